@@ -1,0 +1,149 @@
+#include "AppSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// bcrypt hashes of the designed fallback password and module password; the plain values are
+// never kept.
+const auto kFallbackPasswordHash = u"$2b$12$V.abXkhCG5pohWVYKp9nl.stNQNwzwV9F71CgTmDtvYxo7xYa5HJK"_s;
+const auto kModulePasswordHash = u"$2b$12$X1nlDOlQ4ztcjas1mx96suKlxZD4Mz..h6x449NPuxnthwVPqXffi"_s;
+} // namespace
+
+AppSettings::AppSettings(const QString &fileName)
+    : m_settings(std::make_unique<QSettings>(fileName.isEmpty() ? defaultFileName() : fileName,
+                                             QSettings::IniFormat))
+{
+}
+
+QString AppSettings::defaultFileName()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
+           + u"/velindo.ini"_s;
+}
+
+QString AppSettings::fileName() const
+{
+    return m_settings->fileName();
+}
+
+bool AppSettings::isReadable() const
+{
+    const QFileInfo info(fileName());
+    if (info.exists() && !info.isReadable())
+        return false;
+    return m_settings->status() == QSettings::NoError;
+}
+
+QString AppSettings::errorText() const
+{
+    const QFileInfo info(fileName());
+    if (info.exists() && !info.isReadable())
+        return u"Ayar dosyası okunamıyor: %1"_s.arg(fileName());
+    if (m_settings->status() == QSettings::FormatError)
+        return u"Ayar dosyası bozuk: %1"_s.arg(fileName());
+    if (m_settings->status() == QSettings::AccessError)
+        return u"Ayar dosyasına erişilemiyor: %1"_s.arg(fileName());
+    return QString();
+}
+
+QString AppSettings::dataFolder() const
+{
+#ifdef Q_OS_WIN
+    const QString fallback = u"C:/Lavisto"_s;
+#else
+    const QString fallback = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+#endif
+    return QDir::cleanPath(m_settings->value(u"DataFolder"_s, fallback).toString());
+}
+
+QString AppSettings::databasePath() const
+{
+    return m_settings->value(u"DatabasePath"_s, dataFolder() + u"/DERNAMO.GDB"_s).toString();
+}
+
+QString AppSettings::backupLinePath() const
+{
+    return dataFolder() + u"/Yedek/yedek.txt"_s;
+}
+
+QString AppSettings::serverDatabasePath() const
+{
+    return m_settings->value(u"ServerDatabasePath"_s, databasePath()).toString();
+}
+
+QString AppSettings::serverUser() const
+{
+    return m_settings->value(u"ServerUser"_s, u"SYSDBA"_s).toString();
+}
+
+QString AppSettings::serverPassword() const
+{
+    return m_settings->value(u"ServerPassword"_s, u"rivepolta"_s).toString();
+}
+
+QString AppSettings::fallbackLogin() const
+{
+    return m_settings->value(u"FallbackLogin"_s, u"KIRAZLI"_s).toString();
+}
+
+QString AppSettings::fallbackPasswordHash() const
+{
+    return m_settings->value(u"FallbackPasswordHash"_s, kFallbackPasswordHash).toString();
+}
+
+QString AppSettings::modulePasswordHash() const
+{
+    return m_settings->value(u"ModulePasswordHash"_s, kModulePasswordHash).toString();
+}
+
+QString AppSettings::smsGatewayUrl() const
+{
+    return m_settings->value(u"SmsGatewayUrl"_s).toString();
+}
+
+int AppSettings::terminalConnectTimeoutMs() const
+{
+    return m_settings->value(u"TerminalConnectTimeoutMs"_s, 1000).toInt();
+}
+
+int AppSettings::terminalRequestTimeoutMs() const
+{
+    return m_settings->value(u"TerminalRequestTimeoutMs"_s, 2000).toInt();
+}
+
+int AppSettings::hostConnectTimeoutMs() const
+{
+    return m_settings->value(u"HostConnectTimeoutMs"_s, 2000).toInt();
+}
+
+QString AppSettings::serialDevice(int comNumber) const
+{
+#ifdef Q_OS_WIN
+    const QString fallback = u"COM%1"_s.arg(comNumber);
+#else
+    const QString fallback = u"/dev/ttyS%1"_s.arg(comNumber - 1);
+#endif
+    return m_settings->value(u"SerialDevice/COM%1"_s.arg(comNumber), fallback).toString();
+}
+
+QVariant AppSettings::value(const QString &key, const QVariant &defaultValue) const
+{
+    return m_settings->value(key, defaultValue);
+}
+
+void AppSettings::setValue(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(key, value);
+}
+
+bool AppSettings::sync()
+{
+    m_settings->sync();
+    QFile::setPermissions(fileName(), QFile::ReadOwner | QFile::WriteOwner);
+    return m_settings->status() == QSettings::NoError;
+}

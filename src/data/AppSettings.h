@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include <memory>
+
+// The program's settings, kept in one INI file. The key names are fixed so that administrators
+// and scripts can rely on them; README.md lists them all.
+class AppSettings
+{
+public:
+    // Opens `fileName`, or the per-user default file when it is empty.
+    explicit AppSettings(const QString &fileName = QString());
+
+    static QString defaultFileName();
+
+    QString fileName() const;
+    // False when the file exists but cannot be read or parsed; errorText() then says why.
+    bool isReadable() const;
+    QString errorText() const;
+
+    QString dataFolder() const;             // DataFolder
+    QString databasePath() const;           // DatabasePath, default DERNAMO.GDB in the data folder
+    QString backupLinePath() const;         // Yedek/yedek.txt under the data folder
+    QString serverDatabasePath() const;     // ServerDatabasePath, default: the local path
+    QString serverUser() const;             // ServerUser
+    QString serverPassword() const;         // ServerPassword
+    QString fallbackLogin() const;          // FallbackLogin
+    QString fallbackPasswordHash() const;   // FallbackPasswordHash (bcrypt)
+    QString modulePasswordHash() const;     // ModulePasswordHash (bcrypt)
+    QString smsGatewayUrl() const;          // SmsGatewayUrl
+    int terminalConnectTimeoutMs() const;   // TerminalConnectTimeoutMs
+    int terminalRequestTimeoutMs() const;   // TerminalRequestTimeoutMs
+    int hostConnectTimeoutMs() const;       // HostConnectTimeoutMs
+    QString serialDevice(int comNumber) const; // SerialDevice/COMn
+
+    QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+    void setValue(const QString &key, const QVariant &value);
+    // Writes pending changes; the file is kept readable by its owner only, since it holds the
+    // server password.
+    bool sync();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+};

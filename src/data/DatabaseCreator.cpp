@@ -1,0 +1,102 @@
+#include "DatabaseCreator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <ibase.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString statusText(const ISC_STATUS *status)
+{
+    QStringList parts;
+    char buffer[1024];
+    const ISC_STATUS *vector = status;
+    while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
+        parts << QString::fromLocal8Bit(buffer);
+    return parts.join(u' ');
+}
+
+QByteArray quoted(const QByteArray &text)
+{
+    QByteArray out = text;
+    out.replace('\'', "''");
+    return '\'' + out + '\'';
+}
+
+} // namespace
+
+QStringList DatabaseCreator::schemaStatements()
+{
+    QFile file(u":/velindo/schema.sql"_s);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList statements;
+    QString current;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u"--"_s))
+            continue;
+        current += line + u'\n';
+        if (trimmed.endsWith(u';')) {
+            current = current.trimmed();
+            current.chop(1);
+            statements << current;
+            current.clear();
+        }
+    }
+    return statements;
+}
+
+bool DatabaseCreator::create(const QString &path, const QString &user, const QString &password,
+                             QString *error)
+{
+    auto fail = [error](const QString &message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (QFileInfo::exists(path))
+        return fail(u"Veritabanı dosyası zaten var, üzerine yazılmaz: %1"_s.arg(path));
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir() || !folder.isWritable())
+        return fail(u"Veritabanı klasörüne yazılamıyor: %1"_s.arg(folder.absoluteFilePath()));
+
+    const QStringList statements = schemaStatements();
+    if (statements.isEmpty())
+        return fail(u"Veritabanı şeması programın içinde bulunamadı."_s);
+
+    ISC_STATUS_ARRAY status;
+    isc_db_handle db = 0;
+    isc_tr_handle tr = 0;
+    const QByteArray create = "CREATE DATABASE " + quoted(QFile::encodeName(path)) + " USER "
+                              + quoted(user.toUtf8()) + " PASSWORD " + quoted(password.toUtf8())
+                              + " DEFAULT CHARACTER SET WIN1254 COLLATION PXW_TURK";
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, create.constData(), SQL_DIALECT_V6,
+                                   nullptr))
+        return fail(u"Veritabanı oluşturulamadı: %1\n%2"_s.arg(path, statusText(status)));
+
+    // DDL is committed statement by statement, as an index needs its table committed first.
+    for (const QString &statement : statements) {
+        const QByteArray sql = statement.toUtf8();
+        bool ok = !isc_start_transaction(status, &tr, 1, &db, 0, nullptr);
+        ok = ok
+             && !isc_dsql_execute_immediate(status, &db, &tr, 0, sql.constData(), SQL_DIALECT_V6,
+                                            nullptr);
+        ok = ok && !isc_commit_transaction(status, &tr);
+        if (!ok) {
+            const QString message = statusText(status);
+            ISC_STATUS_ARRAY ignored;
+            if (tr)
+                isc_rollback_transaction(ignored, &tr);
+            isc_drop_database(ignored, &db);
+            return fail(u"Veritabanı şeması kurulamadı: %1\n%2"_s.arg(message, statement.left(80)));
+        }
+    }
+    isc_detach_database(status, &db);
+    return true;
+}

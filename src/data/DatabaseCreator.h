@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Creates a database file from schema.sql through Firebird's client library (Qt cannot create
+// one). Works with the embedded engine for a local path.
+class DatabaseCreator
+{
+public:
+    // Creates an empty database at `path` holding every table of the schema. Never overwrites:
+    // an existing file is refused. A half-made file is dropped again. On failure returns false
+    // and puts a Turkish message (with the database's own text) into `error`.
+    static bool create(const QString &path, const QString &user, const QString &password,
+                       QString *error);
+
+    // The schema's statements in order, as kept in the program's resources.
+    static QStringList schemaStatements();
+};

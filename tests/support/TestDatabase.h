@@ -1,0 +1,40 @@
+#pragma once
+
+#include "AppSettings.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh database made from the schema in a temporary data folder, with a settings file that
+// points at it. Each test case that needs a clean state makes one.
+class TestDatabase
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+
+    bool isValid() const { return m_valid; }
+    QString errorText() const { return m_error; }
+
+    QString folder() const { return m_dir.path(); }
+    QString path() const;
+    QString settingsFile() const;
+    AppSettings &settings() { return *m_settings; }
+
+    // A connection of the test's own on the database, for setting up rows and checking results.
+    QSqlDatabase db() const;
+    // Runs statements on db(), each committed on its own; fails the test on an error.
+    bool exec(const QString &sql, const QVariantList &values = {});
+    // First column of the first row of a query, or an invalid value.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppSettings> m_settings;
+    QString m_connection;
+    bool m_valid = false;
+    QString m_error;
+};
