@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Everything the program asks of or tells the person at the desk goes through this interface, so
+// that the logic runs headless in tests with scripted answers. The Qt implementation shows real
+// message and input boxes; the scripted one (tests/support) replays answers and records what was
+// shown.
+class Dialogs
+{
+public:
+    enum class Icon { Information, Warning, Critical, Question };
+
+    virtual ~Dialogs() = default;
+
+    // A message with one button ("OK", or "Yes" where the program's text asks for a Yes button).
+    virtual void message(Icon icon, const QString &title, const QString &text) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool askYesNo(Icon icon, const QString &title, const QString &text) = 0;
+    // An input box; the typed text is hidden when `masked`. Empty optional when cancelled.
+    virtual std::optional<QString> inputText(const QString &title, const QString &prompt,
+                                             bool masked, const QString &initial = QString())
+        = 0;
+    // "The program ends at once": the Qt implementation quits the application without further
+    // questions; callers return right after calling it.
+    virtual void endProgram() = 0;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One SmackBio terminal, with the operations the program calls under their established names and
+// argument order; the terminal number is the first argument. Backup numbers 0 to 9 are fingers,
+// 10 the password and 11 the card; 12 in RemoveEnrolment means everything. Every call is bounded
+// by a timeout; a failed call returns false.
+class SmackBioTerminal
+{
+public:
+    virtual ~SmackBioTerminal() = default;
+
+    virtual bool OpenTcpLink(int terminal, const QString &ipAddress, int port, int password) = 0;
+    virtual void CloseLink(int terminal) = 0;
+
+    // True when unread attendance records are ready; FetchLogRecord delivers each record once.
+    virtual bool LoadLog(int terminal) = 0;
+    virtual bool FetchLogRecord(int terminal, int &terminalNumber, int &enrolNumber,
+                                int &secondTerminal, int &modeValue, int &year, int &month,
+                                int &day, int &hour, int &minute, int &second)
+        = 0;
+    virtual bool SignalCommand(int terminal, int command) = 0;
+
+    virtual bool LoadUserList(int terminal) = 0;
+    // False at the end of the list.
+    virtual bool FetchUserEntry(int terminal, int &enrolNumber, int &secondTerminal,
+                                int &backupNumber, int &privilege, int &enabled)
+        = 0;
+    virtual bool PutUserName(int terminal, int enrolNumber, QString &name) = 0;
+    // True when the item exists. The enrolment data is passed through as received.
+    virtual bool GetEnrolment(int terminal, int enrolNumber, int terminalAgain, int backupNumber,
+                              int &privilege, QByteArray &enrolmentData, int &password)
+        = 0;
+    virtual bool PutEnrolment(int terminal, int enrolNumber, int terminalAgain, int backupNumber,
+                              int privilege, QByteArray &enrolmentData, int password)
+        = 0;
+    virtual bool RemoveEnrolment(int terminal, int enrolNumber, int terminalAgain,
+                                 int backupNumber)
+        = 0;
+    virtual bool PutPrivilege(int terminal, int enrolNumber, int secondTerminal, int backupNumber,
+                              int privilege)
+        = 0;
+    virtual bool WipeTerminal(int terminal) = 0;
+    // The card number keeps its low 32 bits, as a terminal stores it.
+    virtual bool PutCardNumber(int terminal, int enrolNumber, int backupNumber, int privilege,
+                               int &reference, qint64 cardNumber)
+        = 0;
+
+    virtual QString lastErrorText() const = 0;
+};

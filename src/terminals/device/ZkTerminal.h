@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+
+// One ZKTeco-family terminal ("ZKSOFTWARE", "MAGICPASS", card readers), with the operations the
+// program calls under their established names and in their established argument order. "machine"
+// is the terminal's machine number. Implementations never block without a bound: every connect
+// and request has a timeout, and a failed or timed-out call returns false (or leaves its out
+// values untouched) and is explained by ReadLastError / lastErrorText.
+class ZkTerminal
+{
+public:
+    virtual ~ZkTerminal() = default;
+
+    // Set before ConnectSerial.
+    int CommPort = 0;
+
+    virtual bool ConnectNetwork(const QString &ipAddress, int port) = 0;
+    virtual bool ConnectSerial(int comPort, int machine, int baudRate) = 0;
+    virtual void Disconnect() = 0;
+    virtual bool RefreshTerminal(int machine) = 0;
+    virtual bool PreConnect(int machine, int flag) = 0;
+    virtual bool AfterConnect(int machine, int a, int b) = 0;
+    virtual void ReadLastError(int &errorCode) = 0;
+
+    // Takes a snapshot of the terminal's passage records for NextLogRecord(Numeric).
+    virtual bool ReadLogToBuffer(int machine) = 0;
+    // False when no record is left in the snapshot.
+    virtual bool NextLogRecord(int machine, QString &userNumber, int &verifyMode, int &inOutState,
+                               int &year, int &month, int &day, int &hour, int &minute,
+                               int &second, int &workCode)
+        = 0;
+    // The card-reader form: integer user number, no seconds.
+    virtual bool NextLogRecordNumeric(int machine, int &terminalNumber, int &userNumber,
+                                      int &enrolTerminal, int &verifyMode, int &inOutState,
+                                      int &year, int &month, int &day, int &hour, int &minute)
+        = 0;
+    // Deletes every passage record on the terminal.
+    virtual bool ClearLog(int machine) = 0;
+
+    // Feedback: SignalState(m,0), SignalCode(0), SignalState(m,1) opens the turnstile;
+    // SignalState(m,0), SignalCode(2) keeps it shut.
+    virtual bool SignalState(int machine, int state) = 0;
+    virtual bool SignalCode(int code) = 0;
+    virtual bool SignalExtra(int value) = 0;
+
+    virtual bool ReadUsersToBuffer(int machine) = 0;
+    virtual bool ReadTemplatesToBuffer(int machine) = 0;
+    // False at the end of the user list.
+    virtual bool NextUser(int machine, QString &userNumber, QString &name, QString &password,
+                          int &privilege, bool &enabled)
+        = 0;
+    virtual bool WriteUser(int machine, const QString &userNumber, const QString &name,
+                           const QString &password, int privilege, bool enabled)
+        = 0;
+    // Card number of the user last fetched by NextUser.
+    virtual void ReadCardNumber(QString &cardNumber) = 0;
+    // Card number that the next WriteUser stores with the user.
+    virtual void SetCardNumber(const QString &cardNumber) = 0;
+    virtual bool ReadTemplate(int machine, const QString &userNumber, int fingerIndex,
+                              QString &templateText, int &length)
+        = 0;
+    virtual bool WriteTemplate(int machine, const QString &userNumber, int fingerIndex,
+                               const QString &templateText)
+        = 0;
+    virtual bool DeleteUserData(int machine, const QString &userNumber, int machine2, int what) = 0;
+    virtual bool ClearAllData(int machine) = 0;
+
+    // Why the last call failed, in words (empty after a success).
+    virtual QString lastErrorText() const = 0;
+};
