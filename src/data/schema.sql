@@ -326,3 +326,24 @@ CREATE TABLE TEMPSMS (
   DEGER4 VARCHAR(30) CHARACTER SET WIN1254 COLLATE PXW_TURK,
   ACIKLAMA VARCHAR(200) CHARACTER SET WIN1254 COLLATE PXW_TURK
 );
+
+-- Records read from a terminal and not yet turned into passages. A record is written here and
+-- committed before it is cleared from the terminal, and deleted in the same transaction that
+-- writes its ISLEM row, so a crash or a database error between the two loses nothing and
+-- records nothing twice. Values are kept as the terminal sent them.
+CREATE TABLE TERMINALKAYIT (
+  KAYITNO INTEGER,
+  AILE INTEGER,
+  SLOT INTEGER,
+  KULLANICINO VARCHAR(30) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  GIRISCIKIS INTEGER,
+  DOGRULAMA INTEGER,
+  YIL INTEGER,
+  AY INTEGER,
+  GUN INTEGER,
+  SAAT INTEGER,
+  DAKIKA INTEGER,
+  SANIYE INTEGER,
+  ALINMA TIMESTAMP
+);
+CREATE DESCENDING INDEX TERMINALKAYIT_KAYITNO ON TERMINALKAYIT (KAYITNO);
