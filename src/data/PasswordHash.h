@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// bcrypt hashes ("$2b$", cost 12, 60 characters) for the passwords the program only checks: the
+// program users' PAROLA, the fallback sign-in and the module password. Only the first 72 bytes of
+// the UTF-8 form of a password count.
+namespace PasswordHash {
+
+// A fresh salted hash of `password`; empty only when the system's random source fails.
+QString hash(const QString &password);
+// True when `password` hashes to `stored` with the salt `stored` carries. A stored value that is
+// not a hash never verifies.
+bool verify(const QString &password, const QString &stored);
+// True when `stored` has the form of a bcrypt hash; anything else is a plain text left by an
+// older database.
+bool isHashed(const QString &stored);
+
+} // namespace PasswordHash
