@@ -1,0 +1,237 @@
+#include "TerminalLink.h"
+
+#include "JsonArgs.h"
+#include "TerminalError.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+#include <QTcpSocket>
+
+using namespace Qt::StringLiterals;
+
+TerminalLink::TerminalLink(const TerminalTimeouts &timeouts)
+    : m_timeouts(timeouts)
+{
+}
+
+TerminalLink::~TerminalLink() = default;
+
+bool TerminalLink::openTcp(const QString &host, int port, const QString &family,
+                           const QJsonObject &extra)
+{
+    close();
+    clearError();
+    if (port <= 0 || port > 65535) {
+        fail(TerminalError::ConnectFailed, u"geçersiz port %1"_s.arg(port));
+        return false;
+    }
+    QDeadlineTimer deadline(m_timeouts.connectMs);
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(host, quint16(port));
+    if (!socket->waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
+        const QString why = socket->error() == QAbstractSocket::SocketTimeoutError
+                                ? u"%1 ms içinde yanıt yok"_s.arg(m_timeouts.connectMs)
+                                : socket->errorString();
+        fail(TerminalError::ConnectFailed, u"%1:%2, %3"_s.arg(host).arg(port).arg(why));
+        return false;
+    }
+    m_device = std::move(socket);
+    m_isSocket = true;
+    return greet(family, extra);
+}
+
+bool TerminalLink::openSerial(const QString &device, int baudRate, const QString &family,
+                              const QJsonObject &extra)
+{
+    close();
+    clearError();
+    auto port = std::make_unique<QSerialPort>(device);
+    if (baudRate > 0)
+        port->setBaudRate(baudRate);
+    if (!port->open(QIODevice::ReadWrite)) {
+        fail(TerminalError::NoSerialPort, u"%1, %2"_s.arg(device, port->errorString()));
+        return false;
+    }
+    m_device = std::move(port);
+    m_isSocket = false;
+    return greet(family, extra);
+}
+
+bool TerminalLink::greet(const QString &family, const QJsonObject &extra)
+{
+    QJsonObject hello = extra;
+    hello.insert(u"family"_s, family);
+    const auto reply = exchange(u"Hello"_s, hello, m_timeouts.connectMs);
+    if (!reply) {
+        if (m_errorCode == TerminalError::Timeout)
+            m_errorCode = TerminalError::ConnectFailed;
+        close();
+        return false;
+    }
+    if (reply->value(u"family"_s).toString() != family) {
+        fail(TerminalError::WrongFamily, reply->value(u"family"_s).toString());
+        close();
+        return false;
+    }
+    return true;
+}
+
+void TerminalLink::close()
+{
+    if (m_device) {
+        if (m_isSocket)
+            static_cast<QTcpSocket *>(m_device.get())->abort();
+        m_device->close();
+        m_device.reset();
+    }
+    m_codec.clear();
+}
+
+bool TerminalLink::isOpen() const
+{
+    return m_device != nullptr;
+}
+
+bool TerminalLink::deviceConnected() const
+{
+    if (!m_device || !m_device->isOpen())
+        return false;
+    return !m_isSocket
+           || static_cast<QTcpSocket *>(m_device.get())->state()
+                  == QAbstractSocket::ConnectedState;
+}
+
+void TerminalLink::fail(int code, const QString &detail)
+{
+    m_errorCode = code;
+    m_errorText = TerminalError::text(code);
+    if (!detail.isEmpty())
+        m_errorText += u" ("_s + detail + u')';
+    if (code == TerminalError::BadReply || code == TerminalError::Timeout
+        || code == TerminalError::ConnectionLost)
+        close();
+}
+
+void TerminalLink::clearError()
+{
+    m_errorCode = TerminalError::None;
+    m_errorText.clear();
+}
+
+std::optional<QJsonObject> TerminalLink::request(const QString &op, const QJsonObject &args)
+{
+    clearError();
+    return exchange(op, args, m_timeouts.requestMs);
+}
+
+std::optional<QJsonObject> TerminalLink::exchange(const QString &op, const QJsonObject &args,
+                                                  int timeoutMs)
+{
+    if (!m_device) {
+        fail(TerminalError::NotConnected);
+        return std::nullopt;
+    }
+    if (!deviceConnected()) {
+        fail(TerminalError::ConnectionLost);
+        return std::nullopt;
+    }
+    const qint64 id = m_nextId++;
+    QJsonObject message = args;
+    message.insert(u"op"_s, op);
+    message.insert(u"id"_s, id);
+    const QByteArray frame = FrameCodec::encode(message);
+    if (frame.isEmpty()) {
+        m_errorCode = TerminalError::FrameTooLarge;
+        m_errorText = TerminalError::text(m_errorCode);
+        return std::nullopt;
+    }
+
+    QDeadlineTimer deadline(timeoutMs);
+    const auto remaining = [&deadline] { return int(qMax<qint64>(0, deadline.remainingTime())); };
+    const auto lostOrTimedOut = [this, timeoutMs] {
+        if (!deviceConnected())
+            fail(TerminalError::ConnectionLost, m_device ? m_device->errorString() : QString());
+        else
+            fail(TerminalError::Timeout, u"%1 ms"_s.arg(timeoutMs));
+    };
+
+    if (m_device->write(frame) != frame.size()) {
+        fail(TerminalError::ConnectionLost, m_device->errorString());
+        return std::nullopt;
+    }
+    while (m_device->bytesToWrite() > 0) {
+        if (remaining() == 0 || !m_device->waitForBytesWritten(remaining())) {
+            lostOrTimedOut();
+            return std::nullopt;
+        }
+    }
+
+    for (;;) {
+        m_codec.append(m_device->readAll());
+        QJsonObject reply;
+        switch (m_codec.next(reply)) {
+        case FrameCodec::Result::Incomplete:
+            // Never 0 or -1 here: both would mean "wait forever" to some of Qt's devices.
+            if (remaining() == 0 || !m_device->waitForReadyRead(remaining())) {
+                if (m_device->bytesAvailable() > 0)
+                    continue;
+                lostOrTimedOut();
+                return std::nullopt;
+            }
+            continue;
+        case FrameCodec::Result::Malformed:
+        case FrameCodec::Result::TooLarge:
+            fail(TerminalError::BadReply);
+            return std::nullopt;
+        case FrameCodec::Result::Frame:
+            break;
+        }
+        // A late reply to an earlier request that timed out is dropped.
+        if (reply.value(u"id"_s).toDouble() != double(id))
+            continue;
+        if (reply.value(u"ok"_s).toBool())
+            return reply;
+        if (!reply.value(u"ok"_s).isBool()) {
+            fail(TerminalError::BadReply, u"ok"_s);
+            return std::nullopt;
+        }
+        JsonArgs error(reply);
+        m_errorCode = error.integer(u"code"_s);
+        if (!error.ok() || m_errorCode == 0)
+            m_errorCode = TerminalError::BadRequest;
+        const QString text = reply.value(u"error"_s).toString();
+        m_errorText = text.isEmpty() ? TerminalError::text(m_errorCode) : text;
+        if (m_errorCode == TerminalError::FrameTooLarge)
+            close(); // the terminal drops the connection after it
+        return std::nullopt;
+    }
+}
+
+bool TerminalLink::requestPages(const QString &op, const QJsonObject &args,
+                                const QString &listKey, QJsonArray &rows)
+{
+    constexpr int PageSize = 500;
+    // Far above what a terminal holds; a terminal announcing more is not believed.
+    constexpr qint64 MaxRows = 2'000'000;
+    rows = {};
+    for (;;) {
+        QJsonObject pageArgs = args;
+        pageArgs.insert(u"from"_s, rows.size());
+        pageArgs.insert(u"max"_s, PageSize);
+        const auto reply = request(op, pageArgs);
+        if (!reply)
+            return false;
+        JsonArgs r(*reply);
+        const qint64 total = r.integer64(u"total"_s);
+        const QJsonValue page = reply->value(listKey);
+        if (!r.ok() || !page.isArray() || total < 0 || total > MaxRows
+            || rows.size() + page.toArray().size() > MaxRows) {
+            fail(TerminalError::BadReply, listKey);
+            return false;
+        }
+        for (const QJsonValue &row : page.toArray())
+            rows.append(row);
+        if (rows.size() >= total || page.toArray().isEmpty())
+            return true;
+    }
+}

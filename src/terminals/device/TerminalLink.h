@@ -1,0 +1,67 @@
+#pragma once
+
+#include "FrameCodec.h"
+#include "TerminalTimeouts.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QIODevice;
+
+// One connection to a terminal, over TCP or a serial line, carrying our framed requests. Every
+// call is synchronous and bounded: the connect and greeting by the connect timeout, each request
+// by the request timeout. A timeout, a lost connection or a reply that breaks the protocol closes
+// the link, so a terminal that went away costs one timeout and then fails at once; an error reply
+// of the terminal leaves the link open.
+class TerminalLink
+{
+public:
+    explicit TerminalLink(const TerminalTimeouts &timeouts = {});
+    ~TerminalLink();
+    TerminalLink(const TerminalLink &) = delete;
+    TerminalLink &operator=(const TerminalLink &) = delete;
+
+    // Connects and sends the greeting {"op":"Hello","family":family,...extra}; succeeds when the
+    // terminal answers as that family.
+    bool openTcp(const QString &host, int port, const QString &family,
+                 const QJsonObject &extra = {});
+    bool openSerial(const QString &device, int baudRate, const QString &family,
+                    const QJsonObject &extra = {});
+    void close();
+    bool isOpen() const;
+
+    // Sends {"op":op,"id":n,...args} and returns the reply's object when it says "ok"; otherwise
+    // nothing, with errorCode()/errorText() saying why.
+    std::optional<QJsonObject> request(const QString &op, const QJsonObject &args = {});
+
+    // Fetches a list page by page: {"from":n,"max":m} added to `args`, each reply holding
+    // "total" and a page of `listKey`; the terminal takes its snapshot at "from" 0.
+    bool requestPages(const QString &op, const QJsonObject &args, const QString &listKey,
+                      QJsonArray &rows);
+
+    int errorCode() const { return m_errorCode; }
+    QString errorText() const { return m_errorText; }
+    // For failures the caller finds in a reply (a field of the wrong kind): closes the link when
+    // `code` is BadReply, as for any broken reply.
+    void fail(int code, const QString &detail = QString());
+    void clearError();
+
+    const TerminalTimeouts &timeouts() const { return m_timeouts; }
+
+private:
+    bool greet(const QString &family, const QJsonObject &extra);
+    std::optional<QJsonObject> exchange(const QString &op, const QJsonObject &args, int timeoutMs);
+    bool deviceConnected() const;
+
+    TerminalTimeouts m_timeouts;
+    std::unique_ptr<QIODevice> m_device;
+    bool m_isSocket = false;
+    FrameCodec m_codec;
+    qint64 m_nextId = 1;
+    int m_errorCode = 0;
+    QString m_errorText;
+};
