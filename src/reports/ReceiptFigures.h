@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// What a passage receipt shows about the person, read by ReceiptData.
+struct ReceiptFigures
+{
+    QString firstName;  // KART.ADI
+    QString lastName;   // KART.SOYADI
+    double loaded = 0;  // money loads valid on the day
+    double spent = 0;   // all the person's passage prices
+    double balance() const { return loaded - spent; }
+};

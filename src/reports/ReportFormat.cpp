@@ -1,0 +1,78 @@
+#include "ReportFormat.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace ReportFormat {
+
+namespace {
+const QLocale &turkish()
+{
+    static const QLocale locale(QLocale::Turkish, QLocale::Turkey);
+    return locale;
+}
+
+// Plain numbers (counts, person numbers kept in floating columns) read better without grouping.
+const QLocale &turkishPlain()
+{
+    static const QLocale locale = [] {
+        QLocale l(QLocale::Turkish, QLocale::Turkey);
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
+    return locale;
+}
+} // namespace
+
+double roundMoney(double amount)
+{
+    const double rounded = std::round(amount * 100.0) / 100.0;
+    return rounded == 0.0 ? 0.0 : rounded; // no "-0,00 TL"
+}
+
+QString money(double amount)
+{
+    return turkish().toString(roundMoney(amount), 'f', 2) + u" TL"_s;
+}
+
+QString date(QDate value)
+{
+    return value.toString(u"dd.MM.yyyy"_s);
+}
+
+QString time(QTime value)
+{
+    return value.toString(u"HH:mm:ss"_s);
+}
+
+QString dateTime(const QDateTime &value)
+{
+    return date(value.date()) + u' ' + time(value.time());
+}
+
+QString valueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return date(value.toDate());
+    case QMetaType::QTime:
+        return time(value.toTime());
+    case QMetaType::QDateTime:
+        return dateTime(value.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return turkishPlain().toString(value.toDouble(), 'g', 15);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(value.toLongLong());
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace ReportFormat

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+// How reports and receipts write values: Turkish number style, dates as dd.MM.yyyy.
+namespace ReportFormat {
+
+// Money in Turkish style with two decimals and the currency: 1234.5 gives "1.234,50 TL".
+QString money(double amount);
+// Rounds an amount to whole kuruş, so that sums of floating columns print and subtract cleanly.
+double roundMoney(double amount);
+
+QString date(QDate value);                  // dd.MM.yyyy
+QString time(QTime value);                  // HH:mm:ss
+QString dateTime(const QDateTime &value);   // dd.MM.yyyy HH:mm:ss
+
+// A value as a report prints it: dates and times as above, numbers in Turkish style without
+// trailing zeros, null as empty, anything else as its text.
+QString valueText(const QVariant &value);
+
+} // namespace ReportFormat

@@ -1,0 +1,209 @@
+#include "ReportLayout.h"
+
+#include "ReportFormat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using Type = ReportBand::Type;
+
+QImage imageOf(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QImage)
+        return value.value<QImage>();
+    if (value.metaType().id() == QMetaType::QByteArray)
+        return QImage::fromData(value.toByteArray());
+    return QImage();
+}
+
+class Builder
+{
+public:
+    Builder(const Report &report, const QVariantHash &values, qsizetype rowCount)
+        : m_report(report)
+        , m_values(values)
+    {
+        m_values.insert(u"COUNT"_s, qlonglong(rowCount));
+        for (const ReportBand &band : report.bands) {
+            if (band.type == Type::PageHeader)
+                m_pageHeader = &band;
+            else if (band.type == Type::PageFooter)
+                m_pageFooter = &band;
+        }
+    }
+
+    // Places `band` with `row`'s values, on a new page when it does not fit on this one.
+    void place(const ReportBand &band, const QVariantHash &row)
+    {
+        if (m_pages.isEmpty())
+            startPage();
+        // A band taller than a whole page is placed on its fresh page anyway (and clipped by the
+        // paper), rather than opening empty pages for ever.
+        if (m_y + band.heightMm > bodyBottom() && m_y > m_bodyTop) {
+            finishPage();
+            startPage();
+        }
+        put(band, row, m_y);
+        m_y += band.heightMm;
+    }
+
+    void setLine(qsizetype line) { m_values.insert(u"LINE"_s, qlonglong(line)); }
+
+    QList<ReportPage> finish()
+    {
+        if (m_pages.isEmpty())
+            startPage();
+        finishPage();
+        return m_pages;
+    }
+
+private:
+    qreal bodyBottom() const
+    {
+        return m_report.pageSizeMm.height() - m_report.marginsMm.bottom()
+               - (m_pageFooter ? m_pageFooter->heightMm : 0);
+    }
+
+    void startPage()
+    {
+        ReportPage page;
+        page.sizeMm = m_report.pageSizeMm;
+        m_pages.append(page);
+        m_values.insert(u"PAGE"_s, qlonglong(m_pages.size()));
+        m_y = m_report.marginsMm.top();
+        if (m_pageHeader) {
+            put(*m_pageHeader, {}, m_y);
+            m_y += m_pageHeader->heightMm;
+        }
+        m_bodyTop = m_y;
+    }
+
+    void finishPage()
+    {
+        if (m_pageFooter)
+            put(*m_pageFooter, m_lastRow, bodyBottom());
+    }
+
+    void put(const ReportBand &band, const QVariantHash &row, qreal top)
+    {
+        if (!row.isEmpty())
+            m_lastRow = row;
+        ReportPage &page = m_pages.last();
+        const QPointF offset(m_report.marginsMm.left(), top);
+        for (const ReportItem &source : band.items) {
+            ReportItem item = source;
+            item.rect.translate(offset);
+            if (item.kind == ReportItem::Kind::Text)
+                item.text = ReportLayout::expand(item.text, row, m_values);
+            else if (item.kind == ReportItem::Kind::Image && !item.field.isEmpty())
+                item.image = imageOf(row.contains(item.field) ? row.value(item.field)
+                                                                 : m_values.value(item.field));
+            page.items.append(item);
+        }
+    }
+
+    const Report &m_report;
+    QVariantHash m_values;
+    QVariantHash m_lastRow;
+    const ReportBand *m_pageHeader = nullptr;
+    const ReportBand *m_pageFooter = nullptr;
+    QList<ReportPage> m_pages;
+    qreal m_y = 0;
+    qreal m_bodyTop = 0;
+};
+
+} // namespace
+
+QString ReportLayout::expand(const QString &text, const QVariantHash &first,
+                             const QVariantHash &second)
+{
+    QString out;
+    out.reserve(text.size());
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype open = text.indexOf(u'[', pos);
+        const qsizetype close = open < 0 ? -1 : text.indexOf(u']', open + 1);
+        if (close < 0) {
+            out += QStringView(text).mid(pos);
+            break;
+        }
+        const QString name = text.mid(open + 1, close - open - 1);
+        out += QStringView(text).mid(pos, open - pos);
+        if (first.contains(name))
+            out += ReportFormat::valueText(first.value(name));
+        else if (second.contains(name))
+            out += ReportFormat::valueText(second.value(name));
+        else
+            out += QStringView(text).mid(open, close - open + 1);
+        pos = close + 1;
+    }
+    return out;
+}
+
+QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash &values,
+                                       const QList<QVariantHash> &rows)
+{
+    QList<const ReportBand *> groupHeaders;
+    QList<const ReportBand *> groupFooters;
+    const ReportBand *detail = nullptr;
+    for (const ReportBand &band : report.bands) {
+        switch (band.type) {
+        case Type::GroupHeader: groupHeaders.append(&band); break;
+        case Type::GroupFooter: groupFooters.append(&band); break;
+        case Type::Detail: detail = &band; break;
+        default: break;
+        }
+    }
+    auto footerOf = [&](qsizetype level) -> const ReportBand * {
+        for (const ReportBand *footer : groupFooters) {
+            if (footer->groupField == groupHeaders.at(level)->groupField)
+                return footer;
+        }
+        return nullptr;
+    };
+
+    Builder builder(report, values, rows.size());
+    builder.setLine(0);
+    for (const ReportBand &band : report.bands) {
+        if (band.type == Type::ReportTitle)
+            builder.place(band, {});
+    }
+
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QVariantHash &row = rows.at(i);
+        // The outermost group whose value changed: it and every group inside it close and
+        // open again.
+        qsizetype changed = groupHeaders.size();
+        for (qsizetype level = 0; level < groupHeaders.size(); ++level) {
+            const QString &field = groupHeaders.at(level)->groupField;
+            if (i == 0 || rows.at(i - 1).value(field) != row.value(field)) {
+                changed = level;
+                break;
+            }
+        }
+        if (i > 0) {
+            for (qsizetype level = groupHeaders.size() - 1; level >= changed; --level) {
+                if (const ReportBand *footer = footerOf(level))
+                    builder.place(*footer, rows.at(i - 1));
+            }
+        }
+        for (qsizetype level = changed; level < groupHeaders.size(); ++level)
+            builder.place(*groupHeaders.at(level), row);
+        builder.setLine(i + 1);
+        if (detail)
+            builder.place(*detail, row);
+    }
+    if (!rows.isEmpty()) {
+        for (qsizetype level = groupHeaders.size() - 1; level >= 0; --level) {
+            if (const ReportBand *footer = footerOf(level))
+                builder.place(*footer, rows.last());
+        }
+    }
+
+    for (const ReportBand &band : report.bands) {
+        if (band.type == Type::Summary)
+            builder.place(band, {});
+    }
+    return builder.finish();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Report.h"
+#include "ReportPage.h"
+
+#include <QList>
+#include <QVariantHash>
+
+// Lays a report out into pages. `values` are the report's own values (the institution title, the
+// print date); each row of `rows` feeds one detail band. A text's "[NAME]" takes the row's value
+// first, then the report's, then these: PAGE (page number), LINE (number of the row, counted from
+// 1; in footers the rows printed so far), COUNT (all rows).
+//
+// Pages fill from the top: report title (first page only), page header, then the bands in row
+// order; a band that does not fit above the page footer goes to a new page. Bands have fixed
+// heights, so the layout needs no fonts and gives the same pages on every device.
+class ReportLayout
+{
+public:
+    static QList<ReportPage> layout(const Report &report, const QVariantHash &values,
+                                    const QList<QVariantHash> &rows = {});
+
+    // `text` with every "[NAME]" that has a value replaced by the value's text (one pass: a value
+    // that itself holds brackets is printed as it is).
+    static QString expand(const QString &text, const QVariantHash &first,
+                          const QVariantHash &second = {});
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ReportPage.h"
+
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPaintDevice;
+
+// Paints laid-out pages with QPainter on any device: a printer, a PDF writer, an image.
+class ReportRenderer
+{
+public:
+    // Paints `page` with its top-left corner at the device's origin; the painter must be
+    // untransformed. Sizes follow the device's resolution, so text keeps its point size.
+    static void paint(QPainter &painter, const ReportPage &page);
+
+    // Paints every page on `device` (a QPrinter or QPdfWriter set up with zero margins and a full
+    // page), one sheet per page. On failure returns false and says why in Turkish in `error`.
+    static bool paint(QPagedPaintDevice &device, const QList<ReportPage> &pages,
+                      QString *error = nullptr);
+
+    // Writes the pages to a PDF file. On failure returns false and says why in `error`.
+    static bool writePdf(const QList<ReportPage> &pages, const QString &fileName,
+                         QString *error = nullptr, int dpi = 600);
+
+    // The page as a white image at `dpi` dots per inch.
+    static QImage toImage(const ReportPage &page, int dpi = 150);
+};

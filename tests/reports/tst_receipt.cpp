@@ -1,0 +1,256 @@
+#include "PassageReceipt.h"
+#include "ReceiptData.h"
+#include "ReceiptPrinter.h"
+#include "ReportFormat.h"
+#include "TestDatabase.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString granted = u"Giriş İzni Verildi Teşekkürler"_s;
+const QDateTime printedAt(QDate(2026, 12, 20), QTime(21, 49, 43));
+
+ReceiptFigures ayse()
+{
+    ReceiptFigures figures;
+    figures.firstName = u"Ayşe"_s;
+    figures.lastName = u"Yılmaz"_s;
+    figures.loaded = 1250.5;
+    figures.spent = 16;
+    return figures;
+}
+
+} // namespace
+
+class TestReceipt : public QObject
+{
+    Q_OBJECT
+private slots:
+    void money_data();
+    void money();
+    void pageCarriesTextsAndFigures();
+    void rendersToPdfAndImage();
+    void data_data();
+    void data();
+    void dataReportsDatabaseError();
+    void printing();
+};
+
+void TestReceipt::money_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << 0.0 << u"0,00 TL"_s;
+    QTest::newRow("thousands") << 1234.5 << u"1.234,50 TL"_s;
+    QTest::newRow("millions") << 1000000.0 << u"1.000.000,00 TL"_s;
+    QTest::newRow("negative") << -5.0 << u"-5,00 TL"_s;
+    QTest::newRow("float sum rounded") << 0.1 + 0.2 << u"0,30 TL"_s;
+    QTest::newRow("no negative zero") << -0.001 << u"0,00 TL"_s;
+}
+
+void TestReceipt::money()
+{
+    QFETCH(double, amount);
+    QFETCH(QString, expected);
+    QCOMPARE(ReportFormat::money(amount), expected);
+}
+
+void TestReceipt::pageCarriesTextsAndFigures()
+{
+    const ReportPage page = PassageReceipt::page(u"Velindo A.Ş."_s, ayse(), printedAt);
+    auto textOf = [&page](const QString &name) {
+        const ReportItem *item = page.find(name);
+        return item ? item->text : u"<missing %1>"_s.arg(name);
+    };
+    QCOMPARE(textOf(u"institutionTitle"_s), u"Velindo A.Ş."_s);
+    QCOMPARE(textOf(u"printedAt"_s), u"20.12.2026 21:49:43"_s);
+    QCOMPARE(textOf(u"personName"_s), u"Ayşe Yılmaz"_s);
+    QCOMPARE(textOf(u"closingLine"_s), u"AFİYET OLSUN"_s);
+    QCOMPARE(textOf(u"loadedCaption"_s), u"Yüklenen"_s);
+    QCOMPARE(textOf(u"spentCaption"_s), u"Harcanan"_s);
+    QCOMPARE(textOf(u"balanceCaption"_s), u"Düşen Bakiye"_s);
+    QCOMPARE(textOf(PassageReceipt::loadedItem), u"1.250,50 TL"_s);
+    QCOMPARE(textOf(PassageReceipt::spentItem), u"16,00 TL"_s);
+    QCOMPARE(textOf(PassageReceipt::balanceItem), u"1.234,50 TL"_s);
+
+    // Every object lies on the one page, and each value sits on its caption's line.
+    const QRectF paper(QPointF(), page.sizeMm);
+    for (const ReportItem &item : page.items) {
+        QVERIFY2(paper.contains(item.rect.topLeft()) && paper.contains(item.rect.bottomRight()),
+                 qPrintable(item.name));
+    }
+    QCOMPARE(page.find(PassageReceipt::balanceItem)->rect.top(),
+             page.find(u"balanceCaption"_s)->rect.top());
+
+    // More spent than loaded shows as a negative balance, and a missing name leaves no brackets.
+    ReceiptFigures overspent;
+    overspent.spent = 7.25;
+    const ReportPage second = PassageReceipt::page(QString(), overspent, printedAt);
+    QCOMPARE(second.find(PassageReceipt::balanceItem)->text, u"-7,25 TL"_s);
+    QCOMPARE(second.find(u"personName"_s)->text.trimmed(), QString());
+}
+
+void TestReceipt::rendersToPdfAndImage()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"fis.pdf"_s);
+    QString error;
+    QVERIFY2(ReceiptPrinter::writePdf(file, u"Velindo A.Ş."_s, ayse(), printedAt, &error),
+             qPrintable(error));
+    QFile pdf(file);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF"));
+
+    const QImage image = ReceiptPrinter::toImage(u"Velindo A.Ş."_s, ayse(), printedAt, 203);
+    QCOMPARE(image.size(), QSize(639, 719)); // 80 x 90 mm at a receipt printer's 203 dpi
+    // Each text leaves ink inside its own rectangle.
+    const ReportPage page = PassageReceipt::page(u"Velindo A.Ş."_s, ayse(), printedAt);
+    const qreal px = 203 / 25.4;
+    for (const ReportItem &item : page.items) {
+        if (item.kind != ReportItem::Kind::Text)
+            continue;
+        const QRect area(QPoint(int(item.rect.left() * px), int(item.rect.top() * px)),
+                         QPoint(int(item.rect.right() * px), int(item.rect.bottom() * px)));
+        bool ink = false;
+        for (int y = area.top(); y < area.bottom() && !ink; ++y) {
+            for (int x = area.left(); x < area.right() && !ink; ++x)
+                ink = qGray(image.pixel(x, y)) < 128;
+        }
+        QVERIFY2(ink, qPrintable(item.name));
+    }
+}
+
+void TestReceipt::data_data()
+{
+    QTest::addColumn<QString>("switchValue");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("personCode");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<bool>("due");
+    QTest::addColumn<double>("loaded");
+    QTest::addColumn<double>("spent");
+    QTest::addColumn<QString>("name");
+
+    const QDate today(2026, 12, 20);
+    // Person 7 loaded 50 for December, 30 for 15-25 December and 20 for November; spent 4.25.
+    QTest::newRow("granted entry") << u"True"_s << granted << u"7"_s << today << true << 80.0
+                                   << 4.25 << u"Ayşe Yılmaz"_s;
+    QTest::newRow("last day of a load") << u"True"_s << granted << u"7"_s << QDate(2026, 12, 31)
+                                        << true << 50.0 << 4.25 << u"Ayşe Yılmaz"_s;
+    QTest::newRow("first day of a load") << u"True"_s << granted << u"7"_s << QDate(2026, 12, 15)
+                                         << true << 80.0 << 4.25 << u"Ayşe Yılmaz"_s;
+    QTest::newRow("loads expired") << u"True"_s << granted << u"7"_s << QDate(2027, 1, 10)
+                                   << true << 0.0 << 4.25 << u"Ayşe Yılmaz"_s;
+    QTest::newRow("no loads, no passages") << u"True"_s << granted << u"9"_s << today << true
+                                           << 0.0 << 0.0 << u"Can Öztürk"_s;
+    QTest::newRow("switch off") << u"False"_s << granted << u"7"_s << today << false << 0.0
+                                << 0.0 << QString();
+    QTest::newRow("switch on creation") << u"Aylık"_s << granted << u"7"_s << today << false
+                                        << 0.0 << 0.0 << QString();
+    QTest::newRow("refused entry") << u"True"_s << u"Giriş Reddedildi"_s << u"7"_s << today
+                                   << false << 0.0 << 0.0 << QString();
+    QTest::newRow("exit") << u"True"_s << u"Çıkış İzni Verildi Teşekkürler"_s << u"7"_s << today
+                          << false << 0.0 << 0.0 << QString();
+    QTest::newRow("no person") << u"True"_s << granted << QString() << today << false << 0.0
+                               << 0.0 << QString();
+    QTest::newRow("person not a number") << u"True"_s << granted << u"7a"_s << today << false
+                                         << 0.0 << 0.0 << QString();
+    QTest::newRow("person with a fraction") << u"True"_s << granted << u"7.5"_s << today << false
+                                            << 0.0 << 0.0 << QString();
+    QTest::newRow("person beyond integer") << u"True"_s << granted << u"4294967303"_s << today
+                                           << false << 0.0 << 0.0 << QString();
+}
+
+void TestReceipt::data()
+{
+    QFETCH(QString, switchValue);
+    QFETCH(QString, description);
+    QFETCH(QString, personCode);
+    QFETCH(QDate, today);
+    QFETCH(bool, due);
+    QFETCH(double, loaded);
+    QFETCH(double, spent);
+    QFETCH(QString, name);
+
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    const QString kart = u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (?, ?, ?, ?)"_s;
+    QVERIFY(db.exec(kart, {7.0, 107, u"Ayşe"_s, u"Yılmaz"_s}));
+    QVERIFY(db.exec(kart, {9.0, 109, u"Can"_s, u"Öztürk"_s}));
+    const QString islem = u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIKOD, FIYAT) VALUES (?, ?, ?)"_s;
+    QVERIFY(db.exec(islem, {1, u"7"_s, 2.5}));
+    QVERIFY(db.exec(islem, {2, u"7"_s, 1.75}));
+    QVERIFY(db.exec(islem, {3, u"8"_s, 100.0}));
+    QVERIFY(db.exec(islem, {4, u"7"_s, QVariant(QMetaType(QMetaType::Double))}));
+    const QString load
+        = u"INSERT INTO PARAYUKLEME (SIRA, KARTID, TARIH, TARIH2, FIYATI) VALUES (?, ?, ?, ?, ?)"_s;
+    QVERIFY(db.exec(load, {1, 7, QDate(2026, 12, 1), QDate(2026, 12, 31), 50.0}));
+    QVERIFY(db.exec(load, {2, 7, QDate(2026, 12, 15), QDate(2026, 12, 25), 30.0}));
+    QVERIFY(db.exec(load, {3, 7, QDate(2026, 11, 1), QDate(2026, 11, 30), 20.0}));
+    QVERIFY(db.exec(load, {4, 8, QDate(2026, 12, 1), QDate(2026, 12, 31), 999.0}));
+    // Another person's load on the same dates as one of person 7's loads stays apart.
+    QVERIFY(db.exec(load, {5, 8, QDate(2026, 12, 15), QDate(2026, 12, 25), 5.0}));
+
+    QString error;
+    const std::optional<ReceiptFigures> figures
+        = ReceiptData(db.db()).read(personCode, description, switchValue, today, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(figures.has_value(), due);
+    if (!figures)
+        return;
+    QCOMPARE(figures->loaded, loaded);
+    QCOMPARE(figures->spent, spent);
+    QCOMPARE(figures->firstName + u' ' + figures->lastName, name);
+}
+
+void TestReceipt::dataReportsDatabaseError()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    QSqlDatabase closed = db.db();
+    closed.close();
+    QString error;
+    QVERIFY(!ReceiptData(closed).read(u"7"_s, granted, u"True"_s, QDate(2026, 12, 20), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestReceipt::printing()
+{
+    // On a machine without printers the receipt is quietly not printed.
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        QString error;
+        QCOMPARE(ReceiptPrinter::print(u"Kurum"_s, ayse(), printedAt, &error),
+                 ReceiptPrinter::Outcome::NoPrinter);
+        QVERIFY(error.isEmpty());
+    }
+
+    // A printer that takes the job gets one receipt-sized page.
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(u"fis.pdf"_s));
+    QString error;
+    QCOMPARE(ReceiptPrinter::printOn(printer, u"Kurum"_s, ayse(), printedAt, &error),
+             ReceiptPrinter::Outcome::Printed);
+    QCOMPARE(printer.pageLayout().fullRect(QPageLayout::Millimeter).size().toSize(), QSize(80, 90));
+    QVERIFY(QFileInfo(dir.filePath(u"fis.pdf"_s)).size() > 0);
+
+    // A printer that cannot take it gives the caller a message to show.
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(dir.filePath(u"yok/fis.pdf"_s));
+    QCOMPARE(ReceiptPrinter::printOn(broken, u"Kurum"_s, ayse(), printedAt, &error),
+             ReceiptPrinter::Outcome::Failed);
+    QVERIFY2(error.startsWith(u"Fiş yazdırılamadı"_s), qPrintable(error));
+}
+
+QTEST_MAIN(TestReceipt)
+#include "tst_receipt.moc"
