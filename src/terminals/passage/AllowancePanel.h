@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+// The four figures of the main window's allowance panel ("Tuvalet Geçiş Hakkı") for one
+// passage row, computed without widgets.
+struct AllowanceFigures
+{
+    QString allowance;     // "Geçiş Hakkı": the day's SUM(MIKTAR), empty without an allowance
+    QString used;          // "Harcanan": the day's entries, refused ones included
+    QString remaining;     // "Kalan": allowance minus used, may be negative
+    QString minutesInside; // "Tuvalette Geçirdiği Süre (dk)": hh:mm:ss on an exit, else empty
+
+    bool operator==(const AllowanceFigures &) const = default;
+};
+
+namespace AllowancePanel {
+
+// Figures for the ISLEM row `sirakod`. Empty when the panel is not refreshed: the institution's
+// DOGYER switches it off (not empty and not "False"), the row does not exist or has no person.
+// On a database error also empty, with the database's message in `error`.
+std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
+                                        const QString &dogyer, QString *error = nullptr);
+
+} // namespace AllowancePanel

@@ -1,0 +1,17 @@
+#include "Identification.h"
+
+QTime Identification::time(bool withSeconds) const
+{
+    if (!QTime::isValid(hour, minute, second))
+        return QTime();
+    return QTime(hour, minute, withSeconds ? second : 0);
+}
+
+bool Identification::userNumberValue(int *value) const
+{
+    bool ok = false;
+    const int number = userNumber.trimmed().toInt(&ok);
+    if (ok && value)
+        *value = number;
+    return ok;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+// One identification as a terminal reported it, before anything is judged. The values are kept
+// exactly as they came, so that a record can be journaled and replayed unchanged.
+struct Identification
+{
+    int family = 1;       // terminalFamily of the cycle that read it
+    int slot = 0;         // BAGLANTI.SIRA
+    QString userNumber;   // KART.KARTNO as the terminal sent it
+    int inOut = 0;        // 0 entry, anything else exit
+    int verifyMode = 0;
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+
+    bool operator==(const Identification &) const = default;
+
+    QDate date() const { return QDate(year, month, day); }
+    // Invalid when the parts are not a time of day.
+    QTime time(bool withSeconds) const;
+    // The user number as a whole number; false when it is not one (it then matches nobody).
+    bool userNumberValue(int *value) const;
+};

@@ -1,0 +1,368 @@
+#include "PassageDecision.h"
+
+#include "Clock.h"
+#include "DbRules.h"
+#include "Identification.h"
+#include "PassageProfile.h"
+#include "RegistryRow.h"
+#include "UnitOfWork.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kEntry = u"Giriş"_s;
+const auto kExit = u"Çıkış"_s;
+const auto kEntryAllowed = u"Giriş İzni Verildi Teşekkürler"_s;
+const auto kExitAllowed = u"Çıkış İzni Verildi Teşekkürler"_s;
+const auto kRefused = u"Giriş Reddedildi"_s;
+const auto kNoAllowance = u"Geçiş Hakkı Yok"_s;
+const auto kCreditAllowed = u"Geçiş Hakkı Var"_s;
+const auto kDeparted = u"Personel Ayrılmıştır"_s;
+const auto kNoAccount = u"Hesap Tanımsız"_s;
+
+// The ISLEM row being built; a null QVariant stays NULL in the table.
+struct Row
+{
+    QVariant tarih, islemTipi, ilgiliKisiKod, konu, aciklama, ilgiliKisiAd, tur1, tel, bankaAd,
+        gidisTarihi, donusTarihi, evrakTuru, gelisSaat, cikisSaat, ogunAdi, bolumAdi, grubu,
+        departman, sirketi, parmakIziNo, fiyat;
+};
+
+// Columns shorter than the person or terminal columns they copy: cut rather than fail, or the
+// record would block every later one.
+QVariant cut(const QVariant &value, int length)
+{
+    if (value.isNull())
+        return value;
+    return value.toString().left(length);
+}
+
+struct Person
+{
+    std::optional<int> kartId; // KART.SIRA as the INTEGER the allowance tables hold
+    QVariant bastar, bittar;
+    bool credit = false;
+    bool noTrigger = false;
+};
+
+class Judgement
+{
+public:
+    Judgement(UnitOfWork &uow, const Clock &clock, const PassageProfile &profile)
+        : m_uow(uow), m_clock(clock), m_profile(profile)
+    {
+    }
+
+    bool run(const Identification &id, const RegistryRow &terminal, QSqlQuery &person,
+             PassageDecision::Outcome &out);
+
+private:
+    bool accountWindow(const QTime &time);
+    bool accountRule();
+    void departedRule();
+    bool creditRule();
+    void refuse(const QString &subject)
+    {
+        m_row.aciklama = kRefused;
+        m_row.konu = subject;
+    }
+    QVariant refusedPrice() const
+    {
+        return m_profile.refusalLeavesPriceEmpty ? QVariant() : QVariant(0.0);
+    }
+    bool query(QSqlQuery &q, const QString &sql, const QVariantList &values)
+    {
+        q = m_uow.prepare(sql);
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        return m_uow.exec(q);
+    }
+
+    UnitOfWork &m_uow;
+    const Clock &m_clock;
+    const PassageProfile &m_profile;
+    Row m_row;
+    Person m_person;
+    QDate m_date;
+    QString m_account;
+    QVariant m_allowance; // MIKTAR of the applying HAKEDIS row
+    bool m_accountAllowed = false;
+};
+
+bool Judgement::accountWindow(const QTime &time)
+{
+    if (!m_person.kartId)
+        return true;
+    QSqlQuery q;
+    if (!query(q,
+               u"SELECT FIRST 1 OGUNADI, MIKTAR FROM HAKEDIS WHERE KARTID = ?"
+               " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)"
+               " AND (CAST(? AS TIME) BETWEEN BASSAAT AND BITSAAT)"_s,
+               {*m_person.kartId, m_date, time}))
+        return false;
+    if (q.next() && !q.value(0).toString().isEmpty()) {
+        m_account = q.value(0).toString();
+        m_allowance = q.value(1);
+        m_row.bankaAd = m_account;
+    }
+    return true;
+}
+
+bool Judgement::accountRule()
+{
+    if (m_account.isEmpty()) {
+        m_row.bankaAd = kNoAccount;
+        if (!m_profile.noAccountKeepsAccountName)
+            m_row.ogunAdi = kNoAccount;
+        m_row.fiyat = refusedPrice();
+        refuse(kNoAllowance);
+        return true;
+    }
+    QSqlQuery prices;
+    if (!query(prices,
+               u"SELECT FIRST 1 TUTAR, TUTAR1, TUTAR2, TUTAR3 FROM OGUNTANIM WHERE OGUNADI = ?"_s,
+               {m_account}))
+        return false;
+    const bool hasPrices = prices.next();
+    QSqlQuery count;
+    if (!query(count,
+               u"SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
+               " AND OGUNADI = ? AND ISLEMTIPI = ?"_s,
+               {m_row.ilgiliKisiKod, m_date, m_account, kEntry})
+        || !count.next())
+        return false;
+    const qint64 entries = count.value(0).toLongLong();
+    m_row.ogunAdi = m_account;
+    if (!m_allowance.isNull() && entries < m_allowance.toLongLong()) {
+        int column = int(std::min<qint64>(entries, 3));
+        if (column == 3 && m_profile.fourthPrice == PassageProfile::FourthPrice::Tutar2)
+            column = 2;
+        m_row.fiyat = hasPrices ? prices.value(column).toDouble() : 0.0;
+        m_row.konu = m_profile.allowedSubject;
+        m_row.aciklama = kEntryAllowed;
+        m_accountAllowed = true;
+    } else {
+        m_row.fiyat = refusedPrice();
+        refuse(kNoAllowance);
+    }
+    return true;
+}
+
+void Judgement::departedRule()
+{
+    // Judged by the computer's date: a person who has left cannot enter with a terminal whose
+    // clock is behind.
+    if (m_person.bastar.isNull() || m_person.bittar.isNull())
+        return;
+    if (m_clock.today() > m_person.bittar.toDate())
+        refuse(kDeparted);
+}
+
+bool Judgement::creditRule()
+{
+    if (!m_person.credit || (m_profile.creditOnlyAfterAccountAllows && !m_accountAllowed))
+        return true;
+    qint64 allowance = 0;
+    QDate expiry;
+    if (m_person.kartId) {
+        QSqlQuery sum;
+        if (!query(sum,
+                   u"SELECT SUM(MIKTAR) FROM HAKEDIS WHERE KARTID = ?"
+                   " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)"_s,
+                   {*m_person.kartId, m_date})
+            || !sum.next())
+            return false;
+        allowance = sum.value(0).toLongLong();
+        QSqlQuery last;
+        // The latest expiry; a person without one is refused.
+        if (!query(last, u"SELECT MAX(TARIHB) FROM KONTORHAKKI WHERE KARTID = ?"_s,
+                   {*m_person.kartId})
+            || !last.next())
+            return false;
+        expiry = last.value(0).toDate();
+    }
+    QSqlQuery count;
+    if (!query(count,
+               u"SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
+               " AND ISLEMTIPI = ?"_s,
+               {m_row.ilgiliKisiKod, m_date, kEntry})
+        || !count.next())
+        return false;
+    const qint64 entries = count.value(0).toLongLong();
+    if (entries < allowance && expiry.isValid() && m_date <= expiry) {
+        m_row.aciklama = kEntryAllowed;
+        m_row.konu = kCreditAllowed;
+    } else {
+        refuse(kNoAllowance);
+    }
+    return true;
+}
+
+bool Judgement::run(const Identification &id, const RegistryRow &terminal, QSqlQuery &person,
+                    PassageDecision::Outcome &out)
+{
+    m_date = id.date();
+    const double sira = person.value(0).toDouble();
+    if (std::abs(sira) <= double(std::numeric_limits<int>::max()))
+        m_person.kartId = int(std::llround(sira));
+    m_person.bastar = person.value(11);
+    m_person.bittar = person.value(12);
+    m_person.credit = DbRules::isTrue(person.value(9));
+    m_person.noTrigger = DbRules::isTrue(person.value(10));
+
+    m_row.ilgiliKisiKod = DbRules::wholeNumberText(person.value(0));
+    m_row.parmakIziNo = person.value(1).isNull() ? QVariant() : person.value(1).toString();
+    m_row.ilgiliKisiAd = person.value(2).toString() + u' ' + person.value(3).toString();
+    m_row.tel = cut(person.value(4), 30);
+    m_row.grubu = person.value(5);
+    m_row.sirketi = person.value(6);
+    m_row.departman = person.value(7);
+    m_row.bolumAdi = person.value(8);
+    m_row.tur1 = cut(terminal.cihazAdi, 80);
+    if (m_profile.presetUndefinedAccount)
+        m_row.ogunAdi = u"Tanımsız"_s;
+
+    // A terminal with a direction decides it; otherwise the record does.
+    bool entry = id.inOut == 0;
+    bool recordDecides = true;
+    if (terminal.durumu == kEntry || terminal.durumu == kExit) {
+        entry = terminal.durumu == kEntry;
+        recordDecides = false;
+    }
+    bool seconds = m_profile.precision == PassageProfile::TimePrecision::Seconds;
+    if (m_profile.precision == PassageProfile::TimePrecision::MinutesWhenRecordDecides)
+        seconds = !(recordDecides && entry);
+    const QTime time = id.time(seconds);
+
+    m_row.tarih = m_date;
+    if (entry) {
+        m_row.islemTipi = kEntry;
+        m_row.evrakTuru = u"Geldi"_s;
+        m_row.gidisTarihi = m_date;
+        m_row.gelisSaat = time;
+    } else {
+        m_row.islemTipi = kExit;
+        m_row.evrakTuru = u"Çıktı"_s;
+        if (!m_profile.exitWithoutPrice) {
+            m_row.fiyat = 0.0;
+            m_row.gidisTarihi = m_date;
+        }
+        m_row.donusTarihi = m_date;
+        m_row.cikisSaat = time;
+        m_row.aciklama = kExitAllowed;
+    }
+
+    if (!accountWindow(time))
+        return false;
+    // Exits are never judged: they keep the exit text and consume nothing.
+    if (entry) {
+        for (const PassageProfile::Rule rule : m_profile.rules) {
+            bool ok = true;
+            switch (rule) {
+            case PassageProfile::Rule::Account: ok = accountRule(); break;
+            case PassageProfile::Rule::Departed: departedRule(); break;
+            case PassageProfile::Rule::Credit: ok = creditRule(); break;
+            }
+            if (!ok)
+                return false;
+        }
+    }
+
+    QSqlQuery last;
+    if (!query(last, u"SELECT MAX(SIRAKOD) FROM ISLEM"_s, {}) || !last.next())
+        return false;
+    const qint64 sirakod = last.value(0).toLongLong() + 1;
+
+    QSqlQuery insert;
+    const QVariant konu = m_row.konu.isNull() ? QVariant() : QVariant(m_row.konu.toString().toUtf8());
+    if (!query(insert,
+               u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD, KONU,"
+               " ACIKLAMA, ILGILIKISIAD, TUR1, TEL, BANKAAD, GIDISTARIHI, DONUSTARIHI, EVRAKTURU,"
+               " GELISSAAT, CIKISSAAT, OGUNADI, BOLUMADI, GRUBU, DEPARTMAN, SIRKETI, PARMAKIZINO,"
+               " FIYAT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+               {int(sirakod), m_row.tarih, m_row.islemTipi, u"Tuvalet Giriş"_s, m_row.ilgiliKisiKod,
+                konu, m_row.aciklama, m_row.ilgiliKisiAd, m_row.tur1, m_row.tel, m_row.bankaAd,
+                m_row.gidisTarihi, m_row.donusTarihi, m_row.evrakTuru, m_row.gelisSaat,
+                m_row.cikisSaat, m_row.ogunAdi, m_row.bolumAdi, m_row.grubu, m_row.departman,
+                m_row.sirketi, m_row.parmakIziNo, m_row.fiyat}))
+        return false;
+
+    const QString verdict = m_row.aciklama.toString();
+    // A person marked not to be let through is recorded as allowed but gets the refusal.
+    out.feedback.open = (verdict == kEntryAllowed || verdict == kExitAllowed)
+                        && !m_person.noTrigger;
+    out.feedback.extra = m_profile.signalExtra;
+    out.sirakod = sirakod;
+    out.status = PassageDecision::Status::Recorded;
+    return true;
+}
+} // namespace
+
+PassageDecision::PassageDecision(const Clock &clock, BackupLine backup)
+    : m_clock(clock)
+    , m_backup(std::move(backup))
+{
+}
+
+PassageDecision::Outcome PassageDecision::judge(UnitOfWork &uow, const Identification &id,
+                                                const RegistryRow &terminal,
+                                                const PassageProfile &profile) const
+{
+    Outcome out;
+    out.backupWritten = m_backup.append(id);
+    if (!id.date().isValid() || !id.time(true).isValid()) {
+        out.status = Status::BadRecord;
+        out.message = u"Terminal kaydının tarihi veya saati okunamadı; kayıt yalnızca yedek "
+                      "dosyasında duruyor: %1"_s.arg(BackupLine::format(id));
+        return out;
+    }
+    int userNumber = 0;
+    if (!id.userNumberValue(&userNumber)) {
+        out.status = Status::UnknownPerson;
+        return out;
+    }
+    QSqlQuery person = uow.prepare(
+        u"SELECT FIRST 1 SIRA, KARTNO, ADI, SOYADI, CEPTEL, GRUBU, SIRKETI, DEPARTMANI, BOLUMU,"
+        " KONTOR, TETIK, BASTAR, BITTAR FROM KART WHERE KARTNO = ?"_s);
+    person.addBindValue(userNumber);
+    if (uow.exec(person)) {
+        if (!person.next()) {
+            out.status = Status::UnknownPerson;
+            return out;
+        }
+        Judgement judgement(uow, m_clock, profile);
+        if (judgement.run(id, terminal, person, out))
+            return out;
+    }
+    out.status = Status::DatabaseError;
+    out.sirakod = 0;
+    out.message = u"Geçiş kaydedilemedi.\n\n"
+                  "Veritabanının mesajı: %1"_s.arg(uow.errorText());
+    return out;
+}
+
+PassageDecision::Outcome PassageDecision::handle(const QSqlDatabase &db, const Identification &id,
+                                                 const RegistryRow &terminal,
+                                                 const PassageProfile &profile) const
+{
+    UnitOfWork uow(db);
+    if (!uow.isActive()) {
+        Outcome out;
+        out.message = uow.errorText();
+        return out;
+    }
+    Outcome out = judge(uow, id, terminal, profile);
+    if (out.status != Status::DatabaseError && !uow.commit()) {
+        out.status = Status::DatabaseError;
+        out.sirakod = 0;
+        out.message = uow.errorText();
+    }
+    return out;
+}

@@ -1,0 +1,70 @@
+#include "PassageProfile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kPassageAllowed = u"Geçiş Hakkı Var"_s;
+const auto kToiletAllowed = u"Tuvalet Hakkı Var"_s;
+
+PassageProfile smackBioTerminal(int slot)
+{
+    using Rule = PassageProfile::Rule;
+    PassageProfile p;
+    p.slot = slot;
+    p.allowedSubject = kToiletAllowed;
+    p.fourthPrice = PassageProfile::FourthPrice::Tutar2;
+    p.presetUndefinedAccount = true;
+    if (slot == 1) {
+        p.rules = {Rule::Departed, Rule::Credit, Rule::Account};
+    } else {
+        p.rules = {Rule::Account, Rule::Departed, Rule::Credit};
+        p.precision = slot == 2 ? PassageProfile::TimePrecision::MinutesWhenRecordDecides
+                                : PassageProfile::TimePrecision::Minutes;
+    }
+    if (slot >= 3) {
+        p.exitWithoutPrice = true;
+        p.noAccountKeepsAccountName = true;
+    }
+    p.refusalLeavesPriceEmpty = slot >= 4;
+    return p;
+}
+
+PassageProfile cardReader(int slot)
+{
+    using Rule = PassageProfile::Rule;
+    PassageProfile p;
+    p.slot = slot;
+    p.precision = PassageProfile::TimePrecision::Minutes;
+    p.rules = {Rule::Account, Rule::Credit, Rule::Departed};
+    p.creditOnlyAfterAccountAllows = true;
+    p.fourthPrice = PassageProfile::FourthPrice::Tutar3;
+    p.allowedSubject = slot == 1 ? kToiletAllowed : kPassageAllowed;
+    p.presetUndefinedAccount = true;
+    return p;
+}
+} // namespace
+
+PassageProfile PassageProfile::zkSlot(int slot)
+{
+    PassageProfile p;
+    p.slot = slot;
+    p.precision = slot >= 3 ? TimePrecision::Minutes : TimePrecision::Seconds;
+    p.fourthPrice = slot >= 3 ? FourthPrice::Tutar2 : FourthPrice::Tutar3;
+    p.allowedSubject = slot == 1 ? kPassageAllowed : kToiletAllowed;
+    p.presetUndefinedAccount = slot == 1;
+    p.exitWithoutPrice = slot == 4;
+    p.signalExtra = slot >= 3 ? 5000 : 0;
+    return p;
+}
+
+PassageProfile PassageProfile::forTerminal(int family, int slot)
+{
+    switch (family) {
+    case 2:
+        return smackBioTerminal(slot);
+    case 4:
+        return cardReader(slot);
+    default:
+        return zkSlot(slot);
+    }
+}

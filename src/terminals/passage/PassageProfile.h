@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// How one terminal slot of one cycle applies the passage rules. The rules are the same
+// everywhere; slots differ in the precision of the stored times, the order of the rules, the
+// price of the fourth entry, a few field details and the feedback.
+struct PassageProfile
+{
+    enum class Rule { Account, Departed, Credit };
+    enum class TimePrecision {
+        Seconds,
+        Minutes,
+        // to the minute when the direction came from the record, with seconds otherwise
+        MinutesWhenRecordDecides,
+    };
+    enum class FourthPrice { Tutar2, Tutar3 };
+
+    int slot = 1;
+    TimePrecision precision = TimePrecision::Seconds;
+    // Rules after the account window, in the order they run; a later rule overwrites the
+    // verdict of an earlier one.
+    QList<Rule> rules{Rule::Account, Rule::Departed, Rule::Credit};
+    FourthPrice fourthPrice = FourthPrice::Tutar3;
+    QString allowedSubject;          // KONU when an account allows the entry
+    bool presetUndefinedAccount = false; // OGUNADI "Tanımsız" before the rules
+    bool exitWithoutPrice = false;       // exit rows without FIYAT and GIDISTARIHI
+    bool creditOnlyAfterAccountAllows = false;
+    bool refusalLeavesPriceEmpty = false;
+    bool noAccountKeepsAccountName = false; // "Hesap Tanımsız" written to BANKAAD only
+    int signalExtra = 0;                 // SignalExtra value after the feedback, 0 for none
+
+    // The ZKTeco cycle's slot 1 to 4.
+    static PassageProfile zkSlot(int slot);
+    // The profile of `slot` of the cycle of `family` (1 ZKTeco, 2 SmackBio, 4 card reader).
+    static PassageProfile forTerminal(int family, int slot);
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "PassageDecision.h"
+#include "RegistryRow.h"
+#include "TerminalJournal.h"
+
+#include <QList>
+#include <QSqlDatabase>
+
+#include <functional>
+
+// Records the journal's confirmed entries as passages, oldest first: each entry's passage row
+// and the entry's retirement are one transaction, so an entry is recorded exactly once.
+class PassageRecorder
+{
+public:
+    // Called after each entry's commit, with the entry and what the decision made of it.
+    using Recorded = std::function<void(const JournalEntry &, const PassageDecision::Outcome &)>;
+
+    PassageRecorder(QSqlDatabase db, const PassageDecision &decision, TerminalJournal &journal);
+
+    // Stops at the first database error and leaves that entry and the later ones waiting for
+    // the next attempt; `error` then says why. The registry supplies each slot's name and
+    // direction (the first row of that slot).
+    bool recordPending(const QList<RegistryRow> &registry, const Recorded &recorded,
+                       QString *error);
+
+    // The registry row of a slot, or an empty row when none has it.
+    static RegistryRow rowOf(const QList<RegistryRow> &registry, int slot);
+
+private:
+    QSqlDatabase m_db;
+    const PassageDecision &m_decision;
+    TerminalJournal &m_journal;
+};

@@ -1,0 +1,144 @@
+#include "TerminalJournal.h"
+
+#include "Clock.h"
+#include "CrashPoint.h"
+#include "UnitOfWork.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kColumns = u"KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS, DOGRULAMA, YIL, AY, GUN, SAAT,"
+                      " DAKIKA, SANIYE, ALINMA"_s;
+}
+
+TerminalJournal::TerminalJournal(QSqlDatabase db, const Clock &clock)
+    : m_db(std::move(db))
+    , m_clock(clock)
+{
+}
+
+QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &where,
+                                            const QVariantList &values, bool *ok)
+{
+    QList<JournalEntry> entries;
+    QSqlQuery q = uow.prepare(u"SELECT %1 FROM TERMINALKAYIT WHERE %2 ORDER BY KAYITNO"_s
+                                  .arg(kColumns, where));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    const bool done = uow.exec(q);
+    while (done && q.next()) {
+        JournalEntry e;
+        e.number = q.value(0).toLongLong();
+        e.id.family = q.value(1).toInt();
+        e.id.slot = q.value(2).toInt();
+        e.id.userNumber = q.value(3).toString();
+        e.id.inOut = q.value(4).toInt();
+        e.id.verifyMode = q.value(5).toInt();
+        e.id.year = q.value(6).toInt();
+        e.id.month = q.value(7).toInt();
+        e.id.day = q.value(8).toInt();
+        e.id.hour = q.value(9).toInt();
+        e.id.minute = q.value(10).toInt();
+        e.id.second = q.value(11).toInt();
+        e.taken = q.value(12).toDateTime();
+        entries.append(e);
+    }
+    if (!done)
+        m_error = uow.errorText();
+    if (ok)
+        *ok = done;
+    return entries;
+}
+
+bool TerminalJournal::stageRead(int family, int slot, const QList<Identification> &read)
+{
+    UnitOfWork uow(m_db);
+    bool ok = false;
+    const QList<JournalEntry> earlier = select(
+        uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s, {family, slot}, &ok);
+    if (!ok)
+        return false;
+
+    bool stillOnTerminal = !earlier.isEmpty() && read.size() >= earlier.size();
+    for (qsizetype i = 0; stillOnTerminal && i < earlier.size(); ++i)
+        stillOnTerminal = earlier[i].id == read[i];
+    qsizetype first = 0;
+    if (stillOnTerminal) {
+        first = earlier.size();
+    } else if (!earlier.isEmpty()) {
+        // The terminal no longer delivers them, so the earlier clearing did happen.
+        if (!uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
+                      " AND ALINMA IS NULL"_s,
+                      {m_clock.now(), family, slot})) {
+            m_error = uow.errorText();
+            return false;
+        }
+    }
+
+    QSqlQuery last = uow.prepare(u"SELECT MAX(KAYITNO) FROM TERMINALKAYIT"_s);
+    if (!uow.exec(last) || !last.next()) {
+        m_error = uow.errorText();
+        return false;
+    }
+    qint64 number = last.value(0).toLongLong();
+    QSqlQuery insert = uow.prepare(u"INSERT INTO TERMINALKAYIT (%1) VALUES"
+                                   " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"_s.arg(kColumns));
+    for (qsizetype i = first; i < read.size(); ++i) {
+        const Identification &id = read[i];
+        const QVariantList values{int(++number), id.family, id.slot, id.userNumber.left(30),
+                                  id.inOut, id.verifyMode, id.year, id.month, id.day, id.hour,
+                                  id.minute, id.second};
+        for (int v = 0; v < values.size(); ++v)
+            insert.bindValue(v, values[v]);
+        if (!uow.exec(insert)) {
+            m_error = uow.errorText();
+            return false;
+        }
+    }
+    CrashPoint::reach("journal written, not committed");
+    if (!uow.commit()) {
+        m_error = uow.errorText();
+        return false;
+    }
+    CrashPoint::reach("journal committed, terminal not cleared");
+    return true;
+}
+
+bool TerminalJournal::markCleared(int family, int slot)
+{
+    UnitOfWork uow(m_db);
+    if (!uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
+                  " AND ALINMA IS NULL"_s,
+                  {m_clock.now(), family, slot})
+        || !uow.commit()) {
+        m_error = uow.errorText();
+        return false;
+    }
+    CrashPoint::reach("terminal cleared and confirmed");
+    return true;
+}
+
+QList<JournalEntry> TerminalJournal::pending(bool *ok)
+{
+    UnitOfWork uow(m_db);
+    QList<JournalEntry> entries = select(uow, u"ALINMA IS NOT NULL"_s, {}, ok);
+    uow.commit();
+    return entries;
+}
+
+QList<JournalEntry> TerminalJournal::unconfirmed(int family, int slot, bool *ok)
+{
+    UnitOfWork uow(m_db);
+    QList<JournalEntry> entries = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
+                                         {family, slot}, ok);
+    uow.commit();
+    return entries;
+}
+
+bool TerminalJournal::retire(UnitOfWork &uow, qint64 number)
+{
+    return uow.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = ?"_s, {int(number)});
+}

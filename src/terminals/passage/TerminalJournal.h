@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Identification.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+class Clock;
+class UnitOfWork;
+
+struct JournalEntry
+{
+    qint64 number = 0; // KAYITNO
+    Identification id;
+    QDateTime taken;   // when the terminal was cleared; invalid while that is not confirmed
+};
+
+// The durable journal (table TERMINALKAYIT) of records read from a terminal and not yet recorded
+// as passages. A record is written here and committed before the terminal is cleared, and
+// retired in the same transaction that writes its passage row, so that a database error, a
+// crash or a kill at any moment loses no record and records none twice.
+class TerminalJournal
+{
+public:
+    TerminalJournal(QSqlDatabase db, const Clock &clock);
+
+    // Journals the records just read from `slot` of `family`, before the terminal is cleared.
+    // Records of an earlier read whose clearing was never confirmed are matched against this
+    // read: when the terminal still delivers them first, it was not cleared and they are not
+    // journaled twice; otherwise it was, and they are confirmed. False (nothing written) on a
+    // database error; the terminal must then not be cleared.
+    bool stageRead(int family, int slot, const QList<Identification> &read);
+    // Confirms that the terminal was cleared: its staged records may now be recorded.
+    bool markCleared(int family, int slot);
+    // Confirmed entries waiting to be recorded, oldest first.
+    QList<JournalEntry> pending(bool *ok = nullptr);
+    // Records staged but whose terminal was not (known to be) cleared yet.
+    QList<JournalEntry> unconfirmed(int family, int slot, bool *ok = nullptr);
+    // Deletes the entry inside the transaction that records its passage.
+    static bool retire(UnitOfWork &uow, qint64 number);
+
+    QString errorText() const { return m_error; }
+
+private:
+    QList<JournalEntry> select(UnitOfWork &uow, const QString &where, const QVariantList &values,
+                               bool *ok);
+
+    QSqlDatabase m_db;
+    const Clock &m_clock;
+    QString m_error;
+};

@@ -1,0 +1,278 @@
+#include "PassageDecision.h"
+#include "PassageFixture.h"
+#include "PassageProfile.h"
+
+#include <QSqlQuery>
+
+class TestPassageDecision : public QObject
+{
+    Q_OBJECT
+private slots:
+    void verdict_data();
+    void verdict();
+    void copiesPersonAndTerminal();
+    void firstOverlappingAllowanceDecides();
+    void unknownPersonRecordsNothing_data();
+    void unknownPersonRecordsNothing();
+    void unreadableDateKeepsOnlyTheBackupLine();
+    void backupFolderThatCannotBeMadeStillRecords();
+};
+
+namespace {
+const auto kAllowed = u"Giriş İzni Verildi Teşekkürler"_s;
+const auto kExitAllowed = u"Çıkış İzni Verildi Teşekkürler"_s;
+const auto kRefused = u"Giriş Reddedildi"_s;
+const auto kYes = u"Geçiş Hakkı Var"_s;
+const auto kToilet = u"Tuvalet Hakkı Var"_s;
+const auto kNo = u"Geçiş Hakkı Yok"_s;
+const auto kNoAccount = u"Hesap Tanımsız"_s;
+const QVariant kNull;
+
+QVariant text(const char *s)
+{
+    return s ? QVariant(QString::fromUtf8(s)) : QVariant();
+}
+} // namespace
+
+void TestPassageDecision::verdict_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("durumu");
+    QTest::addColumn<int>("inOut");
+    QTest::addColumn<QTime>("at");
+    QTest::addColumn<int>("miktar");      // -1: no allowance row
+    QTest::addColumn<int>("priorSame");   // entries already under "Sabah" that day
+    QTest::addColumn<int>("priorOther");  // entries already under another account that day
+    QTest::addColumn<bool>("credit");     // KART.KONTOR "True"
+    QTest::addColumn<QString>("expiry");  // KONTORHAKKI.TARIHB: "" no row, "null", or a date
+    QTest::addColumn<bool>("departed");   // BASTAR set, BITTAR yesterday
+    QTest::addColumn<bool>("noTrigger");  // KART.TETIK "True"
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<QString>("aciklama");
+    QTest::addColumn<QVariant>("konu");
+    QTest::addColumn<QVariant>("ogunadi");
+    QTest::addColumn<QVariant>("bankaad");
+    QTest::addColumn<QVariant>("fiyat");
+    QTest::addColumn<QTime>("stored");    // GELISSAAT of an entry, CIKISSAAT of an exit
+    QTest::addColumn<bool>("open");
+
+    const QTime t(9, 5, 42);
+    const QTime m(9, 5);
+    const QVariant sabah = text("Sabah");
+    // clang-format off
+    QTest::newRow("first entry, slot 1")        << 1 << "" << 0 << t << 3 << 0 << 0 << false << "" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << true;
+    QTest::newRow("second entry, slot 2")       << 2 << "" << 0 << t << 3 << 1 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(2.0) << t << true;
+    QTest::newRow("third entry at TUTAR2")      << 1 << "" << 0 << t << 3 << 2 << 0 << false << "" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(3.0) << t << true;
+    QTest::newRow("fourth entry over MIKTAR")   << 1 << "" << 0 << t << 3 << 3 << 0 << false << "" << false << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(0.0) << t << false;
+    QTest::newRow("fourth at TUTAR3, slot 1")   << 1 << "" << 0 << t << 5 << 3 << 0 << false << "" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(4.0) << t << true;
+    QTest::newRow("fourth at TUTAR3, slot 2")   << 2 << "" << 0 << t << 5 << 3 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(4.0) << t << true;
+    QTest::newRow("fourth at TUTAR2, slot 3")   << 3 << "" << 0 << t << 5 << 3 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(3.0) << m << true;
+    QTest::newRow("fifth at TUTAR2, slot 4")    << 4 << "" << 0 << t << 5 << 4 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(3.0) << m << true;
+    QTest::newRow("other accounts not counted") << 1 << "" << 0 << t << 1 << 0 << 4 << false << "" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << true;
+    QTest::newRow("no allowance")               << 1 << "" << 0 << t << -1 << 0 << 0 << false << "" << false << false << true << kRefused << QVariant(kNo) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << t << false;
+    QTest::newRow("seconds past the window")    << 1 << "" << 0 << QTime(12, 0, 30) << 3 << 0 << 0 << false << "" << false << false << true << kRefused << QVariant(kNo) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << QTime(12, 0, 30) << false;
+    QTest::newRow("slot 3 judges the minute")   << 3 << "" << 0 << QTime(12, 0, 30) << 3 << 0 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << QTime(12, 0) << true;
+    QTest::newRow("departed")                   << 1 << "" << 0 << t << 3 << 0 << 0 << false << "" << true << false << true << kRefused << QVariant(u"Personel Ayrılmıştır"_s) << sabah << sabah << QVariant(1.0) << t << false;
+    QTest::newRow("departed, credit allows")    << 1 << "" << 0 << t << 3 << 0 << 0 << true << "31.12.2024" << true << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << true;
+    QTest::newRow("departed, credit no grant")  << 1 << "" << 0 << t << 3 << 0 << 0 << true << "" << true << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(1.0) << t << false;
+    QTest::newRow("credit, expiry missing")     << 1 << "" << 0 << t << 3 << 0 << 0 << true << "null" << false << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(1.0) << t << false;
+    QTest::newRow("credit, expired yesterday")  << 1 << "" << 0 << t << 3 << 0 << 0 << true << "06.03.2024" << false << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(1.0) << t << false;
+    QTest::newRow("credit, expires today")      << 2 << "" << 0 << t << 3 << 0 << 0 << true << "07.03.2024" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << true;
+    QTest::newRow("credit total reached")       << 1 << "" << 0 << t << 2 << 0 << 2 << true << "31.12.2024" << false << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(1.0) << t << false;
+    QTest::newRow("credit lifts no account")    << 1 << "" << 0 << QTime(13, 0) << 3 << 0 << 0 << true << "31.12.2024" << false << false << true << kAllowed << QVariant(kYes) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << QTime(13, 0) << true;
+    QTest::newRow("TETIK: allowed, kept shut")  << 1 << "" << 0 << t << 3 << 0 << 0 << false << "" << false << true << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << false;
+    QTest::newRow("exit, slot 1")               << 1 << "" << 1 << t << 3 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << text("Tanımsız") << sabah << QVariant(0.0) << t << true;
+    QTest::newRow("exit, slot 2")               << 2 << "" << 1 << t << 3 << 3 << 0 << false << "" << false << false << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << true;
+    QTest::newRow("exit, slot 4 without price") << 4 << "" << 1 << t << 3 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << kNull << sabah << kNull << m << true;
+    QTest::newRow("exit without allowance")     << 1 << "" << 1 << t << -1 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << text("Tanımsız") << kNull << QVariant(0.0) << t << true;
+    QTest::newRow("exit of a departed person")  << 2 << "" << 1 << t << 3 << 0 << 0 << true << "" << true << false << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << true;
+    QTest::newRow("exit, TETIK kept shut")      << 2 << "" << 1 << t << 3 << 0 << 0 << false << "" << false << true << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << false;
+    QTest::newRow("DURUMU Giriş beats record")  << 2 << "Giriş" << 1 << t << 3 << 0 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << t << true;
+    QTest::newRow("DURUMU Çıkış beats record")  << 2 << "Çıkış" << 0 << t << 3 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << true;
+    QTest::newRow("Giriş / Çıkış: record exit") << 2 << "Giriş / Çıkış" << 7 << t << 3 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << true;
+    QTest::newRow("Giriş / Çıkış: record entry")<< 2 << "Giriş / Çıkış" << 0 << t << 3 << 0 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << t << true;
+    // clang-format on
+}
+
+void TestPassageDecision::verdict()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, durumu);
+    QFETCH(int, inOut);
+    QFETCH(QTime, at);
+    QFETCH(int, miktar);
+    QFETCH(int, priorSame);
+    QFETCH(int, priorOther);
+    QFETCH(bool, credit);
+    QFETCH(QString, expiry);
+    QFETCH(bool, departed);
+    QFETCH(bool, noTrigger);
+
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    const QVariant bastar = departed ? QVariant(QDate(2020, 1, 1)) : QVariant();
+    const QVariant bittar = departed ? QVariant(Fixture::kDay.addDays(-1)) : QVariant();
+    QVERIFY(Fixture::addPerson(t, 1, 25, credit ? u"True"_s : QString(),
+                               noTrigger ? u"True"_s : u"False"_s, bastar, bittar));
+    QVERIFY(Fixture::addAccount(t, u"Sabah"_s, QTime(8, 0), QTime(12, 0)));
+    if (miktar >= 0)
+        QVERIFY(Fixture::addAllowance(t, 1, u"Sabah"_s, miktar));
+    int sirakod = 0;
+    for (int i = 0; i < priorSame; ++i)
+        QVERIFY(Fixture::addEntry(t, ++sirakod, u"Sabah"_s, QTime(8, i)));
+    for (int i = 0; i < priorOther; ++i)
+        QVERIFY(Fixture::addEntry(t, ++sirakod, u"Öğle"_s, QTime(8, 30 + i)));
+    if (!expiry.isEmpty()) {
+        const QVariant date = expiry == u"null"_s
+                                  ? QVariant()
+                                  : QVariant(QDate::fromString(expiry, u"dd.MM.yyyy"_s));
+        QVERIFY(t.exec(u"INSERT INTO KONTORHAKKI (TARIH, KONTOR, KARTID, TARIHB) VALUES (?, 5, 1, ?)"_s,
+                       {QDate(2024, 1, 1), date}));
+    }
+
+    FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
+    PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
+    const PassageDecision::Outcome out = decision.handle(
+        t.db(), Fixture::identification(slot, u"25"_s, inOut, at), Fixture::terminal(slot, durumu),
+        PassageProfile::zkSlot(slot));
+    QVERIFY2(out.status == PassageDecision::Status::Recorded, qPrintable(out.message));
+    QCOMPARE(out.sirakod, sirakod + 1);
+
+    QSqlQuery row(t.db());
+    QVERIFY(row.exec(u"SELECT ISLEMTIPI, EVRAKTURU, ACIKLAMA, KONU, OGUNADI, BANKAAD, FIYAT,"
+                     " TARIH, GIDISTARIHI, DONUSTARIHI, GELISSAAT, CIKISSAAT FROM ISLEM"
+                     " WHERE SIRAKOD = %1"_s.arg(out.sirakod)));
+    QVERIFY(row.next());
+    QFETCH(bool, entry);
+    QFETCH(QString, aciklama);
+    QFETCH(QVariant, konu);
+    QFETCH(QVariant, ogunadi);
+    QFETCH(QVariant, bankaad);
+    QFETCH(QVariant, fiyat);
+    QFETCH(QTime, stored);
+    QFETCH(bool, open);
+    QCOMPARE(row.value(0).toString(), entry ? u"Giriş"_s : u"Çıkış"_s);
+    QCOMPARE(row.value(1).toString(), entry ? u"Geldi"_s : u"Çıktı"_s);
+    QCOMPARE(row.value(2).toString(), aciklama);
+    const QVariant storedKonu = row.value(3).isNull()
+                                    ? QVariant()
+                                    : QVariant(QString::fromUtf8(row.value(3).toByteArray()));
+    QCOMPARE(storedKonu, konu);
+    QCOMPARE(row.value(4).isNull() ? QVariant() : QVariant(row.value(4).toString()), ogunadi);
+    QCOMPARE(row.value(5).isNull() ? QVariant() : QVariant(row.value(5).toString()), bankaad);
+    QCOMPARE(row.value(6).isNull() ? QVariant() : QVariant(row.value(6).toDouble()), fiyat);
+    QCOMPARE(row.value(7).toDate(), Fixture::kDay);
+    // Slot 4 writes its exits without the entry date.
+    QCOMPARE(row.value(8).isNull(), !entry && slot == 4);
+    QCOMPARE(row.value(9).isNull(), entry);
+    QCOMPARE(row.value(10).toTime(), entry ? stored : QTime());
+    QCOMPARE(row.value(11).toTime(), entry ? QTime() : stored);
+    QCOMPARE(out.feedback.open, open);
+    QCOMPARE(out.feedback.extra, slot >= 3 ? 5000 : 0);
+}
+
+void TestPassageDecision::copiesPersonAndTerminal()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(Fixture::addPerson(t, 7, 25));
+    QVERIFY(t.exec(u"INSERT INTO ISLEM (SIRAKOD) VALUES (41)"_s));
+    QVERIFY(t.exec(u"INSERT INTO ISLEM (SIRAKOD) VALUES (3)"_s));
+    FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
+    PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
+    RegistryRow terminal = Fixture::terminal(1);
+    terminal.cihazAdi = QString(100, u'T'); // longer than TUR1 holds
+    const auto out = decision.handle(t.db(), Fixture::identification(1, u"25"_s, 0, QTime(9, 5)),
+                                     terminal, PassageProfile::zkSlot(1));
+    QVERIFY2(out.status == PassageDecision::Status::Recorded, qPrintable(out.message));
+    QCOMPARE(out.sirakod, 42);
+    QSqlQuery row(t.db());
+    QVERIFY(row.exec(u"SELECT ILGILIKISIKOD, TEL, GRUBU, SIRKETI, DEPARTMAN, BOLUMADI, PARMAKIZINO,"
+                     " ILGILIKISIAD, TUR1, ISLEMAD FROM ISLEM WHERE SIRAKOD = 42"_s));
+    QVERIFY(row.next());
+    const QStringList expected{u"7"_s, u"0555 111 22 33"_s, u"A Grubu"_s, u"Velindo"_s,
+                               u"Üretim"_s, u"Montaj"_s, u"25"_s, u"Ayşe Yılmaz"_s,
+                               QString(80, u'T'), u"Tuvalet Giriş"_s};
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(row.value(i).toString(), expected[i]);
+}
+
+void TestPassageDecision::firstOverlappingAllowanceDecides()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(Fixture::addPerson(t, 1, 25));
+    QVERIFY(Fixture::addAccount(t, u"Sabah"_s, QTime(8, 0), QTime(12, 0)));
+    QVERIFY(Fixture::addAccount(t, u"Ara"_s, QTime(9, 0), QTime(10, 0)));
+    QVERIFY(Fixture::addAllowance(t, 1, u"Sabah"_s, 1));
+    QVERIFY(Fixture::addAllowance(t, 1, u"Ara"_s, 5, QTime(9, 0), QTime(10, 0)));
+    QVERIFY(Fixture::addEntry(t, 1, u"Sabah"_s, QTime(8, 10)));
+    FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
+    PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
+    const auto out = decision.handle(t.db(), Fixture::identification(2, u"25"_s, 0, QTime(9, 30)),
+                                     Fixture::terminal(2), PassageProfile::zkSlot(2));
+    QVERIFY(out.status == PassageDecision::Status::Recorded);
+    QCOMPARE(t.scalar(u"SELECT OGUNADI FROM ISLEM WHERE SIRAKOD = 2"_s).toString(), u"Sabah"_s);
+    QCOMPARE(t.scalar(u"SELECT ACIKLAMA FROM ISLEM WHERE SIRAKOD = 2"_s).toString(), kRefused);
+}
+
+void TestPassageDecision::unknownPersonRecordsNothing_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::newRow("nobody has it") << u"26"_s;
+    QTest::newRow("not a whole number") << u"25a"_s;
+    QTest::newRow("beyond INTEGER") << u"4294967321"_s;
+}
+
+void TestPassageDecision::unknownPersonRecordsNothing()
+{
+    QFETCH(QString, user);
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(Fixture::addPerson(t, 1, 25));
+    FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
+    PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
+    const auto out = decision.handle(t.db(), Fixture::identification(1, user, 0, QTime(9, 5)),
+                                     Fixture::terminal(1), PassageProfile::zkSlot(1));
+    QVERIFY(out.status == PassageDecision::Status::UnknownPerson);
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
+    QFile backup(t.settings().backupLinePath());
+    QVERIFY(backup.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(backup.readAll()), u"1,%1,0,07.03.2024,09:05:00\n"_s.arg(user));
+}
+
+void TestPassageDecision::unreadableDateKeepsOnlyTheBackupLine()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(Fixture::addPerson(t, 1, 25));
+    FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
+    PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
+    Identification id = Fixture::identification(1, u"25"_s, 0, QTime(9, 5));
+    id.month = 13;
+    const auto out = decision.handle(t.db(), id, Fixture::terminal(1), PassageProfile::zkSlot(1));
+    QVERIFY(out.status == PassageDecision::Status::BadRecord);
+    QVERIFY(out.message.contains(u"07.13.2024"_s));
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
+    QVERIFY(out.backupWritten);
+}
+
+void TestPassageDecision::backupFolderThatCannotBeMadeStillRecords()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(Fixture::addPerson(t, 1, 25));
+    QFile blocker(t.folder() + u"/Yedek"_s); // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
+    PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
+    const auto out = decision.handle(t.db(), Fixture::identification(1, u"25"_s, 0, QTime(9, 5)),
+                                     Fixture::terminal(1), PassageProfile::zkSlot(1));
+    QVERIFY(out.status == PassageDecision::Status::Recorded);
+    QVERIFY(!out.backupWritten);
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestPassageDecision)
+#include "tst_passagedecision.moc"
