@@ -1,0 +1,152 @@
+#include "LoginService.h"
+
+#include "AppSettings.h"
+#include "Dialogs.h"
+#include "FirstInstitutionRow.h"
+#include "HostAddress.h"
+#include "PasswordHash.h"
+#include "Tdm.h"
+#include "UnitOfWork.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kTitle = u"Velindo Tuvalet Personel Takip Programı"_s;
+
+// The number of PERSONEL rows on `db`, or -1 when the read fails.
+int personnelCount(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(u"SELECT COUNT(*) FROM PERSONEL"_s) || !query.next()) {
+        *error = query.lastError().text();
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+} // namespace
+
+LoginService::LoginService(Tdm &dm, Dialogs &dialogs)
+    : m_dm(dm)
+    , m_dialogs(dialogs)
+{
+}
+
+QString LoginService::unreachableHostText()
+{
+    return u"Verilen IP Adresiniz Ulaşılamıyor Network Bağlantınızı ve Client Makinanın IP "
+           u"Numaranızı Kontrol Ediniz!!!"_s;
+}
+
+bool LoginService::load()
+{
+    QString error;
+    FirstInstitutionRow first(m_dm.database());
+    const int count = first.read(&error) ? personnelCount(m_dm.database(), &error) : -1;
+    if (count < 0) {
+        m_dialogs.message(Dialogs::Icon::Critical, kTitle, error);
+        return false;
+    }
+    m_workingMode = first.workingMode();
+    m_personnelEmpty = count == 0;
+    return true;
+}
+
+LoginService::Outcome LoginService::signIn(const LoginRequest &request)
+{
+    // The working mode is saved (and committed) before anything else, so a refused sign-in still
+    // keeps the operator's choice.
+    QString error;
+    FirstInstitutionRow first(m_dm.database());
+    if (!first.read(&error) || !first.setWorkingMode(request.workingMode, &error))
+        m_dialogs.message(Dialogs::Icon::Warning, kTitle, error);
+
+    m_dm.userDisplayName = u"Admin"_s;
+    m_dm.userLogin.clear();
+    m_dm.userNumber.clear();
+    m_dm.connectionMode = u"server"_s;
+
+    if (!first.hostAddress().isEmpty()) {
+        if (switchToHost(first.hostAddress())) {
+            m_dm.connectionMode = u"client"_s;
+        } else {
+            m_dialogs.message(Dialogs::Icon::Warning, kTitle, unreachableHostText());
+            if (!m_dm.openLocalDatabase(&error)) {
+                m_dialogs.message(Dialogs::Icon::Critical, kTitle, error);
+                return Outcome::StayOpen;
+            }
+        }
+    }
+
+    const bool accepted = matchUser(request) || acceptsFallback(request);
+    m_dm.loginAccepted = accepted ? 1 : 0;
+    return accepted ? Outcome::Accepted : Outcome::Refused;
+}
+
+bool LoginService::switchToHost(const QString &address)
+{
+    const HostAddress host = HostAddress::parse(address);
+    QString ignored; // the operator gets the fixed message instead
+    return m_dm.openDatabaseAt(host.host, m_dm.settings().serverDatabasePath(), &ignored,
+                               host.port);
+}
+
+bool LoginService::matchUser(const LoginRequest &request)
+{
+    QSqlQuery query(m_dm.database());
+    query.prepare(u"SELECT SIRA, AD, SOYAD, KULLANICI, PAROLA FROM PERSONEL WHERE KULLANICI = ? "
+                  u"ORDER BY SIRA"_s);
+    query.addBindValue(request.userName);
+    if (!query.exec()) {
+        m_dialogs.message(Dialogs::Icon::Critical, kTitle, query.lastError().text());
+        return false;
+    }
+    while (query.next()) {
+        const QString stored = query.value(4).toString();
+        const bool hashed = PasswordHash::isHashed(stored);
+        const bool matches = hashed ? PasswordHash::verify(request.password, stored)
+                                    : stored == request.password;
+        if (!matches)
+            continue;
+        m_dm.userLogin = query.value(3).toString();
+        m_dm.userDisplayName = query.value(1).toString() + u' ' + query.value(2).toString();
+        m_dm.userNumber = query.value(0).isNull() ? QString()
+                                                  : QString::number(query.value(0).toLongLong());
+        query.finish();
+        if (!hashed)
+            upgradePlainPassword(m_dm.userLogin, stored);
+        return true;
+    }
+    return false;
+}
+
+void LoginService::upgradePlainPassword(const QString &user, const QString &plain)
+{
+    const QString hashed = PasswordHash::hash(plain);
+    UnitOfWork work(m_dm.database());
+    if (hashed.isEmpty()
+        || !work.exec(u"UPDATE PERSONEL SET PAROLA = ? WHERE KULLANICI = ? AND PAROLA = ?"_s,
+                      {hashed, user, plain})
+        || !work.commit()) {
+        // The sign-in stands; the plain value stays and is converted at the next sign-in.
+        m_dialogs.message(Dialogs::Icon::Warning, kTitle,
+                          u"Parola korumalı biçime çevrilemedi: %1"_s.arg(work.errorText()));
+    }
+}
+
+bool LoginService::acceptsFallback(const LoginRequest &request)
+{
+    const AppSettings &settings = m_dm.settings();
+    if (request.userName != settings.fallbackLogin())
+        return false;
+    if (PasswordHash::verify(request.password, settings.fallbackPasswordHash()))
+        return true;
+    if (!request.fallbackPrefilled)
+        return false;
+    // The stand-in only counts while there is still no program user at all.
+    QString error;
+    return personnelCount(m_dm.database(), &error) == 0;
+}

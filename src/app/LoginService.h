@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+class Dialogs;
+class Tdm;
+
+// What the sign-in screen hands over when "Tamam" is pressed.
+struct LoginRequest
+{
+    QString workingMode; // "Online", "Ofline" or empty
+    QString userName;
+    QString password;
+    // The screen filled the boxes with the fallback login because PERSONEL was empty, and the
+    // password box was left as filled. The fallback password is kept only as a hash, so the box
+    // holds a stand-in that this flag vouches for.
+    bool fallbackPrefilled = false;
+};
+
+// The sign-in, apart from its screen: working mode, host switch, user check and the one-time
+// upgrade of a plain-text PAROLA.
+class LoginService
+{
+public:
+    enum class Outcome {
+        Accepted,  // loginAccepted is 1; the institution choice comes next
+        Refused,   // loginAccepted is 0; the program ends
+        StayOpen,  // not even the local file could be opened; the sign-in screen stays
+    };
+
+    LoginService(Tdm &dm, Dialogs &dialogs);
+
+    // Reads what the screen shows on opening: the first institution row's working mode and
+    // whether PERSONEL has no rows. A failure is shown to the operator.
+    bool load();
+    QString workingMode() const { return m_workingMode; }
+    bool personnelEmpty() const { return m_personnelEmpty; }
+
+    Outcome signIn(const LoginRequest &request);
+
+    static QString unreachableHostText();
+
+private:
+    bool switchToHost(const QString &address);
+    bool matchUser(const LoginRequest &request);
+    void upgradePlainPassword(const QString &user, const QString &plain);
+    bool acceptsFallback(const LoginRequest &request);
+
+    Tdm &m_dm;
+    Dialogs &m_dialogs;
+    QString m_workingMode;
+    bool m_personnelEmpty = false;
+};

@@ -1,0 +1,132 @@
+#include "RecordTable.h"
+
+#include "DbRules.h"
+#include "UnitOfWork.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+RecordTable::RecordTable(QSqlDatabase db, QString table, QString keyColumn, QStringList columns)
+    : m_db(std::move(db))
+    , m_table(std::move(table))
+    , m_keyColumn(std::move(keyColumn))
+    , m_columns(std::move(columns))
+{
+}
+
+bool RecordTable::reload()
+{
+    // Read in a unit of work of its own, so no snapshot stays open behind the screen.
+    UnitOfWork work(m_db);
+    QSqlQuery query = work.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(
+        m_columns.join(u", "_s), m_table, m_keyColumn));
+    if (!work.exec(query)) {
+        m_error = work.errorText();
+        return false;
+    }
+    m_rows.clear();
+    while (query.next()) {
+        QVariantMap row;
+        for (int i = 0; i < m_columns.size(); ++i)
+            row.insert(m_columns[i], query.value(i));
+        m_rows.append(row);
+    }
+    query.finish();
+    work.commit();
+    return true;
+}
+
+QVariantMap RecordTable::row(int index) const
+{
+    return index >= 0 && index < m_rows.size() ? m_rows[index] : QVariantMap();
+}
+
+int RecordTable::indexOfKey(const QVariant &key) const
+{
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].value(m_keyColumn) == key)
+            return i;
+    return -1;
+}
+
+bool RecordTable::run(const QString &sql, const QVariantList &values)
+{
+    UnitOfWork work(m_db);
+    if (!work.exec(sql, values) || !work.commit()) {
+        m_error = work.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool RecordTable::update(int index, const QVariantMap &values)
+{
+    if (index < 0 || index >= m_rows.size())
+        return false;
+    QStringList assignments;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!m_columns.contains(it.key()))
+            continue;
+        assignments.append(it.key() + u" = ?"_s);
+        bound.append(it.value());
+    }
+    if (assignments.isEmpty())
+        return true;
+    const QVariant key = m_rows[index].value(m_keyColumn);
+    QString where = m_keyColumn + u" = ?"_s;
+    if (key.isNull())
+        where = m_keyColumn + u" IS NULL"_s;
+    else
+        bound.append(key);
+    if (!run(u"UPDATE %1 SET %2 WHERE %3"_s.arg(m_table, assignments.join(u", "_s), where), bound))
+        return false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (m_columns.contains(it.key()))
+            m_rows[index].insert(it.key(), it.value());
+    return true;
+}
+
+bool RecordTable::insert(const QVariantMap &values)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (!m_columns.contains(it.key()))
+            continue;
+        names.append(it.key());
+        marks.append(u"?"_s);
+        bound.append(it.value());
+    }
+    if (!run(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, names.join(u", "_s),
+                                                     marks.join(u", "_s)),
+             bound))
+        return false;
+    QVariantMap row;
+    for (const QString &column : m_columns)
+        row.insert(column, values.value(column));
+    m_rows.append(row);
+    return true;
+}
+
+bool RecordTable::remove(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return false;
+    const QVariant key = m_rows[index].value(m_keyColumn);
+    const bool ok = key.isNull()
+                        ? run(u"DELETE FROM %1 WHERE %2 IS NULL"_s.arg(m_table, m_keyColumn), {})
+                        : run(u"DELETE FROM %1 WHERE %2 = ?"_s.arg(m_table, m_keyColumn), {key});
+    if (ok)
+        m_rows.removeAt(index);
+    return ok;
+}
+
+qint64 RecordTable::nextKey()
+{
+    return DbRules::nextNumber(m_db, m_table, m_keyColumn, &m_error);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <QVector>
+
+// The rows of one small table (KOOPERATIF, BAGLANTI) for a record screen: loaded whole, moved
+// through by index, each change written at once in its own committed unit of work. The tables
+// have no keys, so a row is found again by its number column as it was read.
+class RecordTable
+{
+public:
+    // `table`, `keyColumn` and `columns` are the program's own names, never typed input.
+    RecordTable(QSqlDatabase db, QString table, QString keyColumn, QStringList columns);
+
+    bool reload();
+    int count() const { return int(m_rows.size()); }
+    QVariantMap row(int index) const;
+    int indexOfKey(const QVariant &key) const;
+
+    // Writes `values` (columns of this table) into row `index`, found by its key as read.
+    bool update(int index, const QVariantMap &values);
+    // Inserts a row and appends it; its index is count() - 1 afterwards.
+    bool insert(const QVariantMap &values);
+    bool remove(int index);
+
+    // The next number of the key column: the largest plus 1, 1 for an empty table.
+    qint64 nextKey();
+
+    // The database's message of the last failure.
+    QString errorText() const { return m_error; }
+
+private:
+    bool run(const QString &sql, const QVariantList &values);
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QString m_keyColumn;
+    QStringList m_columns;
+    QVector<QVariantMap> m_rows;
+    QString m_error;
+};

@@ -1,0 +1,75 @@
+#include "SoundDatabaseCopy.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace SoundDatabaseCopy {
+
+namespace {
+bool run(QSqlDatabase &db, const QString &sql, QString *error)
+{
+    QSqlQuery query(db);
+    if (query.exec(sql))
+        return true;
+    *error = query.lastError().text();
+    return false;
+}
+
+// A copy taken in backup mode is marked as such; nbackup -F makes it an ordinary database.
+bool fixUp(const QString &target, QString *error)
+{
+    QProcess nbackup;
+    nbackup.start(u"nbackup"_s, {u"-F"_s, target});
+    if (!nbackup.waitForStarted(10000)) {
+        *error = u"nbackup çalıştırılamadı: %1"_s.arg(nbackup.errorString());
+        return false;
+    }
+    if (!nbackup.waitForFinished(120000) || nbackup.exitStatus() != QProcess::NormalExit
+        || nbackup.exitCode() != 0) {
+        *error = QString::fromLocal8Bit(nbackup.readAllStandardError()).trimmed();
+        if (error->isEmpty())
+            *error = u"nbackup tamamlanamadı."_s;
+        nbackup.kill();
+        nbackup.waitForFinished(1000);
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+bool copy(QSqlDatabase live, const QString &source, const QString &target, QString *error)
+{
+    QString reason;
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = u"Database kopyalanamadı: %1\n%2"_s.arg(target, text);
+        return false;
+    };
+    if (QFileInfo::exists(target))
+        return fail(u"Bu adda bir dosya zaten var; üzerine yazılmadı."_s);
+    if (!live.isOpen())
+        return fail(u"Kaynak veritabanı açık değil."_s);
+    if (!run(live, u"ALTER DATABASE BEGIN BACKUP"_s, &reason))
+        return fail(reason);
+    QFile file(source);
+    const bool copied = file.copy(target);
+    if (!copied)
+        reason = file.errorString();
+    // The live database must leave backup mode even when the copy failed.
+    QString endReason;
+    const bool ended = run(live, u"ALTER DATABASE END BACKUP"_s, &endReason);
+    if (!copied)
+        return fail(reason);
+    if (!ended || !fixUp(target, &reason)) {
+        QFile::remove(target);
+        return fail(ended ? reason : endReason);
+    }
+    return true;
+}
+
+} // namespace SoundDatabaseCopy

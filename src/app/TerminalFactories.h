@@ -1,0 +1,17 @@
+#pragma once
+
+#include "SmackBioTerminal.h"
+#include "ZkTerminal.h"
+
+#include <functional>
+#include <memory>
+
+// Makes the terminal controls a screen owns for its own tests and work, so that screens do not
+// depend on one implementation and tests can hand them terminals of their choice.
+struct TerminalFactories
+{
+    std::function<std::unique_ptr<ZkTerminal>()> zk;
+    std::function<std::unique_ptr<SmackBioTerminal>()> smackBio;
+
+    bool isComplete() const { return bool(zk) && bool(smackBio); }
+};

@@ -1,0 +1,206 @@
+#include "TerminalSettings.h"
+
+#include "Dialogs.h"
+#include "ModulePassword.h"
+#include "SmackBioTerminal.h"
+#include "ZkTerminal.h"
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kCaption = u"Cihaz Bağlantı Ayarları"_s;
+constexpr int kZkPort = 4370;
+constexpr int kSmackBioPort = 5005;
+
+bool isZkFamily(const QString &family)
+{
+    return family == u"ZKSOFTWARE"_s || family == u"MAGICPASS"_s;
+}
+} // namespace
+
+TerminalSettings::TerminalSettings(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
+                                   ZkTerminal &testControl, ZkTerminal &adminControl,
+                                   SmackBioTerminal &smackBio)
+    : m_rows(std::move(db), u"BAGLANTI"_s, u"SIRA"_s, columns())
+    , m_settings(settings)
+    , m_dialogs(dialogs)
+    , m_test(testControl)
+    , m_admin(adminControl)
+    , m_smackBio(smackBio)
+{
+}
+
+QStringList TerminalSettings::columns()
+{
+    return {u"SIRA"_s,     u"CIHAZNO"_s,  u"CIHAZADI"_s, u"BAGTIP"_s,   u"IPADRES"_s,
+            u"IPPORT"_s,   u"MAKINENO"_s, u"PORTNO"_s,   u"BAUDRATE"_s, u"ACIKLAMA"_s,
+            u"DURUMU"_s,   u"PASSWORD"_s};
+}
+
+QString TerminalSettings::portFor(const QString &family)
+{
+    return QString::number(family == u"ZKSOFTWARE"_s ? kZkPort : kSmackBioPort);
+}
+
+bool TerminalSettings::isSerial(const QString &address)
+{
+    return address.startsWith(u"COM"_s, Qt::CaseInsensitive);
+}
+
+int TerminalSettings::serialPortOf(const QString &address)
+{
+    if (!isSerial(address) || address.size() < 4)
+        return 0;
+    return address.at(3).isDigit() ? address.at(3).digitValue() : 0;
+}
+
+int TerminalSettings::newRecord()
+{
+    const qint64 sira = m_rows.nextKey();
+    if (sira <= 0 || sira > std::numeric_limits<int>::max()) {
+        m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
+        return -1;
+    }
+    const QVariantMap values{{u"SIRA"_s, int(sira)},
+                             {u"BAGTIP"_s, u"Ethernet"_s},
+                             {u"BAUDRATE"_s, 115200},
+                             {u"MAKINENO"_s, int(sira)},
+                             {u"CIHAZNO"_s, int(sira)},
+                             {u"IPPORT"_s, QString::number(kZkPort)},
+                             {u"PORTNO"_s, u"Parmak İzi Okuyucu"_s},
+                             {u"PASSWORD"_s, u"ZKSOFTWARE"_s},
+                             {u"DURUMU"_s, u"Giriş"_s}};
+    if (!m_rows.insert(values)) {
+        m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
+        return -1;
+    }
+    return m_rows.count() - 1;
+}
+
+bool TerminalSettings::store(int index, QVariantMap &values)
+{
+    values.insert(u"IPPORT"_s, portFor(values.value(u"PASSWORD"_s).toString()));
+    if (m_rows.update(index, values))
+        return true;
+    m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
+    return false;
+}
+
+bool TerminalSettings::save(int index, QVariantMap values)
+{
+    if (!store(index, values))
+        return false;
+    m_dialogs.message(Dialogs::Icon::Information, kCaption, u"Bilgileri Kayıt Edildi"_s);
+    return true;
+}
+
+bool TerminalSettings::remove(int index)
+{
+    if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, kCaption,
+                            u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s))
+        return false;
+    if (m_rows.remove(index))
+        return true;
+    m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
+    return false;
+}
+
+QList<TerminalSettings::Message> TerminalSettings::toggleTest(int index, QVariantMap values)
+{
+    if (!store(index, values))
+        return {};
+    if (m_testConnected) {
+        m_test.RefreshTerminal(m_disconnectMachine);
+        m_test.PreConnect(m_disconnectMachine, -1);
+        m_test.Disconnect();
+        m_smackBio.CloseLink(m_rows.row(index).value(u"SIRA"_s).toInt());
+        m_testConnected = false;
+        return {};
+    }
+    const bool connected = connectForTest(m_rows.row(index));
+    QList<Message> lines;
+    if (connected) {
+        lines.append({u"Connect Bağlantı Kuruldu"_s, Qt::red});
+    } else {
+        int code = 0;
+        m_test.ReadLastError(code);
+        lines.append({u"Disconnect Bağlantı Kurulamadı"_s, Qt::red});
+    }
+    lines.append({QString(), Qt::red});
+    m_testConnected = connected;
+    return lines;
+}
+
+bool TerminalSettings::connectForTest(const QVariantMap &row)
+{
+    const QString address = row.value(u"IPADRES"_s).toString();
+    const QString family = row.value(u"PASSWORD"_s).toString();
+    m_disconnectMachine = 1;
+    if (isSerial(address)) {
+        m_test.CommPort = serialPortOf(address);
+        return m_test.ConnectSerial(m_test.CommPort, kZkPort, 115200);
+    }
+    m_test.PreConnect(kZkPort, -1);
+    if (isZkFamily(family))
+        return m_test.ConnectNetwork(address, kZkPort);
+    if (family == u"SMACKBIO"_s)
+        return m_smackBio.OpenTcpLink(row.value(u"SIRA"_s).toInt(), address,
+                                      row.value(u"IPPORT"_s).toInt(), 0);
+    return false;
+}
+
+QList<TerminalSettings::Message> TerminalSettings::removeAdministrators(int index)
+{
+    if (!ModulePassword::ask(m_settings, m_dialogs, u"Cihazdan Yönetici Kaldırma"_s,
+                             u"Cihazdan Yönetici Kaldırma İşlemi için şifreyi Giriniz:"_s)) {
+        m_dialogs.endProgram();
+        return {};
+    }
+    m_dialogs.message(Dialogs::Icon::Information, u"Tebrikler"_s,
+                      u"Cihazdan Yönetici Kaldırma İşleminiz Onaylandı.Tebrikler ..!"_s);
+
+    const QVariantMap row = m_rows.row(index);
+    const QString family = row.value(u"PASSWORD"_s).toString();
+    const QString address = row.value(u"IPADRES"_s).toString();
+    const int machine = row.value(u"MAKINENO"_s).toInt();
+    const int sira = row.value(u"SIRA"_s).toInt();
+    if (row.value(u"CIHAZADI"_s).toString().isEmpty())
+        return {};
+    const Message done{u"Cihazdan Yönetici Kaldırılmıştır"_s, Qt::blue};
+
+    if (isZkFamily(family)) {
+        if (!m_admin.ConnectNetwork(address, kZkPort))
+            return {};
+        if (m_admin.ReadUsersToBuffer(machine) && m_admin.ReadTemplatesToBuffer(machine)) {
+            // Read the whole list first: writing while walking it would disturb the walk.
+            struct User { QString number, name, password; bool enabled; };
+            QList<User> users;
+            QString number, name, password;
+            int privilege = 0;
+            bool enabled = true;
+            while (m_admin.NextUser(machine, number, name, password, privilege, enabled))
+                users.append({number, name, password, enabled});
+            for (const User &user : users)
+                m_admin.WriteUser(machine, user.number, user.name, user.password, 0, user.enabled);
+        }
+        return {done};
+    }
+    if (family == u"SMACKBIO"_s) {
+        m_smackBio.CloseLink(sira);
+        if (!m_smackBio.OpenTcpLink(sira, address, kSmackBioPort, 0))
+            return {};
+        if (m_smackBio.LoadUserList(machine)) {
+            struct Entry { int enrol, second, backup; };
+            QList<Entry> entries;
+            int enrol = 0, second = 0, backup = 0, privilege = 0, enabled = 0;
+            while (m_smackBio.FetchUserEntry(machine, enrol, second, backup, privilege, enabled))
+                entries.append({enrol, second, backup});
+            for (const Entry &entry : entries)
+                m_smackBio.PutPrivilege(machine, entry.enrol, entry.second, entry.backup, 0);
+        }
+        return {done};
+    }
+    return {};
+}

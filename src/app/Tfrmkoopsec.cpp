@@ -1,0 +1,104 @@
+#include "Tfrmkoopsec.h"
+
+#include "Dialogs.h"
+#include "InstitutionService.h"
+#include "Tdm.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kCaption = u"Kurum Seçimi "_s;
+}
+
+Tfrmkoopsec::Tfrmkoopsec(Tdm &dm, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent)
+    , m_dm(dm)
+    , m_dialogs(dialogs)
+{
+    setWindowTitle(kCaption);
+    m_grid = new QTableWidget(0, 3, this);
+    m_grid->setObjectName(u"institutionGrid"_s);
+    m_grid->setHorizontalHeaderLabels({u"Sıra"_s, u"Ünvanı"_s, u"Oda"_s});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->setColumnWidth(0, 62);
+    m_grid->setColumnWidth(1, 402);
+    m_grid->setColumnHidden(2, true);
+    m_grid->installEventFilter(this);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { chooseRow(row); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    resize(500, 320);
+}
+
+bool Tfrmkoopsec::choose(Tdm &dm, Dialogs &dialogs, QWidget *parent)
+{
+    Tfrmkoopsec screen(dm, dialogs, parent);
+    return screen.exec() == QDialog::Accepted;
+}
+
+void Tfrmkoopsec::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    reload();
+}
+
+void Tfrmkoopsec::reload()
+{
+    InstitutionService institutions(m_dm, m_dialogs);
+    const QVector<InstitutionRow> rows = institutions.list();
+    m_grid->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        m_grid->setItem(i, 0, new QTableWidgetItem(rows[i].code));
+        m_grid->setItem(i, 1, new QTableWidgetItem(rows[i].title));
+        m_grid->setItem(i, 2, new QTableWidgetItem(rows[i].database));
+    }
+    if (!rows.isEmpty())
+        m_grid->setCurrentCell(0, 1);
+    m_grid->setFocus();
+}
+
+void Tfrmkoopsec::chooseRow(int row)
+{
+    if (row < 0 || row >= m_grid->rowCount())
+        return;
+    InstitutionService(m_dm, m_dialogs).choose(m_grid->item(row, 0)->text());
+    accept();
+}
+
+bool Tfrmkoopsec::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            chooseRow(m_grid->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfrmkoopsec::reject()
+{
+    if (!m_dm.activeInstitutionCode.isEmpty()) {
+        done(QDialog::Accepted); // a choice made earlier stands
+        return;
+    }
+    if (m_grid->rowCount() == 0) {
+        // Nothing to choose from: staying would hold the operator captive.
+        if (m_dialogs.askYesNo(Dialogs::Icon::Question, kCaption,
+                               u"Tanımlı kurum bulunamadı. Programdan çıkılsın mı?"_s))
+            QDialog::reject();
+        return;
+    }
+    m_dialogs.message(Dialogs::Icon::Warning, kCaption, u"Lütfen Yemekhane Seçimi Yapınız"_s);
+}

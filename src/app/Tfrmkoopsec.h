@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+class Dialogs;
+class QTableWidget;
+class Tdm;
+
+// "Kurum Seçimi ": the session's institution is chosen here right after the sign-in. The screen
+// cannot be left without a choice, except when there is no institution at all: then the
+// operator may end the program.
+class Tfrmkoopsec : public QDialog
+{
+    Q_OBJECT
+public:
+    Tfrmkoopsec(Tdm &dm, Dialogs &dialogs, QWidget *parent = nullptr);
+
+    // Shows the screen modally. True when an institution was chosen (Tdm::activeInstitutionCode
+    // holds it); false when the operator chose to end the program.
+    static bool choose(Tdm &dm, Dialogs &dialogs, QWidget *parent);
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reload();
+    void chooseRow(int row);
+
+    Tdm &m_dm;
+    Dialogs &m_dialogs;
+    QTableWidget *m_grid = nullptr;
+};

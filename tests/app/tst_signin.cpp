@@ -1,0 +1,189 @@
+#include "HostAddress.h"
+#include "LoginService.h"
+#include "PasswordHash.h"
+#include "RecordingDialogs.h"
+#include "Tdm.h"
+#include "TestDatabase.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+using Outcome = LoginService::Outcome;
+Q_DECLARE_METATYPE(LoginService::Outcome)
+
+class TestSignIn : public QObject
+{
+    Q_OBJECT
+private slots:
+    void hostAddress_data();
+    void hostAddress();
+    void signIn_data();
+    void signIn();
+    void plainPasswordUpgradedOnce();
+    void loadReportsEmptyPersonnel();
+};
+
+void TestSignIn::hostAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("name") << u"SRV01"_s << u"SRV01"_s << 0;
+    QTest::newRow("address with blanks") << u" 192.168.1.5 "_s << u"192.168.1.5"_s << 0;
+    QTest::newRow("colon port") << u"SRV01:3051"_s << u"SRV01"_s << 3051;
+    QTest::newRow("slash port") << u"SRV01/3051"_s << u"SRV01"_s << 3051;
+    QTest::newRow("port out of range") << u"SRV01:70000"_s << u"SRV01:70000"_s << 0;
+}
+
+void TestSignIn::hostAddress()
+{
+    QFETCH(QString, text);
+    const HostAddress address = HostAddress::parse(text);
+    QTEST(address.host, "host");
+    QTEST(address.port, "port");
+}
+
+// Each row: program users as "KULLANICI|PAROLA|AD|SOYAD" (PAROLA "#x" stores the hash of x), the
+// host address in REGISTER, and what the operator enters.
+void TestSignIn::signIn_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("prefilled");
+    QTest::addColumn<Outcome>("outcome");
+    QTest::addColumn<QString>("displayName");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("unreachableShown");
+
+    const QStringList users{u"ali|#gizli|Ali|Veli"_s, u"o'neil|#pa'ss|Ayşe|O'Neil"_s};
+    QTest::newRow("hashed password") << users << QString() << u"Online"_s << u"ali"_s
+                                     << u"gizli"_s << false << Outcome::Accepted
+                                     << u"Ali Veli"_s << u"1"_s << false;
+    QTest::newRow("apostrophe in name") << users << QString() << u"Online"_s << u"o'neil"_s
+                                        << u"pa'ss"_s << false << Outcome::Accepted
+                                        << u"Ayşe O'Neil"_s << u"2"_s << false;
+    QTest::newRow("injection attempt") << users << QString() << u"Online"_s
+                                       << u"x' OR '1'='1"_s << u"gizli"_s << false
+                                       << Outcome::Refused << u"Admin"_s << QString() << false;
+    QTest::newRow("wrong password") << users << QString() << u"Ofline"_s << u"ali"_s
+                                    << u"yanlis"_s << false << Outcome::Refused << u"Admin"_s
+                                    << QString() << false;
+    QTest::newRow("fallback typed") << users << QString() << u"Online"_s << u"KIRAZLI"_s
+                                    << u"KIRAZLI"_s << false << Outcome::Accepted << u"Admin"_s
+                                    << QString() << false;
+    QTest::newRow("fallback wrong case") << users << QString() << u"Online"_s << u"KIRAZLI"_s
+                                         << u"kirazli"_s << false << Outcome::Refused
+                                         << u"Admin"_s << QString() << false;
+    QTest::newRow("empty personnel, prefilled")
+        << QStringList() << QString() << u"Online"_s << u"KIRAZLI"_s << u"********"_s << true
+        << Outcome::Accepted << u"Admin"_s << QString() << false;
+    QTest::newRow("prefilled stand-in once users exist")
+        << users << QString() << u"Online"_s << u"KIRAZLI"_s << u"********"_s << true
+        << Outcome::Refused << u"Admin"_s << QString() << false;
+    QTest::newRow("unreachable host falls back")
+        << users << u"127.0.0.1:1"_s << u"Online"_s << u"ali"_s << u"gizli"_s << false
+        << Outcome::Accepted << u"Ali Veli"_s << u"1"_s << true;
+}
+
+void TestSignIn::signIn()
+{
+    QFETCH(QStringList, users);
+    QFETCH(QString, host);
+    QFETCH(QString, mode);
+
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1, REGISTER) VALUES (1, 'Online', ?)"_s,
+                   {host.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : host}));
+    QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1) VALUES (2, 'Online')"_s));
+    int sira = 0;
+    for (const QString &line : users) {
+        const QStringList f = line.split(u'|');
+        const QString parola = f[1].startsWith(u'#') ? PasswordHash::hash(f[1].mid(1)) : f[1];
+        QVERIFY(t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, AD, SOYAD) "
+                       u"VALUES (?, ?, ?, ?, ?)"_s,
+                       {++sira, f[0], parola, f[2], f[3]}));
+    }
+
+    Tdm dm(t.settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    RecordingDialogs dialogs;
+    LoginService login(dm, dialogs);
+    QVERIFY(login.load());
+
+    LoginRequest request;
+    request.workingMode = mode;
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(bool, prefilled);
+    request.userName = user;
+    request.password = password;
+    request.fallbackPrefilled = prefilled;
+    QTEST(login.signIn(request), "outcome");
+
+    QFETCH(Outcome, outcome);
+    QCOMPARE(dm.loginAccepted, outcome == Outcome::Accepted ? 1 : 0);
+    QTEST(dm.userDisplayName, "displayName");
+    QTEST(dm.userNumber, "number");
+    QCOMPARE(dm.userLogin, outcome == Outcome::Accepted && !dm.userNumber.isEmpty() ? user
+                                                                                   : QString());
+    QCOMPARE(dm.connectionMode, u"server"_s);
+    QTEST(dialogs.shown.contains(LoginService::unreachableHostText()), "unreachableShown");
+    // The working mode lands in the first institution row, refused or not.
+    QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 1"_s).toString(), mode);
+    QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(),
+             u"Online"_s);
+    QVERIFY(dm.database().isOpen());
+}
+
+void TestSignIn::plainPasswordUpgradedOnce()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, AD, SOYAD) "
+                   u"VALUES (5, 'mehmet', 'eski', 'Mehmet', 'Öz')"_s));
+    Tdm dm(t.settings());
+    QVERIFY(dm.open(nullptr));
+    RecordingDialogs dialogs;
+    LoginService login(dm, dialogs);
+    LoginRequest request{QString(), u"mehmet"_s, u"eski"_s, false};
+
+    QCOMPARE(login.signIn(request), Outcome::Accepted);
+    QCOMPARE(dm.userNumber, u"5"_s);
+    const QString stored = t.scalar(u"SELECT PAROLA FROM PERSONEL"_s).toString();
+    QVERIFY2(PasswordHash::isHashed(stored), qPrintable(stored));
+    QVERIFY(PasswordHash::verify(u"eski"_s, stored));
+
+    // The second sign-in goes through the hash, which is left as it is.
+    QCOMPARE(login.signIn(request), Outcome::Accepted);
+    QCOMPARE(t.scalar(u"SELECT PAROLA FROM PERSONEL"_s).toString(), stored);
+    // The stored hash typed as a password is no way in.
+    request.password = stored;
+    QCOMPARE(login.signIn(request), Outcome::Refused);
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+void TestSignIn::loadReportsEmptyPersonnel()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1) VALUES (4, 'Ofline')"_s));
+    Tdm dm(t.settings());
+    QVERIFY(dm.open(nullptr));
+    RecordingDialogs dialogs;
+    LoginService login(dm, dialogs);
+    QVERIFY(login.load());
+    QVERIFY(login.personnelEmpty());
+    QCOMPARE(login.workingMode(), u"Ofline"_s);
+    QVERIFY(t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI) VALUES (1, 'a')"_s));
+    QVERIFY(login.load());
+    QVERIFY(!login.personnelEmpty());
+}
+
+QTEST_MAIN(TestSignIn)
+#include "tst_signin.moc"
