@@ -40,8 +40,9 @@ ReportItem rule(qreal y)
 
 QFont PassageReceipt::font(qreal pointSize, bool bold)
 {
+    static const bool hasCambria = QFontDatabase::families().contains(u"Cambria"_s);
     QFont f;
-    if (QFontDatabase::families().contains(u"Cambria"_s)) {
+    if (hasCambria) {
         f.setFamily(u"Cambria"_s);
     } else {
         f.setStyleHint(QFont::Serif);

@@ -42,7 +42,7 @@ std::optional<ReceiptFigures> ReceiptData::read(const QString &personCode,
 
     auto failed = [error](const QSqlQuery &query) {
         if (error)
-            *error = query.lastError().text();
+            *error = u"Fiş bilgileri okunamadı: %1"_s.arg(query.lastError().text());
         return std::nullopt;
     };
 

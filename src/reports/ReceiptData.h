@@ -26,7 +26,7 @@ public:
 
     // The figures for the current ISLEM row (its ILGILIKISIKOD and ACIKLAMA): nothing when no
     // receipt is due; loads count when `today` lies in their date range. When a read fails,
-    // returns nothing and puts the database's message into `error`.
+    // returns nothing and puts a Turkish message with the database's text into `error`.
     std::optional<ReceiptFigures> read(const QString &personCode, const QString &description,
                                        const QVariant &receiptSwitch, QDate today,
                                        QString *error = nullptr) const;

@@ -219,7 +219,7 @@ void TestReceipt::dataReportsDatabaseError()
     closed.close();
     QString error;
     QVERIFY(!ReceiptData(closed).read(u"7"_s, granted, u"True"_s, QDate(2026, 12, 20), &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.startsWith(u"Fiş bilgileri okunamadı: "_s), qPrintable(error));
 }
 
 void TestReceipt::printing()

@@ -265,9 +265,7 @@ void TestReportLayout::rendersToImageAndPdf()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     const QByteArray content = pdf.readAll();
     QVERIFY(content.startsWith("%PDF"));
-    QCOMPARE(content.count("/Type /Page\n") + content.count("/Type /Page\r")
-                 + content.count("/Type /Page "),
-             qsizetype(pages.size()));
+    QCOMPARE(content.count("/Type /Page\n"), qsizetype(pages.size()));
 
     QVERIFY(!ReportRenderer::writePdf(pages, dir.filePath(u"yok/liste.pdf"_s), &error));
     QVERIFY2(error.contains(u"liste.pdf"_s), qPrintable(error));
