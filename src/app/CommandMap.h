@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The commands of the main window's menu bar, in the bar's order.
+namespace CommandMap {
+
+// How terminalFamily is derived again when a command's screen closes; Keep leaves it alone
+// (and the command does not stop the polling while its screen is open).
+enum class FamilyRule { Keep, A, B, C };
+
+// What a command opens. Several commands may open one screen with different report kinds.
+enum class Screen {
+    PersonnelRegister,
+    ManualPassage,
+    BulkAllowance,
+    BulkSms,
+    BulkMail,
+    DeviceTransfer,
+    ProgramToDeviceSync,
+    DeviceToProgram,
+    DevicePersonDelete,
+    SpreadsheetImport,
+    DeviceAdminRemove,
+    DeviceClear,
+    PersonnelLists,
+    PassageReports,
+    Institution,
+    ProgramUsers,
+    CompanyDefinitions,
+    DepartmentDefinitions,
+    SectionDefinitions,
+    GroupDefinitions,
+    AccountDefinitions,
+    TerminalSettings,
+    SmsAccount,
+    SqlScreen,
+    Backup,
+    IndexRepair,
+    TransferModule,
+    Exit,
+};
+
+enum class After { Nothing, ReloadPassages, ReopenInstitution };
+
+struct Command
+{
+    QStringList menu; // the submenus leading to the item, empty for an item of the bar itself
+    QString text;
+    Screen screen;
+    FamilyRule rule = FamilyRule::Keep;
+    int reportKind = -1;             // set before the screen opens when not negative
+    bool closeSmackBioLinks = false; // SmackBio links 1 and 2 are closed before the screen opens
+    bool clearDurum = false;         // every DURUM row is deleted before the screen opens
+    After after = After::Nothing;
+    bool beginsGroup = false;        // a separator comes before the item
+};
+
+const QList<Command> &commands();
+
+} // namespace CommandMap

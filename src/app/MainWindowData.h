@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class Tdm;
+
+// The main window's own reads and writes, apart from its two grids.
+class MainWindowData
+{
+public:
+    explicit MainWindowData(Tdm &dm);
+
+    struct Institution {
+        QString unvani;
+        QString workingMode; // TEL1: "Ofline" stops the live polling
+        QString dogyer;      // switches the allowance panel off unless empty or "False"
+    };
+    // The record of the institution `code` (BLGLKODU as decimal text); empty when there is none.
+    std::optional<Institution> institution(const QString &code, QString *error = nullptr) const;
+
+    struct Photo {
+        QByteArray resim;
+        QString adi;
+        QString soyadi;
+    };
+    // The person whose SIRA is `ilgiliKisiKod`; empty when the text is not a number or nobody
+    // has it.
+    std::optional<Photo> photo(const QString &ilgiliKisiKod, QString *error = nullptr) const;
+    // KONU of the passage `sirakod`, a text held apart from the grid's rows.
+    QString konu(qint64 sirakod, QString *error = nullptr) const;
+
+    // Deletes the passage rows with this SIRAKOD and commits.
+    bool deletePassage(qint64 sirakod, QString *error) const;
+    // Gives the credit rows without an expiry date 1 January 2019, and commits.
+    bool fillMissingCreditDates(QString *error) const;
+    // Empties DURUM before the daily entry/exit list builds it again, and commits.
+    bool clearDurum(QString *error) const;
+    // Creates the backup folder Yedek under the data folder; true when it exists afterwards.
+    bool ensureBackupFolder() const;
+
+private:
+    bool run(const QString &sql, const QVariantList &values, QString *error) const;
+
+    Tdm &m_dm;
+};

@@ -1,0 +1,220 @@
+#include "PassageTableModel.h"
+
+#include "Tdm.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Column names in the order of PassageTableModel::Field.
+const char *const fieldColumns[] = {
+    "SIRAKOD",   "TARIH",     "ISLEMTIPI", "ISLEMAD",     "ILGILIKISIAD", "SIRKETI",
+    "DEPARTMAN", "BOLUMADI",  "BANKAAD",   "TUR1",        "GIDISTARIHI",  "GELISSAAT",
+    "CIKISSAAT", "ACIKLAMA",  "PARMAKIZINO", "TEL",       "GRUBU",        "ILGILIKISIKOD",
+};
+static_assert(std::size(fieldColumns) == PassageTableModel::FieldCount);
+
+const char16_t *const columnTitles[] = {
+    u"Sıra",      u"İşlem Tarihi", u"İşlem Tipi", u"İşlem Adı",          u"Adı Soyadı",
+    u"Şirketi",   u"Departmanı",   u"Bölümü",     u"Hesap Tipi",         u"Cihaz Adı",
+    u"Giriş-Çıkış Tarihi",         u"Giriş Saati", u"Çıkış Saati",        u"Açıklama",
+};
+static_assert(std::size(columnTitles) == PassageTableModel::ColumnCount);
+
+QString selectList()
+{
+    QStringList columns;
+    for (const char *column : fieldColumns)
+        columns << QString::fromLatin1(column);
+    return columns.join(u", "_s);
+}
+
+QString displayText(const QVariant &value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(u"dd.MM.yyyy"_s);
+    case QMetaType::QTime:
+        return value.toTime().toString(u"HH:mm:ss"_s);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(u"dd.MM.yyyy HH:mm:ss"_s);
+    default:
+        return value.toString();
+    }
+}
+
+} // namespace
+
+PassageTableModel::PassageTableModel(Tdm &dm, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_dm(dm)
+{
+}
+
+QString PassageTableModel::fieldTitle(Field field)
+{
+    return field < ColumnCount ? QString::fromUtf16(columnTitles[field]) : QString();
+}
+
+int PassageTableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int PassageTableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant PassageTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= ColumnCount)
+        return QVariant();
+    const QVariant &v = m_rows.at(index.row()).at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(v);
+    case Qt::DecorationRole:
+        if (index.column() == IslemTipi)
+            return m_icons.passageKind(v.toString());
+        if (index.column() == Aciklama)
+            return m_icons.verdict(v.toString());
+        return QVariant();
+    case Qt::EditRole:
+        return v;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant PassageTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < ColumnCount)
+        return fieldTitle(Field(section));
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+QVariant PassageTableModel::value(int row, Field field) const
+{
+    if (row < 0 || row >= m_rows.size())
+        return QVariant();
+    return m_rows.at(row).at(field);
+}
+
+QString PassageTableModel::text(int row, Field field) const
+{
+    return displayText(value(row, field));
+}
+
+bool PassageTableModel::fail(const QString &text)
+{
+    m_error = text;
+    emit databaseError(text);
+    return false;
+}
+
+bool PassageTableModel::readRows(const QString &condition, const QVariantList &values, int limit,
+                                 QList<Row> *rows)
+{
+    // Rows without SIRAKOD cannot be reached by key; the program never writes them.
+    QString sql = u"SELECT "_s;
+    if (limit > 0)
+        sql += u"FIRST %1 "_s.arg(limit);
+    sql += selectList() + u" FROM ISLEM WHERE "_s
+           + (condition.isEmpty() ? u"SIRAKOD IS NOT NULL"_s : condition)
+           + u" ORDER BY SIRAKOD DESC"_s;
+    // A local query: its statement and the snapshot it reads end when it goes out of scope.
+    QSqlQuery query(m_dm.database());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        return fail(query.lastError().text());
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        return fail(query.lastError().text());
+    while (query.next()) {
+        Row row;
+        row.reserve(FieldCount);
+        for (int i = 0; i < FieldCount; ++i)
+            row.append(query.value(i));
+        rows->append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        return fail(query.lastError().text());
+    m_error.clear();
+    return true;
+}
+
+bool PassageTableModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_atEnd;
+}
+
+void PassageTableModel::fetchMore(const QModelIndex &parent)
+{
+    if (parent.isValid() || m_atEnd)
+        return;
+    QList<Row> page;
+    const bool first = m_rows.isEmpty();
+    const bool ok = first ? readRows(QString(), {}, PageSize, &page)
+                          : readRows(u"SIRAKOD < ?"_s, {m_rows.last().at(Sirakod)}, PageSize,
+                                     &page);
+    if (!ok) {
+        // Stop asking until the next reload, or the view would retry on every scroll.
+        m_atEnd = true;
+        return;
+    }
+    m_atEnd = page.size() < PageSize;
+    if (!m_atEnd) {
+        // SIRAKOD is not unique in the database; rows sharing the page's last key could be cut
+        // in two by the page boundary, so that key's rows are read whole.
+        const QVariant lastKey = page.last().at(Sirakod);
+        while (!page.isEmpty() && page.last().at(Sirakod) == lastKey)
+            page.removeLast();
+        if (!readRows(u"SIRAKOD = ?"_s, {lastKey}, 0, &page)) {
+            m_atEnd = true;
+            return;
+        }
+    }
+    if (page.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + page.size() - 1));
+    m_rows.append(page);
+    endInsertRows();
+}
+
+bool PassageTableModel::reload()
+{
+    beginResetModel();
+    m_rows.clear();
+    m_atEnd = false;
+    endResetModel();
+    fetchMore(QModelIndex());
+    return m_error.isEmpty();
+}
+
+int PassageTableModel::fetchNewer()
+{
+    if (m_rows.isEmpty())
+        return reload() ? int(m_rows.size()) : -1;
+    QList<Row> newer;
+    if (!readRows(u"SIRAKOD > ?"_s, {m_rows.first().at(Sirakod)}, PageSize + 1, &newer))
+        return -1;
+    if (newer.size() > PageSize)
+        return reload() ? int(newer.size()) : -1;
+    if (newer.isEmpty())
+        return 0;
+    beginInsertRows(QModelIndex(), 0, int(newer.size() - 1));
+    for (auto it = newer.rbegin(); it != newer.rend(); ++it)
+        m_rows.prepend(std::move(*it));
+    endInsertRows();
+    return int(newer.size());
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "GridIcons.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QVariant>
+
+class Tdm;
+
+// The passage log ISLEM, newest first, for the main window's grid. Rows are fetched in pages
+// by key with short statements (never one long-lived cursor, which would hold back the
+// database's garbage collection, and never the whole table), so the grid opens at once on
+// millions of rows. New passages are added on top without reading the rest again.
+class PassageTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // The fields kept per row: the grid's columns first, in their order, then those only the
+    // detail boxes show.
+    enum Field {
+        Sirakod,
+        Tarih,
+        IslemTipi,
+        IslemAd,
+        IlgiliKisiAd,
+        Sirketi,
+        Departman,
+        BolumAdi,
+        BankaAd,
+        Tur1,
+        GidisTarihi,
+        GelisSaat,
+        CikisSaat,
+        Aciklama,
+        ColumnCount,
+        ParmakIziNo = ColumnCount,
+        Tel,
+        Grubu,
+        IlgiliKisiKod,
+        FieldCount
+    };
+
+    explicit PassageTableModel(Tdm &dm, QObject *parent = nullptr);
+
+    static constexpr int PageSize = 200;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+    // Forgets every row and reads the first page again (after a screen that may have changed
+    // or deleted rows anywhere).
+    bool reload();
+    // Reads the rows whose SIRAKOD is above the newest one shown and puts them on top. Returns
+    // the number of rows added, or -1 on a database error. When more rows arrived than a page
+    // holds, the model reloads instead, so no gap can open between old and new rows.
+    int fetchNewer();
+
+    // The stored value of a field of a loaded row; invalid for a row that is not loaded.
+    QVariant value(int row, Field field) const;
+    // The same as the grid shows it: dates as dd.MM.yyyy, times as HH:mm:ss.
+    QString text(int row, Field field) const;
+    // The database's message of the last failed read, empty after a success.
+    QString errorText() const { return m_error; }
+
+    static QString fieldTitle(Field field);
+
+signals:
+    void databaseError(const QString &text);
+
+private:
+    using Row = QList<QVariant>;
+    bool readRows(const QString &condition, const QVariantList &values, int limit,
+                  QList<Row> *rows);
+    bool fail(const QString &text);
+
+    Tdm &m_dm;
+    GridIcons m_icons;
+    QList<Row> m_rows;
+    bool m_atEnd = false;
+    QString m_error;
+};

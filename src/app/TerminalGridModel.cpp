@@ -1,0 +1,97 @@
+#include "TerminalGridModel.h"
+
+#include "Tdm.h"
+
+#include <QBrush>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+TerminalGridModel::TerminalGridModel(Tdm &dm, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_dm(dm)
+{
+}
+
+bool TerminalGridModel::isConnected(const QString &aciklama)
+{
+    return aciklama == u"Bağlandı"_s;
+}
+
+bool TerminalGridModel::reload()
+{
+    QList<Terminal> terminals;
+    {
+        QSqlQuery query(m_dm.database());
+        query.setForwardOnly(true);
+        if (!query.exec(u"SELECT SIRA, CIHAZADI, IPADRES, ACIKLAMA, PASSWORD, PORTNO "
+                        "FROM BAGLANTI ORDER BY SIRA"_s)) {
+            m_error = query.lastError().text();
+            return false;
+        }
+        while (query.next()) {
+            terminals.append({query.value(0).toInt(), query.value(1).toString(),
+                              query.value(2).toString(), query.value(3).toString(),
+                              query.value(4).toString(), query.value(5).toString()});
+        }
+    }
+    beginResetModel();
+    m_terminals = std::move(terminals);
+    endResetModel();
+    m_error.clear();
+    return true;
+}
+
+int TerminalGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_terminals.size());
+}
+
+int TerminalGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TerminalGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_terminals.size())
+        return QVariant();
+    const Terminal &t = m_terminals.at(index.row());
+    if (role == Qt::DisplayRole) {
+        switch (index.column()) {
+        case CihazAdi:
+            return t.cihazAdi;
+        case IpAdres:
+            return t.ipAdres;
+        case Durumu:
+            return t.aciklama;
+        default:
+            return QVariant();
+        }
+    }
+    if (index.column() != Durumu)
+        return QVariant();
+    const bool connected = isConnected(t.aciklama);
+    if (role == Qt::DecorationRole)
+        return m_icons.connection(connected);
+    if (role == Qt::BackgroundRole)
+        return QBrush(connected ? QColor(0, 255, 0) : QColor(255, 0, 0));
+    return QVariant();
+}
+
+QVariant TerminalGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case CihazAdi:
+        return u"Cihaz Adı"_s;
+    case IpAdres:
+        return u"Bağlantı IP"_s;
+    case Durumu:
+        return u"Durumu"_s;
+    default:
+        return QVariant();
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "GridIcons.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QString>
+
+class Tdm;
+
+// The terminal registry BAGLANTI as the main window shows it: name, address and connection
+// state, the state painted lime for "Bağlandı" and red otherwise. The registry holds a handful
+// of rows, so it is read whole.
+class TerminalGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Terminal {
+        int sira = 0;
+        QString cihazAdi;
+        QString ipAdres;
+        QString aciklama;
+        QString password;
+        QString portNo;
+    };
+    enum Column { CihazAdi, IpAdres, Durumu, ColumnCount };
+
+    explicit TerminalGridModel(Tdm &dm, QObject *parent = nullptr);
+
+    // Reads the registry again. False, with the database's message in errorText(), on failure.
+    bool reload();
+    const QList<Terminal> &terminals() const { return m_terminals; }
+    QString errorText() const { return m_error; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    static bool isConnected(const QString &aciklama);
+
+private:
+    Tdm &m_dm;
+    GridIcons m_icons;
+    QList<Terminal> m_terminals;
+    QString m_error;
+};

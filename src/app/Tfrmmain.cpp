@@ -1,0 +1,414 @@
+#include "Tfrmmain.h"
+
+#include "AllowancePanelView.h"
+#include "Dialogs.h"
+#include "GroupedMenuBar.h"
+#include "PassageDetailsView.h"
+#include "PassageTableModel.h"
+#include "PhotoView.h"
+#include "Tdm.h"
+#include "TerminalGridModel.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString headerText = u"VELINDO TUVALET TAKİP PROGRAMI"_s;
+const QString windowCaption
+    = u"VELINDO TUVALET TAKİP PROGRAMI (PARMAK İZİ - KART - YÜZ OKUMALI TURNİKE GEÇİŞ SİSTEMLİ)"_s;
+const QString deleteQuestion = u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s;
+constexpr int PollIntervalMs = 1500;
+
+QTableView *readOnlyGrid(const QString &name)
+{
+    auto *grid = new QTableView;
+    grid->setObjectName(name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setAlternatingRowColors(false);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->verticalHeader()->hide();
+    return grid;
+}
+
+} // namespace
+
+Tfrmmain::Tfrmmain(Tdm &dm, Dialogs &dialogs, MainWindowSeams seams, QWidget *parent)
+    : QMainWindow(parent)
+    , m_dm(dm)
+    , m_dialogs(dialogs)
+    , m_seams(std::move(seams))
+    , m_data(dm)
+{
+    setObjectName(u"Tfrmmain"_s);
+    setWindowTitle(u"Velindo Tuvalet Takip Programı"_s);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+
+    // The menu bar sits under the header, so it is a widget of the window's body.
+    m_menuBar = new GroupedMenuBar;
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    m_commandActions = m_menuBar->populate(commands, [this](int i) { runCommand(i); });
+    for (int i = 0; i < commands.size(); ++i)
+        m_commandActions[i]->setEnabled(commands.at(i).screen == CommandMap::Screen::Exit);
+    layout->addWidget(m_menuBar);
+    layout->addWidget(buildTabs());
+
+    m_passages = new PassageTableModel(m_dm, this);
+    m_passageGrid = readOnlyGrid(u"passageGrid"_s);
+    m_passageGrid->setModel(m_passages);
+    m_passageGrid->setColumnHidden(PassageTableModel::IslemAd, true);
+    m_passageGrid->horizontalHeader()->setStretchLastSection(true);
+    m_passageGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_deleteRowAction = new QAction(u"Satır Sil"_s, m_passageGrid);
+    m_deleteRowAction->setObjectName(u"deleteRowAction"_s);
+    m_passageGrid->addAction(m_deleteRowAction);
+    layout->addWidget(m_passageGrid, 1);
+    setCentralWidget(central);
+    buildStatusBar();
+
+    connect(m_deleteRowAction, &QAction::triggered, this, &Tfrmmain::deleteCurrentRow);
+    connect(m_passageGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &Tfrmmain::currentPassageChanged);
+    connect(m_passageGrid, &QTableView::doubleClicked, this, &Tfrmmain::refreshAllowancePanel);
+    connect(m_passages, &PassageTableModel::databaseError, this, &Tfrmmain::showDatabaseError);
+    connect(m_downloadButton, &QPushButton::clicked, this, &Tfrmmain::downloadFromTerminals);
+
+    // The timer runs for the window's whole life; its ticks do nothing while terminalFamily is 0.
+    m_pollTimer.setObjectName(u"Timer1"_s);
+    m_pollTimer.setInterval(PollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &Tfrmmain::pollTick);
+    m_pollTimer.start();
+
+    setWindowState(Qt::WindowMaximized);
+}
+
+Tfrmmain::~Tfrmmain() = default;
+
+QWidget *Tfrmmain::buildHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(u"headerBar"_s);
+    header->setFixedHeight(24);
+    header->setAutoFillBackground(true);
+    QPalette black = header->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    header->setPalette(black);
+
+    QFont font = header->font();
+    font.setBold(true);
+    font.setPixelSize(19);
+    m_headerCaption = new QLabel(headerText);
+    m_headerCaption->setObjectName(u"headerCaption"_s);
+    m_headerCaption->setFont(font);
+    m_headerCaption->setStyleSheet(u"color: #00ffff;"_s);
+    m_institutionLabel = new QLabel;
+    m_institutionLabel->setObjectName(u"institutionLabel"_s);
+    m_institutionLabel->setFont(font);
+    m_institutionLabel->setStyleSheet(u"color: #ffff00;"_s);
+
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(6, 0, 6, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_headerCaption);
+    layout->addWidget(m_institutionLabel);
+    layout->addStretch(1);
+    return header;
+}
+
+QWidget *Tfrmmain::buildTabs()
+{
+    auto *page = new QWidget;
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(4);
+    m_details = new PassageDetailsView;
+    row->addWidget(m_details, 3);
+    m_photo = new PhotoView;
+    row->addWidget(m_photo, 0, Qt::AlignTop);
+    m_allowance = new AllowancePanelView;
+    row->addWidget(m_allowance, 2);
+
+    auto *connection = new QGroupBox(u"Bağlantı - Online ve Ofline Veri Alma İşlemi"_s);
+    connection->setObjectName(u"connectionGroup"_s);
+    auto *column = new QVBoxLayout(connection);
+    column->setContentsMargins(4, 2, 4, 4);
+    column->setSpacing(2);
+    m_terminals = new TerminalGridModel(m_dm, this);
+    m_terminalGrid = readOnlyGrid(u"terminalGrid"_s);
+    m_terminalGrid->setModel(m_terminals);
+    m_terminalGrid->horizontalHeader()->setStretchLastSection(true);
+    column->addWidget(m_terminalGrid, 1);
+    m_downloadButton = new QPushButton(u"Cihazdan Verileri Al"_s);
+    m_downloadButton->setObjectName(u"downloadButton"_s);
+    column->addWidget(m_downloadButton);
+    row->addWidget(connection, 2);
+
+    auto *tabs = new QTabWidget;
+    tabs->setObjectName(u"passageTabs"_s);
+    tabs->setFixedHeight(181);
+    tabs->addTab(page, u"Parmak İzli - Kartlı - Yüz Tanımalı Giriş Çıkış İşlemi"_s);
+    return tabs;
+}
+
+void Tfrmmain::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(u"mainStatusBar"_s);
+    const QString texts[] = {u"Velindo Yazılım"_s, u"www.velindo.com.tr"_s,
+                             u"Destek Hattı"_s};
+    for (const QString &text : texts)
+        bar->addWidget(new QLabel(text));
+    bar->addWidget(new QLabel, 1);
+    auto *version = new QLabel(u"Versiyon 5.04"_s);
+    version->setObjectName(u"versionLabel"_s);
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->addPermanentWidget(version);
+}
+
+void Tfrmmain::setScreen(CommandMap::Screen screen, ScreenOpener open)
+{
+    const bool present = bool(open);
+    m_screens.insert(screen, std::move(open));
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).screen == screen)
+            m_commandActions[i]->setEnabled(present);
+    }
+}
+
+void Tfrmmain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_started)
+        QTimer::singleShot(0, this, &Tfrmmain::start);
+}
+
+bool Tfrmmain::start()
+{
+    if (m_started)
+        return m_dm.loginAccepted != 0;
+    m_started = true;
+    if (m_seams.signIn)
+        m_seams.signIn(this);
+    if (m_dm.loginAccepted == 0) {
+        close();
+        return false;
+    }
+    if (!m_dm.activeInstitutionCode.isEmpty()) {
+        loadInstitution();
+        if (!m_terminals->reload())
+            showDatabaseError(m_terminals->errorText());
+        m_passages->reload();
+        QString error;
+        if (!m_data.fillMissingCreditDates(&error))
+            showDatabaseError(error);
+        if (m_seams.connectAllTerminals)
+            m_seams.connectAllTerminals();
+        m_terminals->reload();
+        goToFirstTerminal();
+        goToFirstPassage();
+        setWindowTitle(windowCaption);
+        m_headerCaption->setText(headerText);
+        m_institutionLabel->setText(u" - "_s + m_institution.unvani + u' ');
+        m_data.ensureBackupFolder();
+        deriveFamily(CommandMap::FamilyRule::A);
+    }
+    refreshAllowancePanel();
+    return true;
+}
+
+void Tfrmmain::loadInstitution()
+{
+    QString error;
+    m_institution = m_data.institution(m_dm.activeInstitutionCode, &error)
+                        .value_or(MainWindowData::Institution{});
+    if (!error.isEmpty())
+        showDatabaseError(error);
+}
+
+void Tfrmmain::runCommand(int index)
+{
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    if (index < 0 || index >= commands.size())
+        return;
+    const CommandMap::Command &command = commands.at(index);
+    if (command.screen == CommandMap::Screen::Exit) {
+        close();
+        return;
+    }
+    const ScreenOpener open = m_screens.value(command.screen);
+    if (!open)
+        return;
+    const bool suspendsPolling = command.rule != CommandMap::FamilyRule::Keep;
+    if (suspendsPolling)
+        m_dm.terminalFamily = 0;
+    if (command.closeSmackBioLinks && m_seams.closeSmackBioLinks)
+        m_seams.closeSmackBioLinks();
+    if (command.reportKind >= 0)
+        m_dm.reportKind = command.reportKind;
+    if (command.clearDurum) {
+        QString error;
+        if (!m_data.clearDurum(&error))
+            showDatabaseError(error);
+    }
+    open(this);
+    if (suspendsPolling)
+        deriveFamily(command.rule);
+    switch (command.after) {
+    case CommandMap::After::Nothing:
+        break;
+    case CommandMap::After::ReloadPassages:
+        reloadPassages();
+        break;
+    case CommandMap::After::ReopenInstitution:
+        loadInstitution();
+        break;
+    }
+}
+
+void Tfrmmain::deriveFamily(CommandMap::FamilyRule rule)
+{
+    const QList<TerminalGridModel::Terminal> &terminals = m_terminals->terminals();
+    if (terminals.isEmpty())
+        return;
+    const int row = qBound(0, m_terminalGrid->currentIndex().row(), int(terminals.size()) - 1);
+    const TerminalGridModel::Terminal &t = terminals.at(row);
+    m_dm.terminalFamily = deriveTerminalFamily(rule, t.password, t.portNo, m_dm.terminalFamily);
+}
+
+void Tfrmmain::pollTick()
+{
+    // Offline institutions fetch their passages by hand with "Cihazdan Verileri Al".
+    if (m_institution.workingMode == u"Ofline"_s)
+        return;
+    const int family = m_dm.terminalFamily;
+    if ((family == 1 || family == 2 || family == 4) && m_seams.runCycle)
+        m_seams.runCycle(family);
+}
+
+void Tfrmmain::downloadFromTerminals()
+{
+    if (m_institution.workingMode != u"Ofline"_s)
+        return;
+    goToFirstTerminal();
+    int family = m_dm.terminalFamily;
+    // Card-reader installations carry terminalFamily 4, so that value fetches their records too.
+    if (family == 5)
+        family = 4;
+    if ((family == 1 || family == 2 || family == 4) && m_seams.runCycle)
+        m_seams.runCycle(family);
+}
+
+void Tfrmmain::passageRecorded()
+{
+    if (m_passages->fetchNewer() < 0)
+        return;
+    goToFirstPassage();
+    refreshAllowancePanel();
+}
+
+void Tfrmmain::reloadPassages()
+{
+    m_passages->reload();
+    m_passageGrid->resizeColumnsToContents();
+    goToFirstPassage();
+}
+
+int Tfrmmain::currentPassageRow() const
+{
+    return m_passageGrid->currentIndex().isValid() ? m_passageGrid->currentIndex().row() : -1;
+}
+
+void Tfrmmain::goToFirstPassage()
+{
+    if (m_passages->rowCount() == 0) {
+        currentPassageChanged();
+        return;
+    }
+    const QModelIndex first = m_passages->index(0, PassageTableModel::Sirakod);
+    if (m_passageGrid->currentIndex().row() == 0) {
+        // Rows added on top keep the current index on row 0, but it now shows another passage.
+        currentPassageChanged();
+    } else {
+        m_passageGrid->setCurrentIndex(first);
+    }
+    m_passageGrid->scrollToTop();
+}
+
+void Tfrmmain::goToFirstTerminal()
+{
+    if (m_terminals->rowCount() > 0)
+        m_terminalGrid->setCurrentIndex(m_terminals->index(0, 0));
+}
+
+void Tfrmmain::currentPassageChanged()
+{
+    const int row = currentPassageRow();
+    m_details->showRow(*m_passages, row);
+    if (row < 0) {
+        m_allowance->setMemos(QString(), QString());
+        return;
+    }
+    QString error;
+    const qint64 sirakod = m_passages->value(row, PassageTableModel::Sirakod).toLongLong();
+    m_allowance->setMemos(m_data.konu(sirakod, &error),
+                          m_passages->text(row, PassageTableModel::Aciklama));
+    const QString person = m_passages->text(row, PassageTableModel::IlgiliKisiKod);
+    if (!person.isEmpty()) {
+        const auto photo = m_data.photo(person, &error);
+        m_photo->showPhoto(photo ? photo->resim : QByteArray());
+        refreshAllowancePanel();
+    }
+    if (!error.isEmpty())
+        showDatabaseError(error);
+}
+
+void Tfrmmain::refreshAllowancePanel()
+{
+    const int row = currentPassageRow();
+    if (row < 0 || m_passages->text(row, PassageTableModel::IlgiliKisiKod).isEmpty())
+        return;
+    // The figures come from the passage layer's allowance panel once it is wired here.
+}
+
+void Tfrmmain::deleteCurrentRow()
+{
+    const int row = currentPassageRow();
+    if (row < 0)
+        return;
+    if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s, deleteQuestion))
+        return;
+    QString error;
+    if (!m_data.deletePassage(m_passages->value(row, PassageTableModel::Sirakod).toLongLong(),
+                              &error)) {
+        showDatabaseError(error);
+        return;
+    }
+    reloadPassages();
+}
+
+void Tfrmmain::showDatabaseError(const QString &text)
+{
+    m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
+}

@@ -1,0 +1,564 @@
+#include "AllowancePanelView.h"
+#include "CommandMap.h"
+#include "Dialogs.h"
+#include "PassageTableModel.h"
+#include "PhotoView.h"
+#include "Tdm.h"
+#include "TerminalGridModel.h"
+#include "TestDatabase.h"
+#include "Tfrmmain.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class ScriptedDialogs : public Dialogs
+{
+public:
+    QList<bool> answers;
+    QStringList shown; // "icon|title|text"
+
+    void message(Icon icon, const QString &title, const QString &text) override
+    {
+        shown << u"%1|%2|%3"_s.arg(int(icon)).arg(title, text);
+    }
+    bool askYesNo(Icon icon, const QString &title, const QString &text) override
+    {
+        shown << u"%1|%2|%3"_s.arg(int(icon)).arg(title, text);
+        return answers.isEmpty() ? false : answers.takeFirst();
+    }
+    std::optional<QString> inputText(const QString &, const QString &, bool,
+                                     const QString &) override
+    {
+        return std::nullopt;
+    }
+    void endProgram() override {}
+};
+
+// The menu as lines: submenus as "name >", their items indented, separators as "-".
+void describeMenu(const QList<QAction *> &actions, const QString &indent, QStringList *out)
+{
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            *out << indent + u'-';
+        else if (a->menu()) {
+            *out << indent + a->text() + u" >"_s;
+            describeMenu(a->menu()->actions(), indent + u"  "_s, out);
+        } else {
+            *out << indent + a->text();
+        }
+    }
+}
+
+int commandIndex(const QString &text)
+{
+    const auto &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).text == text)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void menuHoldsEveryCommandInOrderAndGroups();
+    void commandSuspendsPollingAndDerivesFamily_data();
+    void commandSuspendsPollingAndDerivesFamily();
+    void commandWithoutScreenIsDisabled();
+    void pagesReadEveryRowOnceAcrossEqualKeys();
+    void newPassageComesOnTopWithoutReread();
+    void deleteRowOnlyOnYes_data();
+    void deleteRowOnlyOnYes();
+    void terminalGridColours();
+    void startShowsInstitutionAndPreparesSession();
+    void refusedSignInClosesWindowBeforeAnythingElse();
+    void currentRowShowsPersonPhotoAndTexts();
+    void pollingAndDownloadFollowWorkingMode_data();
+    void pollingAndDownloadFollowWorkingMode();
+
+private:
+    void insertPassages(int from, int to);
+    void insertPassage(int sirakod, const QString &kisi, const QString &islemTipi,
+                       const QString &aciklama, const QString &konu = QString());
+    void addTerminal(int sira, const QString &password, const QString &portNo,
+                     const QVariant &aciklama = QVariant());
+    std::unique_ptr<Tfrmmain> startedWindow(const QString &workingMode = QString());
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<Tdm> m_dm;
+    ScriptedDialogs m_dialogs;
+    MainWindowSeams m_seams;
+    QList<int> m_cycles;
+    int m_connectAllCalls = 0;
+};
+
+void TestMainWindow::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorText()));
+    m_dm = std::make_unique<Tdm>(m_db->settings());
+    QString error;
+    QVERIFY2(m_dm->open(&error), qPrintable(error));
+    m_dialogs = ScriptedDialogs();
+    m_cycles.clear();
+    m_connectAllCalls = 0;
+    m_seams = MainWindowSeams();
+    m_seams.runCycle = [this](int family) { m_cycles << family; };
+    m_seams.connectAllTerminals = [this] { ++m_connectAllCalls; };
+}
+
+void TestMainWindow::cleanup()
+{
+    m_dm.reset();
+    m_db.reset();
+}
+
+void TestMainWindow::insertPassages(int from, int to)
+{
+    QVERIFY(m_db->exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = %1; BEGIN "
+                       "WHILE (i <= %2) DO BEGIN "
+                       "INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIAD) "
+                       "VALUES (:i, CURRENT_DATE, 'Giriş', 'Kişi ' || :i); i = i + 1; END END"_s
+                           .arg(from)
+                           .arg(to)));
+}
+
+void TestMainWindow::insertPassage(int sirakod, const QString &kisi, const QString &islemTipi,
+                                   const QString &aciklama, const QString &konu)
+{
+    QVERIFY(m_db->exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIKOD, "
+                       "ILGILIKISIAD, ACIKLAMA, KONU) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                       {sirakod, QDate(2024, 3, 7), islemTipi, kisi,
+                        u"Ayşe Yılmaz"_s, aciklama, konu}));
+}
+
+void TestMainWindow::addTerminal(int sira, const QString &password, const QString &portNo,
+                                 const QVariant &aciklama)
+{
+    QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, PASSWORD, PORTNO, "
+                       "ACIKLAMA) VALUES (?, ?, ?, ?, ?, ?)"_s,
+                       {sira, u"Cihaz %1"_s.arg(sira), u"192.168.1.%1"_s.arg(sira), password,
+                        portNo, aciklama}));
+}
+
+std::unique_ptr<Tfrmmain> TestMainWindow::startedWindow(const QString &workingMode)
+{
+    m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, ?, ?)"_s,
+               {u"Çağlar Tekstil"_s, workingMode});
+    MainWindowSeams seams = m_seams;
+    seams.signIn = [this](QWidget *) {
+        m_dm->loginAccepted = 1;
+        m_dm->activeInstitutionCode = u"1"_s;
+    };
+    auto window = std::make_unique<Tfrmmain>(*m_dm, m_dialogs, seams);
+    window->start();
+    return window;
+}
+
+void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
+{
+    Tfrmmain window(*m_dm, m_dialogs, m_seams);
+    auto *bar = window.findChild<QMenuBar *>(u"mainMenuBar"_s);
+    QVERIFY(bar);
+    QCOMPARE(bar->accessibleName(), u"Ana Menü"_s);
+    QStringList lines;
+    describeMenu(bar->actions(), QString(), &lines);
+    const QStringList expected{
+        u"Personel Kayıt İşlemi"_s,
+        u"-"_s,
+        u"Tuvalet Hareket Giriş"_s,
+        u"-"_s,
+        u"Toplu Tuvalet Hakkı Ver"_s,
+        u"-"_s,
+        u"Sms-EMail Gönder >"_s,
+        u"  Toplu Sms Gönder"_s,
+        u"  Toplu Mail Gönder"_s,
+        u"-"_s,
+        u"Aktarım Modülü >"_s,
+        u"  Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s,
+        u"  Programdaki Bilgileri Cihaz İle Eşitleme Modülü"_s,
+        u"  Cihazdaki Bilgileri Programa Aktarma Modülü"_s,
+        u"  Cihazdaki Personel Bilgisini Sil"_s,
+        u"  Excel 'den Personel Bilgileri Alma Modülü"_s,
+        u"  Cihazdaki Yöneticiyi Kaldır"_s,
+        u"  Cihazdaki Tüm Bilgileri Sil"_s,
+        u"-"_s,
+        u"Raporlar{Dökümler} >"_s,
+        u"  Personel Tanım Listeleri >"_s,
+        u"    Personel Listesi"_s,
+        u"    Personel Telefon Listesi"_s,
+        u"    Personel Şirket Listesi"_s,
+        u"    Personel Departman Listesi"_s,
+        u"    Personel Bölüm Listesi"_s,
+        u"    Personel Grup Listesi"_s,
+        u"  -"_s,
+        u"  Personel Tuvalet Geçiş Listeleri >"_s,
+        u"    Günlük Personel Tuvalet Geçiş Listesi"_s,
+        u"    Personel Bazında Geçiş Listesi"_s,
+        u"    Şirket Bazında Personel Geçiş Listesi"_s,
+        u"    Departman Bazında Personel Geçiş Listesi"_s,
+        u"    Bölüm Bazında Personel Geçiş Listesi"_s,
+        u"    Grup Bazında Personel Geçiş Listesi"_s,
+        u"  Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s,
+        u"-"_s,
+        u"  Genel Tanımlar   >"_s,
+        u"  Kurum Tanımı"_s,
+        u"  Kullanıcı Tanımı"_s,
+        u"  Şirket Tanımı"_s,
+        u"  Departman Tanımı"_s,
+        u"  Bölüm Tanımı"_s,
+        u"  Grup Tanımı"_s,
+        u"  Hesap Tanımı"_s,
+        u"  Cihaz Bağlantı Tanımı"_s,
+        u"  Sms Hesap Tanım"_s,
+        u"  Sql Ekranı"_s,
+        u"  Yedek Al"_s,
+        u"  İndex Düzelt"_s,
+        u"  Aktarım Modülü"_s,
+        u"-"_s,
+        u"Çıkış"_s,
+    };
+    QCOMPARE(lines, expected);
+}
+
+void TestMainWindow::commandSuspendsPollingAndDerivesFamily_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("portNo");
+    QTest::addColumn<int>("familyWhileOpen");
+    QTest::addColumn<int>("familyAfter");
+    QTest::addColumn<int>("reportKind");
+
+    const QString finger = u"Parmak İzi Okuyucu"_s, card = u"Kart Okuyucu"_s;
+    // The family is 3 before each command, so "kept" and "set to 0" can be told apart.
+    QTest::newRow("A card reader") << u"Tuvalet Hareket Giriş"_s << u"ZKSOFTWARE"_s << card << 0
+                                   << 4 << -1;
+    QTest::newRow("B card reader ignores PORTNO")
+        << u"Cihaz Bağlantı Tanımı"_s << u"ZKSOFTWARE"_s << card << 0 << 1 << -1;
+    QTest::newRow("A MAGICPASS 2 stays 0")
+        << u"Toplu Tuvalet Hakkı Ver"_s << u"MAGICPASS 2"_s << finger << 0 << 0 << -1;
+    QTest::newRow("B MAGICPASS 2") << u"Yedek Al"_s << u"MAGICPASS 2"_s << finger << 0 << 3 << -1;
+    QTest::newRow("B SMACKBIO2") << u"Sms Hesap Tanım"_s << u"SMACKBIO2"_s << finger << 0 << 4
+                                 << -1;
+    QTest::newRow("C unknown code") << u"Cihazdaki Tüm Bilgileri Sil"_s << u"GOLDENKEY"_s
+                                    << finger << 0 << 2 << -1;
+    QTest::newRow("A SMACKBIO") << u"Toplu Sms Gönder"_s << u"SMACKBIO"_s << finger << 0 << 2
+                                << -1;
+    QTest::newRow("keep while open") << u"Personel Kayıt İşlemi"_s << u"ZKSOFTWARE"_s << finger
+                                     << 3 << 3 << -1;
+    QTest::newRow("report kind of a list")
+        << u"Personel Bölüm Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 5;
+    QTest::newRow("report kind of a passage report")
+        << u"Günlük Personel Tuvalet Geçiş Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 0;
+    QTest::newRow("daily entry/exit list")
+        << u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s << u"ZKSOFTWARE"_s << finger << 0 << 1
+        << 10;
+}
+
+void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, password);
+    QFETCH(QString, portNo);
+    QFETCH(int, familyWhileOpen);
+    QFETCH(int, familyAfter);
+    QFETCH(int, reportKind);
+
+    addTerminal(1, password, portNo);
+    addTerminal(2, u"SMACKBIO"_s, u"Parmak İzi Okuyucu"_s);
+    QVERIFY(m_db->exec(u"INSERT INTO DURUM (SIRA) VALUES (1)"_s));
+    auto window = startedWindow();
+    const int index = commandIndex(command);
+    QVERIFY(index >= 0);
+    const CommandMap::Command &c = CommandMap::commands().at(index);
+
+    int seenFamily = -1, seenReportKind = -1;
+    QVariant seenDurum;
+    window->setScreen(c.screen, [&](QWidget *parent) {
+        QCOMPARE(parent, window.get());
+        seenFamily = m_dm->terminalFamily;
+        seenReportKind = m_dm->reportKind;
+        seenDurum = m_db->scalar(u"SELECT COUNT(*) FROM DURUM"_s);
+    });
+    QVERIFY(window->commandAction(index)->isEnabled());
+    m_dm->terminalFamily = 3;
+    m_dm->reportKind = -1;
+    window->commandAction(index)->trigger();
+
+    QCOMPARE(seenFamily, familyWhileOpen);
+    QCOMPARE(m_dm->terminalFamily, familyAfter);
+    QCOMPARE(seenReportKind, reportKind);
+    QCOMPARE(seenDurum.toInt(), c.clearDurum ? 0 : 1);
+}
+
+void TestMainWindow::commandWithoutScreenIsDisabled()
+{
+    auto window = startedWindow();
+    const int index = commandIndex(u"Hesap Tanımı"_s);
+    QVERIFY(!window->commandAction(index)->isEnabled());
+    QVERIFY(window->commandAction(commandIndex(u"Çıkış"_s))->isEnabled());
+    m_dm->terminalFamily = 1;
+    window->runCommand(index);
+    QCOMPARE(m_dm->terminalFamily, 1); // nothing opened, polling not stopped
+    window->setScreen(CommandMap::Screen::AccountDefinitions, [](QWidget *) {});
+    QVERIFY(window->commandAction(index)->isEnabled());
+}
+
+void TestMainWindow::pagesReadEveryRowOnceAcrossEqualKeys()
+{
+    // 1..450 newest first puts key 251 at the end of the first page; two more rows share it.
+    insertPassages(1, 450);
+    insertPassages(251, 251);
+    insertPassages(251, 251);
+    PassageTableModel model(*m_dm);
+    QVERIFY(model.reload());
+    QCOMPARE(model.value(0, PassageTableModel::Sirakod).toInt(), 450);
+    QVERIFY(model.rowCount() <= PassageTableModel::PageSize + 2);
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    QCOMPARE(model.rowCount(), 452);
+    QMap<int, int> seen;
+    int previous = INT_MAX;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const int key = model.value(row, PassageTableModel::Sirakod).toInt();
+        QVERIFY(key <= previous);
+        previous = key;
+        ++seen[key];
+    }
+    QCOMPARE(seen.size(), 450);
+    QCOMPARE(seen.value(251), 3);
+    QVERIFY(model.errorText().isEmpty());
+}
+
+void TestMainWindow::newPassageComesOnTopWithoutReread()
+{
+    insertPassages(1, 300);
+    auto window = startedWindow();
+    PassageTableModel *model = window->passageModel();
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    QCOMPARE(model->rowCount(), 300);
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    grid->setCurrentIndex(model->index(120, 0));
+
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    insertPassage(301, u"7"_s, u"Çıkış"_s, u"Çıkış İzni Verildi Teşekkürler"_s);
+    insertPassage(302, u"7"_s, u"Giriş"_s, u"Giriş Reddedildi"_s);
+    window->passageRecorded();
+
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(model->rowCount(), 302);
+    QCOMPARE(model->value(0, PassageTableModel::Sirakod).toInt(), 302);
+    QCOMPARE(model->value(1, PassageTableModel::Sirakod).toInt(), 301);
+    QCOMPARE(model->value(2, PassageTableModel::Sirakod).toInt(), 300);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    auto *aciklama = window->findChild<QPlainTextEdit *>(u"aciklamaMemo"_s);
+    QCOMPARE(aciklama->toPlainText(), u"Giriş Reddedildi"_s);
+    QCOMPARE(model->data(model->index(0, PassageTableModel::IslemTipi)).toString(),
+             u"Giriş"_s);
+    QVERIFY(!model->data(model->index(0, PassageTableModel::IslemTipi), Qt::DecorationRole)
+                 .value<QIcon>()
+                 .isNull());
+    QVERIFY(!model->data(model->index(0, PassageTableModel::Aciklama), Qt::DecorationRole)
+                 .value<QIcon>()
+                 .isNull());
+
+    window->passageRecorded(); // nothing new
+    QCOMPARE(model->rowCount(), 302);
+}
+
+void TestMainWindow::deleteRowOnlyOnYes_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestMainWindow::deleteRowOnlyOnYes()
+{
+    QFETCH(bool, answer);
+    for (int i = 1; i <= 3; ++i)
+        insertPassage(i, u"1"_s, u"Giriş"_s, u"Giriş İzni Verildi Teşekkürler"_s);
+    auto window = startedWindow();
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    grid->setCurrentIndex(window->passageModel()->index(1, 0)); // SIRAKOD 2
+    m_dialogs.shown.clear();
+    m_dialogs.answers = {answer};
+    window->findChild<QAction *>(u"deleteRowAction"_s)->trigger();
+
+    QCOMPARE(m_dialogs.shown,
+             QStringList{u"%1|Uyarı|Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s.arg(
+                 int(Dialogs::Icon::Warning))});
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM WHERE SIRAKOD = 2"_s).toInt(),
+             answer ? 0 : 1);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), answer ? 2 : 3);
+    QCOMPARE(window->passageModel()->rowCount(), answer ? 2 : 3);
+    QCOMPARE(grid->currentIndex().row(), answer ? 0 : 1);
+}
+
+void TestMainWindow::terminalGridColours()
+{
+    addTerminal(1, u"ZKSOFTWARE"_s, u"Parmak İzi Okuyucu"_s, u"Bağlandı"_s);
+    addTerminal(2, u"SMACKBIO"_s, u"Parmak İzi Okuyucu"_s, u"Bağlantı Yok"_s);
+    addTerminal(3, u"ZKSOFTWARE"_s, u"Kart Okuyucu"_s);
+    auto window = startedWindow();
+    TerminalGridModel *model = window->terminalModel();
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"Cihaz Adı"_s);
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"Bağlantı IP"_s);
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"Durumu"_s);
+    const QColor expected[] = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(255, 0, 0)};
+    for (int row = 0; row < 3; ++row) {
+        const QModelIndex state = model->index(row, TerminalGridModel::Durumu);
+        QCOMPARE(model->data(state, Qt::BackgroundRole).value<QBrush>().color(), expected[row]);
+        QVERIFY(!model->data(state, Qt::DecorationRole).value<QIcon>().isNull());
+        QVERIFY(!model->data(model->index(row, TerminalGridModel::CihazAdi), Qt::BackgroundRole)
+                     .isValid());
+    }
+    QCOMPARE(model->data(model->index(0, TerminalGridModel::IpAdres)).toString(),
+             u"192.168.1.1"_s);
+}
+
+void TestMainWindow::startShowsInstitutionAndPreparesSession()
+{
+    addTerminal(1, u"ZKSOFTWARE"_s, u"Kart Okuyucu"_s);
+    addTerminal(2, u"SMACKBIO"_s, u"Parmak İzi Okuyucu"_s);
+    insertPassage(1, u"1"_s, u"Giriş"_s, u"Giriş İzni Verildi Teşekkürler"_s);
+    insertPassage(2, u"1"_s, u"Çıkış"_s, u"Çıkış İzni Verildi Teşekkürler"_s);
+    QVERIFY(m_db->exec(u"INSERT INTO KONTORHAKKI (KARTID, TARIHB) VALUES (1, NULL)"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO KONTORHAKKI (KARTID, TARIHB) VALUES (2, ?)"_s,
+                       {QDate(2025, 6, 1)}));
+    QVERIFY(!QDir(m_db->folder() + u"/Yedek"_s).exists());
+
+    auto window = startedWindow();
+
+    QCOMPARE(window->findChild<QLabel *>(u"headerCaption"_s)->text(),
+             u"VELINDO TUVALET TAKİP PROGRAMI"_s);
+    QCOMPARE(window->findChild<QLabel *>(u"institutionLabel"_s)->text(),
+             u" - Çağlar Tekstil "_s);
+    QCOMPARE(window->windowTitle(), u"VELINDO TUVALET TAKİP PROGRAMI (PARMAK İZİ - KART - YÜZ "
+                                    "OKUMALI TURNİKE GEÇİŞ SİSTEMLİ)"_s);
+    QCOMPARE(m_connectAllCalls, 1);
+    QCOMPARE(m_dm->terminalFamily, 4); // rule A on the first terminal row
+    QCOMPARE(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI WHERE KARTID = 1"_s).toDate(),
+             QDate(2019, 1, 1));
+    QCOMPARE(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI WHERE KARTID = 2"_s).toDate(),
+             QDate(2025, 6, 1));
+    QVERIFY(QDir(m_db->folder() + u"/Yedek"_s).exists());
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(window->passageModel()->value(0, PassageTableModel::Sirakod).toInt(), 2);
+    QVERIFY(grid->isColumnHidden(PassageTableModel::IslemAd));
+    QCOMPARE(window->findChild<QLabel *>(u"versionLabel"_s)->text(), u"Versiyon 5.04"_s);
+    QVERIFY(m_dialogs.shown.isEmpty());
+}
+
+void TestMainWindow::refusedSignInClosesWindowBeforeAnythingElse()
+{
+    QVERIFY(m_db->exec(u"INSERT INTO KONTORHAKKI (KARTID, TARIHB) VALUES (1, NULL)"_s));
+    MainWindowSeams seams = m_seams;
+    seams.signIn = [this](QWidget *) { m_dm->loginAccepted = 0; };
+    Tfrmmain window(*m_dm, m_dialogs, seams);
+    window.show();
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(m_connectAllCalls, 0);
+    QVERIFY(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI"_s).isNull());
+    QVERIFY(!window.start()); // runs once
+}
+
+void TestMainWindow::currentRowShowsPersonPhotoAndTexts()
+{
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "JPG"));
+    QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, RESIM) VALUES (7, 25, ?, "
+                       "?, ?)"_s,
+                       {u"Ayşe"_s, u"Yılmaz"_s, jpeg}));
+    insertPassage(1, u"7"_s, u"Giriş"_s, u"Giriş İzni Verildi Teşekkürler"_s,
+                  u"Tuvalet Hakkı Var"_s);
+    insertPassage(2, u"99"_s, u"Giriş"_s, u"Giriş Reddedildi"_s, u"Geçiş Hakkı Yok"_s);
+    auto window = startedWindow();
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    auto *photo = window->findChild<PhotoView *>(u"photoView"_s);
+    QVERIFY(!photo->hasPhoto()); // row 0 is person 99, who does not exist
+
+    grid->setCurrentIndex(window->passageModel()->index(1, 0));
+    QVERIFY(photo->hasPhoto());
+    QCOMPARE(photo->size(), QSize(239, 148));
+    QCOMPARE(window->findChild<QPlainTextEdit *>(u"konuMemo"_s)->toPlainText(),
+             u"Tuvalet Hakkı Var"_s);
+    QCOMPARE(window->findChild<QLineEdit *>(u"kisiAdEdit"_s)->text(), u"Ayşe Yılmaz"_s);
+    QCOMPARE(window->findChild<QLineEdit *>(u"tarihEdit"_s)->text(), u"07.03.2024"_s);
+
+    grid->setCurrentIndex(window->passageModel()->index(0, 0));
+    QVERIFY(!photo->hasPhoto());
+    QCOMPARE(window->findChild<QPlainTextEdit *>(u"konuMemo"_s)->toPlainText(),
+             u"Geçiş Hakkı Yok"_s);
+}
+
+void TestMainWindow::pollingAndDownloadFollowWorkingMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QList<int>>("ticked");
+    QTest::addColumn<QList<int>>("downloaded");
+
+    QTest::newRow("online ZKTeco") << u"Online"_s << 1 << QList<int>{1} << QList<int>{};
+    QTest::newRow("empty mode SmackBio") << QString() << 2 << QList<int>{2} << QList<int>{};
+    QTest::newRow("online suspended") << u"Online"_s << 0 << QList<int>{} << QList<int>{};
+    QTest::newRow("online MAGICPASS 2") << u"Online"_s << 3 << QList<int>{} << QList<int>{};
+    QTest::newRow("offline ZKTeco") << u"Ofline"_s << 1 << QList<int>{} << QList<int>{1};
+    QTest::newRow("offline SmackBio") << u"Ofline"_s << 2 << QList<int>{} << QList<int>{2};
+    QTest::newRow("offline card reader") << u"Ofline"_s << 4 << QList<int>{} << QList<int>{4};
+    QTest::newRow("offline suspended") << u"Ofline"_s << 0 << QList<int>{} << QList<int>{};
+}
+
+void TestMainWindow::pollingAndDownloadFollowWorkingMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, family);
+    QFETCH(QList<int>, ticked);
+    QFETCH(QList<int>, downloaded);
+
+    auto window = startedWindow(mode);
+    QCOMPARE(window->workingMode(), mode);
+    QCOMPARE(window->pollTimer().interval(), 1500);
+    QVERIFY(window->pollTimer().isActive());
+    m_dm->terminalFamily = family;
+    window->pollTick();
+    QCOMPARE(m_cycles, ticked);
+    m_cycles.clear();
+    window->findChild<QPushButton *>(u"downloadButton"_s)->click();
+    QCOMPARE(m_cycles, downloaded);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
