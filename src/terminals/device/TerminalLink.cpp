@@ -68,7 +68,7 @@ bool TerminalLink::greet(const QString &family, const QJsonObject &extra)
         close();
         return false;
     }
-    if (reply->value(u"family"_s).toString() != family) {
+    if (!family.isEmpty() && reply->value(u"family"_s).toString() != family) {
         fail(TerminalError::WrongFamily, reply->value(u"family"_s).toString());
         close();
         return false;

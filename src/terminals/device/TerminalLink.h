@@ -26,7 +26,8 @@ public:
     TerminalLink &operator=(const TerminalLink &) = delete;
 
     // Connects and sends the greeting {"op":"Hello","family":family,...extra}; succeeds when the
-    // terminal answers as that family.
+    // terminal answers as that family. An empty family greets any terminal, for control
+    // commands.
     bool openTcp(const QString &host, int port, const QString &family,
                  const QJsonObject &extra = {});
     bool openSerial(const QString &device, int baudRate, const QString &family,

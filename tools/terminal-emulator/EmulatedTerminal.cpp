@@ -1,0 +1,156 @@
+#include "EmulatedTerminal.h"
+
+#include "JsonArgs.h"
+#include "TerminalError.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Pages stay well below the frame limit, whatever the lengths of names and templates.
+constexpr qsizetype PageBudgetBytes = 512 * 1024;
+constexpr int MaxPageRows = 1000;
+
+std::optional<PresentRequest> parsePresent(JsonArgs &args, QString &problem)
+{
+    PresentRequest r;
+    r.user = args.text(u"user"_s);
+    r.inOut = args.integer(u"inout"_s, 0);
+    r.verifyMode = args.integer(u"mode"_s, 1);
+    r.workCode = args.integer(u"work"_s, 0);
+    if (args.has(u"at"_s)) {
+        const QString at = args.text(u"at"_s);
+        const QDateTime when = QDateTime::fromString(at, u"dd.MM.yyyy hh:mm:ss"_s);
+        if (!when.isValid()) {
+            problem = u"Tarih \"gg.aa.yyyy ss:dd:nn\" biçiminde olmalı: %1"_s.arg(at);
+            return std::nullopt;
+        }
+        r.setTime(when);
+    } else if (args.has(u"year"_s)) {
+        // Fields given one by one are kept as they are, impossible dates included, so that a
+        // test can hand the program a record no real clock would make.
+        r.year = args.integer(u"year"_s);
+        r.month = args.integer(u"month"_s);
+        r.day = args.integer(u"day"_s);
+        r.hour = args.integer(u"hour"_s);
+        r.minute = args.integer(u"minute"_s);
+        r.second = args.integer(u"second"_s);
+    } else {
+        r.setTime(QDateTime::currentDateTime());
+    }
+    if (!args.ok()) {
+        problem = u"Geçersiz alan: %1"_s.arg(args.failedField());
+        return std::nullopt;
+    }
+    return r;
+}
+} // namespace
+
+void PresentRequest::setTime(const QDateTime &when)
+{
+    year = when.date().year();
+    month = when.date().month();
+    day = when.date().day();
+    hour = when.time().hour();
+    minute = when.time().minute();
+    second = when.time().second();
+}
+
+QJsonObject dateTimeFields(const PresentRequest &r)
+{
+    return {{u"year"_s, r.year},   {u"month"_s, r.month},   {u"day"_s, r.day},
+            {u"hour"_s, r.hour},   {u"minute"_s, r.minute}, {u"second"_s, r.second}};
+}
+
+EmulatedTerminal::EmulatedTerminal(FeedbackLog::Family family)
+    : m_feedback(family)
+{
+}
+
+QJsonObject EmulatedTerminal::ok(QJsonObject reply)
+{
+    reply.insert(u"ok"_s, true);
+    return reply;
+}
+
+QJsonObject EmulatedTerminal::error(int code, const QString &text)
+{
+    return {{u"ok"_s, false},
+            {u"code"_s, code},
+            {u"error"_s, text.isEmpty() ? TerminalError::text(code) : text}};
+}
+
+QJsonObject EmulatedTerminal::badRequest(const JsonArgs &args)
+{
+    return error(TerminalError::BadRequest,
+                 u"Geçersiz ya da eksik alan: %1"_s.arg(args.failedField()));
+}
+
+bool EmulatedTerminal::isFeedback(const QString &op)
+{
+    return op == u"SignalState"_s || op == u"SignalCode"_s || op == u"SignalExtra"_s
+           || op == u"SignalCommand"_s;
+}
+
+QJsonObject EmulatedTerminal::handle(const QJsonObject &request, TerminalSession &session,
+                                     bool &changed)
+{
+    changed = false;
+    JsonArgs args(request);
+    const QString op = args.text(u"op"_s);
+    if (!args.ok())
+        return badRequest(args);
+
+    if (op == u"Hello"_s) {
+        const QString wanted = request.value(u"family"_s).toString();
+        if (!wanted.isEmpty() && wanted != family())
+            return error(TerminalError::WrongFamily,
+                         u"Bu cihaz \"%1\" ailesinden, istenen \"%2\"."_s.arg(family(), wanted));
+        session.control = wanted.isEmpty();
+        return ok({{u"family"_s, family()}});
+    }
+    if (op == u"Present"_s) {
+        QString problem;
+        const auto present = parsePresent(args, problem);
+        if (!present || !this->present(*present, problem))
+            return error(TerminalError::BadRequest, problem);
+        changed = true;
+        return ok();
+    }
+    if (op == u"Signals"_s)
+        return ok({{u"lines"_s, QJsonArray::fromStringList(m_feedback.lines())}});
+    if (op == u"Users"_s)
+        return ok({{u"lines"_s, QJsonArray::fromStringList(userLines())}});
+
+    if (!isFeedback(op))
+        m_feedback.endDecision();
+    if (auto reply = handleOwn(op, args, session, changed))
+        return *reply;
+    return error(TerminalError::UnknownOperation,
+                 u"Bilinmeyen işlem \"%1\" (%2 cihazı)."_s.arg(op, family()));
+}
+
+QJsonObject EmulatedTerminal::page(JsonArgs &args, TerminalSession &session,
+                                   const QString &listKey,
+                                   const std::function<QJsonArray()> &takeSnapshot)
+{
+    const int from = args.integer(u"from"_s);
+    const int max = args.integer(u"max"_s);
+    if (!args.ok() || from < 0 || max <= 0)
+        return badRequest(args);
+    if (from == 0)
+        session.snapshot = takeSnapshot();
+    QJsonArray rows;
+    qsizetype bytes = 0;
+    for (qsizetype i = from; i < session.snapshot.size() && rows.size() < qMin(max, MaxPageRows);
+         ++i) {
+        const QJsonObject row = session.snapshot.at(i).toObject();
+        bytes += QJsonDocument(row).toJson(QJsonDocument::Compact).size();
+        if (!rows.isEmpty() && bytes > PageBudgetBytes)
+            break;
+        rows.append(row);
+    }
+    return ok({{u"total"_s, session.snapshot.size()}, {listKey, rows}});
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "FeedbackLog.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class JsonArgs;
+
+// What one connection to an emulated terminal remembers between its requests.
+struct TerminalSession
+{
+    bool control = false;         // greeted without a family: control commands, no faults
+    QJsonArray snapshot;          // the list being read page by page
+    qint64 logSnapshotLastId = -1; // last record of the log snapshot taken on this connection
+    qsizetype announcedRecords = 0; // records the last LoadLog announced, not yet fetched
+};
+
+// One identification to add to the log.
+struct PresentRequest
+{
+    QString user;
+    int inOut = 0;
+    int verifyMode = 1;
+    int workCode = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+
+    void setTime(const QDateTime &when);
+};
+
+// State and behaviour of one emulated terminal, shared by both families: the greeting, the
+// control commands (Present, Signals, Users) and the reply helpers.
+class EmulatedTerminal
+{
+public:
+    explicit EmulatedTerminal(FeedbackLog::Family family);
+    virtual ~EmulatedTerminal() = default;
+
+    virtual QString family() const = 0;
+    virtual QJsonObject toJson() const = 0;
+    // False, with `error` set, when the stored state cannot be read; nothing is changed then.
+    virtual bool fromJson(const QJsonObject &state, QString &error) = 0;
+    virtual QStringList userLines() const = 0;
+    // False, with `error`, when the user number does not suit this family.
+    virtual bool present(const PresentRequest &request, QString &error) = 0;
+
+    // Answers one request. The reply carries no "id"; `changed` tells that the state must be
+    // saved.
+    QJsonObject handle(const QJsonObject &request, TerminalSession &session, bool &changed);
+
+    const FeedbackLog &feedback() const { return m_feedback; }
+    // The connection that sent feedback closed: its decision is complete.
+    void endDecision() { m_feedback.endDecision(); }
+
+    static QJsonObject ok(QJsonObject reply = {});
+    static QJsonObject error(int code, const QString &text = QString());
+    static QJsonObject badRequest(const JsonArgs &args);
+    static bool isFeedback(const QString &op);
+
+protected:
+    // Nothing for an operation this family does not know.
+    virtual std::optional<QJsonObject> handleOwn(const QString &op, JsonArgs &args,
+                                                 TerminalSession &session, bool &changed)
+        = 0;
+    // One page of the list in `session.snapshot`, which `takeSnapshot` fills when "from" is 0.
+    static QJsonObject page(JsonArgs &args, TerminalSession &session, const QString &listKey,
+                            const std::function<QJsonArray()> &takeSnapshot);
+
+    FeedbackLog m_feedback;
+};
+
+// The record fields shared by the state file and the replies.
+QJsonObject dateTimeFields(const PresentRequest &r);

@@ -1,0 +1,346 @@
+#include "Emulator.h"
+
+#include "FrameCodec.h"
+#include "JsonArgs.h"
+#include "SmackBioEmulatedTerminal.h"
+#include "TerminalError.h"
+#include "ZkEmulatedTerminal.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+struct Emulator::Connection
+{
+    Served *served = nullptr;
+    QTcpSocket *socket = nullptr;
+    FrameCodec codec;
+    TerminalSession session;
+    int requests = 0;
+    bool sentFeedback = false;
+};
+
+struct Emulator::Served
+{
+    EmulatedTerminalConfig config;
+    std::unique_ptr<EmulatedTerminal> terminal;
+    QTcpServer *server = nullptr;
+    EmulatorFaults faults;
+    std::vector<std::unique_ptr<Connection>> connections;
+    int index = 0;
+};
+
+Emulator::Emulator(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Emulator::~Emulator()
+{
+    for (auto &served : m_served) {
+        for (auto &c : served->connections)
+            c->socket->disconnect(this);
+    }
+}
+
+Emulator::Served *Emulator::servedAt(int index) const
+{
+    return index >= 0 && index < int(m_served.size()) ? m_served.at(index).get() : nullptr;
+}
+
+bool Emulator::start(const QList<EmulatedTerminalConfig> &terminals, const QString &stateFile,
+                     QString &error)
+{
+    m_stateFile = stateFile;
+    QJsonObject stored;
+    if (!stateFile.isEmpty() && QFile::exists(stateFile)) {
+        QFile file(stateFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = u"Durum dosyası okunamadı: %1 (%2)"_s.arg(stateFile, file.errorString());
+            return false;
+        }
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+        if (!document.isObject()) {
+            error = u"Durum dosyası bozuk: %1 (%2)"_s.arg(stateFile, parseError.errorString());
+            return false;
+        }
+        stored = document.object().value(u"terminals"_s).toObject();
+    }
+    m_otherTerminals = stored;
+
+    for (const EmulatedTerminalConfig &config : terminals) {
+        auto served = std::make_unique<Served>();
+        served->config = config;
+        served->index = int(m_served.size());
+        if (config.family == u"zk"_s)
+            served->terminal = std::make_unique<ZkEmulatedTerminal>();
+        else if (config.family == u"smackbio"_s)
+            served->terminal = std::make_unique<SmackBioEmulatedTerminal>();
+        else {
+            error = u"Bilinmeyen cihaz ailesi: %1 (zk ya da smackbio)"_s.arg(config.family);
+            return false;
+        }
+        if (stored.contains(config.key)) {
+            const QJsonObject state = stored.value(config.key).toObject();
+            QString problem;
+            if (state.value(u"family"_s).toString() != config.family)
+                problem = u"dosyadaki aile \"%1\""_s.arg(state.value(u"family"_s).toString());
+            else
+                served->terminal->fromJson(state, problem);
+            if (!problem.isEmpty()) {
+                error = u"Durum dosyasında %1 okunamadı: %2"_s.arg(config.key, problem);
+                return false;
+            }
+            m_otherTerminals.remove(config.key);
+        }
+        m_served.push_back(std::move(served));
+    }
+    for (auto &served : m_served) {
+        if (!listen(*served, error))
+            return false;
+    }
+    return true;
+}
+
+bool Emulator::listen(Served &served, QString &error)
+{
+    if (!served.server) {
+        served.server = new QTcpServer(this);
+        connect(served.server, &QTcpServer::newConnection, this,
+                [this, s = &served] { accept(*s); });
+    }
+    if (!served.server->listen(served.config.address, served.config.port)) {
+        error = u"%1:%2 dinlenemiyor: %3"_s.arg(served.config.address.toString())
+                    .arg(served.config.port)
+                    .arg(served.server->errorString());
+        return false;
+    }
+    // Later listens (after refusing) keep the port that was given out.
+    served.config.port = served.server->serverPort();
+    return true;
+}
+
+void Emulator::setRefusing(Served &served, bool refuse)
+{
+    served.faults.refuse = refuse;
+    if (refuse) {
+        served.server->close();
+        return;
+    }
+    QString error;
+    if (!served.server->isListening() && !listen(served, error))
+        qWarning("%s", qPrintable(error));
+}
+
+void Emulator::accept(Served &served)
+{
+    while (QTcpSocket *socket = served.server->nextPendingConnection()) {
+        auto connection = std::make_unique<Connection>();
+        connection->served = &served;
+        connection->socket = socket;
+        Connection *c = connection.get();
+        served.connections.push_back(std::move(connection));
+        connect(socket, &QTcpSocket::readyRead, this, [this, c] { readFrom(c); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, c] {
+            Served &s = *c->served;
+            if (c->sentFeedback) {
+                s.terminal->endDecision();
+                Q_EMIT feedbackChanged(s.index);
+            }
+            c->socket->deleteLater();
+            std::erase_if(s.connections, [c](const auto &p) { return p.get() == c; });
+        });
+    }
+}
+
+void Emulator::readFrom(Connection *c)
+{
+    QPointer<QTcpSocket> socket = c->socket;
+    c->codec.append(socket->readAll());
+    for (;;) {
+        QJsonObject request;
+        switch (c->codec.next(request)) {
+        case FrameCodec::Result::Incomplete:
+            return;
+        case FrameCodec::Result::Malformed:
+            send(c, EmulatedTerminal::error(TerminalError::MalformedFrame), 0, 0);
+            continue;
+        case FrameCodec::Result::TooLarge:
+            send(c, EmulatedTerminal::error(TerminalError::FrameTooLarge), 0, 0);
+            socket->disconnectFromHost();
+            return;
+        case FrameCodec::Result::Frame:
+            if (!handleFrame(c, request))
+                return;
+            // The handler may have closed the socket, and with it `c`.
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            continue;
+        }
+    }
+}
+
+bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
+{
+    Served &served = *c->served;
+    const QString op = request.value(u"op"_s).toString();
+    const QJsonValue id = request.value(u"id"_s);
+    const bool control = c->session.control || (op == u"Hello"_s
+                                                && request.value(u"family"_s).toString().isEmpty());
+    if (!control) {
+        ++c->requests;
+        if (served.faults.dropAfter > 0 && c->requests > served.faults.dropAfter) {
+            c->socket->abort();
+            return false;
+        }
+    }
+    if (op == u"Faults"_s) {
+        send(c, handleFaults(served, request), id, 0);
+        return true;
+    }
+    bool changed = false;
+    const QJsonObject reply = served.terminal->handle(request, c->session, changed);
+    if (changed)
+        saveOrWarn();
+    if (EmulatedTerminal::isFeedback(op)) {
+        c->sentFeedback = true;
+        Q_EMIT feedbackChanged(served.index);
+    }
+    send(c, reply, id, control ? 0 : served.faults.delayMs);
+    return true;
+}
+
+void Emulator::send(Connection *c, QJsonObject reply, const QJsonValue &id, int delayMs)
+{
+    reply.insert(u"id"_s, id);
+    QByteArray frame = FrameCodec::encode(reply);
+    if (frame.isEmpty()) {
+        QJsonObject tooLarge = EmulatedTerminal::error(TerminalError::FrameTooLarge,
+                                                       u"Yanıt çok büyük."_s);
+        tooLarge.insert(u"id"_s, id);
+        frame = FrameCodec::encode(tooLarge);
+    }
+    if (delayMs <= 0) {
+        c->socket->write(frame);
+        return;
+    }
+    QTimer::singleShot(delayMs, c->socket, [socket = c->socket, frame] {
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(frame);
+    });
+}
+
+QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
+{
+    JsonArgs args(request);
+    EmulatorFaults faults = served.faults;
+    faults.delayMs = args.integer(u"delayMs"_s, faults.delayMs);
+    faults.dropAfter = args.integer(u"dropAfter"_s, faults.dropAfter);
+    const int refuseMs = args.integer(u"refuseMs"_s, 0);
+    if (!args.ok() || faults.delayMs < 0 || faults.dropAfter < 0 || refuseMs < 0)
+        return EmulatedTerminal::badRequest(args);
+    setFaults(served.index, faults);
+    if (refuseMs > 0) {
+        // Answer first, then close the port for a while.
+        QTimer::singleShot(0, this, [this, s = &served, refuseMs] {
+            setRefusing(*s, true);
+            QTimer::singleShot(refuseMs, this, [this, s] { setRefusing(*s, false); });
+        });
+    }
+    return EmulatedTerminal::ok();
+}
+
+void Emulator::setFaults(int index, const EmulatorFaults &faults)
+{
+    if (Served *served = servedAt(index)) {
+        served->faults.delayMs = faults.delayMs;
+        served->faults.dropAfter = faults.dropAfter;
+        if (faults.refuse != !served->server->isListening())
+            setRefusing(*served, faults.refuse);
+    }
+}
+
+int Emulator::terminalCount() const
+{
+    return int(m_served.size());
+}
+
+quint16 Emulator::port(int index) const
+{
+    const Served *served = servedAt(index);
+    return served ? served->config.port : 0;
+}
+
+QString Emulator::key(int index) const
+{
+    const Served *served = servedAt(index);
+    return served ? served->config.key : QString();
+}
+
+QString Emulator::family(int index) const
+{
+    const Served *served = servedAt(index);
+    return served ? served->config.family : QString();
+}
+
+bool Emulator::present(int index, const PresentRequest &request, QString &error)
+{
+    Served *served = servedAt(index);
+    if (!served || !served->terminal->present(request, error))
+        return false;
+    saveOrWarn();
+    return true;
+}
+
+QStringList Emulator::signalLines(int index) const
+{
+    const Served *served = servedAt(index);
+    return served ? served->terminal->feedback().lines() : QStringList();
+}
+
+QStringList Emulator::userLines(int index) const
+{
+    const Served *served = servedAt(index);
+    return served ? served->terminal->userLines() : QStringList();
+}
+
+QList<FeedbackLog::Decision> Emulator::decisions(int index) const
+{
+    const Served *served = servedAt(index);
+    return served ? served->terminal->feedback().decisions() : QList<FeedbackLog::Decision>();
+}
+
+bool Emulator::save(QString &error) const
+{
+    if (m_stateFile.isEmpty())
+        return true;
+    QJsonObject terminals = m_otherTerminals;
+    for (const auto &served : m_served)
+        terminals.insert(served->config.key, served->terminal->toJson());
+    QSaveFile file(m_stateFile);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = file.errorString();
+        return false;
+    }
+    file.write(QJsonDocument(QJsonObject{{u"version"_s, 1}, {u"terminals"_s, terminals}})
+                   .toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void Emulator::saveOrWarn() const
+{
+    QString error;
+    if (!save(error))
+        qWarning("Durum dosyası yazılamadı: %s (%s)", qPrintable(m_stateFile), qPrintable(error));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "EmulatedTerminal.h"
+
+#include <QHostAddress>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+// Switches that make a terminal misbehave, for tests. They apply to terminal requests, never to
+// control connections, so a test can still present users and read signals.
+struct EmulatorFaults
+{
+    int delayMs = 0;    // every reply is sent this much later
+    int dropAfter = 0;  // the connection is closed when request number dropAfter+1 arrives; 0: never
+    bool refuse = false; // the port is closed: new connections are refused
+};
+
+struct EmulatedTerminalConfig
+{
+    QString key;    // names the terminal in the state file, e.g. "127.0.0.1:4370"
+    QString family; // "zk" or "smackbio"
+    QHostAddress address;
+    quint16 port = 0; // 0: any free port; port() tells which
+};
+
+// Plays one terminal per listen address over our protocol and keeps their state in one file,
+// written atomically after every change. Runs in the thread it lives in.
+class Emulator : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Emulator(QObject *parent = nullptr);
+    ~Emulator() override;
+
+    // Reads the state file (a missing file is an empty terminal; a damaged one is refused and
+    // left as it is) and listens on every address.
+    bool start(const QList<EmulatedTerminalConfig> &terminals, const QString &stateFile,
+               QString &error);
+
+    int terminalCount() const;
+    quint16 port(int index) const;
+    QString key(int index) const;
+    QString family(int index) const;
+    void setFaults(int index, const EmulatorFaults &faults);
+
+    bool present(int index, const PresentRequest &request, QString &error);
+    QStringList signalLines(int index) const;
+    QStringList userLines(int index) const;
+    QList<FeedbackLog::Decision> decisions(int index) const;
+
+Q_SIGNALS:
+    void feedbackChanged(int index);
+
+private:
+    struct Connection;
+    struct Served;
+
+    void accept(Served &served);
+    void readFrom(Connection *connection);
+    // False when the connection was closed while handling.
+    bool handleFrame(Connection *connection, const QJsonObject &request);
+    void send(Connection *connection, QJsonObject reply, const QJsonValue &id, int delayMs);
+    QJsonObject handleFaults(Served &served, const QJsonObject &request);
+    bool listen(Served &served, QString &error);
+    void setRefusing(Served &served, bool refuse);
+    bool save(QString &error) const;
+    void saveOrWarn() const;
+    Served *servedAt(int index) const;
+
+    std::vector<std::unique_ptr<Served>> m_served;
+    QString m_stateFile;
+    QJsonObject m_otherTerminals; // terminals of the file that this run does not serve
+};

@@ -1,0 +1,292 @@
+#include "SmackBioEmulatedTerminal.h"
+
+#include "JsonArgs.h"
+#include "TerminalError.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int CardItem = 11;
+constexpr int Everything = 12;
+} // namespace
+
+SmackBioEmulatedTerminal::SmackBioEmulatedTerminal()
+    : EmulatedTerminal(FeedbackLog::Family::SmackBio)
+{
+}
+
+QString SmackBioEmulatedTerminal::family() const
+{
+    return u"smackbio"_s;
+}
+
+SmackBioEmulatedTerminal::User *SmackBioEmulatedTerminal::findUser(int enrol)
+{
+    for (User &user : m_users) {
+        if (user.enrol == enrol)
+            return &user;
+    }
+    return nullptr;
+}
+
+SmackBioEmulatedTerminal::User &SmackBioEmulatedTerminal::userFor(int enrol)
+{
+    if (User *user = findUser(enrol))
+        return *user;
+    m_users.append(User{enrol, QString(), true, {}});
+    return m_users.last();
+}
+
+bool SmackBioEmulatedTerminal::present(const PresentRequest &request, QString &problem)
+{
+    bool numeric = false;
+    const int enrol = request.user.trimmed().toInt(&numeric);
+    if (!numeric) {
+        problem = u"Kullanıcı numarası tam sayı olmalı: %1"_s.arg(request.user);
+        return false;
+    }
+    m_log.append(Record{request, enrol, 0, 1});
+    return true;
+}
+
+std::optional<QJsonObject> SmackBioEmulatedTerminal::handleOwn(const QString &op, JsonArgs &args,
+                                                               TerminalSession &session,
+                                                               bool &changed)
+{
+    const int terminal = args.integer(u"terminal"_s);
+    if (!args.ok())
+        return badRequest(args);
+
+    if (op == u"LoadLog"_s) {
+        session.announcedRecords = m_log.size() - m_readMark;
+        return ok({{u"count"_s, session.announcedRecords}});
+    }
+    if (op == u"FetchLogRecord"_s) {
+        if (session.announcedRecords <= 0 || m_readMark >= m_log.size())
+            return ok({{u"end"_s, true}});
+        const Record &r = m_log.at(m_readMark++);
+        --session.announcedRecords;
+        changed = true;
+        QJsonObject record = dateTimeFields(r.fields);
+        record.insert(u"terminal"_s, r.terminal != 0 ? r.terminal : terminal);
+        record.insert(u"enrol"_s, r.enrol);
+        record.insert(u"secondTerminal"_s, r.secondTerminal);
+        record.insert(u"mode"_s, r.fields.verifyMode);
+        return ok({{u"record"_s, record}});
+    }
+    if (op == u"SignalCommand"_s) {
+        const int command = args.integer(u"command"_s);
+        if (!args.ok())
+            return badRequest(args);
+        m_feedback.signalCommand(terminal, command);
+        return ok();
+    }
+    if (op == u"ReadUserList"_s) {
+        return page(args, session, u"entries"_s, [this, terminal] {
+            QJsonArray rows;
+            for (const User &u : std::as_const(m_users)) {
+                for (auto it = u.items.cbegin(); it != u.items.cend(); ++it)
+                    rows.append(QJsonObject{{u"enrol"_s, u.enrol},
+                                            {u"secondTerminal"_s, terminal},
+                                            {u"backup"_s, it.key()},
+                                            {u"privilege"_s, it.value().privilege},
+                                            {u"enabled"_s, u.enabled ? 1 : 0}});
+            }
+            return rows;
+        });
+    }
+    if (op == u"WipeTerminal"_s) {
+        // The user data go; the attendance log stays, so that no unread passage is lost.
+        m_users.clear();
+        changed = true;
+        return ok();
+    }
+
+    const int enrol = args.integer(u"enrol"_s);
+    if (!args.ok())
+        return badRequest(args);
+    if (op == u"PutUserName"_s) {
+        const QString name = args.text(u"name"_s);
+        if (!args.ok())
+            return badRequest(args);
+        userFor(enrol).name = name;
+        changed = true;
+        return ok();
+    }
+
+    const int backup = args.integer(u"backup"_s);
+    if (!args.ok())
+        return badRequest(args);
+    const bool removing = op == u"RemoveEnrolment"_s;
+    if (backup < 0 || backup > (removing ? Everything : CardItem))
+        return error(TerminalError::BadRequest, u"Yedek numarası geçersiz: %1"_s.arg(backup));
+    const auto notFound = [&] {
+        return error(TerminalError::NotFound,
+                     u"Kullanıcı %1 için %2 numaralı kayıt yok."_s.arg(enrol).arg(backup));
+    };
+
+    if (op == u"GetEnrolment"_s) {
+        const User *user = findUser(enrol);
+        if (!user || !user->items.contains(backup))
+            return notFound();
+        const Item item = user->items.value(backup);
+        return ok({{u"privilege"_s, item.privilege},
+                   {u"data"_s, QString::fromLatin1(item.data.toBase64())},
+                   {u"password"_s, item.password}});
+    }
+    if (op == u"PutEnrolment"_s) {
+        Item item;
+        item.privilege = args.integer(u"privilege"_s);
+        item.data = args.bytes(u"data"_s);
+        item.password = args.integer(u"password"_s);
+        if (!args.ok())
+            return badRequest(args);
+        userFor(enrol).items.insert(backup, item);
+        changed = true;
+        return ok();
+    }
+    if (op == u"PutCardNumber"_s) {
+        const int privilege = args.integer(u"privilege"_s);
+        const qint64 card = args.integer64(u"card"_s);
+        if (!args.ok() || card < 0 || card > 0xffffffffLL)
+            return args.ok() ? error(TerminalError::BadRequest,
+                                     u"Kart numarası 32 bite sığmalı: %1"_s.arg(card))
+                             : badRequest(args);
+        userFor(enrol).items.insert(backup, Item{privilege, QByteArray::number(card), 0});
+        changed = true;
+        return ok({{u"reference"_s, 0}});
+    }
+    if (op == u"RemoveEnrolment"_s) {
+        User *user = findUser(enrol);
+        if (!user || (backup != Everything && !user->items.contains(backup)))
+            return notFound();
+        if (backup == Everything)
+            m_users.removeIf([enrol](const User &u) { return u.enrol == enrol; });
+        else
+            user->items.remove(backup);
+        changed = true;
+        return ok();
+    }
+    if (op == u"PutPrivilege"_s) {
+        const int privilege = args.integer(u"privilege"_s);
+        if (!args.ok())
+            return badRequest(args);
+        User *user = findUser(enrol);
+        if (!user || !user->items.contains(backup))
+            return notFound();
+        user->items[backup].privilege = privilege;
+        changed = true;
+        return ok();
+    }
+    return std::nullopt;
+}
+
+QStringList SmackBioEmulatedTerminal::userLines() const
+{
+    QStringList lines;
+    for (const User &u : m_users) {
+        QStringList items;
+        int privilege = 0;
+        for (auto it = u.items.cbegin(); it != u.items.cend(); ++it) {
+            items.append(QString::number(it.key()));
+            privilege = qMax(privilege, it.value().privilege);
+        }
+        const QString card = u.items.contains(CardItem)
+                                 ? QString::fromLatin1(u.items.value(CardItem).data)
+                                 : u"-"_s;
+        lines.append(u"%1 \"%2\" card=%3 privilege=%4 enabled=%5 items=%6"_s.arg(u.enrol)
+                         .arg(u.name, card)
+                         .arg(privilege)
+                         .arg(u.enabled ? u"yes"_s : u"no"_s,
+                              items.isEmpty() ? u"-"_s : items.join(u',')));
+    }
+    return lines;
+}
+
+QJsonObject SmackBioEmulatedTerminal::toJson() const
+{
+    QJsonArray users;
+    for (const User &u : m_users) {
+        QJsonArray items;
+        for (auto it = u.items.cbegin(); it != u.items.cend(); ++it)
+            items.append(QJsonObject{{u"backup"_s, it.key()},
+                                     {u"privilege"_s, it.value().privilege},
+                                     {u"data"_s, QString::fromLatin1(it.value().data.toBase64())},
+                                     {u"password"_s, it.value().password}});
+        users.append(QJsonObject{{u"enrol"_s, u.enrol},
+                                 {u"name"_s, u.name},
+                                 {u"enabled"_s, u.enabled},
+                                 {u"items"_s, items}});
+    }
+    QJsonArray log;
+    for (const Record &r : m_log) {
+        QJsonObject json = dateTimeFields(r.fields);
+        json.insert(u"enrol"_s, r.enrol);
+        json.insert(u"mode"_s, r.fields.verifyMode);
+        json.insert(u"terminal"_s, r.terminal);
+        json.insert(u"secondTerminal"_s, r.secondTerminal);
+        log.append(json);
+    }
+    return {{u"family"_s, family()},
+            {u"users"_s, users},
+            {u"log"_s, log},
+            {u"readMark"_s, m_readMark}};
+}
+
+bool SmackBioEmulatedTerminal::fromJson(const QJsonObject &state, QString &problem)
+{
+    QList<User> users;
+    for (const QJsonValue &value : state.value(u"users"_s).toArray()) {
+        JsonArgs a(value.toObject());
+        User u;
+        u.enrol = a.integer(u"enrol"_s);
+        u.name = a.text(u"name"_s);
+        u.enabled = a.flag(u"enabled"_s);
+        for (const QJsonValue &itemValue : value.toObject().value(u"items"_s).toArray()) {
+            JsonArgs i(itemValue.toObject());
+            const int backup = i.integer(u"backup"_s);
+            Item item{i.integer(u"privilege"_s), i.bytes(u"data"_s), i.integer(u"password"_s)};
+            if (!i.ok()) {
+                problem = u"kayıt öğesi alanı %1"_s.arg(i.failedField());
+                return false;
+            }
+            u.items.insert(backup, item);
+        }
+        if (!a.ok()) {
+            problem = u"kullanıcı alanı %1"_s.arg(a.failedField());
+            return false;
+        }
+        users.append(u);
+    }
+    QList<Record> log;
+    for (const QJsonValue &value : state.value(u"log"_s).toArray()) {
+        JsonArgs a(value.toObject());
+        Record r;
+        r.enrol = a.integer(u"enrol"_s);
+        r.fields.user = QString::number(r.enrol);
+        r.fields.verifyMode = a.integer(u"mode"_s);
+        r.fields.year = a.integer(u"year"_s);
+        r.fields.month = a.integer(u"month"_s);
+        r.fields.day = a.integer(u"day"_s);
+        r.fields.hour = a.integer(u"hour"_s);
+        r.fields.minute = a.integer(u"minute"_s);
+        r.fields.second = a.integer(u"second"_s);
+        r.terminal = a.integer(u"terminal"_s);
+        r.secondTerminal = a.integer(u"secondTerminal"_s);
+        if (!a.ok()) {
+            problem = u"kayıt alanı %1"_s.arg(a.failedField());
+            return false;
+        }
+        log.append(r);
+    }
+    JsonArgs a(state);
+    const qint64 readMark = a.integer64(u"readMark"_s);
+    if (!a.ok() || readMark < 0 || readMark > log.size()) {
+        problem = u"readMark"_s;
+        return false;
+    }
+    m_users = std::move(users);
+    m_log = std::move(log);
+    m_readMark = readMark;
+    return true;
+}

@@ -1,0 +1,201 @@
+#include "Emulator.h"
+#include "EmulatorControl.h"
+#include "EmulatorWindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <climits>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+const char Usage[] = R"(Usage:
+  terminal-emulator serve --family zk|smackbio --listen HOST:PORT [--listen HOST:PORT ...]
+                          --state FILE [--delay-ms N] [--drop-after N]
+  terminal-emulator gui   (the same options as serve)
+  terminal-emulator present --to HOST:PORT --user N [--inout 0|1] [--mode V] [--work N]
+                            [--at "dd.MM.yyyy hh:mm:ss"]
+  terminal-emulator signals --to HOST:PORT
+  terminal-emulator users --to HOST:PORT
+  terminal-emulator faults --to HOST:PORT [--delay-ms N] [--drop-after N] [--refuse-ms N]
+)";
+
+int usage(const QString &problem = QString())
+{
+    if (!problem.isEmpty())
+        err() << problem << Qt::endl;
+    err() << QString::fromUtf8(Usage);
+    err().flush();
+    return 2;
+}
+
+struct Options
+{
+    QCommandLineParser parser;
+    QCommandLineOption family{u"family"_s, u"zk or smackbio"_s, u"family"_s};
+    QCommandLineOption listen{u"listen"_s, u"HOST:PORT to serve"_s, u"address"_s};
+    QCommandLineOption state{u"state"_s, u"state file"_s, u"file"_s};
+    QCommandLineOption delay{u"delay-ms"_s, u"answer late by N ms"_s, u"ms"_s};
+    QCommandLineOption dropAfter{u"drop-after"_s, u"drop after N requests"_s, u"n"_s};
+    QCommandLineOption refuse{u"refuse-ms"_s, u"refuse connections for N ms"_s, u"ms"_s};
+    QCommandLineOption to{u"to"_s, u"HOST:PORT of a running emulator"_s, u"address"_s};
+    QCommandLineOption user{u"user"_s, u"user number"_s, u"n"_s};
+    QCommandLineOption inout{u"inout"_s, u"0 entry, 1 exit"_s, u"n"_s};
+    QCommandLineOption mode{u"mode"_s, u"verification mode"_s, u"v"_s};
+    QCommandLineOption work{u"work"_s, u"work code"_s, u"n"_s};
+    QCommandLineOption at{u"at"_s, u"dd.MM.yyyy hh:mm:ss"_s, u"time"_s};
+
+    Options()
+    {
+        parser.addPositionalArgument(u"command"_s, u"serve, gui, present, signals, users, faults"_s);
+        parser.addOptions({family, listen, state, delay, dropAfter, refuse, to, user, inout, mode,
+                           work, at});
+    }
+};
+
+bool intOption(const Options &o, const QCommandLineOption &option, int &value, int minimum)
+{
+    if (!o.parser.isSet(option))
+        return true;
+    bool ok = false;
+    value = o.parser.value(option).toInt(&ok);
+    return ok && value >= minimum;
+}
+
+int serve(const Options &o, bool withWindow)
+{
+    const QString family = o.parser.value(o.family);
+    if (family != u"zk"_s && family != u"smackbio"_s)
+        return usage(u"--family zk ya da smackbio olmalı."_s);
+    if (!o.parser.isSet(o.listen) || !o.parser.isSet(o.state))
+        return usage(u"--listen ve --state gerekli."_s);
+    QList<EmulatedTerminalConfig> terminals;
+    for (const QString &address : o.parser.values(o.listen)) {
+        QString host;
+        quint16 port = 0;
+        QHostAddress bind;
+        if (!parseHostPort(address, host, port)
+            || !bind.setAddress(host == u"localhost"_s ? u"127.0.0.1"_s : host))
+            return usage(u"Geçersiz adres: %1 (HOST:PORT, HOST bir IP adresi)"_s.arg(address));
+        terminals.append({address, family, bind, port});
+    }
+    EmulatorFaults faults;
+    if (!intOption(o, o.delay, faults.delayMs, 0) || !intOption(o, o.dropAfter, faults.dropAfter, 0))
+        return usage(u"--delay-ms ve --drop-after sıfır ya da pozitif tam sayı olmalı."_s);
+
+    Emulator emulator;
+    QString error;
+    if (!emulator.start(terminals, o.parser.value(o.state), error)) {
+        err() << error << Qt::endl;
+        return 1;
+    }
+    for (int i = 0; i < emulator.terminalCount(); ++i) {
+        emulator.setFaults(i, faults);
+        out() << "listening " << emulator.key(i) << " port " << emulator.port(i) << ' '
+              << emulator.family(i) << '\n';
+    }
+    out().flush();
+    std::unique_ptr<EmulatorWindow> window;
+    if (withWindow) {
+        window = std::make_unique<EmulatorWindow>(emulator);
+        window->show();
+    }
+    return QCoreApplication::exec();
+}
+
+int control(const Options &o, const QString &command)
+{
+    QString host;
+    quint16 port = 0;
+    if (!parseHostPort(o.parser.value(o.to), host, port))
+        return usage(u"--to HOST:PORT gerekli."_s);
+    EmulatorControl control;
+    if (!control.open(host, port)) {
+        err() << control.errorText() << Qt::endl;
+        return 1;
+    }
+    bool done = false;
+    if (command == u"present"_s) {
+        if (!o.parser.isSet(o.user))
+            return usage(u"--user gerekli."_s);
+        QJsonObject present{{u"user"_s, o.parser.value(o.user)}};
+        for (const auto &[option, key] : {std::pair{&o.inout, u"inout"_s},
+                                          std::pair{&o.mode, u"mode"_s},
+                                          std::pair{&o.work, u"work"_s}}) {
+            int value = 0;
+            if (!intOption(o, *option, value, INT_MIN))
+                return usage(u"--%1 tam sayı olmalı."_s.arg(key));
+            if (o.parser.isSet(*option))
+                present.insert(key, value);
+        }
+        if (o.parser.isSet(o.at))
+            present.insert(u"at"_s, o.parser.value(o.at));
+        done = control.present(present);
+    } else if (command == u"signals"_s || command == u"users"_s) {
+        const auto lines = command == u"signals"_s ? control.signalLines() : control.userLines();
+        if (lines) {
+            for (const QString &line : *lines)
+                out() << line << '\n';
+        }
+        done = lines.has_value();
+    } else {
+        QJsonObject faults;
+        for (const auto &[option, key] : {std::pair{&o.delay, u"delayMs"_s},
+                                          std::pair{&o.dropAfter, u"dropAfter"_s},
+                                          std::pair{&o.refuse, u"refuseMs"_s}}) {
+            int value = 0;
+            if (!intOption(o, *option, value, 0))
+                return usage(u"Hata anahtarları sıfır ya da pozitif tam sayı olmalı."_s);
+            if (o.parser.isSet(*option))
+                faults.insert(key, value);
+        }
+        done = control.setFaults(faults);
+    }
+    out().flush();
+    if (!done) {
+        err() << control.errorText() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const bool withWindow = argc > 1 && qstrcmp(argv[1], "gui") == 0;
+    std::unique_ptr<QCoreApplication> app = withWindow
+                                                ? std::make_unique<QApplication>(argc, argv)
+                                                : std::make_unique<QCoreApplication>(argc, argv);
+    Options o;
+    if (!o.parser.parse(QCoreApplication::arguments()))
+        return usage(o.parser.errorText());
+    const QStringList positional = o.parser.positionalArguments();
+    if (positional.size() != 1)
+        return usage();
+    const QString command = positional.first();
+    if (command == u"serve"_s || command == u"gui"_s)
+        return serve(o, withWindow);
+    if (command == u"present"_s || command == u"signals"_s || command == u"users"_s
+        || command == u"faults"_s)
+        return control(o, command);
+    return usage(u"Bilinmeyen komut: %1"_s.arg(command));
+}
