@@ -1,7 +1,7 @@
 #include "HostAddress.h"
 #include "LoginService.h"
 #include "PasswordHash.h"
-#include "RecordingDialogs.h"
+#include "ScriptedDialogs.h"
 #include "Tdm.h"
 #include "TestDatabase.h"
 
@@ -112,7 +112,7 @@ void TestSignIn::signIn()
     Tdm dm(t.settings());
     QString error;
     QVERIFY2(dm.open(&error), qPrintable(error));
-    RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     LoginService login(dm, dialogs);
     QVERIFY(login.load());
 
@@ -133,7 +133,7 @@ void TestSignIn::signIn()
     QCOMPARE(dm.userLogin, outcome == Outcome::Accepted && !dm.userNumber.isEmpty() ? user
                                                                                    : QString());
     QCOMPARE(dm.connectionMode, u"server"_s);
-    QTEST(dialogs.shown.contains(LoginService::unreachableHostText()), "unreachableShown");
+    QTEST(dialogs.texts().contains(LoginService::unreachableHostText()), "unreachableShown");
     // The working mode lands in the first institution row, refused or not.
     QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 1"_s).toString(), mode);
     QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(),
@@ -149,7 +149,7 @@ void TestSignIn::plainPasswordUpgradedOnce()
                    u"VALUES (5, 'mehmet', 'eski', 'Mehmet', 'Öz')"_s));
     Tdm dm(t.settings());
     QVERIFY(dm.open(nullptr));
-    RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     LoginService login(dm, dialogs);
     LoginRequest request{QString(), u"mehmet"_s, u"eski"_s, false};
 
@@ -165,7 +165,7 @@ void TestSignIn::plainPasswordUpgradedOnce()
     // The stored hash typed as a password is no way in.
     request.password = stored;
     QCOMPARE(login.signIn(request), Outcome::Refused);
-    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(dialogs.texts().isEmpty());
 }
 
 void TestSignIn::loadReportsEmptyPersonnel()
@@ -175,7 +175,7 @@ void TestSignIn::loadReportsEmptyPersonnel()
     QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1) VALUES (4, 'Ofline')"_s));
     Tdm dm(t.settings());
     QVERIFY(dm.open(nullptr));
-    RecordingDialogs dialogs;
+    ScriptedDialogs dialogs;
     LoginService login(dm, dialogs);
     QVERIFY(login.load());
     QVERIFY(login.personnelEmpty());
