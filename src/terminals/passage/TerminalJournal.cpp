@@ -53,8 +53,13 @@ QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &wher
     return entries;
 }
 
-bool TerminalJournal::stageRead(int family, int slot, const QList<Identification> &read)
+bool TerminalJournal::stageRead(int family, int slot, const QList<Identification> &records)
 {
+    QList<Identification> read = records;
+    for (Identification &id : read) {
+        id.family = family;
+        id.slot = slot;
+    }
     UnitOfWork uow(m_db);
     bool ok = false;
     const QList<JournalEntry> earlier = select(
