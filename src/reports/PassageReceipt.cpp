@@ -24,6 +24,9 @@ ReportItem text(const QString &name, const QRectF &rect, const QString &content,
     item.text = content;
     item.font = font;
     item.flags = flags;
+    // Titles and names run up to 80 letters; on a 72 mm line they must shrink rather than
+    // lose words.
+    item.shrinkToFit = true;
     return item;
 }
 

@@ -23,6 +23,8 @@ struct ReportItem
     QFont font;
     // Qt::Alignment flags, optionally with Qt::TextWordWrap.
     int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    // A text that does not fit its rectangle is printed smaller until it does, rather than cut.
+    bool shrinkToFit = false;
     // Sides of the rectangle drawn around a text.
     Qt::Edges frame;
     // Width of lines and frames.

@@ -44,6 +44,15 @@ void paintFrame(QPainter &painter, const QRectF &r, Qt::Edges edges)
         painter.drawLine(r.topRight(), r.bottomRight());
 }
 
+// Keeps text off its frame.
+constexpr qreal textInsetMm = 0.5;
+
+QRectF textRect(const ReportItem &item, qreal scale)
+{
+    const qreal inset = textInsetMm * scale;
+    return toDevice(item.rect, scale).adjusted(inset, 0, -inset, 0);
+}
+
 void paintItem(QPainter &painter, const ReportItem &item, qreal scale)
 {
     const QRectF r = toDevice(item.rect, scale);
@@ -68,15 +77,33 @@ void paintItem(QPainter &painter, const ReportItem &item, qreal scale)
             paintFrame(painter, r, item.frame);
         }
         painter.setPen(Qt::black);
-        painter.setFont(item.font);
-        const qreal inset = 0.5 * scale; // keeps text off its frame
-        painter.drawText(r.adjusted(inset, 0, -inset, 0), item.flags, item.text);
+        painter.setFont(ReportRenderer::fittingFont(painter, item));
+        painter.drawText(textRect(item, scale), item.flags, item.text);
         break;
     }
     }
 }
 
 } // namespace
+
+QFont ReportRenderer::fittingFont(QPainter &painter, const ReportItem &item)
+{
+    QFont font = item.font;
+    if (!item.shrinkToFit || item.text.isEmpty())
+        return font;
+    const QRectF room = textRect(item, scaleOf(*painter.device()));
+    const QFont before = painter.font();
+    for (;;) {
+        painter.setFont(font);
+        const QRectF needed = painter.boundingRect(room, item.flags, item.text);
+        if ((needed.width() <= room.width() && needed.height() <= room.height())
+            || font.pointSizeF() <= 4)
+            break;
+        font.setPointSizeF(std::max<qreal>(4, font.pointSizeF() * 0.92));
+    }
+    painter.setFont(before);
+    return font;
+}
 
 void ReportRenderer::paint(QPainter &painter, const ReportPage &page)
 {

@@ -18,6 +18,10 @@ public:
     // untransformed. Sizes follow the device's resolution, so text keeps its point size.
     static void paint(QPainter &painter, const ReportPage &page);
 
+    // The font `item` is painted with on the painter's device: its own, or for a text that
+    // shrinks to fit, the largest size down to 4 points at which the text fits its rectangle.
+    static QFont fittingFont(QPainter &painter, const ReportItem &item);
+
     // Paints every page on `device` (a QPrinter or QPdfWriter set up with zero margins and a full
     // page), one sheet per page. On failure returns false and says why in Turkish in `error`.
     static bool paint(QPagedPaintDevice &device, const QList<ReportPage> &pages,

@@ -1,6 +1,7 @@
 #include "ReportLayout.h"
 #include "ReportRenderer.h"
 
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +70,8 @@ private slots:
     void emptyReportHasOnePage();
     void bandTallerThanPageDoesNotLoop();
     void rendersToImageAndPdf();
+    void textShrinksToFit_data();
+    void textShrinksToFit();
 };
 
 void TestReportLayout::expand_data()
@@ -269,6 +272,44 @@ void TestReportLayout::rendersToImageAndPdf()
 
     QVERIFY(!ReportRenderer::writePdf(pages, dir.filePath(u"yok/liste.pdf"_s), &error));
     QVERIFY2(error.contains(u"liste.pdf"_s), qPrintable(error));
+}
+
+void TestReportLayout::textShrinksToFit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("shrinkToFit");
+    QTest::addColumn<bool>("smaller");
+    const QString longTitle = u"VELİNDO GIDA TEKSTİL OTOMOTİV İNŞAAT SANAYİ VE TİCARET ANONİM "
+                              u"ŞİRKETİ İSTANBUL"_s;
+    QTest::newRow("long title shrinks") << longTitle << true << true;
+    QTest::newRow("short title keeps its size") << u"VELİNDO"_s << true << false;
+    QTest::newRow("fixed size stays") << longTitle << false << false;
+}
+
+void TestReportLayout::textShrinksToFit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, shrinkToFit);
+    QFETCH(bool, smaller);
+    ReportItem item = textItem({}, text, 72, 14);
+    item.font.setPointSizeF(12);
+    item.font.setBold(true);
+    item.flags = Qt::AlignCenter | Qt::TextWordWrap;
+    item.shrinkToFit = shrinkToFit;
+
+    ReportPage page;
+    page.sizeMm = QSizeF(80, 20);
+    QImage image = ReportRenderer::toImage(page, 203);
+    QPainter painter(&image);
+    const QFont font = ReportRenderer::fittingFont(painter, item);
+    QCOMPARE(font.pointSizeF() < 12, smaller);
+    if (shrinkToFit) {
+        painter.setFont(font);
+        const qreal px = 203 / 25.4;
+        const QRectF room(0, 0, (72 - 1) * px, 14 * px);
+        const QRectF needed = painter.boundingRect(room, item.flags, text);
+        QVERIFY(needed.height() <= room.height());
+    }
 }
 
 QTEST_MAIN(TestReportLayout)
