@@ -25,6 +25,7 @@ public:
         , m_values(values)
     {
         m_values.insert(u"COUNT"_s, qlonglong(rowCount));
+        m_values.insert(u"LINE"_s, qlonglong(0));
         for (const ReportBand &band : report.bands) {
             if (band.type == Type::PageHeader)
                 m_pageHeader = &band;
@@ -33,8 +34,10 @@ public:
         }
     }
 
-    // Places `band` with `row`'s values, on a new page when it does not fit on this one.
-    void place(const ReportBand &band, const QVariantHash &row)
+    // Places `band` with `row`'s values, on a new page when it does not fit on this one. A
+    // detail band brings its row's `line` number, counted only once the row has its page, so
+    // that a page footer counts the rows above it.
+    void place(const ReportBand &band, const QVariantHash &row, qsizetype line = -1)
     {
         if (m_pages.isEmpty())
             startPage();
@@ -44,11 +47,11 @@ public:
             finishPage();
             startPage();
         }
+        if (line >= 0)
+            m_values.insert(u"LINE"_s, qlonglong(line));
         put(band, row, m_y);
         m_y += band.heightMm;
     }
-
-    void setLine(qsizetype line) { m_values.insert(u"LINE"_s, qlonglong(line)); }
 
     QList<ReportPage> finish()
     {
@@ -97,14 +100,24 @@ private:
             if (item.kind == ReportItem::Kind::Text)
                 item.text = ReportLayout::expand(item.text, row, m_values);
             else if (item.kind == ReportItem::Kind::Image && !item.field.isEmpty())
-                item.image = imageOf(row.contains(item.field) ? row.value(item.field)
-                                                                 : m_values.value(item.field));
+                item.image = row.contains(item.field) ? imageOf(row.value(item.field))
+                                                      : reportImage(item.field);
             page.items.append(item);
         }
     }
 
+    // A report's own image (the logo on every page) is decoded once.
+    QImage reportImage(const QString &field)
+    {
+        auto it = m_images.find(field);
+        if (it == m_images.end())
+            it = m_images.insert(field, imageOf(m_values.value(field)));
+        return it.value();
+    }
+
     const Report &m_report;
     QVariantHash m_values;
+    QHash<QString, QImage> m_images;
     QVariantHash m_lastRow;
     const ReportBand *m_pageHeader = nullptr;
     const ReportBand *m_pageFooter = nullptr;
@@ -164,7 +177,6 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
     };
 
     Builder builder(report, values, rows.size());
-    builder.setLine(0);
     for (const ReportBand &band : report.bands) {
         if (band.type == Type::ReportTitle)
             builder.place(band, {});
@@ -190,9 +202,8 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
         }
         for (qsizetype level = changed; level < groupHeaders.size(); ++level)
             builder.place(*groupHeaders.at(level), row);
-        builder.setLine(i + 1);
         if (detail)
-            builder.place(*detail, row);
+            builder.place(*detail, row, i + 1);
     }
     if (!rows.isEmpty()) {
         for (qsizetype level = groupHeaders.size() - 1; level >= 0; --level) {

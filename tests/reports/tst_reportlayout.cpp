@@ -112,7 +112,8 @@ void TestReportLayout::detailBreaksIntoPages()
 {
     Report report; // A4 with 10 mm margins
     report.bands = {
-        band(ReportBand::Type::PageFooter, 8, {textItem(u"footer"_s, u"Sayfa : [PAGE]"_s)}),
+        band(ReportBand::Type::PageFooter, 8,
+             {textItem(u"footer"_s, u"Sayfa : [PAGE] ([LINE] Adet İşlem)"_s)}),
         band(ReportBand::Type::PageHeader, 12, {textItem(u"header"_s, u"[UNVANI]"_s)}),
         band(ReportBand::Type::Detail, 6, {textItem(u"line"_s, u"[LINE]. [NAME]"_s)}),
         band(ReportBand::Type::Summary, 6, {textItem(u"summary"_s, u"[COUNT] Adet İşlem"_s)}),
@@ -135,7 +136,8 @@ void TestReportLayout::detailBreaksIntoPages()
 
         const auto footers = named(page, u"footer"_s);
         QCOMPARE(footers.size(), 1);
-        QCOMPARE(footers.first()->text, u"Sayfa : %1"_s.arg(p + 1));
+        QCOMPARE(footers.first()->text,
+                 u"Sayfa : %1 (%2 Adet İşlem)"_s.arg(p + 1).arg(line + rowsPerPage.at(p)));
         QCOMPARE(footers.first()->rect.top(), 297.0 - 10 - 8);
 
         const auto lines = named(page, u"line"_s);
