@@ -2,6 +2,8 @@
 
 #include "DatabaseCreator.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -12,7 +14,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 std::atomic_int counter{0};
+
+// Creating a database from the schema takes about a second; each test program does it once and
+// copies the closed file for every case. The template runs with asynchronous writes, since a
+// test database need not survive a power cut.
+QString templateDatabase(const AppSettings &settings, QString *error)
+{
+    static QTemporaryDir dir;
+    static QString path;
+    static QString failure;
+    if (path.isEmpty() && failure.isEmpty()) {
+        const QString candidate = dir.path() + u"/TEMPLATE.GDB"_s;
+        if (DatabaseCreator::create(candidate, settings.serverUser(), settings.serverPassword(),
+                                    &failure)) {
+            QProcess::execute(u"gfix"_s, {u"-write"_s, u"async"_s, candidate, u"-user"_s,
+                                          settings.serverUser()});
+            path = candidate;
+        }
+    }
+    if (error)
+        *error = failure;
+    return path;
 }
+} // namespace
 
 TestDatabase::TestDatabase()
 {
@@ -20,9 +44,14 @@ TestDatabase::TestDatabase()
     m_settings->setValue(u"DataFolder"_s, m_dir.path());
     m_settings->sync();
     m_connection = u"test-db-%1"_s.arg(++counter);
-    if (!DatabaseCreator::create(path(), m_settings->serverUser(), m_settings->serverPassword(),
-                                 &m_error))
+    const QString source = templateDatabase(*m_settings, &m_error);
+    if (source.isEmpty())
         return;
+    if (!QFile::copy(source, path())) {
+        m_error = u"Test veritabanı kopyalanamadı: %1"_s.arg(path());
+        return;
+    }
+    QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
     QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, m_connection);
     db.setDatabaseName(path());
     db.setUserName(m_settings->serverUser());
