@@ -1,12 +1,36 @@
 #include "ReceiptPrinter.h"
 
 #include "PassageReceipt.h"
+#include "ReceiptData.h"
 #include "ReportRenderer.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
 
 using namespace Qt::StringLiterals;
+
+ReceiptPrinter::Outcome ReceiptPrinter::printForRow(const QSqlDatabase &db,
+                                                    const QString &personCode,
+                                                    const QString &description,
+                                                    const QVariant &receiptSwitch,
+                                                    const QString &institutionTitle,
+                                                    const QDateTime &printedAt, QString *error,
+                                                    QPrinter *printer)
+{
+    QString readError;
+    const std::optional<ReceiptFigures> figures = ReceiptData(db).read(
+        personCode, description, receiptSwitch, printedAt.date(), &readError);
+    if (!figures) {
+        if (readError.isEmpty())
+            return Outcome::NotDue;
+        if (error)
+            *error = readError;
+        return Outcome::Failed;
+    }
+    if (printer)
+        return printOn(*printer, institutionTitle, *figures, printedAt, error);
+    return print(institutionTitle, *figures, printedAt, error);
+}
 
 ReceiptPrinter::Outcome ReceiptPrinter::print(const QString &institutionTitle,
                                               const ReceiptFigures &figures,

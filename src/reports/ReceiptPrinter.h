@@ -4,7 +4,9 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 class QPrinter;
 
@@ -14,9 +16,18 @@ class ReceiptPrinter
 public:
     enum class Outcome {
         Printed,
+        NotDue,    // no receipt for this passage
         NoPrinter, // no printer installed: nothing printed, nothing to tell
         Failed,
     };
+
+    // The receipt step of a polling cycle for a saved ISLEM row (its ILGILIKISIKOD and ACIKLAMA):
+    // when a receipt is due, reads its figures for `printedAt`'s day and prints it on `printer`,
+    // or on the default printer when that is null. On Failed, `error` holds a Turkish message.
+    static Outcome printForRow(const QSqlDatabase &db, const QString &personCode,
+                               const QString &description, const QVariant &receiptSwitch,
+                               const QString &institutionTitle, const QDateTime &printedAt,
+                               QString *error = nullptr, QPrinter *printer = nullptr);
 
     // Prints one copy on the default printer, with no dialog. On Failed, `error` holds a Turkish
     // message for the caller to show.

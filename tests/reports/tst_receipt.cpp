@@ -42,6 +42,8 @@ private slots:
     void data();
     void dataReportsDatabaseError();
     void printing();
+    void printForRow_data();
+    void printForRow();
 };
 
 void TestReceipt::money_data()
@@ -250,6 +252,49 @@ void TestReceipt::printing()
     QCOMPARE(ReceiptPrinter::printOn(broken, u"Kurum"_s, ayse(), printedAt, &error),
              ReceiptPrinter::Outcome::Failed);
     QVERIFY2(error.startsWith(u"Fiş yazdırılamadı"_s), qPrintable(error));
+}
+
+void TestReceipt::printForRow_data()
+{
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("switchValue");
+    QTest::addColumn<bool>("closeDatabase");
+    QTest::addColumn<ReceiptPrinter::Outcome>("outcome");
+    QTest::newRow("granted") << granted << u"True"_s << false << ReceiptPrinter::Outcome::Printed;
+    QTest::newRow("refused") << u"Giriş Reddedildi"_s << u"True"_s << false
+                             << ReceiptPrinter::Outcome::NotDue;
+    QTest::newRow("switch off") << granted << u"False"_s << false
+                                << ReceiptPrinter::Outcome::NotDue;
+    QTest::newRow("database gone") << granted << u"True"_s << true
+                                   << ReceiptPrinter::Outcome::Failed;
+}
+
+void TestReceipt::printForRow()
+{
+    QFETCH(QString, description);
+    QFETCH(QString, switchValue);
+    QFETCH(bool, closeDatabase);
+    QFETCH(ReceiptPrinter::Outcome, outcome);
+
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    QVERIFY(db.exec(u"INSERT INTO KART (SIRA, ADI, SOYADI) VALUES (7, 'Ayşe', 'Yılmaz')"_s));
+    QVERIFY(db.exec(u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIKOD, FIYAT) VALUES (1, '7', 3)"_s));
+    QSqlDatabase connection = db.db();
+    if (closeDatabase)
+        connection.close();
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"fis.pdf"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QString error;
+    QCOMPARE(ReceiptPrinter::printForRow(connection, u"7"_s, description, switchValue,
+                                         u"Kurum"_s, printedAt, &error, &printer),
+             outcome);
+    QCOMPARE(QFileInfo::exists(file), outcome == ReceiptPrinter::Outcome::Printed);
+    QCOMPARE(error.isEmpty(), outcome != ReceiptPrinter::Outcome::Failed);
 }
 
 QTEST_MAIN(TestReceipt)
