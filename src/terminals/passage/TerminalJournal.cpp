@@ -143,6 +143,24 @@ QList<JournalEntry> TerminalJournal::unconfirmed(int family, int slot, bool *ok)
     return entries;
 }
 
+QList<int> TerminalJournal::unconfirmedSlots(int family, bool *ok)
+{
+    QList<int> found;
+    for (const JournalEntry &e : unconfirmedOf(family, ok)) {
+        if (!found.contains(e.id.slot))
+            found.append(e.id.slot);
+    }
+    return found;
+}
+
+QList<JournalEntry> TerminalJournal::unconfirmedOf(int family, bool *ok)
+{
+    UnitOfWork uow(m_db);
+    QList<JournalEntry> entries = select(uow, u"AILE = ? AND ALINMA IS NULL"_s, {family}, ok);
+    uow.commit();
+    return entries;
+}
+
 bool TerminalJournal::retire(UnitOfWork &uow, qint64 number)
 {
     return uow.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = ?"_s, {int(number)});

@@ -38,12 +38,15 @@ public:
     QList<JournalEntry> pending(bool *ok = nullptr);
     // Records staged but whose terminal was not (known to be) cleared yet.
     QList<JournalEntry> unconfirmed(int family, int slot, bool *ok = nullptr);
+    // Slots of `family` with staged records whose clearing is not confirmed.
+    QList<int> unconfirmedSlots(int family, bool *ok = nullptr);
     // Deletes the entry inside the transaction that records its passage.
     static bool retire(UnitOfWork &uow, qint64 number);
 
     QString errorText() const { return m_error; }
 
 private:
+    QList<JournalEntry> unconfirmedOf(int family, bool *ok);
     QList<JournalEntry> select(UnitOfWork &uow, const QString &where, const QVariantList &values,
                                bool *ok);
 

@@ -1,0 +1,156 @@
+#include "PollOnceCommand.h"
+
+#include "AppSettings.h"
+#include "Clock.h"
+#include "DbRules.h"
+#include "NetworkSmackBioTerminal.h"
+#include "NetworkZkTerminal.h"
+#include "PassagePoller.h"
+#include "Tdm.h"
+#include "TerminalRegistry.h"
+#include "TerminalRules.h"
+#include "TerminalSet.h"
+#include "UnitOfWork.h"
+
+#include <QCommandLineParser>
+#include <QSqlQuery>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace PollOnceCommand {
+
+namespace {
+// The institution to work for: CODE, or the first row when CODE is empty.
+QString institutionCode(const QSqlDatabase &db, const QString &wanted, QString *error)
+{
+    UnitOfWork uow(db);
+    QSqlQuery q = uow.prepare(wanted.isEmpty()
+                                  ? u"SELECT FIRST 1 BLGLKODU FROM KOOPERATIF"_s
+                                  : u"SELECT FIRST 1 BLGLKODU FROM KOOPERATIF WHERE BLGLKODU = ?"_s);
+    if (!wanted.isEmpty()) {
+        bool ok = false;
+        const double code = wanted.toDouble(&ok);
+        if (!ok) {
+            *error = u"Kurum kodu bir sayı olmalı: %1"_s.arg(wanted);
+            return QString();
+        }
+        q.addBindValue(code);
+    }
+    if (!uow.exec(q)) {
+        *error = u"Kurum okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(uow.errorText());
+        return QString();
+    }
+    if (!q.next()) {
+        *error = wanted.isEmpty() ? u"Veritabanında kayıtlı kurum yok."_s
+                                  : u"Bu kodla bir kurum yok: %1"_s.arg(wanted);
+        return QString();
+    }
+    return DbRules::wholeNumberText(q.value(0));
+}
+
+QString passageLine(const QSqlDatabase &db, qint64 sirakod)
+{
+    UnitOfWork uow(db);
+    QSqlQuery q = uow.prepare(u"SELECT SIRAKOD, TARIH, ISLEMTIPI, GELISSAAT, CIKISSAAT, PARMAKIZINO,"
+                              " ILGILIKISIAD, ACIKLAMA FROM ISLEM WHERE SIRAKOD = ?"_s);
+    q.addBindValue(int(sirakod));
+    if (!uow.exec(q) || !q.next())
+        return QString::number(sirakod);
+    const QTime at = q.value(3).isNull() ? q.value(4).toTime() : q.value(3).toTime();
+    return QStringList{q.value(0).toString(), q.value(1).toDate().toString(u"dd.MM.yyyy"_s),
+                       at.toString(u"hh:mm:ss"_s), q.value(2).toString(), q.value(5).toString(),
+                       q.value(6).toString(), q.value(7).toString()}
+        .join(u'\t');
+}
+} // namespace
+
+int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err)
+{
+    QString error;
+    const QString code = institutionCode(tdm.localDatabase(), institution, &error);
+    if (code.isEmpty()) {
+        err << error << Qt::endl;
+        return 1;
+    }
+    tdm.activeInstitutionCode = code;
+
+    QList<RegistryRow> registry;
+    if (!TerminalRegistry::load(tdm.database(), &registry, &error)) {
+        err << u"Terminal listesi okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(error) << Qt::endl;
+        return 1;
+    }
+    const AppSettings &settings = tdm.settings();
+    const TerminalTimeouts timeouts = TerminalTimeouts::fromSettings(settings);
+    TerminalSet terminals(
+        [&](int) { return std::make_unique<NetworkZkTerminal>(timeouts, serialDevicesFromSettings(settings)); },
+        [&](int) { return std::make_unique<NetworkSmackBioTerminal>(timeouts); });
+    const auto connected = TerminalRegistry::connectAll(tdm.database(), registry, terminals,
+                                                        timeouts.connectMs, 0);
+    if (!connected.error.isEmpty()) {
+        err << u"Bağlantı durumu yazılamadı.\n\nVeritabanının mesajı: %1"_s.arg(connected.error)
+            << Qt::endl;
+        return 1;
+    }
+    // As at the start: the cursor back on the first row, and the family derived from it.
+    tdm.terminalFamily = connected.terminalFamily;
+    if (!registry.isEmpty())
+        tdm.terminalFamily = TerminalRules::deriveFamily(TerminalRules::FamilyRule::A,
+                                                         registry.first(), tdm.terminalFamily);
+
+    Clock clock;
+    PassagePoller poller(tdm, terminals, clock);
+    poller.setRegistry(registry);
+    QObject::connect(&poller, &PassagePoller::passageRecorded, &poller, [&](qint64 sirakod) {
+        out << passageLine(tdm.database(), sirakod) << Qt::endl;
+    });
+    QObject::connect(&poller, &PassagePoller::recordSkipped, &poller,
+                     [&](const QString &message) { err << message << Qt::endl; });
+    bool failed = false;
+    QObject::connect(&poller, &PassagePoller::tickFailed, &poller, [&](const QString &message) {
+        err << message << Qt::endl;
+        failed = true;
+    });
+    // Records an earlier run left in the journal are recorded at the start, whatever the family.
+    if (!poller.isOffline() && poller.recordJournal())
+        poller.tick();
+    return failed ? 1 : 0;
+}
+
+QString institutionArgument(const QStringList &arguments)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == u"--institution"_s && i + 1 < arguments.size())
+            return arguments[i + 1];
+        if (arguments[i].startsWith(u"--institution="_s))
+            return arguments[i].mid(15);
+    }
+    return QString();
+}
+
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption pollOnce(u"poll-once"_s);
+    const QCommandLineOption settingsFile(u"settings"_s, QString(), u"DOSYA"_s);
+    const QCommandLineOption institution(u"institution"_s, QString(), u"KOD"_s);
+    parser.addOptions({pollOnce, settingsFile, institution});
+    if (!parser.parse(arguments)) {
+        err << u"Komut satırı hatalı: %1"_s.arg(parser.errorText()) << Qt::endl;
+        return 1;
+    }
+    AppSettings settings(parser.value(settingsFile));
+    if (!settings.isReadable()) {
+        err << settings.errorText() << Qt::endl;
+        return 1;
+    }
+    Tdm tdm(settings);
+    QString error;
+    if (!tdm.open(&error)) {
+        err << error << Qt::endl;
+        return 1;
+    }
+    return run(tdm, parser.value(institution), out, err);
+}
+
+} // namespace PollOnceCommand

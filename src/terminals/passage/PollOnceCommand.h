@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QTextStream;
+class Tdm;
+
+// `velindo --poll-once [--settings FILE] [--institution CODE]`: one polling tick from a script.
+// Takes the institution CODE as the active one (default: the first KOOPERATIF row), connects
+// the registry as the start does, derives terminalFamily by rule A from the first row, records
+// what the journal still holds and runs one tick (which honours "Ofline"). Prints one line per
+// passage recorded; returns 0, or 1 with a Turkish message on `err`.
+namespace PollOnceCommand {
+
+// With the data module already open.
+int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err);
+// The whole command: the arguments include the program name first.
+int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
+// The value of --institution in `arguments` ("--institution CODE" or "--institution=CODE").
+QString institutionArgument(const QStringList &arguments);
+
+} // namespace PollOnceCommand

@@ -1,0 +1,143 @@
+#include "TerminalRegistry.h"
+
+#include "TerminalRules.h"
+#include "TerminalSet.h"
+#include "UnitOfWork.h"
+
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+#include <QTcpSocket>
+
+#include <memory>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace TerminalRegistry {
+
+namespace {
+const auto kConnected = u"Bağlandı"_s;
+
+bool isNetworkTerminal(const RegistryRow &row)
+{
+    return !TerminalRules::isSerialAddress(row.ipAdres) && row.sira >= 1
+           && row.sira <= TerminalSet::kSlots
+           && (TerminalRules::isZkCode(row.password) || row.password == u"SMACKBIO"_s);
+}
+
+// Which network terminals accept a connection, tried all at once within one timeout.
+QList<bool> reachable(const QList<RegistryRow> &rows, int timeoutMs)
+{
+    std::vector<std::unique_ptr<QTcpSocket>> sockets(size_t(rows.size()));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int port = rows[i].ipPort.toInt();
+        if (!isNetworkTerminal(rows[i]) || port <= 0 || port > 65535)
+            continue;
+        sockets[size_t(i)] = std::make_unique<QTcpSocket>();
+        sockets[size_t(i)]->connectToHost(rows[i].ipAdres, quint16(port));
+    }
+    QList<bool> result(rows.size(), false);
+    const QDeadlineTimer deadline(qMax(1, timeoutMs));
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        QTcpSocket *socket = sockets[size_t(i)].get();
+        if (!socket)
+            continue;
+        result[i] = socket->state() == QAbstractSocket::ConnectedState
+                    || socket->waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())));
+        socket->abort();
+    }
+    return result;
+}
+} // namespace
+
+bool load(const QSqlDatabase &db, QList<RegistryRow> *rows, QString *error)
+{
+    UnitOfWork uow(db);
+    QSqlQuery q = uow.prepare(
+        u"SELECT SIRA, CIHAZNO, CIHAZADI, BAGTIP, IPADRES, IPPORT, MAKINENO, PORTNO, BAUDRATE,"
+        " ACIKLAMA, DURUMU, PASSWORD FROM BAGLANTI"_s);
+    if (!uow.exec(q)) {
+        if (error)
+            *error = uow.errorText();
+        return false;
+    }
+    rows->clear();
+    while (q.next()) {
+        RegistryRow row;
+        row.sira = q.value(0).toInt();
+        row.cihazNo = q.value(1).toInt();
+        row.cihazAdi = q.value(2).toString();
+        row.bagTip = q.value(3).toString();
+        row.ipAdres = q.value(4).toString();
+        row.ipPort = q.value(5).toString();
+        row.makineNo = q.value(6).toInt();
+        row.portNo = q.value(7).toString();
+        row.baudRate = q.value(8).toInt();
+        row.aciklama = q.value(9).toString();
+        row.durumu = q.value(10).toString();
+        row.password = q.value(11).toString();
+        rows->append(row);
+    }
+    uow.commit();
+    return true;
+}
+
+ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, TerminalSet &terminals,
+                         int connectTimeoutMs, int currentFamily)
+{
+    ConnectResult result;
+    int family = currentFamily;
+    const QList<bool> answered = reachable(rows, connectTimeoutMs);
+    QList<qsizetype> connected;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const RegistryRow &row = rows[i];
+        const int k = row.sira;
+        if (TerminalRules::isSerialAddress(row.ipAdres)) {
+            // Each slot keeps its own control, so a serial terminal does not take over the
+            // control of slot 1 and is polled under its own slot.
+            if (ZkTerminal *zk = terminals.zk(k)) {
+                zk->CommPort = TerminalRules::serialPort(row.ipAdres);
+                zk->ConnectSerial(zk->CommPort, 1, row.baudRate);
+            }
+            family = TerminalRules::isZkCode(row.password) ? 1 : 2;
+            continue;
+        }
+        if (TerminalRules::isZkCode(row.password)) {
+            family = 1;
+            ZkTerminal *zk = terminals.zk(k);
+            if (zk && answered[i] && zk->ConnectNetwork(row.ipAdres, row.ipPort.toInt())) {
+                zk->AfterConnect(k, 5, 0);
+                connected.append(i);
+            }
+        }
+        if (row.password == u"SMACKBIO"_s) {
+            family = 0;
+            SmackBioTerminal *sb = terminals.smackBio(k);
+            if (sb && answered[i] && sb->OpenTcpLink(k, row.ipAdres, row.ipPort.toInt(), 0))
+                connected.append(i);
+        }
+        if (row.password == u"GOLDENKEY"_s) {
+            family = 0;
+            connected.append(i);
+        }
+    }
+
+    UnitOfWork uow(db);
+    for (const qsizetype i : connected) {
+        if (!uow.exec(u"UPDATE BAGLANTI SET ACIKLAMA = ? WHERE SIRA = ?"_s,
+                      {kConnected, rows[i].sira})) {
+            result.error = uow.errorText();
+            break;
+        }
+        rows[i].aciklama = kConnected;
+        result.markedSlots.append(rows[i].sira);
+    }
+    if (result.error.isEmpty() && !uow.commit())
+        result.error = uow.errorText();
+    if (!rows.isEmpty())
+        family = TerminalRules::deriveFamily(TerminalRules::FamilyRule::A, rows.last(), family);
+    result.terminalFamily = family;
+    return result;
+}
+
+} // namespace TerminalRegistry

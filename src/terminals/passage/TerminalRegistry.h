@@ -1,0 +1,31 @@
+#pragma once
+
+#include "RegistryRow.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+class TerminalSet;
+
+// The terminal registry BAGLANTI: reading its rows and the connect-all step of the start.
+namespace TerminalRegistry {
+
+// Every row in the table's stored order. False with the database's message on an error.
+bool load(const QSqlDatabase &db, QList<RegistryRow> *rows, QString *error);
+
+struct ConnectResult
+{
+    int terminalFamily = 0; // derived by rule A from the last row after the step
+    QList<int> markedSlots; // slots marked "Bağlandı", in registry order
+    QString error;          // the database's message when the marking failed
+};
+
+// Connects every row as the start does and marks the connected rows "Bağlandı" in registry
+// order. The network terminals are first reached all at once, each bounded by
+// `connectTimeoutMs`, so unreachable terminals cost one timeout together rather than one each;
+// only those that answered are then connected, one after another.
+ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, TerminalSet &terminals,
+                         int connectTimeoutMs, int currentFamily);
+
+} // namespace TerminalRegistry

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+struct RegistryRow;
+
+// How the program reads the family code, the address and the port of a registry row.
+namespace TerminalRules {
+
+// The rules by which terminalFamily follows a registry row; a later match overrides an earlier
+// one, and A keeps `current` when nothing matches.
+enum class FamilyRule { A, B, C };
+int deriveFamily(FamilyRule rule, const QString &password, const QString &portNo, int current);
+int deriveFamily(FamilyRule rule, const RegistryRow &row, int current);
+
+// "ZKSOFTWARE" and "MAGICPASS" are driven through the ZKTeco control.
+bool isZkCode(const QString &password);
+
+// An address that begins with "COM" (letter case ignored) is a serial line; its port is the one
+// character after "COM", 0 when that is not a digit ("COM10" is port 1).
+bool isSerialAddress(const QString &ipAdres);
+int serialPort(const QString &ipAdres);
+
+// IPPORT as every save and test sets it: 4370 for "ZKSOFTWARE", 5005 for any other code.
+int ipPortFor(const QString &password);
+
+} // namespace TerminalRules

@@ -1,0 +1,27 @@
+#include "TerminalSet.h"
+
+TerminalSet::TerminalSet(ZkFactory zk, SmackBioFactory smackBio)
+    : m_zkFactory(std::move(zk))
+    , m_smackBioFactory(std::move(smackBio))
+{
+}
+
+ZkTerminal *TerminalSet::zk(int slot)
+{
+    if (slot < 1 || slot > kSlots || !m_zkFactory)
+        return nullptr;
+    auto &control = m_zk[size_t(slot - 1)];
+    if (!control)
+        control = m_zkFactory(slot);
+    return control.get();
+}
+
+SmackBioTerminal *TerminalSet::smackBio(int slot)
+{
+    if (slot < 1 || slot > kSlots || !m_smackBioFactory)
+        return nullptr;
+    auto &control = m_smackBio[size_t(slot - 1)];
+    if (!control)
+        control = m_smackBioFactory(slot);
+    return control.get();
+}

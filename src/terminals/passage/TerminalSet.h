@@ -1,0 +1,31 @@
+#pragma once
+
+#include "SmackBioTerminal.h"
+#include "ZkTerminal.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// The main window's terminal controls: eight of each family, slot k using control k. Controls
+// are made on first use by the factories, so that the program, tests and tools choose the
+// implementation.
+class TerminalSet
+{
+public:
+    static constexpr int kSlots = 8;
+    using ZkFactory = std::function<std::unique_ptr<ZkTerminal>(int slot)>;
+    using SmackBioFactory = std::function<std::unique_ptr<SmackBioTerminal>(int slot)>;
+
+    TerminalSet(ZkFactory zk, SmackBioFactory smackBio);
+
+    // Control k of the family, or null for a slot outside 1 to 8.
+    ZkTerminal *zk(int slot);
+    SmackBioTerminal *smackBio(int slot);
+
+private:
+    ZkFactory m_zkFactory;
+    SmackBioFactory m_smackBioFactory;
+    std::array<std::unique_ptr<ZkTerminal>, kSlots> m_zk;
+    std::array<std::unique_ptr<SmackBioTerminal>, kSlots> m_smackBio;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "EmulatorHost.h"
+#include "NetworkZkTerminal.h"
+#include "PassageFixture.h"
+
+// A database with an institution, three people and one ZKTeco terminal played by the emulator.
+// Person 25 may enter twice a day, 26 has no allowance, 27 is not let through (TETIK).
+struct PollerFixture
+{
+    TestDatabase db;
+    EmulatorHost emulator;
+
+    bool setUp(const QString &stateFile, const QString &workingMode = QString())
+    {
+        QString error;
+        if (!db.isValid()
+            || !emulator.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, stateFile, &error))
+            return false;
+        return db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', ?)"_s,
+                       {workingMode})
+               && Fixture::addPerson(db, 1, 25) && Fixture::addPerson(db, 2, 26)
+               && Fixture::addPerson(db, 3, 27, QString(), u"True"_s)
+               && Fixture::addAccount(db, u"Sabah"_s, QTime(0, 0), QTime(23, 59, 59))
+               && Fixture::addAllowance(db, 1, u"Sabah"_s, 2, QTime(0, 0), QTime(23, 59, 59))
+               && Fixture::addAllowance(db, 3, u"Sabah"_s, 2, QTime(0, 0), QTime(23, 59, 59))
+               && addTerminal(1, u"ZKSOFTWARE"_s, emulator.port());
+    }
+
+    bool addTerminal(int sira, const QString &password, int port,
+                     const QString &portNo = u"Parmak İzi Okuyucu"_s,
+                     const QString &address = u"127.0.0.1"_s)
+    {
+        return db.exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD,"
+                       " DURUMU, BAUDRATE) VALUES (?, ?, ?, ?, ?, ?, 'Giriş / Çıkış', 115200)"_s,
+                       {sira, u"Turnike %1"_s.arg(sira), address, QString::number(port), portNo,
+                        password});
+    }
+
+    bool present(const QString &user, int inOut, QTime at, int verifyMode = 1)
+    {
+        PresentRequest r;
+        r.user = user;
+        r.inOut = inOut;
+        r.verifyMode = verifyMode;
+        r.year = Fixture::kDay.year();
+        r.month = Fixture::kDay.month();
+        r.day = Fixture::kDay.day();
+        r.hour = at.hour();
+        r.minute = at.minute();
+        r.second = at.second();
+        return emulator.present(0, r);
+    }
+
+    // Records still on the terminal, read by a connection of the test's own.
+    int recordsOnTerminal()
+    {
+        NetworkZkTerminal zk;
+        if (!zk.ConnectNetwork(u"127.0.0.1"_s, emulator.port()) || !zk.ReadLogToBuffer(1))
+            return -1;
+        int n = 0;
+        QString user;
+        int a, b, c, d, e, f, g, h, w;
+        while (zk.NextLogRecord(1, user, a, b, c, d, e, f, g, h, w))
+            ++n;
+        return n;
+    }
+
+    QString passages()
+    {
+        return db.scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || ':' || ISLEMTIPI || ':'"
+                         " || ACIKLAMA AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
+            .toString();
+    }
+
+    QStringList backupLines()
+    {
+        QFile file(db.settings().backupLinePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+};

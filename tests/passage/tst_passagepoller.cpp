@@ -1,0 +1,153 @@
+#include "PassagePoller.h"
+#include "PollerFixture.h"
+#include "Tdm.h"
+#include "TerminalRegistry.h"
+#include "TerminalSet.h"
+
+#include <QSignalSpy>
+
+class TestPassagePoller : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void recordsBecomeRowsInOrder();
+    void tickDoesNothing_data();
+    void tickDoesNothing();
+    void databaseErrorLosesNothing();
+
+private:
+    bool startPoller();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PollerFixture> m_f;
+    std::unique_ptr<Tdm> m_tdm;
+    std::unique_ptr<TerminalSet> m_terminals;
+    std::unique_ptr<PassagePoller> m_poller;
+    FixedClock m_clock{QDateTime(Fixture::kDay, QTime(9, 30))};
+};
+
+void TestPassagePoller::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_f = std::make_unique<PollerFixture>();
+    QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s)));
+}
+
+void TestPassagePoller::cleanup()
+{
+    m_poller.reset();
+    m_terminals.reset();
+    m_tdm.reset();
+    m_f.reset();
+}
+
+bool TestPassagePoller::startPoller()
+{
+    m_tdm = std::make_unique<Tdm>(m_f->db.settings());
+    QString error;
+    if (!m_tdm->open(&error))
+        return false;
+    m_tdm->activeInstitutionCode = u"1"_s;
+    m_terminals = std::make_unique<TerminalSet>(
+        [](int) { return std::make_unique<NetworkZkTerminal>(); }, nullptr);
+    QList<RegistryRow> registry;
+    if (!TerminalRegistry::load(m_tdm->database(), &registry, &error))
+        return false;
+    m_tdm->terminalFamily =
+        TerminalRegistry::connectAll(m_tdm->database(), registry, *m_terminals, 1000, 0).terminalFamily;
+    m_poller = std::make_unique<PassagePoller>(*m_tdm, *m_terminals, m_clock);
+    m_poller->setRegistry(registry);
+    return true;
+}
+
+void TestPassagePoller::recordsBecomeRowsInOrder()
+{
+    QVERIFY(m_f->addTerminal(5, u"ZKSOFTWARE"_s, m_f->emulator.port())); // never polled
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
+    QVERIFY(m_f->present(u"27"_s, 0, QTime(9, 2), 180000)); // not an identification
+    QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 3)));
+    QVERIFY(m_f->present(u"27"_s, 0, QTime(9, 4)));
+    QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 5)));
+    QVERIFY(startPoller());
+    QCOMPARE(m_tdm->terminalFamily, 1);
+    QSignalSpy recorded(m_poller.get(), &PassagePoller::passageRecorded);
+    QVERIFY(m_poller->tick());
+
+    QCOMPARE(m_f->passages(),
+             u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
+             " 27:Giriş:Giriş İzni Verildi Teşekkürler 25:Çıkış:Çıkış İzni Verildi Teşekkürler"_s);
+    QCOMPARE(recorded.size(), 4);
+    QCOMPARE(recorded.last().first().toLongLong(), 4);
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
+    QCOMPARE(m_f->backupLines(),
+             (QStringList{u"1,25,0,07.03.2024,09:01:00"_s, u"1,26,0,07.03.2024,09:03:00"_s,
+                          u"1,27,0,07.03.2024,09:04:00"_s, u"1,25,1,07.03.2024,09:05:00"_s}));
+    QCOMPARE(m_f->emulator.signalLines(0),
+             (QStringList{u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s,
+                          u"shut SignalState(1,0) SignalCode(2)"_s,
+                          u"shut SignalState(1,0) SignalCode(2)"_s,
+                          u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s}));
+    QCOMPARE(m_poller->cursor(), 1);
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
+
+    // The next tick finds nothing new.
+    QVERIFY(m_poller->tick());
+    QCOMPARE(recorded.size(), 4);
+}
+
+void TestPassagePoller::tickDoesNothing_data()
+{
+    QTest::addColumn<QString>("workingMode");
+    QTest::addColumn<int>("family");
+    QTest::addColumn<bool>("cardReaderFirst");
+    QTest::newRow("institution works Ofline") << u"Ofline"_s << 1 << false;
+    QTest::newRow("family 0") << QString() << 0 << false;
+    QTest::newRow("family 3") << QString() << 3 << false;
+    QTest::newRow("current row is a card reader") << QString() << 1 << true;
+}
+
+void TestPassagePoller::tickDoesNothing()
+{
+    QFETCH(QString, workingMode);
+    QFETCH(int, family);
+    QFETCH(bool, cardReaderFirst);
+    QVERIFY(m_f->db.exec(u"UPDATE KOOPERATIF SET TEL1 = ?"_s, {workingMode}));
+    if (cardReaderFirst)
+        QVERIFY(m_f->db.exec(u"UPDATE BAGLANTI SET PORTNO = 'Kart Okuyucu'"_s));
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
+    QVERIFY(startPoller());
+    m_tdm->terminalFamily = family;
+    QVERIFY(m_poller->tick());
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
+    QCOMPARE(m_f->recordsOnTerminal(), 1);
+    QVERIFY(m_f->backupLines().isEmpty());
+}
+
+void TestPassagePoller::databaseErrorLosesNothing()
+{
+    QVERIFY(m_f->db.exec(u"CREATE EXCEPTION REFUSED 'refused'"_s));
+    QVERIFY(m_f->db.exec(u"CREATE TRIGGER REFUSE_TWO FOR ISLEM BEFORE INSERT AS BEGIN"
+                         " IF (NEW.ILGILIKISIKOD = '2') THEN EXCEPTION REFUSED; END"_s));
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
+    QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
+    QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
+    QVERIFY(startPoller());
+    QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
+    QVERIFY(!m_poller->tick());
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(m_f->recordsOnTerminal(), 0); // cleared: the journal holds the rest
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
+
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 10)));
+    QVERIFY(m_f->db.exec(u"DROP TRIGGER REFUSE_TWO"_s));
+    QVERIFY(m_poller->tick());
+    QCOMPARE(m_f->passages(),
+             u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
+             " 25:Çıkış:Çıkış İzni Verildi Teşekkürler 25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestPassagePoller)
+#include "tst_passagepoller.moc"
