@@ -2,9 +2,12 @@
 
 #include "AppSettings.h"
 #include "Dialogs.h"
+#include "EnterAsTab.h"
 #include "LoginService.h"
 #include "ModulePassword.h"
 #include "Tdm.h"
+#include "TerminalFactories.h"
+#include "Tfrmayar.h"
 #include "Tfrmclient.h"
 #include "Tfrmkoopsec.h"
 
@@ -101,6 +104,7 @@ TLogo::TLogo(Tdm &dm, Dialogs &dialogs, QWidget *parent)
     status->addWidget(m_sqlPanel);
     m_terminalPanel->installEventFilter(this);
     m_sqlPanel->installEventFilter(this);
+    m_sqlPanel->setEnabled(false); // until a SQL screen is given
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
@@ -108,6 +112,17 @@ TLogo::TLogo(Tdm &dm, Dialogs &dialogs, QWidget *parent)
     layout->addLayout(buttons);
     layout->addWidget(status);
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
+
+    m_terminalSettings = [this](QWidget *parent) {
+        Tfrmayar::edit(m_dm.database(), m_dm.settings(), m_dialogs,
+                       TerminalFactories::network(m_dm.settings()), parent);
+    };
+}
+
+void TLogo::setSqlScreenOpener(Opener opener)
+{
+    m_sqlScreen = std::move(opener);
+    m_sqlPanel->setEnabled(bool(m_sqlScreen));
 }
 
 QString TLogo::prefilledPasswordText()
@@ -119,7 +134,8 @@ bool TLogo::signIn(Tdm &dm, Dialogs &dialogs, QWidget *parent, const Opener &ter
                    const Opener &sqlScreen)
 {
     TLogo screen(dm, dialogs, parent);
-    screen.setTerminalSettingsOpener(terminalSettings);
+    if (terminalSettings)
+        screen.setTerminalSettingsOpener(terminalSettings);
     screen.setSqlScreenOpener(sqlScreen);
     screen.exec();
     return dm.loginAccepted == 1;
@@ -183,7 +199,7 @@ void TLogo::keyPressEvent(QKeyEvent *event)
     else if (m_password->hasFocus())
         ok();
     else
-        focusNextChild();
+        EnterAsTab(this, event);
 }
 
 bool TLogo::eventFilter(QObject *watched, QEvent *event)

@@ -21,13 +21,15 @@ public:
     TLogo(Tdm &dm, Dialogs &dialogs, QWidget *parent = nullptr);
 
     // Shows the screen modally; true when the sign-in was accepted and an institution chosen.
-    static bool signIn(Tdm &dm, Dialogs &dialogs, QWidget *parent, const Opener &terminalSettings,
-                       const Opener &sqlScreen);
+    // An empty `terminalSettings` keeps the terminal settings screen over network terminals; an
+    // empty `sqlScreen` leaves that panel without a screen.
+    static bool signIn(Tdm &dm, Dialogs &dialogs, QWidget *parent,
+                       const Opener &terminalSettings = {}, const Opener &sqlScreen = {});
 
     // The screens behind the status-bar panels. Both ask for the module password first; a panel
     // without an opener does nothing.
     void setTerminalSettingsOpener(Opener opener) { m_terminalSettings = std::move(opener); }
-    void setSqlScreenOpener(Opener opener) { m_sqlScreen = std::move(opener); }
+    void setSqlScreenOpener(Opener opener);
 
     void reject() override;
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class AppSettings;
+
 // Makes the terminal controls a screen owns for its own tests and work, so that screens do not
 // depend on one implementation and tests can hand them terminals of their choice.
 struct TerminalFactories
@@ -14,4 +16,8 @@ struct TerminalFactories
     std::function<std::unique_ptr<SmackBioTerminal>()> smackBio;
 
     bool isComplete() const { return bool(zk) && bool(smackBio); }
+
+    // Terminals reached over our protocol, with the timeouts and serial devices of `settings`
+    // (which must outlive the factories).
+    static TerminalFactories network(const AppSettings &settings);
 };

@@ -98,9 +98,6 @@ bool TerminalSettings::save(int index, QVariantMap values)
 
 bool TerminalSettings::remove(int index)
 {
-    if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, kCaption,
-                            u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s))
-        return false;
     if (m_rows.remove(index))
         return true;
     m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());

@@ -43,7 +43,7 @@ public:
     int newRecord();
     // "Kaydet": stores `values` in row `index` with IPPORT set by the rule.
     bool save(int index, QVariantMap values);
-    // "Sil": asks first; true when the row was deleted.
+    // "Sil", once the command bar has had it confirmed; true when the row was deleted.
     bool remove(int index);
 
     // "Bağlantıyı Test Et". Saves `values` into row `index` as "Kaydet" would (without its
