@@ -118,7 +118,7 @@ int AppSettings::terminalRequestTimeoutMs() const
 
 int AppSettings::hostConnectTimeoutMs() const
 {
-    return m_settings->value(u"HostConnectTimeoutMs"_s, 2000).toInt();
+    return m_settings->value(u"HostConnectTimeoutMs"_s, 1000).toInt();
 }
 
 QString AppSettings::serialDevice(int comNumber) const

@@ -1,6 +1,7 @@
 #include "Tdm.h"
 
 #include "AppSettings.h"
+#include "HostProbe.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -36,7 +37,33 @@ Tdm::~Tdm()
 
 QString Tdm::openErrorText(const QString &path, const QString &databaseText)
 {
-    return u"Veritabanı açılamadı: %1\n\nVeritabanının mesajı: %2"_s.arg(path, databaseText);
+    // The database's own text is English; the likely cause comes first, in Turkish.
+    struct Cause
+    {
+        const char *marker;
+        QString text;
+    };
+    const Cause causes[] = {
+        {"not a valid database", u"Dosya bir veritabanı değil ya da bozuk."_s},
+        {"File size is less than expected", u"Dosya bir veritabanı değil ya da bozuk."_s},
+        {"Is a directory", u"Bu yol bir klasör, veritabanı dosyası değil."_s},
+        {"already opened", u"Veritabanı başka bir program tarafından kullanılıyor."_s},
+        {"lock", u"Veritabanı başka bir program tarafından kullanılıyor."_s},
+        {"read-only", u"Dosya salt okunur; program veritabanına yazamaz."_s},
+        {"Permission denied", u"Bu kullanıcının dosyaya erişim izni yok."_s},
+        {"user name and password", u"Sunucu kullanıcı adı ya da parolası yanlış."_s},
+        {"network request", u"Veritabanı sunucusuna ulaşılamadı."_s},
+        {"Ana makinaya", u"Veritabanı sunucusuna ulaşılamadı."_s},
+    };
+    QString cause;
+    for (const Cause &c : causes) {
+        if (databaseText.contains(QLatin1StringView(c.marker), Qt::CaseInsensitive)) {
+            cause = c.text + u"\n\n"_s;
+            break;
+        }
+    }
+    return u"Veritabanı açılamadı: %1\n\n%2Veritabanının mesajı: %3"_s.arg(path, cause,
+                                                                          databaseText);
 }
 
 bool Tdm::openConnection(const QString &name, const QString &host, const QString &path, int port,
@@ -59,6 +86,18 @@ bool Tdm::openConnection(const QString &name, const QString &host, const QString
         if (error)
             *error = openErrorText(path, u"Dosya bulunamadı."_s);
         return false;
+    }
+    if (!host.isEmpty()) {
+        QString probeHost;
+        int probePort = 0;
+        HostProbe::splitHost(host, port, &probeHost, &probePort);
+        QString reason;
+        if (!HostProbe::reachable(probeHost, probePort, m_settings.hostConnectTimeoutMs(),
+                                  &reason)) {
+            if (error)
+                *error = openErrorText(host + u':' + path, reason);
+            return false;
+        }
     }
     if (!db.open()) {
         if (error)

@@ -1,0 +1,359 @@
+#include "EditorStyle.h"
+#include "EnterAsTab.h"
+#include "QtDialogs.h"
+#include "RecordCommandBar.h"
+#include "RecordNavigator.h"
+#include "RecordTableModel.h"
+#include "ScriptedDialogs.h"
+#include "TestDatabase.h"
+
+#include <QApplication>
+#include <QDataWidgetMapper>
+#include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlTableModel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A small data-entry dialog: three edits, a disabled edit between the second and the third,
+// and a default OK button that would close the dialog if Enter reached it.
+struct EntryForm
+{
+    QDialog dialog;
+    QLineEdit *first = new QLineEdit(&dialog);
+    QLineEdit *second = new QLineEdit(&dialog);
+    QLineEdit *disabled = new QLineEdit(&dialog);
+    QLineEdit *third = new QLineEdit(&dialog);
+    QPushButton *ok = new QPushButton(u"Tamam"_s, &dialog);
+
+    EntryForm()
+    {
+        auto *layout = new QVBoxLayout(&dialog);
+        for (QWidget *w : {static_cast<QWidget *>(first), static_cast<QWidget *>(second),
+                           static_cast<QWidget *>(disabled), static_cast<QWidget *>(third),
+                           static_cast<QWidget *>(ok)})
+            layout->addWidget(w);
+        disabled->setEnabled(false);
+        ok->setDefault(true);
+        QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+        dialog.show();
+        dialog.activateWindow();
+    }
+};
+
+QWidget *activeModal()
+{
+    return QApplication::activeModalWidget();
+}
+
+} // namespace
+
+class TestUi : public QObject
+{
+    Q_OBJECT
+private slots:
+    void enterMovesFocusAndControlGetsTheKey_data();
+    void enterMovesFocusAndControlGetsTheKey();
+    void otherKeysLeaveTheFocus();
+    void enterAsTabOnItsOwn();
+    void commandBarButtons();
+    void commandBarDeleteAsksFirst_data();
+    void commandBarDeleteAsksFirst();
+    void focusedEditorIsLightYellow();
+    void maskedInputHidesText();
+    void messageBoxesSpeakTurkish();
+    void navigatorSavesAndDeletes();
+    void navigatorKeepsEditsWhenSaveFails();
+    void endProgramLeavesEveryLoop();
+};
+
+void TestUi::enterMovesFocusAndControlGetsTheKey_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("expected");
+    // Index into first, second, disabled, third, ok.
+    QTest::newRow("first to second") << 0 << 1;
+    QTest::newRow("disabled control skipped") << 1 << 3;
+    QTest::newRow("third to the button") << 3 << 4;
+}
+
+void TestUi::enterMovesFocusAndControlGetsTheKey()
+{
+    QFETCH(int, start);
+    QFETCH(int, expected);
+    EntryForm form;
+    EnterAsTabFilter::install(&form.dialog);
+    QWidget *controls[] = {form.first, form.second, form.disabled, form.third, form.ok};
+    QVERIFY(QTest::qWaitForWindowActive(&form.dialog));
+    controls[start]->setFocus();
+    QCOMPARE(QApplication::focusWidget(), controls[start]);
+
+    auto *edit = qobject_cast<QLineEdit *>(controls[start]);
+    QVERIFY(edit);
+    QSignalSpy returned(edit, &QLineEdit::returnPressed);
+    QTest::keyClick(edit, Qt::Key_Return);
+
+    QCOMPARE(QApplication::focusWidget(), controls[expected]);
+    QCOMPARE(returned.count(), 1); // the control still received the key
+    QVERIFY(form.dialog.isVisible()); // and the default button did not close the dialog
+    QCOMPARE(form.dialog.result(), 0);
+}
+
+void TestUi::otherKeysLeaveTheFocus()
+{
+    EntryForm form;
+    EnterAsTabFilter::install(&form.dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&form.dialog));
+    form.first->setFocus();
+    QTest::keyClicks(form.first, u"Ayse"_s);
+    QCOMPARE(QApplication::focusWidget(), form.first);
+    QCOMPARE(form.first->text(), u"Ayse"_s);
+    // Enter on the keypad counts as Enter.
+    QTest::keyClick(form.first, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(QApplication::focusWidget(), form.second);
+}
+
+void TestUi::enterAsTabOnItsOwn()
+{
+    EntryForm form;
+    QVERIFY(QTest::qWaitForWindowActive(&form.dialog));
+    form.third->setFocus();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QVERIFY(EnterAsTab(&form.dialog, &enter));
+    QCOMPARE(QApplication::focusWidget(), form.ok);
+    QVERIFY(EnterAsTab(&form.dialog, &enter)); // past the last control the chain starts over
+    QCOMPARE(QApplication::focusWidget(), form.first);
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, u"a"_s);
+    QVERIFY(!EnterAsTab(&form.dialog, &letter));
+    QCOMPARE(QApplication::focusWidget(), form.first);
+}
+
+void TestUi::commandBarButtons()
+{
+    ScriptedDialogs dialogs;
+    RecordCommandBar bar(dialogs);
+    struct Button
+    {
+        const char *name;
+        const char *text;
+        void (RecordCommandBar::*signal)();
+    };
+    const Button buttons[] = {
+        {"firstButton", "İlk Kayıt", &RecordCommandBar::firstRequested},
+        {"priorButton", "Önceki Kayıt", &RecordCommandBar::priorRequested},
+        {"nextButton", "Sonraki Kayıt", &RecordCommandBar::nextRequested},
+        {"lastButton", "Son Kayıt", &RecordCommandBar::lastRequested},
+        {"newButton", "Yeni Kayıt", &RecordCommandBar::newRequested},
+        {"saveButton", "Kaydet", &RecordCommandBar::saveRequested},
+        {"exitButton", "Çıkış", &RecordCommandBar::exitRequested},
+    };
+    for (const Button &b : buttons) {
+        auto *button = bar.findChild<QPushButton *>(QString::fromLatin1(b.name));
+        QVERIFY2(button, b.name);
+        QCOMPARE(button->text(), QString::fromUtf8(b.text));
+        QSignalSpy spy(&bar, b.signal);
+        QSignalSpy deleted(&bar, &RecordCommandBar::deleteRequested);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(deleted.count(), 0);
+    }
+    QVERIFY(dialogs.shown().isEmpty()); // only "Sil" asks
+}
+
+void TestUi::commandBarDeleteAsksFirst_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Yes deletes") << true;
+    QTest::newRow("No keeps the record") << false;
+}
+
+void TestUi::commandBarDeleteAsksFirst()
+{
+    QFETCH(bool, answer);
+    ScriptedDialogs dialogs;
+    dialogs.answerYesNo(answer);
+    RecordCommandBar bar(dialogs);
+    QSignalSpy deleted(&bar, &RecordCommandBar::deleteRequested);
+    auto *button = bar.findChild<QPushButton *>(u"deleteButton"_s);
+    QVERIFY(button);
+    QCOMPARE(button->text(), u"Sil"_s);
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QCOMPARE(dialogs.shown().size(), 1);
+    const ScriptedDialogs::Shown &asked = dialogs.shown().first();
+    QCOMPARE(asked.kind, ScriptedDialogs::Kind::Question);
+    QCOMPARE(asked.icon, Dialogs::Icon::Warning);
+    QCOMPARE(asked.text, u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s);
+    QCOMPARE(deleted.count(), answer ? 1 : 0);
+}
+
+void TestUi::focusedEditorIsLightYellow()
+{
+    applyEditorStyle(*qApp);
+    QWidget window;
+    auto *plain = new QLineEdit(&window);
+    auto *focused = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(plain);
+    layout->addWidget(focused);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    focused->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), focused);
+    const QImage on = focused->grab().toImage();
+    const QImage off = plain->grab().toImage();
+    const QPoint inside(on.width() - 6, on.height() / 2);
+    QCOMPARE(QColor(on.pixel(inside)), QColor(255, 255, 196));
+    QVERIFY(QColor(off.pixel(inside)) != QColor(255, 255, 196));
+    QCOMPARE(focused->font().family(), u"Cambria"_s);
+    QCOMPARE(focused->font().pixelSize(), 12);
+    qApp->setStyleSheet(QString());
+}
+
+void TestUi::maskedInputHidesText()
+{
+    QtDialogs dialogs;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    QString buttons;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QInputDialog *>(activeModal());
+        QVERIFY(box);
+        auto *edit = box->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        echo = edit->echoMode();
+        for (const QPushButton *b : box->findChildren<QPushButton *>())
+            buttons += b->text() + u' ';
+        QTest::keyClicks(edit, u"35723572"_s);
+        box->accept();
+    });
+    const std::optional<QString> typed = dialogs.inputText(u"Şifre"_s, u"Şifre"_s, true);
+    QCOMPARE(echo, QLineEdit::Password);
+    QCOMPARE(typed, std::optional<QString>(u"35723572"_s));
+    QVERIFY2(buttons.contains(u"Tamam"_s) && buttons.contains(u"İptal"_s), qPrintable(buttons));
+
+    QTimer::singleShot(0, this, [&] { activeModal()->close(); });
+    QCOMPARE(dialogs.inputText(u"Ad"_s, u"Ad"_s, false), std::nullopt);
+}
+
+void TestUi::messageBoxesSpeakTurkish()
+{
+    QtDialogs dialogs;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(activeModal());
+        QVERIFY(box);
+        text = box->text();
+        QVERIFY(box->button(QMessageBox::Yes));
+        QCOMPARE(box->button(QMessageBox::Yes)->text(), u"Evet"_s);
+        QCOMPARE(box->button(QMessageBox::No)->text(), u"Hayır"_s);
+        box->button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s,
+                             RecordCommandBar::deleteQuestion()));
+    // The program's "\r" line break is shown as a line break.
+    QCOMPARE(text, u"Bu Kayıt Silinecektir.\nDevam Etmek İsiyor musunuz ?"_s);
+
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(activeModal());
+        QVERIFY(box);
+        box->button(QMessageBox::No)->click();
+    });
+    QVERIFY(!dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s, u"Devam?"_s));
+}
+
+void TestUi::navigatorSavesAndDeletes()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"INSERT INTO SIRKETTANIM (SIRA, ADI) VALUES (1, 'Arçelik')"_s));
+    RecordTableModel model(t.db());
+    model.setSort(0, Qt::AscendingOrder);
+    QVERIFY(model.open(u"SIRKETTANIM"_s, u"SIRA"_s, true));
+    QWidget screen;
+    auto *name = new QLineEdit(&screen);
+    QDataWidgetMapper mapper;
+    mapper.setModel(&model);
+    mapper.addMapping(name, model.fieldIndex(u"ADI"_s));
+    ScriptedDialogs dialogs;
+    RecordCommandBar bar(dialogs, &screen);
+    RecordNavigator navigator(&model, &mapper, &bar, dialogs);
+    mapper.toFirst();
+    QCOMPARE(name->text(), u"Arçelik"_s);
+
+    bar.newButton()->click();
+    name->setText(u"Şişecam"_s);
+    bar.saveButton()->click();
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'|')));
+    QCOMPARE(t.scalar(u"SELECT ADI FROM SIRKETTANIM WHERE SIRA = 2"_s).toString(), u"Şişecam"_s);
+    QCOMPARE(name->text(), u"Şişecam"_s);
+
+    bar.firstButton()->click();
+    QCOMPARE(name->text(), u"Arçelik"_s);
+    dialogs.answerYesNo(false);
+    bar.deleteButton()->click();
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM SIRKETTANIM"_s).toInt(), 2);
+    dialogs.answerYesNo(true);
+    bar.deleteButton()->click();
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM SIRKETTANIM"_s).toInt(), 1);
+    QCOMPARE(t.scalar(u"SELECT ADI FROM SIRKETTANIM"_s).toString(), u"Şişecam"_s);
+    QCOMPARE(name->text(), u"Şişecam"_s);
+}
+
+void TestUi::navigatorKeepsEditsWhenSaveFails()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"INSERT INTO SIRKETTANIM (SIRA, ADI) VALUES (1, 'Arçelik')"_s));
+    RecordTableModel model(t.db());
+    QVERIFY(model.open(u"SIRKETTANIM"_s, u"SIRA"_s, true));
+    QLineEdit name;
+    QDataWidgetMapper mapper;
+    mapper.setModel(&model);
+    mapper.addMapping(&name, model.fieldIndex(u"ADI"_s));
+    ScriptedDialogs dialogs;
+    RecordCommandBar bar(dialogs);
+    RecordNavigator navigator(&model, &mapper, &bar, dialogs);
+    mapper.toFirst();
+
+    const QString tooLong(71, u'x'); // ADI holds 70 characters
+    name.setText(tooLong);
+    QVERIFY(!navigator.save());
+    QCOMPARE(dialogs.shown().size(), 1);
+    QVERIFY2(dialogs.shown().first().text.startsWith(u"Kayıt yazılamadı."_s),
+             qPrintable(dialogs.shown().first().text));
+    QCOMPARE(name.text(), tooLong);
+    QCOMPARE(t.scalar(u"SELECT ADI FROM SIRKETTANIM"_s).toString(), u"Arçelik"_s);
+
+    name.setText(u"Arçelik A.Ş."_s);
+    QVERIFY2(navigator.save(), qPrintable(dialogs.texts().join(u'|')));
+    QCOMPARE(t.scalar(u"SELECT ADI FROM SIRKETTANIM"_s).toString(), u"Arçelik A.Ş."_s);
+}
+
+void TestUi::endProgramLeavesEveryLoop()
+{
+    QtDialogs dialogs;
+    QEventLoop outer;
+    QEventLoop inner; // as a modal screen's loop inside the main loop
+    bool innerLeft = false;
+    QTimer::singleShot(0, this, [&] {
+        QTimer::singleShot(0, this, [&] { dialogs.endProgram(); });
+        inner.exec();
+        innerLeft = true;
+    });
+    outer.exec();
+    QVERIFY(innerLeft);
+    QCoreApplication::processEvents(); // the queued exit finds no loop left to end
+}
+
+QTEST_MAIN(TestUi)
+#include "tst_ui.moc"
