@@ -31,12 +31,7 @@ std::optional<PresentRequest> parsePresent(JsonArgs &args, QString &problem)
     } else if (args.has(u"year"_s)) {
         // Fields given one by one are kept as they are, impossible dates included, so that a
         // test can hand the program a record no real clock would make.
-        r.year = args.integer(u"year"_s);
-        r.month = args.integer(u"month"_s);
-        r.day = args.integer(u"day"_s);
-        r.hour = args.integer(u"hour"_s);
-        r.minute = args.integer(u"minute"_s);
-        r.second = args.integer(u"second"_s);
+        readDateTimeFields(args, r);
     } else {
         r.setTime(QDateTime::currentDateTime());
     }
@@ -62,6 +57,16 @@ QJsonObject dateTimeFields(const PresentRequest &r)
 {
     return {{u"year"_s, r.year},   {u"month"_s, r.month},   {u"day"_s, r.day},
             {u"hour"_s, r.hour},   {u"minute"_s, r.minute}, {u"second"_s, r.second}};
+}
+
+void readDateTimeFields(JsonArgs &args, PresentRequest &r)
+{
+    r.year = args.integer(u"year"_s);
+    r.month = args.integer(u"month"_s);
+    r.day = args.integer(u"day"_s);
+    r.hour = args.integer(u"hour"_s);
+    r.minute = args.integer(u"minute"_s);
+    r.second = args.integer(u"second"_s);
 }
 
 EmulatedTerminal::EmulatedTerminal(FeedbackLog::Family family)

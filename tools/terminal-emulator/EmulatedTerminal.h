@@ -75,5 +75,6 @@ protected:
     FeedbackLog m_feedback;
 };
 
-// The record fields shared by the state file and the replies.
+// The date and time fields of a record, as the state file and the replies hold them.
 QJsonObject dateTimeFields(const PresentRequest &r);
+void readDateTimeFields(JsonArgs &args, PresentRequest &r);

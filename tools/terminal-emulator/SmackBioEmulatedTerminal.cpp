@@ -236,48 +236,37 @@ QJsonObject SmackBioEmulatedTerminal::toJson() const
 bool SmackBioEmulatedTerminal::fromJson(const QJsonObject &state, QString &problem)
 {
     QList<User> users;
-    for (const QJsonValue &value : state.value(u"users"_s).toArray()) {
-        JsonArgs a(value.toObject());
-        User u;
-        u.enrol = a.integer(u"enrol"_s);
-        u.name = a.text(u"name"_s);
-        u.enabled = a.flag(u"enabled"_s);
-        for (const QJsonValue &itemValue : value.toObject().value(u"items"_s).toArray()) {
-            JsonArgs i(itemValue.toObject());
-            const int backup = i.integer(u"backup"_s);
-            Item item{i.integer(u"privilege"_s), i.bytes(u"data"_s), i.integer(u"password"_s)};
-            if (!i.ok()) {
-                problem = u"kayıt öğesi alanı %1"_s.arg(i.failedField());
-                return false;
-            }
-            u.items.insert(backup, item);
-        }
-        if (!a.ok()) {
-            problem = u"kullanıcı alanı %1"_s.arg(a.failedField());
-            return false;
-        }
-        users.append(u);
-    }
     QList<Record> log;
-    for (const QJsonValue &value : state.value(u"log"_s).toArray()) {
-        JsonArgs a(value.toObject());
-        Record r;
-        r.enrol = a.integer(u"enrol"_s);
-        r.fields.user = QString::number(r.enrol);
-        r.fields.verifyMode = a.integer(u"mode"_s);
-        r.fields.year = a.integer(u"year"_s);
-        r.fields.month = a.integer(u"month"_s);
-        r.fields.day = a.integer(u"day"_s);
-        r.fields.hour = a.integer(u"hour"_s);
-        r.fields.minute = a.integer(u"minute"_s);
-        r.fields.second = a.integer(u"second"_s);
-        r.terminal = a.integer(u"terminal"_s);
-        r.secondTerminal = a.integer(u"secondTerminal"_s);
-        if (!a.ok()) {
-            problem = u"kayıt alanı %1"_s.arg(a.failedField());
-            return false;
-        }
-        log.append(r);
+    QString failed;
+    if (!readObjects(state.value(u"users"_s).toArray(), users, failed, [](JsonArgs &a) {
+            User u;
+            u.enrol = a.integer(u"enrol"_s);
+            u.name = a.text(u"name"_s);
+            u.enabled = a.flag(u"enabled"_s);
+            QList<std::pair<int, Item>> items;
+            QString itemFailed;
+            if (!readObjects(a.array(u"items"_s), items, itemFailed, [](JsonArgs &i) {
+                    return std::pair{i.integer(u"backup"_s),
+                                     Item{i.integer(u"privilege"_s), i.bytes(u"data"_s),
+                                          i.integer(u"password"_s)}};
+                }))
+                a.fail(u"items."_s + itemFailed);
+            for (const auto &[backup, item] : items)
+                u.items.insert(backup, item);
+            return u;
+        })
+        || !readObjects(state.value(u"log"_s).toArray(), log, failed, [](JsonArgs &a) {
+               Record r;
+               r.enrol = a.integer(u"enrol"_s);
+               r.fields.user = QString::number(r.enrol);
+               r.fields.verifyMode = a.integer(u"mode"_s);
+               readDateTimeFields(a, r.fields);
+               r.terminal = a.integer(u"terminal"_s);
+               r.secondTerminal = a.integer(u"secondTerminal"_s);
+               return r;
+           })) {
+        problem = u"alan %1"_s.arg(failed);
+        return false;
     }
     JsonArgs a(state);
     const qint64 readMark = a.integer64(u"readMark"_s);

@@ -233,46 +233,35 @@ QJsonObject ZkEmulatedTerminal::toJson() const
 bool ZkEmulatedTerminal::fromJson(const QJsonObject &state, QString &problem)
 {
     QList<User> users;
-    for (const QJsonValue &value : state.value(u"users"_s).toArray()) {
-        JsonArgs a(value.toObject());
-        User u;
-        u.number = a.text(u"number"_s);
-        u.name = a.text(u"name"_s);
-        u.password = a.text(u"password"_s);
-        u.card = a.text(u"card"_s);
-        u.privilege = a.integer(u"privilege"_s);
-        u.enabled = a.flag(u"enabled"_s);
-        const QJsonObject templates = a.object(u"templates"_s);
-        for (auto it = templates.begin(); it != templates.end(); ++it)
-            u.templates.insert(it.key().toInt(), it.value().toString());
-        if (!a.ok()) {
-            problem = u"kullanıcı alanı %1"_s.arg(a.failedField());
-            return false;
-        }
-        users.append(u);
-    }
     QList<Record> log;
-    for (const QJsonValue &value : state.value(u"log"_s).toArray()) {
-        JsonArgs a(value.toObject());
-        Record r;
-        r.id = a.integer64(u"id"_s);
-        r.fields.user = a.text(u"user"_s);
-        r.fields.verifyMode = a.integer(u"verify"_s);
-        r.fields.inOut = a.integer(u"inout"_s);
-        r.fields.workCode = a.integer(u"work"_s);
-        r.fields.year = a.integer(u"year"_s);
-        r.fields.month = a.integer(u"month"_s);
-        r.fields.day = a.integer(u"day"_s);
-        r.fields.hour = a.integer(u"hour"_s);
-        r.fields.minute = a.integer(u"minute"_s);
-        r.fields.second = a.integer(u"second"_s);
-        r.terminal = a.integer(u"terminal"_s);
-        r.enrolTerminal = a.integer(u"enrolTerminal"_s);
-        if (!a.ok()) {
-            problem = u"kayıt alanı %1"_s.arg(a.failedField());
-            return false;
-        }
-        log.append(r);
+    QString failed;
+    if (!readObjects(state.value(u"users"_s).toArray(), users, failed, [](JsonArgs &a) {
+            User u;
+            u.number = a.text(u"number"_s);
+            u.name = a.text(u"name"_s);
+            u.password = a.text(u"password"_s);
+            u.card = a.text(u"card"_s);
+            u.privilege = a.integer(u"privilege"_s);
+            u.enabled = a.flag(u"enabled"_s);
+            const QJsonObject templates = a.object(u"templates"_s);
+            for (auto it = templates.begin(); it != templates.end(); ++it)
+                u.templates.insert(it.key().toInt(), it.value().toString());
+            return u;
+        })
+        || !readObjects(state.value(u"log"_s).toArray(), log, failed, [](JsonArgs &a) {
+               Record r;
+               r.id = a.integer64(u"id"_s);
+               r.fields.user = a.text(u"user"_s);
+               r.fields.verifyMode = a.integer(u"verify"_s);
+               r.fields.inOut = a.integer(u"inout"_s);
+               r.fields.workCode = a.integer(u"work"_s);
+               readDateTimeFields(a, r.fields);
+               r.terminal = a.integer(u"terminal"_s);
+               r.enrolTerminal = a.integer(u"enrolTerminal"_s);
+               return r;
+           })) {
+        problem = u"alan %1"_s.arg(failed);
+        return false;
     }
     JsonArgs a(state);
     const qint64 nextId = a.integer64(u"nextId"_s);

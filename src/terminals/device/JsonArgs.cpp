@@ -87,6 +87,16 @@ QJsonObject JsonArgs::object(const QString &key)
     return value.toObject();
 }
 
+QJsonArray JsonArgs::array(const QString &key)
+{
+    const QJsonValue value = m_message.value(key);
+    if (!value.isArray()) {
+        fail(key);
+        return {};
+    }
+    return value.toArray();
+}
+
 bool JsonArgs::has(const QString &key) const
 {
     return m_message.contains(key);

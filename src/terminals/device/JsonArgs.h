@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QList>
 #include <QJsonObject>
 #include <QString>
 
@@ -21,6 +23,9 @@ public:
     // Binary data travels as base64 text.
     QByteArray bytes(const QString &key);
     QJsonObject object(const QString &key);
+    QJsonArray array(const QString &key);
+    // Marks the message as not ok for a reason found outside this reader.
+    void fail(const QString &key);
 
     bool has(const QString &key) const;
     bool ok() const { return m_ok; }
@@ -28,9 +33,27 @@ public:
     QString failedField() const { return m_failed; }
 
 private:
-    void fail(const QString &key);
-
     QJsonObject m_message;
     bool m_ok = true;
     QString m_failed;
 };
+
+// Reads every element of `array`, an object each, with `read(JsonArgs &)` into `out`. False at
+// the first element that is no object or has a bad field, `failed` then naming that field;
+// `out` is left as it was.
+template<typename T, typename Read>
+bool readObjects(const QJsonArray &array, QList<T> &out, QString &failed, Read read)
+{
+    QList<T> result;
+    for (const QJsonValue &value : array) {
+        JsonArgs args(value.toObject());
+        T item = read(args);
+        if (!value.isObject() || !args.ok()) {
+            failed = args.failedField();
+            return false;
+        }
+        result.append(std::move(item));
+    }
+    out = std::move(result);
+    return true;
+}

@@ -90,23 +90,19 @@ bool NetworkSmackBioTerminal::LoadUserList(int terminal)
     QJsonArray rows;
     if (!m_link.requestPages(u"ReadUserList"_s, {{u"terminal"_s, terminal}}, u"entries"_s, rows))
         return false;
-    QList<Entry> entries;
-    for (const QJsonValue &row : std::as_const(rows)) {
-        JsonArgs r(row.toObject());
+    QString failed;
+    const bool read = readObjects(rows, m_entries, failed, [](JsonArgs &r) {
         Entry e;
         e.enrolNumber = r.integer(u"enrol"_s);
         e.secondTerminal = r.integer(u"secondTerminal"_s);
         e.backupNumber = r.integer(u"backup"_s);
         e.privilege = r.integer(u"privilege"_s);
         e.enabled = r.integer(u"enabled"_s);
-        if (!row.isObject() || !r.ok()) {
-            m_link.fail(TerminalError::BadReply, u"entries: "_s + r.failedField());
-            return false;
-        }
-        entries.append(e);
-    }
-    m_entries = std::move(entries);
-    return true;
+        return e;
+    });
+    if (!read)
+        m_link.fail(TerminalError::BadReply, u"entries: "_s + failed);
+    return read;
 }
 
 bool NetworkSmackBioTerminal::FetchUserEntry(int, int &enrolNumber, int &secondTerminal,

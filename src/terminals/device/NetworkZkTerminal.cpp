@@ -77,9 +77,8 @@ bool NetworkZkTerminal::ReadLogToBuffer(int machine)
     QJsonArray rows;
     if (!m_link.requestPages(u"ReadLog"_s, {{u"machine"_s, machine}}, u"records"_s, rows))
         return false;
-    QList<LogRecord> log;
-    for (const QJsonValue &row : std::as_const(rows)) {
-        JsonArgs r(row.toObject());
+    QString failed;
+    const bool read = readObjects(rows, m_log, failed, [](JsonArgs &r) {
         LogRecord record;
         record.userNumber = r.text(u"user"_s);
         record.terminal = r.integer(u"terminal"_s);
@@ -93,14 +92,11 @@ bool NetworkZkTerminal::ReadLogToBuffer(int machine)
         record.hour = r.integer(u"hour"_s);
         record.minute = r.integer(u"minute"_s);
         record.second = r.integer(u"second"_s);
-        if (!row.isObject() || !r.ok()) {
-            m_link.fail(TerminalError::BadReply, u"records: "_s + r.failedField());
-            return false;
-        }
-        log.append(record);
-    }
-    m_log = std::move(log);
-    return true;
+        return record;
+    });
+    if (!read)
+        m_link.fail(TerminalError::BadReply, u"records: "_s + failed);
+    return read;
 }
 
 bool NetworkZkTerminal::takeLogRecord(LogRecord &record)
@@ -182,9 +178,8 @@ bool NetworkZkTerminal::ReadUsersToBuffer(int machine)
     QJsonArray rows;
     if (!m_link.requestPages(u"ReadUsers"_s, {{u"machine"_s, machine}}, u"users"_s, rows))
         return false;
-    QList<User> users;
-    for (const QJsonValue &row : std::as_const(rows)) {
-        JsonArgs r(row.toObject());
+    QString failed;
+    const bool read = readObjects(rows, m_users, failed, [](JsonArgs &r) {
         User user;
         user.number = r.text(u"number"_s);
         user.name = r.text(u"name"_s);
@@ -192,14 +187,11 @@ bool NetworkZkTerminal::ReadUsersToBuffer(int machine)
         user.card = r.text(u"card"_s);
         user.privilege = r.integer(u"privilege"_s);
         user.enabled = r.flag(u"enabled"_s);
-        if (!row.isObject() || !r.ok()) {
-            m_link.fail(TerminalError::BadReply, u"users: "_s + r.failedField());
-            return false;
-        }
-        users.append(user);
-    }
-    m_users = std::move(users);
-    return true;
+        return user;
+    });
+    if (!read)
+        m_link.fail(TerminalError::BadReply, u"users: "_s + failed);
+    return read;
 }
 
 bool NetworkZkTerminal::ReadTemplatesToBuffer(int machine)

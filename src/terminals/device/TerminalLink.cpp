@@ -63,8 +63,11 @@ bool TerminalLink::greet(const QString &family, const QJsonObject &extra)
     hello.insert(u"family"_s, family);
     const auto reply = exchange(u"Hello"_s, hello, m_timeouts.connectMs);
     if (!reply) {
-        if (m_errorCode == TerminalError::Timeout)
+        // Whatever went wrong, for the caller the connection was not made; the text keeps why.
+        if (m_errorCode != TerminalError::WrongFamily) {
+            m_errorText = TerminalError::text(TerminalError::ConnectFailed) + u' ' + m_errorText;
             m_errorCode = TerminalError::ConnectFailed;
+        }
         close();
         return false;
     }

@@ -1,0 +1,253 @@
+#include "EmulatorHost.h"
+#include "FrameCodec.h"
+#include "NetworkSmackBioTerminal.h"
+#include "NetworkZkTerminal.h"
+#include "TerminalError.h"
+
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QThread>
+#include <QtEndian>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QByteArray frame(const QByteArray &body)
+{
+    QByteArray header(4, Qt::Uninitialized);
+    qToBigEndian(quint32(body.size()), header.data());
+    return header + body;
+}
+
+const QByteArray ZkHello = frame(R"({"id":1,"ok":true,"family":"zk"})");
+
+// A terminal that answers each request with the next of its scripted byte strings, whatever
+// they hold, then waits for the client to go.
+class ScriptedTerminal : public QThread
+{
+public:
+    explicit ScriptedTerminal(QList<QByteArray> replies)
+        : m_replies(std::move(replies))
+    {
+        start();
+        m_ready.acquire();
+    }
+    ~ScriptedTerminal() override { wait(); }
+    quint16 port() const { return m_port; }
+
+protected:
+    void run() override
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        m_port = server.serverPort();
+        m_ready.release();
+        if (!server.waitForNewConnection(5000))
+            return;
+        QTcpSocket *socket = server.nextPendingConnection();
+        FrameCodec codec;
+        qsizetype next = 0;
+        while (next < m_replies.size() && socket->waitForReadyRead(5000)) {
+            codec.append(socket->readAll());
+            QJsonObject request;
+            while (next < m_replies.size() && codec.next(request) == FrameCodec::Result::Frame)
+                socket->write(m_replies.at(next++));
+            socket->waitForBytesWritten(1000);
+        }
+        if (socket->state() == QAbstractSocket::ConnectedState)
+            socket->waitForDisconnected(5000);
+    }
+
+private:
+    QList<QByteArray> m_replies;
+    QSemaphore m_ready;
+    quint16 m_port = 0;
+};
+
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort(); // closed again when `server` goes
+}
+
+int lastError(NetworkZkTerminal &zk)
+{
+    int code = 0;
+    zk.ReadLastError(code);
+    return code;
+}
+} // namespace
+
+class TestTerminalLink : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void connectFails_data();
+    void connectFails();
+    void silentTerminalTimesOut();
+    void droppedConnection();
+    void refusedThenBack();
+    void badReplies_data();
+    void badReplies();
+    void staleReplyIsSkipped();
+    void serialDeviceMissing();
+};
+
+void TestTerminalLink::connectFails_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("closed port") << u"127.0.0.1"_s << int(closedPort());
+    QTest::newRow("port out of range") << u"127.0.0.1"_s << 70000;
+    QTest::newRow("no such host name") << u"no-such-terminal.invalid"_s << 4370;
+    // A switched-off terminal on a routed network: the connect timeout ends the wait.
+    QTest::newRow("unanswered address") << u"10.255.255.1"_s << 4370;
+}
+
+void TestTerminalLink::connectFails()
+{
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    NetworkZkTerminal zk({300, 300});
+    QVERIFY(!zk.ConnectNetwork(host, port));
+    QCOMPARE(lastError(zk), int(TerminalError::ConnectFailed));
+    QVERIFY(zk.lastErrorText().startsWith(TerminalError::text(TerminalError::ConnectFailed)));
+    NetworkSmackBioTerminal sb({300, 300});
+    QVERIFY(!sb.OpenTcpLink(1, host, port, 0));
+    QCOMPARE(sb.lastErrorCode(), int(TerminalError::ConnectFailed));
+}
+
+void TestTerminalLink::silentTerminalTimesOut()
+{
+    // Accepts connections in the kernel but never answers the greeting.
+    QTcpServer mute;
+    QVERIFY(mute.listen(QHostAddress::LocalHost));
+    NetworkZkTerminal zk({200, 200});
+    QVERIFY(!zk.ConnectNetwork(u"127.0.0.1"_s, mute.serverPort()));
+    QCOMPARE(lastError(zk), int(TerminalError::ConnectFailed));
+
+    // Answers, but later than the request timeout: the link is closed so that the next calls
+    // fail at once instead of waiting again.
+    EmulatorHost host;
+    QVERIFY(host.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, QString()));
+    QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, host.port()));
+    host.setFaults(0, {500, 0, false});
+    QVERIFY(!zk.ReadLogToBuffer(1));
+    QCOMPARE(lastError(zk), int(TerminalError::Timeout));
+    QVERIFY(!zk.ClearLog(1));
+    QCOMPARE(lastError(zk), int(TerminalError::NotConnected));
+}
+
+void TestTerminalLink::droppedConnection()
+{
+    EmulatorHost host;
+    QVERIFY(host.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, QString()));
+    host.setFaults(0, {0, 2, false}); // the greeting and one more request are answered
+    NetworkZkTerminal zk;
+    QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, host.port()));
+    QVERIFY(zk.RefreshTerminal(1));
+    QVERIFY(!zk.ReadLogToBuffer(1));
+    QCOMPARE(lastError(zk), int(TerminalError::ConnectionLost));
+    QVERIFY(zk.lastErrorText().contains(u"koptu"_s));
+    QVERIFY(!zk.SignalState(1, 0));
+    QCOMPARE(lastError(zk), int(TerminalError::NotConnected));
+    // Nothing reconnects by itself; an explicit connect does.
+    QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, host.port()));
+}
+
+void TestTerminalLink::refusedThenBack()
+{
+    EmulatorHost host;
+    QVERIFY(host.start({{u"sb"_s, u"smackbio"_s, QHostAddress::LocalHost, 0}}, QString()));
+    const quint16 port = host.port();
+    host.setFaults(0, {0, 0, true});
+    NetworkSmackBioTerminal sb;
+    QVERIFY(!sb.OpenTcpLink(1, u"127.0.0.1"_s, port, 0));
+    QCOMPARE(sb.lastErrorCode(), int(TerminalError::ConnectFailed));
+    host.setFaults(0, {0, 0, false});
+    QCOMPARE(host.port(), port);
+    QVERIFY2(sb.OpenTcpLink(1, u"127.0.0.1"_s, port, 0), qPrintable(sb.lastErrorText()));
+}
+
+void TestTerminalLink::badReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("code");
+
+    const QByteArray record = R"("user":"1","terminal":1,"enrolTerminal":1,"verify":1,"inout":0,)"
+                              R"("work":0,"day":1,"hour":1,"minute":1,"second":1)";
+    QTest::newRow("not JSON") << frame(R"({"id":2,"ok":tr)") << int(TerminalError::BadReply);
+    QTest::newRow("4 GiB length") << QByteArray("\xff\xff\xff\xff{}", 6)
+                                  << int(TerminalError::BadReply);
+    QTest::newRow("no ok field") << frame(R"({"id":2})") << int(TerminalError::BadReply);
+    QTest::newRow("no total") << frame(R"({"id":2,"ok":true,"records":[]})")
+                              << int(TerminalError::BadReply);
+    QTest::newRow("absurd total") << frame(R"({"id":2,"ok":true,"total":1e12,"records":[]})")
+                                  << int(TerminalError::BadReply);
+    QTest::newRow("text for a number")
+        << frame(R"({"id":2,"ok":true,"total":1,"records":[{"year":"2026","month":1,)" + record
+                 + "}]}")
+        << int(TerminalError::BadReply);
+    QTest::newRow("fraction")
+        << frame(R"({"id":2,"ok":true,"total":1,"records":[{"year":2026,"month":1.5,)" + record
+                 + "}]}")
+        << int(TerminalError::BadReply);
+    QTest::newRow("beyond int")
+        << frame(R"({"id":2,"ok":true,"total":1,"records":[{"year":3000000000,"month":1,)"
+                 + record + "}]}")
+        << int(TerminalError::BadReply);
+    QTest::newRow("error reply passed on")
+        << frame(R"({"id":2,"ok":false,"code":3,"error":"Kayıt yok"})")
+        << int(TerminalError::NotFound);
+}
+
+void TestTerminalLink::badReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, code);
+    ScriptedTerminal terminal({ZkHello, reply});
+    NetworkZkTerminal zk({1000, 1000});
+    QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, terminal.port()));
+    QVERIFY(!zk.ReadLogToBuffer(1));
+    QCOMPARE(lastError(zk), code);
+    QString user;
+    int v, io, y, mo, d, h, mi, s, w;
+    QVERIFY(!zk.NextLogRecord(1, user, v, io, y, mo, d, h, mi, s, w));
+    if (code == TerminalError::NotFound)
+        QCOMPARE(zk.lastErrorText(), u"Kayıt yok"_s);
+    zk.Disconnect();
+}
+
+// A reply that arrives late for an earlier request is passed over, not taken for this one.
+void TestTerminalLink::staleReplyIsSkipped()
+{
+    const QByteArray stale = frame(R"({"id":1,"ok":true,"total":5,"records":[]})");
+    const QByteArray right = frame(R"({"id":2,"ok":true,"total":0,"records":[]})");
+    ScriptedTerminal terminal({ZkHello, stale + right});
+    NetworkZkTerminal zk;
+    QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, terminal.port()));
+    QVERIFY2(zk.ReadLogToBuffer(1), qPrintable(zk.lastErrorText()));
+    zk.Disconnect();
+}
+
+void TestTerminalLink::serialDeviceMissing()
+{
+    int asked = 0;
+    NetworkZkTerminal zk({200, 200}, [&asked](int com) {
+        asked = com;
+        return u"/dev/velindo-no-such-port"_s;
+    });
+    zk.CommPort = 3;
+    QVERIFY(!zk.ConnectSerial(3, 1, 115200));
+    QCOMPARE(asked, 3);
+    QCOMPARE(lastError(zk), int(TerminalError::NoSerialPort));
+    QVERIFY(zk.lastErrorText().contains(u"/dev/velindo-no-such-port"_s));
+    QCOMPARE(defaultSerialDevice(1), u"/dev/ttyS0"_s);
+}
+
+QTEST_GUILESS_MAIN(TestTerminalLink)
+#include "tst_terminallink.moc"
