@@ -1,5 +1,6 @@
 #include "Tfrmmain.h"
 
+#include "AllowancePanel.h"
 #include "AllowancePanelView.h"
 #include "Dialogs.h"
 #include "GroupedMenuBar.h"
@@ -324,8 +325,8 @@ void Tfrmmain::passageRecorded()
 {
     if (m_passages->fetchNewer() < 0)
         return;
+    // The first row becomes current, which brings its photo and allowance figures.
     goToFirstPassage();
-    refreshAllowancePanel();
 }
 
 void Tfrmmain::reloadPassages()
@@ -389,7 +390,16 @@ void Tfrmmain::refreshAllowancePanel()
     const int row = currentPassageRow();
     if (row < 0 || m_passages->text(row, PassageTableModel::IlgiliKisiKod).isEmpty())
         return;
-    // The figures come from the passage layer's allowance panel once it is wired here.
+    QString error;
+    const auto figures = AllowancePanel::figures(
+        m_dm.database(), m_passages->value(row, PassageTableModel::Sirakod).toLongLong(),
+        m_institution.dogyer, &error);
+    // Without figures (the panel switched off) the boxes keep what they showed last.
+    if (figures)
+        m_allowance->setFigures(figures->allowance, figures->used, figures->remaining,
+                                figures->minutesInside);
+    else if (!error.isEmpty())
+        showDatabaseError(error);
 }
 
 void Tfrmmain::deleteCurrentRow()

@@ -97,6 +97,8 @@ private slots:
     void startShowsInstitutionAndPreparesSession();
     void refusedSignInClosesWindowBeforeAnythingElse();
     void currentRowShowsPersonPhotoAndTexts();
+    void allowancePanelFollowsCurrentRow_data();
+    void allowancePanelFollowsCurrentRow();
     void pollingAndDownloadFollowWorkingMode_data();
     void pollingAndDownloadFollowWorkingMode();
 
@@ -106,7 +108,8 @@ private:
                        const QString &aciklama, const QString &konu = QString());
     void addTerminal(int sira, const QString &password, const QString &portNo,
                      const QVariant &aciklama = QVariant());
-    std::unique_ptr<Tfrmmain> startedWindow(const QString &workingMode = QString());
+    std::unique_ptr<Tfrmmain> startedWindow(const QString &workingMode = QString(),
+                                            const QString &dogyer = QString());
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<Tdm> m_dm;
@@ -165,10 +168,11 @@ void TestMainWindow::addTerminal(int sira, const QString &password, const QStrin
                         portNo, aciklama}));
 }
 
-std::unique_ptr<Tfrmmain> TestMainWindow::startedWindow(const QString &workingMode)
+std::unique_ptr<Tfrmmain> TestMainWindow::startedWindow(const QString &workingMode,
+                                                       const QString &dogyer)
 {
-    m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, ?, ?)"_s,
-               {u"Çağlar Tekstil"_s, workingMode});
+    m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1, DOGYER) VALUES (1, ?, ?, ?)"_s,
+               {u"Çağlar Tekstil"_s, workingMode, dogyer});
     MainWindowSeams seams = m_seams;
     seams.signIn = [this](QWidget *) {
         m_dm->loginAccepted = 1;
@@ -522,6 +526,50 @@ void TestMainWindow::currentRowShowsPersonPhotoAndTexts()
     QVERIFY(!photo->hasPhoto());
     QCOMPARE(window->findChild<QPlainTextEdit *>(u"konuMemo"_s)->toPlainText(),
              u"Geçiş Hakkı Yok"_s);
+}
+
+void TestMainWindow::allowancePanelFollowsCurrentRow_data()
+{
+    QTest::addColumn<QString>("dogyer");
+    QTest::addColumn<QStringList>("newestRow");
+    QTest::addColumn<QStringList>("afterDoubleClickOnExit");
+    QTest::newRow("panel on") << u"False"_s << QStringList{u"2"_s, u"3"_s, u"-1"_s, QString()}
+                              << QStringList{u"2"_s, u"3"_s, u"-1"_s, u"00:07:30"_s};
+    QTest::newRow("panel switched off") << u"True"_s << QStringList(4, QString())
+                                        << QStringList(4, QString());
+}
+
+void TestMainWindow::allowancePanelFollowsCurrentRow()
+{
+    QFETCH(QString, dogyer);
+    QFETCH(QStringList, newestRow);
+    QFETCH(QStringList, afterDoubleClickOnExit);
+    const QDate day(2024, 3, 7);
+    QVERIFY(m_db->exec(u"INSERT INTO HAKEDIS (SIRA, KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR, "
+                       "BASSAAT, BITSAAT) VALUES (1, 7, ?, ?, 'Sabah', 2, '00:00', '23:59')"_s,
+                       {day, day}));
+    const QString insert = u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIKOD, TARIH, ISLEMTIPI, "
+                           "GIDISTARIHI, GELISSAAT, CIKISSAAT) VALUES (?, '7', ?, ?, ?, ?, ?)"_s;
+    QVERIFY(m_db->exec(insert, {1, day, u"Giriş"_s, day, QTime(9, 0), QVariant()}));
+    QVERIFY(m_db->exec(insert, {2, day, u"Giriş"_s, day, QTime(10, 5), QVariant()}));
+    QVERIFY(m_db->exec(insert, {3, day, u"Çıkış"_s, day, QVariant(), QTime(10, 12, 30)}));
+    QVERIFY(m_db->exec(insert, {4, day, u"Giriş"_s, day, QTime(8, 0), QVariant()}));
+    auto window = startedWindow(QString(), dogyer);
+    auto boxes = [&window] {
+        QStringList texts;
+        for (const char16_t *name : {u"allowanceEdit", u"usedEdit", u"remainingEdit",
+                                     u"timeInsideEdit"})
+            texts << window->findChild<QLineEdit *>(QString::fromUtf16(name))->text();
+        return texts;
+    };
+    QCOMPARE(boxes(), newestRow);
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    grid->selectionModel()->blockSignals(true); // a move alone would refresh it already
+    grid->setCurrentIndex(window->passageModel()->index(1, 0));
+    grid->selectionModel()->blockSignals(false);
+    QCOMPARE(boxes(), newestRow);
+    emit grid->doubleClicked(grid->currentIndex());
+    QCOMPARE(boxes(), afterDoubleClickOnExit);
 }
 
 void TestMainWindow::pollingAndDownloadFollowWorkingMode_data()
