@@ -48,13 +48,14 @@ ReceiptPrinter::Outcome ReceiptPrinter::printOn(QPrinter &printer,
                                                 const ReceiptFigures &figures,
                                                 const QDateTime &printedAt, QString *error)
 {
-    printer.setFullPage(true); // the receipt places itself from the paper's corner
     printer.setCopyCount(1);
     printer.setDocName(u"Geçiş Fişi"_s);
     QString reason;
     if (!ReportRenderer::paint(printer, {PassageReceipt::page(institutionTitle, figures, printedAt)},
                                &reason)
         || printer.printerState() == QPrinter::Error) {
+        if (reason.isEmpty())
+            reason = u"Yazıcı hata bildirdi."_s;
         if (error) {
             const QString name = printer.printerName().isEmpty() ? printer.outputFileName()
                                                                  : printer.printerName();

@@ -6,6 +6,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 
 #include <cmath>
 
@@ -136,6 +137,9 @@ bool ReportRenderer::paint(QPagedPaintDevice &device, const QList<ReportPage> &p
         return QPageLayout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait,
                            QMarginsF(), QPageLayout::Millimeter);
     };
+    // Pages place their objects from the paper's corner, not from the printable area.
+    if (auto *printer = dynamic_cast<QPrinter *>(&device))
+        printer->setFullPage(true);
     device.setPageLayout(layoutFor(pages.first()));
 
     QPainter painter;

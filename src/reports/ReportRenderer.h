@@ -22,8 +22,9 @@ public:
     // shrinks to fit, the largest size down to 4 points at which the text fits its rectangle.
     static QFont fittingFont(QPainter &painter, const ReportItem &item);
 
-    // Paints every page on `device` (a QPrinter or QPdfWriter set up with zero margins and a full
-    // page), one sheet per page. On failure returns false and says why in Turkish in `error`.
+    // Paints every page on `device` (a QPrinter or a QPdfWriter), one sheet of the page's size
+    // per page, placed from the paper's corner. On failure returns false and says why in
+    // Turkish in `error`.
     static bool paint(QPagedPaintDevice &device, const QList<ReportPage> &pages,
                       QString *error = nullptr);
 

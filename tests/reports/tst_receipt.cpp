@@ -243,6 +243,7 @@ void TestReceipt::printing()
     QCOMPARE(ReceiptPrinter::printOn(printer, u"Kurum"_s, ayse(), printedAt, &error),
              ReceiptPrinter::Outcome::Printed);
     QCOMPARE(printer.pageLayout().fullRect(QPageLayout::Millimeter).size().toSize(), QSize(80, 90));
+    QVERIFY(printer.fullPage()); // placed from the paper's corner, not inside its margins
     QVERIFY(QFileInfo(dir.filePath(u"fis.pdf"_s)).size() > 0);
 
     // A printer that cannot take it gives the caller a message to show.
