@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "ModulePassword.h"
 #include "SmackBioTerminal.h"
+#include "TerminalRules.h"
 #include "ZkTerminal.h"
 
 #include <limits>
@@ -13,11 +14,6 @@ namespace {
 const auto kCaption = u"Cihaz Bağlantı Ayarları"_s;
 constexpr int kZkPort = 4370;
 constexpr int kSmackBioPort = 5005;
-
-bool isZkFamily(const QString &family)
-{
-    return family == u"ZKSOFTWARE"_s || family == u"MAGICPASS"_s;
-}
 } // namespace
 
 TerminalSettings::TerminalSettings(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
@@ -37,23 +33,6 @@ QStringList TerminalSettings::columns()
     return {u"SIRA"_s,     u"CIHAZNO"_s,  u"CIHAZADI"_s, u"BAGTIP"_s,   u"IPADRES"_s,
             u"IPPORT"_s,   u"MAKINENO"_s, u"PORTNO"_s,   u"BAUDRATE"_s, u"ACIKLAMA"_s,
             u"DURUMU"_s,   u"PASSWORD"_s};
-}
-
-QString TerminalSettings::portFor(const QString &family)
-{
-    return QString::number(family == u"ZKSOFTWARE"_s ? kZkPort : kSmackBioPort);
-}
-
-bool TerminalSettings::isSerial(const QString &address)
-{
-    return address.startsWith(u"COM"_s, Qt::CaseInsensitive);
-}
-
-int TerminalSettings::serialPortOf(const QString &address)
-{
-    if (!isSerial(address) || address.size() < 4)
-        return 0;
-    return address.at(3).isDigit() ? address.at(3).digitValue() : 0;
 }
 
 int TerminalSettings::newRecord()
@@ -81,7 +60,8 @@ int TerminalSettings::newRecord()
 
 bool TerminalSettings::store(int index, QVariantMap &values)
 {
-    values.insert(u"IPPORT"_s, portFor(values.value(u"PASSWORD"_s).toString()));
+    const int port = TerminalRules::ipPortFor(values.value(u"PASSWORD"_s).toString());
+    values.insert(u"IPPORT"_s, QString::number(port));
     if (m_rows.update(index, values))
         return true;
     m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
@@ -135,12 +115,12 @@ bool TerminalSettings::connectForTest(const QVariantMap &row)
     const QString address = row.value(u"IPADRES"_s).toString();
     const QString family = row.value(u"PASSWORD"_s).toString();
     m_disconnectMachine = 1;
-    if (isSerial(address)) {
-        m_test.CommPort = serialPortOf(address);
+    if (TerminalRules::isSerialAddress(address)) {
+        m_test.CommPort = TerminalRules::serialPort(address);
         return m_test.ConnectSerial(m_test.CommPort, kZkPort, 115200);
     }
     m_test.PreConnect(kZkPort, -1);
-    if (isZkFamily(family))
+    if (TerminalRules::isZkCode(family))
         return m_test.ConnectNetwork(address, kZkPort);
     if (family == u"SMACKBIO"_s)
         return m_smackBio.OpenTcpLink(row.value(u"SIRA"_s).toInt(), address,
@@ -167,7 +147,7 @@ QList<TerminalSettings::Message> TerminalSettings::removeAdministrators(int inde
         return {};
     const Message done{u"Cihazdan Yönetici Kaldırılmıştır"_s, Qt::blue};
 
-    if (isZkFamily(family)) {
+    if (TerminalRules::isZkCode(family)) {
         if (!m_admin.ConnectNetwork(address, kZkPort))
             return {};
         if (m_admin.ReadUsersToBuffer(machine) && m_admin.ReadTemplatesToBuffer(machine)) {

@@ -32,13 +32,6 @@ public:
     static QStringList columns();
     RecordTable &rows() { return m_rows; }
 
-    // The TCP port a row gets on every save and test: 4370 for "ZKSOFTWARE", 5005 otherwise.
-    static QString portFor(const QString &family);
-    // The serial port named by an address such as "COM3" (letter case ignored): the one
-    // character after "COM" as a digit; 0 when the address is not serial.
-    static int serialPortOf(const QString &address);
-    static bool isSerial(const QString &address);
-
     // "Yeni Kayıt": appends a row with the next SIRA and the usual defaults; its index, or -1.
     int newRecord();
     // "Kaydet": stores `values` in row `index` with IPPORT set by the rule.

@@ -57,8 +57,6 @@ class TestTerminalSettings : public QObject
 {
     Q_OBJECT
 private slots:
-    void rules_data();
-    void rules();
     void newRecordDefaults();
     void saveSetsPort_data();
     void saveSetsPort();
@@ -69,23 +67,6 @@ private slots:
     void removeAdministrators();
     void wrongModulePasswordEndsProgram();
 };
-
-void TestTerminalSettings::rules_data()
-{
-    QTest::addColumn<QString>("address");
-    QTest::addColumn<int>("port");
-    QTest::newRow("com3 small letters") << u"com3"_s << 3;
-    QTest::newRow("COM10 takes one digit") << u"COM10"_s << 1;
-    QTest::newRow("COM without digit") << u"COMx"_s << 0;
-    QTest::newRow("network") << u"192.168.1.20"_s << 0;
-}
-
-void TestTerminalSettings::rules()
-{
-    QFETCH(QString, address);
-    QTEST(TerminalSettings::serialPortOf(address), "port");
-    QCOMPARE(TerminalSettings::isSerial(address), address.startsWith(u"com"_s, Qt::CaseInsensitive));
-}
 
 void TestTerminalSettings::newRecordDefaults()
 {
