@@ -6,7 +6,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 #include <cmath>
 
@@ -134,12 +133,12 @@ bool ReportRenderer::paint(QPagedPaintDevice &device, const QList<ReportPage> &p
         const qreal h = page.sizeMm.height();
         const QPageSize size(QSizeF(std::min(w, h), std::max(w, h)), QPageSize::Millimeter,
                              QString(), QPageSize::FuzzyOrientationMatch);
-        return QPageLayout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait,
+        QPageLayout layout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait,
                            QMarginsF(), QPageLayout::Millimeter);
+        // Pages place their objects from the paper's corner, not from the printable area.
+        layout.setMode(QPageLayout::FullPageMode);
+        return layout;
     };
-    // Pages place their objects from the paper's corner, not from the printable area.
-    if (auto *printer = dynamic_cast<QPrinter *>(&device))
-        printer->setFullPage(true);
     device.setPageLayout(layoutFor(pages.first()));
 
     QPainter painter;
