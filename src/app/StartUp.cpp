@@ -1,0 +1,175 @@
+#include "StartUp.h"
+
+#include "AppSettings.h"
+#include "DatabaseCreator.h"
+#include "Dialogs.h"
+#include "PlaceholderMainWindow.h"
+#include "Tdm.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const auto kSettingsOption = u"settings"_s;
+const auto kCreateOption = u"create-database"_s;
+const auto kEnsureOption = u"ensure-database"_s;
+
+} // namespace
+
+QList<StartUp::Mode> StartUp::modes()
+{
+    return {
+        {u"check"_s, u"Veritabanını açar, açılan veritabanını yazar ve çıkar."_s, true,
+         &StartUp::printOpenedDatabase},
+    };
+}
+
+StartUp::StartUp(Dialogs &dialogs, QTextStream &out)
+    : m_dialogs(dialogs)
+    , m_out(out)
+{
+}
+
+StartUp::~StartUp()
+{
+    m_mainWindow.reset();
+    m_tdm.reset();
+}
+
+QString StartUp::programTitle()
+{
+    return u"Velindo Tuvalet Takip Programı"_s;
+}
+
+void StartUp::addOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(programTitle());
+    parser.addOption({kSettingsOption, u"Ayarları bu dosyadan okur."_s, u"DOSYA"_s});
+    parser.addOption({kCreateOption,
+                      u"Bu yolda şemadan boş bir veritabanı oluşturur ve çıkar; var olan dosyanın "
+                      "üzerine yazmaz."_s,
+                      u"YOL"_s});
+    parser.addOption({kEnsureOption,
+                      u"Ayarlardaki veritabanı yoksa sormadan oluşturur, sonra devam eder."_s});
+    parser.addOption({{u"h"_s, u"help"_s}, u"Bu yardımı gösterir."_s});
+    for (const Mode &mode : modes())
+        parser.addOption({mode.name, mode.description});
+}
+
+bool StartUp::isConsoleRun(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    // A wrong command line is answered on the terminal too.
+    if (!parser.parse(arguments) || parser.isSet(kCreateOption) || parser.isSet(u"help"_s)
+        || !parser.positionalArguments().isEmpty())
+        return true;
+    const QList<Mode> all = modes();
+    return std::any_of(all.begin(), all.end(), [&parser](const Mode &mode) {
+        return mode.console && parser.isSet(mode.name);
+    });
+}
+
+int StartUp::fail(const QString &text)
+{
+    m_dialogs.message(Dialogs::Icon::Critical, programTitle(), text);
+    return 1;
+}
+
+int StartUp::run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    const QList<Mode> all = modes();
+
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        return fail(unknown.isEmpty()
+                        ? u"Komut satırı hatalı: %1"_s.arg(parser.errorText())
+                        : u"Bilinmeyen komut satırı seçeneği: %1"_s.arg(unknown.join(u", "_s)));
+    }
+    if (parser.isSet(u"help"_s)) {
+        m_out << parser.helpText() << Qt::flush;
+        return 0;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        return fail(u"Beklenmeyen komut satırı değeri: %1"_s.arg(
+            parser.positionalArguments().join(u' ')));
+
+    m_settings = std::make_unique<AppSettings>(parser.value(kSettingsOption));
+    if (!m_settings->isReadable())
+        return fail(m_settings->errorText());
+
+    if (parser.isSet(kCreateOption))
+        return createDatabaseAt(parser.value(kCreateOption));
+    if (!prepareDataFolder() || !ensureDatabaseFile(parser.isSet(kEnsureOption)))
+        return 1;
+
+    m_tdm = std::make_unique<Tdm>(*m_settings);
+    QString error;
+    if (!m_tdm->open(&error))
+        return fail(error);
+
+    for (const Mode &mode : all) {
+        if (parser.isSet(mode.name))
+            return mode.run(*this);
+    }
+
+    // Hand-over to the main window.
+    m_mainWindow = std::make_unique<PlaceholderMainWindow>();
+    m_mainWindow->show();
+    return RunEventLoop;
+}
+
+int StartUp::createDatabaseAt(const QString &path)
+{
+    QString error;
+    if (!DatabaseCreator::create(path, m_settings->serverUser(), m_settings->serverPassword(),
+                                 &error))
+        return fail(error);
+    m_out << u"Veritabanı oluşturuldu: %1"_s.arg(QDir::toNativeSeparators(path)) << Qt::endl;
+    return 0;
+}
+
+bool StartUp::prepareDataFolder()
+{
+    const QString folder = m_settings->dataFolder();
+    if (QDir(folder).exists() || QDir().mkpath(folder))
+        return true;
+    fail(u"Veri klasörü oluşturulamadı: %1\n\nAyar dosyasındaki DataFolder değerini ya da "
+         "klasörün izinlerini denetleyin."_s.arg(QDir::toNativeSeparators(folder)));
+    return false;
+}
+
+bool StartUp::ensureDatabaseFile(bool withoutAsking)
+{
+    const QString path = m_settings->databasePath();
+    if (QFileInfo::exists(path))
+        return true;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!withoutAsking
+        && !m_dialogs.askYesNo(Dialogs::Icon::Question, programTitle(),
+                               u"Veritabanı dosyası bulunamadı:\n%1\n\nBoş bir veritabanı "
+                               "oluşturulsun mu?"_s.arg(shown)))
+        return false;
+    QString error;
+    if (!DatabaseCreator::create(path, m_settings->serverUser(), m_settings->serverPassword(),
+                                 &error)) {
+        fail(error);
+        return false;
+    }
+    return true;
+}
+
+int StartUp::printOpenedDatabase(StartUp &startUp)
+{
+    startUp.out() << u"Veritabanı açıldı: %1"_s.arg(QDir::toNativeSeparators(
+                         startUp.settings()->databasePath()))
+                  << Qt::endl;
+    return 0;
+}

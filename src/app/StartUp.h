@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class AppSettings;
+class Dialogs;
+class QCommandLineParser;
+class QTextStream;
+class QWidget;
+class Tdm;
+
+// What the program does from its command line up to the main window: reads the settings, makes
+// the data folder, finds (or creates) the database file and opens the data module; then runs the
+// mode the command line names, or opens the main window. Every message goes through Dialogs, so
+// the whole start runs headless in tests.
+class StartUp
+{
+public:
+    // A mode runs instead of the main window once the data module is open; it returns the
+    // program's exit code.
+    using ModeFunction = std::function<int(StartUp &)>;
+    struct Mode
+    {
+        QString name;        // the option, without "--"
+        QString description; // one line for --help
+        bool console;        // runs without a screen
+        ModeFunction run;
+    };
+
+    // run() returns this when the main window is open and the event loop should start.
+    static constexpr int RunEventLoop = -1;
+
+    StartUp(Dialogs &dialogs, QTextStream &out);
+    ~StartUp();
+    StartUp(const StartUp &) = delete;
+    StartUp &operator=(const StartUp &) = delete;
+
+    // The modes of the command line, one line each.
+    static QList<Mode> modes();
+    // True when the arguments ask only for work that needs no screen, so the program can run
+    // without a window system.
+    static bool isConsoleRun(const QStringList &arguments);
+    static QString programTitle();
+
+    // The whole start; `arguments` include the program name first, as QCoreApplication gives
+    // them. Returns the exit code, or RunEventLoop.
+    int run(const QStringList &arguments);
+
+    Dialogs &dialogs() { return m_dialogs; }
+    QTextStream &out() { return m_out; }
+    AppSettings *settings() const { return m_settings.get(); }
+    Tdm *dataModule() const { return m_tdm.get(); }
+    QWidget *mainWindow() const { return m_mainWindow.get(); }
+
+private:
+    static void addOptions(QCommandLineParser &parser);
+    int fail(const QString &text);
+    int createDatabaseAt(const QString &path);
+    bool prepareDataFolder();
+    bool ensureDatabaseFile(bool withoutAsking);
+    static int printOpenedDatabase(StartUp &startUp);
+
+    Dialogs &m_dialogs;
+    QTextStream &m_out;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<Tdm> m_tdm;
+    std::unique_ptr<QWidget> m_mainWindow; // destroyed before the data module
+};
