@@ -8,12 +8,13 @@
 
 // Lays a report out into pages. `values` are the report's own values (the institution title, the
 // print date); each row of `rows` feeds one detail band. A text's "[NAME]" takes the row's value
-// first, then the report's, then these: PAGE (page number), LINE (number of the row, counted from
-// 1; in footers the rows printed so far), COUNT (all rows).
+// first, then the report's. The layout adds to the report's values PAGE (page number), LINE
+// (number of the row, counted from 1; in footers the rows printed so far) and COUNT (all rows).
 //
-// Pages fill from the top: report title (first page only), page header, then the bands in row
-// order; a band that does not fit above the page footer goes to a new page. Bands have fixed
-// heights, so the layout needs no fonts and gives the same pages on every device.
+// Pages fill from the top: page header, then (first page only) the report title, then group
+// headers, details and group footers in row order, then the summary; a band that does not fit
+// above the page footer goes to a new page. Bands have fixed heights, so the layout needs no
+// fonts and gives the same pages on every device.
 class ReportLayout
 {
 public:
