@@ -11,6 +11,17 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <atomic>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -73,6 +84,61 @@ quint16 closedPort()
     return server.serverPort(); // closed again when `server` goes
 }
 
+// A serial line for tests: a pseudo-terminal whose far end is joined to a TCP port, so that the
+// program's serial side talks to an emulated terminal.
+class SerialBridge
+{
+public:
+    explicit SerialBridge(quint16 port)
+    {
+        m_master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || grantpt(m_master) != 0 || unlockpt(m_master) != 0)
+            return;
+        m_device = QString::fromLocal8Bit(ptsname(m_master));
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+            return;
+        m_thread = std::thread([this] { pump(); });
+    }
+    ~SerialBridge()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_socket);
+        ::close(m_master);
+    }
+    QString device() const { return m_thread.joinable() ? m_device : QString(); }
+
+private:
+    void pump()
+    {
+        pollfd fds[2] = {{m_master, POLLIN, 0}, {m_socket, POLLIN, 0}};
+        char buffer[4096];
+        while (!m_stop) {
+            if (::poll(fds, 2, 50) <= 0)
+                continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!(fds[i].revents & POLLIN))
+                    continue;
+                const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+                if (n > 0 && ::write(fds[1 - i].fd, buffer, size_t(n)) != n)
+                    return;
+            }
+        }
+    }
+
+    int m_master = -1;
+    int m_socket = -1;
+    QString m_device;
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+};
+
 int lastError(NetworkZkTerminal &zk)
 {
     int code = 0;
@@ -95,6 +161,7 @@ private Q_SLOTS:
     void badReplies();
     void staleReplyIsSkipped();
     void serialDeviceMissing();
+    void serialRoundTrip();
 };
 
 void TestTerminalLink::connectFails_data()
@@ -247,6 +314,25 @@ void TestTerminalLink::serialDeviceMissing()
     QCOMPARE(lastError(zk), int(TerminalError::NoSerialPort));
     QVERIFY(zk.lastErrorText().contains(u"/dev/velindo-no-such-port"_s));
     QCOMPARE(defaultSerialDevice(1), u"/dev/ttyS0"_s);
+}
+
+void TestTerminalLink::serialRoundTrip()
+{
+    EmulatorHost host;
+    QVERIFY(host.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, QString()));
+    SerialBridge line(host.port());
+    QVERIFY(!line.device().isEmpty());
+    NetworkZkTerminal zk({1000, 2000}, [&line](int) { return line.device(); });
+    zk.CommPort = 2;
+    QVERIFY2(zk.ConnectSerial(2, 1, 115200), qPrintable(zk.lastErrorText()));
+    QVERIFY(zk.WriteUser(1, u"3"_s, u"Ömer Çınar"_s, QString(), 0, true));
+    QVERIFY(zk.ReadUsersToBuffer(1));
+    QString number, name, password;
+    int privilege = 0;
+    bool enabled = false;
+    QVERIFY(zk.NextUser(1, number, name, password, privilege, enabled));
+    QCOMPARE(name, u"Ömer Çınar"_s);
+    zk.Disconnect();
 }
 
 QTEST_GUILESS_MAIN(TestTerminalLink)
