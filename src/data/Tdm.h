@@ -21,7 +21,10 @@ public:
     bool open(QString *error);
 
     // Reopens `database` on `path`, on the machine `host` when it is not empty (port 0 means
-    // Firebird's default). On failure `database` is left closed and `error` says why.
+    // Firebird's default; "host/port" names one too). A host's port is tried first within
+    // HostConnectTimeoutMs, so an unreachable host fails in about that time rather than after
+    // minutes of connect retries. On failure `database` is left closed, the local connection is
+    // untouched and `error` says why.
     bool openDatabaseAt(const QString &host, const QString &path, QString *error, int port = 0);
     // Reopens `database` on the local file.
     bool openLocalDatabase(QString *error);
