@@ -165,13 +165,16 @@ bool PassagePoller::readSlot(int k)
         return fail(u"Terminal kayıtları saklanamadı, terminal silinmedi; kayıtlar bir sonraki "
                     "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(
                         m_journal.errorText()));
-    m_unconfirmed.insert(k);
-    if (!anyRecord || !zk->ClearLog(k))
-        return true; // nothing to clear, or the next read tells whether it was cleared
-    CrashPoint::reach("terminal cleared, not confirmed");
-    if (!m_journal.markCleared(kZkFamily, k))
-        return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
-                    "Veritabanının mesajı: %1"_s.arg(m_journal.errorText()));
+    if (anyRecord) {
+        m_unconfirmed.insert(k);
+        if (!zk->ClearLog(k))
+            return true; // the next read tells whether it was cleared
+        CrashPoint::reach("terminal cleared, not confirmed");
+        if (!m_journal.markCleared(kZkFamily, k))
+            return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
+                        "Veritabanının mesajı: %1"_s.arg(m_journal.errorText()));
+    }
+    // An empty read confirms that the earlier clearing happened.
     m_unconfirmed.remove(k);
     return recordJournal();
 }

@@ -1,0 +1,141 @@
+#include "PollerFixture.h"
+
+#include <QProcess>
+
+// The poll-once command end to end, and killed at every checkpoint of the road from the
+// terminal's log to a committed passage: whatever the moment, each record presented at the
+// terminal ends up recorded exactly once.
+class TestPollOnce : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void printsOnePassagePerLine();
+    void unknownInstitutionFails();
+    void killedAtEveryCheckpoint();
+    void killedAgainAndAgain();
+
+private:
+    bool presentThree();
+    // Runs the command with the test's own connection closed (one process at a time may open
+    // the file). Returns the exit code.
+    int runCommand(int crashAt, QString *out = nullptr,
+                   const QStringList &extra = {u"--institution"_s, u"1"_s});
+    // The recorded passages, "user@time" in order.
+    QString recorded();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<PollerFixture> m_f;
+};
+
+void TestPollOnce::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_f = std::make_unique<PollerFixture>();
+    QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s)));
+}
+
+void TestPollOnce::cleanup()
+{
+    m_f.reset();
+}
+
+bool TestPollOnce::presentThree()
+{
+    return m_f->present(u"25"_s, 0, QTime(9, 1, 5)) && m_f->present(u"26"_s, 0, QTime(9, 2, 6))
+           && m_f->present(u"25"_s, 1, QTime(9, 3, 7));
+}
+
+int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra)
+{
+    m_f->db.db().close();
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (crashAt > 0)
+        env.insert(u"VELINDO_CRASH_AT"_s, QString::number(crashAt));
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationDirPath() + u"/poll_once_runner"_s,
+                  QStringList{u"--poll-once"_s, u"--settings"_s, m_f->db.settingsFile()} + extra);
+    const bool finished = process.waitForFinished(60000);
+    m_f->db.db().open();
+    if (out)
+        *out = QString::fromUtf8(process.readAllStandardOutput());
+    if (!finished)
+        return -1;
+    const QByteArray errors = process.readAllStandardError();
+    if (qEnvironmentVariableIsSet("VELINDO_TEST_VERBOSE") || (process.exitCode() != 0 && process.exitCode() != 86))
+        qWarning().noquote() << crashAt << process.exitCode() << errors;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+}
+
+QString TestPollOnce::recorded()
+{
+    return m_f->db.scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || '@' ||"
+                          " COALESCE(GELISSAAT, CIKISSAAT) AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
+        .toString();
+}
+
+void TestPollOnce::printsOnePassagePerLine()
+{
+    QVERIFY(presentThree());
+    QString out;
+    QCOMPARE(runCommand(0, &out, {}), 0);
+    QCOMPARE(out,
+             u"1\t07.03.2024\t09:01:05\tGiriş\t25\tAyşe Yılmaz\tGiriş İzni Verildi Teşekkürler\n"
+             "2\t07.03.2024\t09:02:06\tGiriş\t26\tAyşe Yılmaz\tGiriş Reddedildi\n"
+             "3\t07.03.2024\t09:03:07\tÇıkış\t25\tAyşe Yılmaz\tÇıkış İzni Verildi Teşekkürler\n"_s);
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
+    QCOMPARE(m_f->emulator.signalLines(0).size(), 3);
+}
+
+void TestPollOnce::unknownInstitutionFails()
+{
+    QVERIFY(presentThree());
+    QCOMPARE(runCommand(0, nullptr, {u"--institution"_s, u"7"_s}), 1);
+    QCOMPARE(m_f->recordsOnTerminal(), 3);
+}
+
+void TestPollOnce::killedAtEveryCheckpoint()
+{
+    const QString expected = u"25@09:01:05.0000 26@09:02:06.0000 25@09:03:07.0000"_s;
+    for (int crashAt = 1;; ++crashAt) {
+        if (crashAt > 1) {
+            cleanup();
+            init();
+        }
+        QVERIFY(presentThree());
+        const int code = runCommand(crashAt);
+        if (code == 0)
+            break; // the run passed every checkpoint
+        QCOMPARE(code, 86);
+        QCOMPARE(runCommand(0), 0);
+        QCOMPARE(recorded(), expected);
+        QCOMPARE(m_f->recordsOnTerminal(), 0);
+        QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
+        QVERIFY2(crashAt < 40, "the checkpoints never end");
+    }
+    QCOMPARE(recorded(), expected);
+}
+
+void TestPollOnce::killedAgainAndAgain()
+{
+    // Each run dies one checkpoint later than the one before, from the state it left, and a
+    // record arrives in between.
+    QVERIFY(presentThree());
+    for (int crashAt = 1; crashAt < 40; ++crashAt) {
+        if (crashAt == 3)
+            QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 4, 8)));
+        const int code = runCommand(crashAt);
+        if (code == 0)
+            break;
+        QCOMPARE(code, 86);
+    }
+    QCOMPARE(runCommand(0), 0);
+    QCOMPARE(recorded(),
+             u"25@09:01:05.0000 26@09:02:06.0000 25@09:03:07.0000 25@09:04:08.0000"_s);
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestPollOnce)
+#include "tst_pollonce.moc"
