@@ -1,6 +1,7 @@
 #include "ReceiptData.h"
 
 #include "DbRules.h"
+#include "ReportFormat.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,8 +55,9 @@ std::optional<ReceiptFigures> ReceiptData::read(const QString &personCode,
     query.addBindValue(personCode);
     if (!query.exec())
         return failed(query);
+    // FIYAT is single precision: 0.1 comes back as 0.100000001, so sums are kept to whole kuruş.
     if (query.next())
-        figures.spent = query.value(0).toDouble(); // null (no rows) counts as 0
+        figures.spent = ReportFormat::roundMoney(query.value(0).toDouble()); // null counts as 0
     query.finish();
 
     // One row per load period; together they are what is loaded and valid today.
@@ -67,6 +69,7 @@ std::optional<ReceiptFigures> ReceiptData::read(const QString &personCode,
         return failed(query);
     while (query.next())
         figures.loaded += query.value(0).toDouble();
+    figures.loaded = ReportFormat::roundMoney(figures.loaded);
     query.finish();
 
     query.prepare(u"SELECT ADI,SOYADI FROM KART WHERE SIRA=?"_s);

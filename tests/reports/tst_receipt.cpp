@@ -153,6 +153,8 @@ void TestReceipt::data_data()
                                    << true << 0.0 << 4.25 << u"Ayşe Yılmaz"_s;
     QTest::newRow("no loads, no passages") << u"True"_s << granted << u"9"_s << today << true
                                            << 0.0 << 0.0 << u"Can Öztürk"_s;
+    QTest::newRow("single-precision prices") << u"True"_s << granted << u"11"_s << today << true
+                                             << 0.0 << 0.3 << u"Nur Ak"_s;
     QTest::newRow("switch off") << u"False"_s << granted << u"7"_s << today << false << 0.0
                                 << 0.0 << QString();
     QTest::newRow("switch on creation") << u"Aylık"_s << granted << u"7"_s << today << false
@@ -187,11 +189,14 @@ void TestReceipt::data()
     const QString kart = u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (?, ?, ?, ?)"_s;
     QVERIFY(db.exec(kart, {7.0, 107, u"Ayşe"_s, u"Yılmaz"_s}));
     QVERIFY(db.exec(kart, {9.0, 109, u"Can"_s, u"Öztürk"_s}));
+    QVERIFY(db.exec(kart, {11.0, 111, u"Nur"_s, u"Ak"_s}));
     const QString islem = u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIKOD, FIYAT) VALUES (?, ?, ?)"_s;
     QVERIFY(db.exec(islem, {1, u"7"_s, 2.5}));
     QVERIFY(db.exec(islem, {2, u"7"_s, 1.75}));
     QVERIFY(db.exec(islem, {3, u"8"_s, 100.0}));
     QVERIFY(db.exec(islem, {4, u"7"_s, QVariant(QMetaType(QMetaType::Double))}));
+    for (int i = 5; i <= 7; ++i)
+        QVERIFY(db.exec(islem, {i, u"11"_s, 0.1}));
     const QString load
         = u"INSERT INTO PARAYUKLEME (SIRA, KARTID, TARIH, TARIH2, FIYATI) VALUES (?, ?, ?, ?, ?)"_s;
     QVERIFY(db.exec(load, {1, 7, QDate(2026, 12, 1), QDate(2026, 12, 31), 50.0}));
