@@ -59,7 +59,8 @@ bool TestPassagePoller::startPoller()
         TerminalRegistry::connectAll(m_tdm->database(), registry, *m_terminals, 1000, 0).terminalFamily;
     m_poller = std::make_unique<PassagePoller>(*m_tdm, *m_terminals, m_clock);
     m_poller->setRegistry(registry);
-    return true;
+    // The main window makes its poller before the sign-in, which may open the database anew.
+    return m_tdm->openLocalDatabase(&error);
 }
 
 void TestPassagePoller::recordsBecomeRowsInOrder()

@@ -27,8 +27,8 @@ PassagePoller::PassagePoller(Tdm &tdm, TerminalSet &terminals, const Clock &cloc
     , m_terminals(terminals)
     , m_clock(clock)
     , m_decision(clock, BackupLine(tdm.settings().backupLinePath()))
-    , m_journal(tdm.database(), clock)
-    , m_recorder(tdm.database(), m_decision, m_journal)
+    , m_journal([&tdm] { return tdm.database(); }, clock)
+    , m_recorder([&tdm] { return tdm.database(); }, m_decision, m_journal)
 {
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PassagePoller::tick);

@@ -6,11 +6,17 @@
 
 using namespace Qt::StringLiterals;
 
-PassageRecorder::PassageRecorder(QSqlDatabase db, const PassageDecision &decision,
-                                 TerminalJournal &journal)
+PassageRecorder::PassageRecorder(TerminalJournal::DatabaseSource db,
+                                 const PassageDecision &decision, TerminalJournal &journal)
     : m_db(std::move(db))
     , m_decision(decision)
     , m_journal(journal)
+{
+}
+
+PassageRecorder::PassageRecorder(const QSqlDatabase &db, const PassageDecision &decision,
+                                 TerminalJournal &journal)
+    : PassageRecorder([db] { return db; }, decision, journal)
 {
 }
 
@@ -38,7 +44,7 @@ bool PassageRecorder::recordPending(const QList<RegistryRow> &registry, const Re
     }
     for (const JournalEntry &entry : entries) {
         const PassageProfile profile = PassageProfile::forTerminal(entry.id.family, entry.id.slot);
-        UnitOfWork uow(m_db);
+        UnitOfWork uow(m_db());
         PassageDecision::Outcome out = m_decision.judge(uow, entry.id,
                                                         rowOf(registry, entry.id.slot), profile);
         CrashPoint::reach("passage judged, not committed");

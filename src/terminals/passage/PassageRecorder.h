@@ -17,7 +17,10 @@ public:
     // Called after each entry's commit, with the entry and what the decision made of it.
     using Recorded = std::function<void(const JournalEntry &, const PassageDecision::Outcome &)>;
 
-    PassageRecorder(QSqlDatabase db, const PassageDecision &decision, TerminalJournal &journal);
+    PassageRecorder(TerminalJournal::DatabaseSource db, const PassageDecision &decision,
+                    TerminalJournal &journal);
+    PassageRecorder(const QSqlDatabase &db, const PassageDecision &decision,
+                    TerminalJournal &journal);
 
     // Stops at the first database error and leaves that entry and the later ones waiting for
     // the next attempt; `error` then says why. The registry supplies each slot's name and
@@ -29,7 +32,7 @@ public:
     static RegistryRow rowOf(const QList<RegistryRow> &registry, int slot);
 
 private:
-    QSqlDatabase m_db;
+    TerminalJournal::DatabaseSource m_db;
     const PassageDecision &m_decision;
     TerminalJournal &m_journal;
 };

@@ -14,9 +14,14 @@ const auto kColumns = u"KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS, DOGRULAMA,
                       " DAKIKA, SANIYE, ALINMA"_s;
 }
 
-TerminalJournal::TerminalJournal(QSqlDatabase db, const Clock &clock)
+TerminalJournal::TerminalJournal(DatabaseSource db, const Clock &clock)
     : m_db(std::move(db))
     , m_clock(clock)
+{
+}
+
+TerminalJournal::TerminalJournal(const QSqlDatabase &db, const Clock &clock)
+    : TerminalJournal([db] { return db; }, clock)
 {
 }
 
@@ -60,7 +65,7 @@ bool TerminalJournal::stageRead(int family, int slot, const QList<Identification
         id.family = family;
         id.slot = slot;
     }
-    UnitOfWork uow(m_db);
+    UnitOfWork uow(m_db());
     bool ok = false;
     const QList<JournalEntry> earlier = select(
         uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s, {family, slot}, &ok);
@@ -114,7 +119,7 @@ bool TerminalJournal::stageRead(int family, int slot, const QList<Identification
 
 bool TerminalJournal::markCleared(int family, int slot)
 {
-    UnitOfWork uow(m_db);
+    UnitOfWork uow(m_db());
     if (!uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
                   " AND ALINMA IS NULL"_s,
                   {m_clock.now(), family, slot})
@@ -128,7 +133,7 @@ bool TerminalJournal::markCleared(int family, int slot)
 
 QList<JournalEntry> TerminalJournal::pending(bool *ok)
 {
-    UnitOfWork uow(m_db);
+    UnitOfWork uow(m_db());
     QList<JournalEntry> entries = select(uow, u"ALINMA IS NOT NULL"_s, {}, ok);
     uow.commit();
     return entries;
@@ -136,7 +141,7 @@ QList<JournalEntry> TerminalJournal::pending(bool *ok)
 
 QList<JournalEntry> TerminalJournal::unconfirmed(int family, int slot, bool *ok)
 {
-    UnitOfWork uow(m_db);
+    UnitOfWork uow(m_db());
     QList<JournalEntry> entries = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
                                          {family, slot}, ok);
     uow.commit();
@@ -155,7 +160,7 @@ QList<int> TerminalJournal::unconfirmedSlots(int family, bool *ok)
 
 QList<JournalEntry> TerminalJournal::unconfirmedOf(int family, bool *ok)
 {
-    UnitOfWork uow(m_db);
+    UnitOfWork uow(m_db());
     QList<JournalEntry> entries = select(uow, u"AILE = ? AND ALINMA IS NULL"_s, {family}, ok);
     uow.commit();
     return entries;

@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class Clock;
 class UnitOfWork;
 
@@ -24,7 +26,11 @@ struct JournalEntry
 class TerminalJournal
 {
 public:
-    TerminalJournal(QSqlDatabase db, const Clock &clock);
+    // The database is asked for at every use, so the journal follows the data module when the
+    // sign-in points it at another machine.
+    using DatabaseSource = std::function<QSqlDatabase()>;
+    TerminalJournal(DatabaseSource db, const Clock &clock);
+    TerminalJournal(const QSqlDatabase &db, const Clock &clock);
 
     // Journals the records just read from `slot` of `family`, before the terminal is cleared.
     // Records of an earlier read whose clearing was never confirmed are matched against this
@@ -50,7 +56,7 @@ private:
     QList<JournalEntry> select(UnitOfWork &uow, const QString &where, const QVariantList &values,
                                bool *ok);
 
-    QSqlDatabase m_db;
+    DatabaseSource m_db;
     const Clock &m_clock;
     QString m_error;
 };
