@@ -4,7 +4,10 @@
 #include "NetworkZkTerminal.h"
 #include "TerminalError.h"
 
+#include "AppSettings.h"
+
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -162,6 +165,8 @@ private Q_SLOTS:
     void staleReplyIsSkipped();
     void serialDeviceMissing();
     void serialRoundTrip();
+    void boundsFromSettings_data();
+    void boundsFromSettings();
 };
 
 void TestTerminalLink::connectFails_data()
@@ -333,6 +338,44 @@ void TestTerminalLink::serialRoundTrip()
     QVERIFY(zk.NextUser(1, number, name, password, privilege, enabled));
     QCOMPARE(name, u"Ömer Çınar"_s);
     zk.Disconnect();
+}
+
+void TestTerminalLink::boundsFromSettings_data()
+{
+    QTest::addColumn<QVariant>("connectMs");
+    QTest::addColumn<QVariant>("requestMs");
+    QTest::addColumn<int>("expectedConnect");
+    QTest::addColumn<int>("expectedRequest");
+    QTest::newRow("defaults") << QVariant() << QVariant() << 1000 << 2000;
+    QTest::newRow("set") << QVariant(250) << QVariant(600) << 250 << 600;
+    // 0 would mean "wait forever" to Qt's blocking calls.
+    QTest::newRow("zero and negative") << QVariant(0) << QVariant(-5) << 1000 << 2000;
+}
+
+void TestTerminalLink::boundsFromSettings()
+{
+    QFETCH(QVariant, connectMs);
+    QFETCH(QVariant, requestMs);
+    QFETCH(int, expectedConnect);
+    QFETCH(int, expectedRequest);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"velindo.ini"_s);
+    {
+        AppSettings settings(file);
+        if (connectMs.isValid())
+            settings.setValue(u"TerminalConnectTimeoutMs"_s, connectMs);
+        if (requestMs.isValid())
+            settings.setValue(u"TerminalRequestTimeoutMs"_s, requestMs);
+        settings.setValue(u"SerialDevice/COM3"_s, u"/dev/ttyUSB0"_s);
+        QVERIFY(settings.sync());
+    }
+    AppSettings settings(file);
+    const TerminalTimeouts timeouts = TerminalTimeouts::fromSettings(settings);
+    QCOMPARE(timeouts.connectMs, expectedConnect);
+    QCOMPARE(timeouts.requestMs, expectedRequest);
+    const SerialDeviceMap devices = serialDevicesFromSettings(settings);
+    QCOMPARE(devices(3), u"/dev/ttyUSB0"_s);
+    QCOMPARE(devices(2), defaultSerialDevice(2));
 }
 
 QTEST_GUILESS_MAIN(TestTerminalLink)

@@ -65,7 +65,8 @@ bool TerminalLink::greet(const QString &family, const QJsonObject &extra)
     if (!reply) {
         // Whatever went wrong, for the caller the connection was not made; the text keeps why.
         if (m_errorCode != TerminalError::WrongFamily) {
-            m_errorText = TerminalError::text(TerminalError::ConnectFailed) + u' ' + m_errorText;
+            m_errorText = TerminalError::text(TerminalError::ConnectFailed) + u" ("_s
+                          + m_errorText + u')';
             m_errorCode = TerminalError::ConnectFailed;
         }
         close();
