@@ -16,7 +16,7 @@ QLineEdit *figureBox(const QString &name)
     edit->setObjectName(name);
     edit->setReadOnly(true);
     edit->setAlignment(Qt::AlignRight);
-    edit->setFixedWidth(70);
+    edit->setFixedWidth(64);
     return edit;
 }
 

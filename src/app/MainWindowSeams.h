@@ -1,7 +1,5 @@
 #pragma once
 
-#include "CommandMap.h"
-
 #include <QString>
 
 #include <functional>
@@ -18,15 +16,13 @@ struct MainWindowSeams
     std::function<void(QWidget *parent)> signIn;
     // Connects every registry terminal and marks the rows it connected.
     std::function<void()> connectAllTerminals;
+    // One tick of the polling timer; the passage layer decides by the working mode and
+    // terminalFamily what it runs. Each recorded passage calls back Tfrmmain::passageRecorded().
+    std::function<void()> pollTick;
     // Runs the polling cycle of `family` (1 ZKTeco, 2 SmackBio, 4 card reader) once, from the
-    // registry's first row. Each recorded passage calls back Tfrmmain::passageRecorded().
+    // registry's first row: the offline download.
     std::function<void(int family)> runCycle;
     // Closes the links of SmackBio terminals 1 and 2 (before the screens that reach terminals
     // themselves); they stay closed until the next start.
     std::function<void()> closeSmackBioLinks;
 };
-
-// terminalFamily derived by `rule` from one registry row (its PASSWORD and PORTNO); `current`
-// is kept where the rule says so.
-int deriveTerminalFamily(CommandMap::FamilyRule rule, const QString &password,
-                         const QString &portNo, int current);

@@ -3,8 +3,9 @@
 #include "AppSettings.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
-#include "PlaceholderMainWindow.h"
+#include "MainWindowWiring.h"
 #include "Tdm.h"
+#include "Tfrmmain.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -121,7 +122,7 @@ int StartUp::run(const QStringList &arguments)
     }
 
     // Hand-over to the main window.
-    m_mainWindow = std::make_unique<PlaceholderMainWindow>();
+    m_mainWindow = MainWindowWiring::create(*m_tdm, m_dialogs);
     m_mainWindow->show();
     return RunEventLoop;
 }

@@ -1,10 +1,9 @@
 #include "TerminalGridModel.h"
 
 #include "Tdm.h"
+#include "TerminalRegistry.h"
 
 #include <QBrush>
-#include <QSqlError>
-#include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
@@ -21,21 +20,9 @@ bool TerminalGridModel::isConnected(const QString &aciklama)
 
 bool TerminalGridModel::reload()
 {
-    QList<Terminal> terminals;
-    {
-        QSqlQuery query(m_dm.database());
-        query.setForwardOnly(true);
-        if (!query.exec(u"SELECT SIRA, CIHAZADI, IPADRES, ACIKLAMA, PASSWORD, PORTNO "
-                        "FROM BAGLANTI ORDER BY SIRA"_s)) {
-            m_error = query.lastError().text();
-            return false;
-        }
-        while (query.next()) {
-            terminals.append({query.value(0).toInt(), query.value(1).toString(),
-                              query.value(2).toString(), query.value(3).toString(),
-                              query.value(4).toString(), query.value(5).toString()});
-        }
-    }
+    QList<RegistryRow> terminals;
+    if (!TerminalRegistry::load(m_dm.database(), &terminals, &m_error))
+        return false;
     beginResetModel();
     m_terminals = std::move(terminals);
     endResetModel();
@@ -57,7 +44,7 @@ QVariant TerminalGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_terminals.size())
         return QVariant();
-    const Terminal &t = m_terminals.at(index.row());
+    const RegistryRow &t = m_terminals.at(index.row());
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
         case CihazAdi:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridIcons.h"
+#include "RegistryRow.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -15,21 +16,13 @@ class TerminalGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    struct Terminal {
-        int sira = 0;
-        QString cihazAdi;
-        QString ipAdres;
-        QString aciklama;
-        QString password;
-        QString portNo;
-    };
     enum Column { CihazAdi, IpAdres, Durumu, ColumnCount };
 
     explicit TerminalGridModel(Tdm &dm, QObject *parent = nullptr);
 
     // Reads the registry again. False, with the database's message in errorText(), on failure.
     bool reload();
-    const QList<Terminal> &terminals() const { return m_terminals; }
+    const QList<RegistryRow> &terminals() const { return m_terminals; }
     QString errorText() const { return m_error; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -43,6 +36,6 @@ public:
 private:
     Tdm &m_dm;
     GridIcons m_icons;
-    QList<Terminal> m_terminals;
+    QList<RegistryRow> m_terminals;
     QString m_error;
 };

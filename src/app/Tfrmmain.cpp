@@ -9,6 +9,7 @@
 #include "PhotoView.h"
 #include "Tdm.h"
 #include "TerminalGridModel.h"
+#include "TerminalRules.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -148,7 +149,7 @@ QWidget *Tfrmmain::buildTabs()
     m_photo = new PhotoView;
     row->addWidget(m_photo, 0, Qt::AlignTop);
     m_allowance = new AllowancePanelView;
-    row->addWidget(m_allowance, 2);
+    row->addWidget(m_allowance, 3);
 
     auto *connection = new QGroupBox(u"Bağlantı - Online ve Ofline Veri Alma İşlemi"_s);
     connection->setObjectName(u"connectionGroup"_s);
@@ -220,13 +221,14 @@ bool Tfrmmain::start()
         loadInstitution();
         if (!m_terminals->reload())
             showDatabaseError(m_terminals->errorText());
-        m_passages->reload();
+        reloadPassages();
         QString error;
         if (!m_data.fillMissingCreditDates(&error))
             showDatabaseError(error);
         if (m_seams.connectAllTerminals)
             m_seams.connectAllTerminals();
         m_terminals->reload();
+        m_terminalGrid->resizeColumnsToContents();
         goToFirstTerminal();
         goToFirstPassage();
         setWindowTitle(windowCaption);
@@ -290,22 +292,23 @@ void Tfrmmain::runCommand(int index)
 
 void Tfrmmain::deriveFamily(CommandMap::FamilyRule rule)
 {
-    const QList<TerminalGridModel::Terminal> &terminals = m_terminals->terminals();
-    if (terminals.isEmpty())
+    const QList<RegistryRow> &terminals = m_terminals->terminals();
+    if (terminals.isEmpty() || rule == CommandMap::FamilyRule::Keep)
         return;
+    // The registry row current in the terminal grid decides, the first one unless the operator
+    // chose another.
     const int row = qBound(0, m_terminalGrid->currentIndex().row(), int(terminals.size()) - 1);
-    const TerminalGridModel::Terminal &t = terminals.at(row);
-    m_dm.terminalFamily = deriveTerminalFamily(rule, t.password, t.portNo, m_dm.terminalFamily);
+    const auto passageRule = rule == CommandMap::FamilyRule::A   ? TerminalRules::FamilyRule::A
+                             : rule == CommandMap::FamilyRule::B ? TerminalRules::FamilyRule::B
+                                                                 : TerminalRules::FamilyRule::C;
+    m_dm.terminalFamily
+        = TerminalRules::deriveFamily(passageRule, terminals.at(row), m_dm.terminalFamily);
 }
 
 void Tfrmmain::pollTick()
 {
-    // Offline institutions fetch their passages by hand with "Cihazdan Verileri Al".
-    if (m_institution.workingMode == u"Ofline"_s)
-        return;
-    const int family = m_dm.terminalFamily;
-    if ((family == 1 || family == 2 || family == 4) && m_seams.runCycle)
-        m_seams.runCycle(family);
+    if (m_seams.pollTick)
+        m_seams.pollTick();
 }
 
 void Tfrmmain::downloadFromTerminals()

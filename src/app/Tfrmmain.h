@@ -59,8 +59,7 @@ public slots:
     void reloadPassages();
     // The allowance panel for the current passage row.
     void refreshAllowancePanel();
-    // One tick of the polling timer: the cycle of terminalFamily, unless the institution works
-    // offline.
+    // One tick of the polling timer, which the passage layer runs.
     void pollTick();
 
 protected:

@@ -99,8 +99,8 @@ private slots:
     void currentRowShowsPersonPhotoAndTexts();
     void allowancePanelFollowsCurrentRow_data();
     void allowancePanelFollowsCurrentRow();
-    void pollingAndDownloadFollowWorkingMode_data();
-    void pollingAndDownloadFollowWorkingMode();
+    void downloadFollowsWorkingMode_data();
+    void downloadFollowsWorkingMode();
 
 private:
     void insertPassages(int from, int to);
@@ -572,40 +572,41 @@ void TestMainWindow::allowancePanelFollowsCurrentRow()
     QCOMPARE(boxes(), afterDoubleClickOnExit);
 }
 
-void TestMainWindow::pollingAndDownloadFollowWorkingMode_data()
+void TestMainWindow::downloadFollowsWorkingMode_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("family");
-    QTest::addColumn<QList<int>>("ticked");
     QTest::addColumn<QList<int>>("downloaded");
 
-    QTest::newRow("online ZKTeco") << u"Online"_s << 1 << QList<int>{1} << QList<int>{};
-    QTest::newRow("empty mode SmackBio") << QString() << 2 << QList<int>{2} << QList<int>{};
-    QTest::newRow("online suspended") << u"Online"_s << 0 << QList<int>{} << QList<int>{};
-    QTest::newRow("online MAGICPASS 2") << u"Online"_s << 3 << QList<int>{} << QList<int>{};
-    QTest::newRow("offline ZKTeco") << u"Ofline"_s << 1 << QList<int>{} << QList<int>{1};
-    QTest::newRow("offline SmackBio") << u"Ofline"_s << 2 << QList<int>{} << QList<int>{2};
-    QTest::newRow("offline card reader") << u"Ofline"_s << 4 << QList<int>{} << QList<int>{4};
-    QTest::newRow("offline suspended") << u"Ofline"_s << 0 << QList<int>{} << QList<int>{};
+    QTest::newRow("online ZKTeco") << u"Online"_s << 1 << QList<int>{};
+    QTest::newRow("empty mode SmackBio") << QString() << 2 << QList<int>{};
+    QTest::newRow("offline ZKTeco") << u"Ofline"_s << 1 << QList<int>{1};
+    QTest::newRow("offline SmackBio") << u"Ofline"_s << 2 << QList<int>{2};
+    QTest::newRow("offline MAGICPASS 2") << u"Ofline"_s << 3 << QList<int>{};
+    QTest::newRow("offline card reader") << u"Ofline"_s << 4 << QList<int>{4};
+    QTest::newRow("offline suspended") << u"Ofline"_s << 0 << QList<int>{};
 }
 
-void TestMainWindow::pollingAndDownloadFollowWorkingMode()
+void TestMainWindow::downloadFollowsWorkingMode()
 {
     QFETCH(QString, mode);
     QFETCH(int, family);
-    QFETCH(QList<int>, ticked);
     QFETCH(QList<int>, downloaded);
 
+    int ticks = 0;
+    m_seams.pollTick = [&ticks] { ++ticks; };
+    addTerminal(1, u"ZKSOFTWARE"_s, u"Parmak İzi Okuyucu"_s);
+    addTerminal(2, u"ZKSOFTWARE"_s, u"Parmak İzi Okuyucu"_s);
     auto window = startedWindow(mode);
-    QCOMPARE(window->workingMode(), mode);
     QCOMPARE(window->pollTimer().interval(), 1500);
     QVERIFY(window->pollTimer().isActive());
+    auto *terminals = window->findChild<QTableView *>(u"terminalGrid"_s);
+    terminals->setCurrentIndex(window->terminalModel()->index(1, 0));
     m_dm->terminalFamily = family;
-    window->pollTick();
-    QCOMPARE(m_cycles, ticked);
-    m_cycles.clear();
     window->findChild<QPushButton *>(u"downloadButton"_s)->click();
     QCOMPARE(m_cycles, downloaded);
+    QCOMPARE(terminals->currentIndex().row(), mode == u"Ofline"_s ? 0 : 1);
+    QCOMPARE(ticks, 0); // the timer's ticks are its own
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,0 +1,128 @@
+#include "MainWindowWiring.h"
+
+#include "AppSettings.h"
+#include "Clock.h"
+#include "Dialogs.h"
+#include "PassagePoller.h"
+#include "TLogo.h"
+#include "Tdm.h"
+#include "TerminalFactories.h"
+#include "TerminalRegistry.h"
+#include "TerminalSet.h"
+#include "Tfrmayar.h"
+#include "Tfrmmain.h"
+
+#include <QObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the window owns besides its widgets: the terminal controls, eight of each family, and
+// the passage layer that polls them. A child of the window, so both end together.
+class MainWindowParts : public QObject
+{
+public:
+    MainWindowParts(Tdm &dm, Dialogs &dialogs)
+        : m_dm(dm)
+        , m_dialogs(dialogs)
+        , m_factories(TerminalFactories::network(dm.settings()))
+        , m_terminals([this](int) { return m_factories.zk(); },
+                      [this](int) { return m_factories.smackBio(); })
+        , m_poller(dm, m_terminals, m_clock)
+    {
+    }
+
+    MainWindowSeams seams()
+    {
+        MainWindowSeams s;
+        s.signIn = [this](QWidget *parent) {
+            TLogo::signIn(m_dm, m_dialogs, parent, [this](QWidget *p) { openTerminalSettings(p); });
+        };
+        s.connectAllTerminals = [this] { connectAll(); };
+        s.pollTick = [this] { m_poller.tick(); };
+        s.runCycle = [this](int family) { runOnce(family); };
+        s.closeSmackBioLinks = [this] {
+            for (int k : {1, 2}) {
+                if (SmackBioTerminal *t = m_terminals.smackBio(k))
+                    t->CloseLink(k);
+            }
+        };
+        return s;
+    }
+
+    void attach(Tfrmmain &window)
+    {
+        setParent(&window);
+        QObject::connect(&m_poller, &PassagePoller::passageRecorded, &window,
+                         &Tfrmmain::passageRecorded);
+        QObject::connect(&m_poller, &PassagePoller::tickFailed, &window,
+                         [this](const QString &text) {
+                             m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
+                         });
+        QObject::connect(&m_poller, &PassagePoller::recordSkipped, &window,
+                         [this](const QString &text) {
+                             m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
+                         });
+        window.setScreen(CommandMap::Screen::TerminalSettings,
+                         [this](QWidget *parent) { openTerminalSettings(parent); });
+    }
+
+private:
+    void openTerminalSettings(QWidget *parent)
+    {
+        Tfrmayar::edit(m_dm.database(), m_dm.settings(), m_dialogs, m_factories, parent);
+    }
+
+    void connectAll()
+    {
+        QList<RegistryRow> rows;
+        QString error;
+        if (!TerminalRegistry::load(m_dm.database(), &rows, &error)) {
+            m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
+            return;
+        }
+        const TerminalRegistry::ConnectResult result = TerminalRegistry::connectAll(
+            m_dm.database(), rows, m_terminals, m_dm.settings().terminalConnectTimeoutMs(),
+            m_dm.terminalFamily);
+        m_dm.terminalFamily = result.terminalFamily;
+        m_poller.setRegistry(rows);
+        if (!result.error.isEmpty())
+            m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, result.error);
+    }
+
+    void runOnce(int family)
+    {
+        m_poller.setCursor(0);
+        // What an earlier run read but could not record goes first, to keep the order.
+        if (!m_poller.recordJournal())
+            return;
+        if (family == 1)
+            m_poller.runZkCycle();
+        // The SmackBio and card-reader cycles run here once the passage layer offers them.
+    }
+
+    Tdm &m_dm;
+    Dialogs &m_dialogs;
+    TerminalFactories m_factories;
+    TerminalSet m_terminals;
+    Clock m_clock;
+    PassagePoller m_poller;
+};
+
+} // namespace
+
+namespace MainWindowWiring {
+
+std::unique_ptr<Tfrmmain> create(Tdm &dm, Dialogs &dialogs, std::function<void(QWidget *)> signIn)
+{
+    auto *parts = new MainWindowParts(dm, dialogs);
+    MainWindowSeams seams = parts->seams();
+    if (signIn)
+        seams.signIn = std::move(signIn);
+    auto window = std::make_unique<Tfrmmain>(dm, dialogs, std::move(seams));
+    parts->attach(*window);
+    return window;
+}
+
+} // namespace MainWindowWiring
