@@ -268,6 +268,20 @@ void TestZkTerminal::numericRecords()
     QVERIFY(m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
                                        d, h, mi));
     QCOMPARE(terminal, 2); // the machine number asked with
+
+    // A record that reports a terminal number of its own.
+    PresentRequest own = presentOf({user, 4, 1, 2026, month, 30, 8, 15, 42, 0});
+    own.terminal = 7;
+    QVERIFY(m_host.present(0, own));
+    QVERIFY(m_zk->ReadLogToBuffer(2));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y,
+                                           mo, d, h, mi));
+    QCOMPARE(terminal, 7);
+    QVERIFY(m_zk->ClearLog(2));
+    QVERIFY(m_zk->ReadLogToBuffer(2));
+    QVERIFY(!m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
+                                        d, h, mi));
     QCOMPARE(number, expectedUser);
     QCOMPARE(verify, 4);
     QCOMPARE(inOut, 1);

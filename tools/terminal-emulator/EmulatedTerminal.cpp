@@ -20,6 +20,7 @@ std::optional<PresentRequest> parsePresent(JsonArgs &args, QString &problem)
     r.inOut = args.integer(u"inout"_s, 0);
     r.verifyMode = args.integer(u"mode"_s, 1);
     r.workCode = args.integer(u"work"_s, 0);
+    r.terminal = args.integer(u"terminal"_s, 0);
     if (args.has(u"at"_s)) {
         const QString at = args.text(u"at"_s);
         const QDateTime when = QDateTime::fromString(at, u"dd.MM.yyyy hh:mm:ss"_s);

@@ -29,6 +29,7 @@ struct PresentRequest
     int inOut = 0;
     int verifyMode = 1;
     int workCode = 0;
+    int terminal = 0; // the terminal number the record reports; 0: the number it is read with
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 
     void setTime(const QDateTime &when);

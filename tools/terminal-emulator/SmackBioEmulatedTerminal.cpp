@@ -45,7 +45,7 @@ bool SmackBioEmulatedTerminal::present(const PresentRequest &request, QString &p
         problem = u"Kullanıcı numarası tam sayı olmalı: %1"_s.arg(request.user);
         return false;
     }
-    m_log.append(Record{request, enrol, 0, 1});
+    m_log.append(Record{request, enrol, request.terminal, 1});
     return true;
 }
 

@@ -38,7 +38,7 @@ QJsonObject ZkEmulatedTerminal::recordJson(const Record &record, int machine)
 
 bool ZkEmulatedTerminal::present(const PresentRequest &request, QString &)
 {
-    m_log.append(Record{m_nextId++, request, 0, 1});
+    m_log.append(Record{m_nextId++, request, request.terminal, 1});
     return true;
 }
 

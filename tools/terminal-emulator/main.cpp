@@ -32,7 +32,7 @@ const char Usage[] = R"(Usage:
                           --state FILE [--delay-ms N] [--drop-after N]
   terminal-emulator gui   (the same options as serve)
   terminal-emulator present --to HOST:PORT --user N [--inout 0|1] [--mode V] [--work N]
-                            [--at "dd.MM.yyyy hh:mm:ss"]
+                            [--terminal N] [--at "dd.MM.yyyy hh:mm:ss"]
   terminal-emulator signals --to HOST:PORT
   terminal-emulator users --to HOST:PORT
   terminal-emulator faults --to HOST:PORT [--delay-ms N] [--drop-after N] [--refuse-ms N]
@@ -61,13 +61,14 @@ struct Options
     QCommandLineOption inout{u"inout"_s, u"0 entry, 1 exit"_s, u"n"_s};
     QCommandLineOption mode{u"mode"_s, u"verification mode"_s, u"v"_s};
     QCommandLineOption work{u"work"_s, u"work code"_s, u"n"_s};
+    QCommandLineOption terminal{u"terminal"_s, u"terminal number the record reports"_s, u"n"_s};
     QCommandLineOption at{u"at"_s, u"dd.MM.yyyy hh:mm:ss"_s, u"time"_s};
 
     Options()
     {
         parser.addPositionalArgument(u"command"_s, u"serve, gui, present, signals, users, faults"_s);
         parser.addOptions({family, listen, state, delay, dropAfter, refuse, to, user, inout, mode,
-                           work, at});
+                           work, terminal, at});
     }
 };
 
@@ -139,7 +140,8 @@ int control(const Options &o, const QString &command)
         QJsonObject present{{u"user"_s, o.parser.value(o.user)}};
         for (const auto &[option, key] : {std::pair{&o.inout, u"inout"_s},
                                           std::pair{&o.mode, u"mode"_s},
-                                          std::pair{&o.work, u"work"_s}}) {
+                                          std::pair{&o.work, u"work"_s},
+                                          std::pair{&o.terminal, u"terminal"_s}}) {
             int value = 0;
             if (!intOption(o, *option, value, INT_MIN))
                 return usage(u"--%1 tam sayı olmalı."_s.arg(key));
