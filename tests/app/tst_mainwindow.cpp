@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "PassageTableModel.h"
 #include "PhotoView.h"
+#include "ScriptedDialogs.h"
 #include "Tdm.h"
 #include "TerminalGridModel.h"
 #include "TestDatabase.h"
@@ -27,29 +28,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ScriptedDialogs : public Dialogs
-{
-public:
-    QList<bool> answers;
-    QStringList shown; // "icon|title|text"
-
-    void message(Icon icon, const QString &title, const QString &text) override
-    {
-        shown << u"%1|%2|%3"_s.arg(int(icon)).arg(title, text);
-    }
-    bool askYesNo(Icon icon, const QString &title, const QString &text) override
-    {
-        shown << u"%1|%2|%3"_s.arg(int(icon)).arg(title, text);
-        return answers.isEmpty() ? false : answers.takeFirst();
-    }
-    std::optional<QString> inputText(const QString &, const QString &, bool,
-                                     const QString &) override
-    {
-        return std::nullopt;
-    }
-    void endProgram() override {}
-};
 
 // The menu as lines: submenus as "name >", their items indented, separators as "-".
 void describeMenu(const QList<QAction *> &actions, const QString &indent, QStringList *out)
@@ -126,7 +104,7 @@ void TestMainWindow::init()
     m_dm = std::make_unique<Tdm>(m_db->settings());
     QString error;
     QVERIFY2(m_dm->open(&error), qPrintable(error));
-    m_dialogs = ScriptedDialogs();
+    m_dialogs.clear();
     m_cycles.clear();
     m_connectAllCalls = 0;
     m_seams = MainWindowSeams();
@@ -411,13 +389,14 @@ void TestMainWindow::deleteRowOnlyOnYes()
     auto window = startedWindow();
     auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
     grid->setCurrentIndex(window->passageModel()->index(1, 0)); // SIRAKOD 2
-    m_dialogs.shown.clear();
-    m_dialogs.answers = {answer};
+    m_dialogs.clear();
+    m_dialogs.answerYesNo(answer);
     window->findChild<QAction *>(u"deleteRowAction"_s)->trigger();
 
-    QCOMPARE(m_dialogs.shown,
-             QStringList{u"%1|Uyarı|Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s.arg(
-                 int(Dialogs::Icon::Warning))});
+    QCOMPARE(m_dialogs.texts(),
+             QStringList{u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s});
+    QCOMPARE(m_dialogs.shown().first().kind, ScriptedDialogs::Kind::Question);
+    QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Warning);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM WHERE SIRAKOD = 2"_s).toInt(),
              answer ? 0 : 1);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), answer ? 2 : 3);
@@ -479,7 +458,7 @@ void TestMainWindow::startShowsInstitutionAndPreparesSession()
     QCOMPARE(window->passageModel()->value(0, PassageTableModel::Sirakod).toInt(), 2);
     QVERIFY(grid->isColumnHidden(PassageTableModel::IslemAd));
     QCOMPARE(window->findChild<QLabel *>(u"versionLabel"_s)->text(), u"Versiyon 5.04"_s);
-    QVERIFY(m_dialogs.shown.isEmpty());
+    QVERIFY(m_dialogs.shown().isEmpty());
 }
 
 void TestMainWindow::refusedSignInClosesWindowBeforeAnythingElse()
