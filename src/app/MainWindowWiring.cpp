@@ -29,7 +29,6 @@ public:
         , m_factories(TerminalFactories::network(dm.settings()))
         , m_terminals([this](int) { return m_factories.zk(); },
                       [this](int) { return m_factories.smackBio(); })
-        , m_poller(dm, m_terminals, m_clock)
     {
     }
 
@@ -40,7 +39,10 @@ public:
             TLogo::signIn(m_dm, m_dialogs, parent, [this](QWidget *p) { openTerminalSettings(p); });
         };
         s.connectAllTerminals = [this] { connectAll(); };
-        s.pollTick = [this] { m_poller.tick(); };
+        s.pollTick = [this] {
+            if (m_poller)
+                m_poller->tick();
+        };
         s.runCycle = [this](int family) { runOnce(family); };
         s.closeSmackBioLinks = [this] {
             for (int k : {1, 2}) {
@@ -54,16 +56,7 @@ public:
     void attach(Tfrmmain &window)
     {
         setParent(&window);
-        QObject::connect(&m_poller, &PassagePoller::passageRecorded, &window,
-                         &Tfrmmain::passageRecorded);
-        QObject::connect(&m_poller, &PassagePoller::tickFailed, &window,
-                         [this](const QString &text) {
-                             m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
-                         });
-        QObject::connect(&m_poller, &PassagePoller::recordSkipped, &window,
-                         [this](const QString &text) {
-                             m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
-                         });
+        m_window = &window;
         window.setScreen(CommandMap::Screen::TerminalSettings,
                          [this](QWidget *parent) { openTerminalSettings(parent); });
     }
@@ -72,6 +65,26 @@ private:
     void openTerminalSettings(QWidget *parent)
     {
         Tfrmayar::edit(m_dm.database(), m_dm.settings(), m_dialogs, m_factories, parent);
+    }
+
+    // Made after the sign-in, which may point the database connection at a host machine: the
+    // poller keeps the connection it was made with.
+    PassagePoller &poller()
+    {
+        if (!m_poller) {
+            m_poller = std::make_unique<PassagePoller>(m_dm, m_terminals, m_clock);
+            QObject::connect(m_poller.get(), &PassagePoller::passageRecorded, m_window,
+                             &Tfrmmain::passageRecorded);
+            QObject::connect(m_poller.get(), &PassagePoller::tickFailed, m_window,
+                             [this](const QString &text) {
+                                 m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
+                             });
+            QObject::connect(m_poller.get(), &PassagePoller::recordSkipped, m_window,
+                             [this](const QString &text) {
+                                 m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
+                             });
+        }
+        return *m_poller;
     }
 
     void connectAll()
@@ -86,19 +99,21 @@ private:
             m_dm.database(), rows, m_terminals, m_dm.settings().terminalConnectTimeoutMs(),
             m_dm.terminalFamily);
         m_dm.terminalFamily = result.terminalFamily;
-        m_poller.setRegistry(rows);
+        poller().setRegistry(rows);
         if (!result.error.isEmpty())
             m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, result.error);
     }
 
     void runOnce(int family)
     {
-        m_poller.setCursor(0);
+        if (!m_poller)
+            return;
+        m_poller->setCursor(0);
         // What an earlier run read but could not record goes first, to keep the order.
-        if (!m_poller.recordJournal())
+        if (!m_poller->recordJournal())
             return;
         if (family == 1)
-            m_poller.runZkCycle();
+            m_poller->runZkCycle();
         // The SmackBio and card-reader cycles run here once the passage layer offers them.
     }
 
@@ -107,7 +122,8 @@ private:
     TerminalFactories m_factories;
     TerminalSet m_terminals;
     Clock m_clock;
-    PassagePoller m_poller;
+    std::unique_ptr<PassagePoller> m_poller;
+    Tfrmmain *m_window = nullptr;
 };
 
 } // namespace
