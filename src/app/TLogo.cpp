@@ -58,6 +58,8 @@ TLogo::TLogo(Tdm &dm, Dialogs &dialogs, QWidget *parent)
     m_password = new QLineEdit(this);
     m_password->setObjectName(u"passwordEdit"_s);
     m_password->setEchoMode(QLineEdit::Password);
+    m_userName->installEventFilter(this);
+    m_password->installEventFilter(this);
     m_workingMode = new QComboBox(this);
     m_workingMode->setObjectName(u"workingModeCombo"_s);
     m_workingMode->addItems({u"Online"_s, u"Ofline"_s, QString()});
@@ -188,22 +190,35 @@ void TLogo::reject()
     QDialog::reject();
 }
 
+namespace {
+bool isEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+} // namespace
+
 void TLogo::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    if (m_userName->hasFocus())
-        m_password->setFocus();
-    else if (m_password->hasFocus())
-        ok();
-    else
+    // Enter never presses a default button here: it moves on, as everywhere in the program.
+    if (isEnter(event))
         EnterAsTab(this, event);
+    else
+        QDialog::keyPressEvent(event);
 }
 
 bool TLogo::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_userName && isEnter(event)) {
+        m_password->setFocus();
+        return true;
+    }
+    if (watched == m_password && isEnter(event)) {
+        ok();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == m_terminalPanel) {
             openGuarded(m_terminalSettings);

@@ -161,10 +161,10 @@ void Tfrmayar::reload(int index)
         for (int c = 0; c < cells.size(); ++c)
             m_grid->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
-    show(qBound(-1, index, rows.count() - 1));
+    showRow(qBound(-1, index, rows.count() - 1));
 }
 
-void Tfrmayar::show(int index)
+void Tfrmayar::showRow(int index)
 {
     if (index < 0 && m_logic->rows().count() > 0)
         index = 0;

@@ -36,7 +36,7 @@ protected:
 
 private:
     void reload(int index);
-    void show(int index);
+    void showRow(int index);
     QVariantMap editedValues() const;
     // Writes what the operator changed before the screen moves to another row.
     bool keepEdits();
