@@ -50,6 +50,7 @@ private Q_SLOTS:
     void logDeliveredOnceAndKept();
     void feedbackIsRecorded();
     void otherFamilyIsRefused();
+    void closedLinkDeliversNothing();
 
 private:
     bool restart();
@@ -234,6 +235,17 @@ void TestSmackBioTerminal::otherFamilyIsRefused()
     QCOMPARE(sb.lastErrorCode(), int(TerminalError::WrongFamily));
     QVERIFY(!sb.LoadLog(1));
     QCOMPARE(sb.lastErrorCode(), int(TerminalError::NotConnected));
+}
+
+void TestSmackBioTerminal::closedLinkDeliversNothing()
+{
+    QVERIFY(m_host.present(0, record(14, 1, 8, 5, 9)));
+    m_sb->CloseLink(1);
+    QVERIFY(!m_sb->LoadLog(1));
+    QCOMPARE(m_sb->lastErrorCode(), int(TerminalError::NotConnected));
+    QVERIFY(!m_sb->SignalCommand(1, 2));
+    QVERIFY(m_sb->OpenTcpLink(1, u"127.0.0.1"_s, m_host.port(), 0));
+    QVERIFY(m_sb->LoadLog(1));
 }
 
 QTEST_GUILESS_MAIN(TestSmackBioTerminal)

@@ -78,6 +78,7 @@ private Q_SLOTS:
     void badRequests_data();
     void badRequests();
     void stateSurvivesRestart();
+    void damagedStateIsRefusedAndKept_data();
     void damagedStateIsRefusedAndKept();
     void commandLine();
     void window();
@@ -241,12 +242,25 @@ void TestTerminalEmulator::stateSurvivesRestart()
     QCOMPARE(read, enrolment);
 }
 
+void TestTerminalEmulator::damagedStateIsRefusedAndKept_data()
+{
+    QTest::addColumn<QByteArray>("damaged");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("field of the wrong kind")
+        << QByteArray(R"({"terminals":{"a":{"family":"zk","users":[{"number":1}],"log":[],)"
+                      R"("nextId":1}}})")
+        << u"number"_s;
+    QTest::newRow("cut short") << QByteArray(R"({"terminals":{"a":{"fam)") << u"bozuk"_s;
+    QTest::newRow("someone else's file") << QByteArray(R"({"window":{"width":300}})")
+                                         << u"terminals"_s;
+}
+
 void TestTerminalEmulator::damagedStateIsRefusedAndKept()
 {
+    QFETCH(QByteArray, damaged);
+    QFETCH(QString, named);
     QTemporaryDir dir;
     const QString state = dir.filePath(u"state.json"_s);
-    const QByteArray damaged
-        = R"({"terminals":{"a":{"family":"zk","users":[{"number":1}],"log":[],"nextId":1}}})";
     QFile file(state);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(damaged);
@@ -254,7 +268,7 @@ void TestTerminalEmulator::damagedStateIsRefusedAndKept()
     EmulatorHost host;
     QString error;
     QVERIFY(!host.start({{u"a"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, state, &error));
-    QVERIFY2(error.contains(u"number"_s), qPrintable(error));
+    QVERIFY2(error.contains(named), qPrintable(error));
     QVERIFY(!host.start({{u"a"_s, u"smackbio"_s, QHostAddress::LocalHost, 0}}, state, &error));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), damaged);

@@ -65,10 +65,16 @@ bool Emulator::start(const QList<EmulatedTerminalConfig> &terminals, const QStri
             error = u"Durum dosyası okunamadı: %1 (%2)"_s.arg(stateFile, file.errorString());
             return false;
         }
+        const QByteArray content = file.readAll();
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-        if (!document.isObject()) {
-            error = u"Durum dosyası bozuk: %1 (%2)"_s.arg(stateFile, parseError.errorString());
+        const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+        // An empty file is a new state; anything else must be ours, or it would be overwritten.
+        if (!content.trimmed().isEmpty()
+            && (!document.isObject() || !document.object().value(u"terminals"_s).isObject())) {
+            error = u"Durum dosyası bozuk ya da bu programın değil: %1 (%2)"_s.arg(
+                stateFile, parseError.error == QJsonParseError::NoError
+                               ? u"\"terminals\" yok"_s
+                               : parseError.errorString());
             return false;
         }
         stored = document.object().value(u"terminals"_s).toObject();
