@@ -94,6 +94,17 @@ bool fill(QSqlDatabase &db, int people, int rows)
     return true;
 }
 
+QSqlDatabase openDatabase(const QString &name, const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, name);
+    db.setDatabaseName(path);
+    db.setUserName(u"SYSDBA"_s);
+    db.setPassword(u"rivepolta"_s);
+    if (!db.open())
+        out << db.lastError().text() << Qt::endl;
+    return db;
+}
+
 struct Timing
 {
     std::vector<double> ms;
@@ -155,14 +166,9 @@ int main(int argc, char *argv[])
             out << error << Qt::endl;
             return 1;
         }
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"fill"_s);
-        db.setDatabaseName(path);
-        db.setUserName(u"SYSDBA"_s);
-        db.setPassword(u"rivepolta"_s);
-        if (!db.open()) {
-            out << db.lastError().text() << Qt::endl;
+        QSqlDatabase db = openDatabase(u"fill"_s, path);
+        if (!db.isOpen())
             return 1;
-        }
         out << "Filling " << path << ": " << people << " people, " << rows << " passages"
             << Qt::endl;
         QElapsedTimer fillTimer;
@@ -179,14 +185,9 @@ int main(int argc, char *argv[])
         QFile::copy(copy, path);
     }
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"bench"_s);
-    db.setDatabaseName(path);
-    db.setUserName(u"SYSDBA"_s);
-    db.setPassword(u"rivepolta"_s);
-    if (!db.open()) {
-        out << db.lastError().text() << Qt::endl;
+    QSqlDatabase db = openDatabase(u"bench"_s, path);
+    if (!db.isOpen())
         return 1;
-    }
 
     Clock clock;
     PassageDecision decision(clock, BackupLine(folder + u"/Yedek/yedek.txt"_s));

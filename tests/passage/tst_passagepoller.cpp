@@ -16,6 +16,7 @@ private slots:
     void tickDoesNothing_data();
     void tickDoesNothing();
     void databaseErrorLosesNothing();
+    void lastRowCardReaderStopsLaterTicks();
 
 private:
     bool startPoller();
@@ -148,6 +149,21 @@ void TestPassagePoller::databaseErrorLosesNothing()
              u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
              " 25:Çıkış:Çıkış İzni Verildi Teşekkürler 25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
+}
+
+void TestPassagePoller::lastRowCardReaderStopsLaterTicks()
+{
+    QVERIFY(m_f->addTerminal(2, u"ZKSOFTWARE"_s, m_f->emulator.port(), u"Kart Okuyucu"_s));
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
+    QVERIFY(startPoller());
+    m_tdm->terminalFamily = 1; // as rule A gives for the first row
+    QVERIFY(m_poller->tick());
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
+    QCOMPARE(m_poller->cursor(), 1);
+    QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 2)));
+    QVERIFY(m_poller->tick());
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
+    QCOMPARE(m_f->recordsOnTerminal(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPassagePoller)

@@ -4,9 +4,9 @@
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
-#include <QDeadlineTimer>
 #include <QSqlQuery>
-#include <QTcpSocket>
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <memory>
 #include <vector>
@@ -25,28 +25,42 @@ bool isNetworkTerminal(const RegistryRow &row)
            && (TerminalRules::isZkCode(row.password) || row.password == u"SMACKBIO"_s);
 }
 
-// Which network terminals accept a connection, tried all at once within one timeout.
-QList<bool> reachable(const QList<RegistryRow> &rows, int timeoutMs)
+// Which network terminals answer, tried all at once, each on a thread of its own with a
+// control of its own made, used and destroyed there: an unreachable or silent terminal then
+// costs one connect timeout together with all the others.
+QList<bool> answering(const QList<RegistryRow> &rows, const TerminalSet &terminals, int waitMs)
 {
-    std::vector<std::unique_ptr<QTcpSocket>> sockets(size_t(rows.size()));
+    // Each thread writes only its own element, read once the thread has finished.
+    std::vector<char> result(size_t(rows.size()), 0);
+    std::vector<std::pair<qsizetype, std::unique_ptr<QThread>>> threads;
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        const int port = rows[i].ipPort.toInt();
-        if (!isNetworkTerminal(rows[i]) || port <= 0 || port > 65535)
+        const RegistryRow &row = rows[i];
+        if (!isNetworkTerminal(row))
             continue;
-        sockets[size_t(i)] = std::make_unique<QTcpSocket>();
-        sockets[size_t(i)]->connectToHost(rows[i].ipAdres, quint16(port));
+        char *answered = &result[size_t(i)];
+        threads.emplace_back(i, QThread::create([row, answered, &terminals] {
+            if (TerminalRules::isZkCode(row.password)) {
+                if (auto zk = terminals.makeZk(row.sira)) {
+                    *answered = zk->ConnectNetwork(row.ipAdres, row.ipPort.toInt());
+                    zk->Disconnect();
+                }
+            } else if (auto sb = terminals.makeSmackBio(row.sira)) {
+                *answered = sb->OpenTcpLink(row.sira, row.ipAdres, row.ipPort.toInt(), 0);
+                sb->CloseLink(row.sira);
+            }
+        }));
+        threads.back().second->start();
     }
-    QList<bool> result(rows.size(), false);
-    const QDeadlineTimer deadline(qMax(1, timeoutMs));
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        QTcpSocket *socket = sockets[size_t(i)].get();
-        if (!socket)
-            continue;
-        result[i] = socket->state() == QAbstractSocket::ConnectedState
-                    || socket->waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())));
-        socket->abort();
+    // A trial that outlasts the wait counts as no answer; its thread is still waited for.
+    const QDeadlineTimer deadline(qMax(1, waitMs));
+    QList<bool> answered(rows.size(), false);
+    for (const auto &[i, thread] : threads) {
+        if (thread->wait(deadline))
+            answered[i] = result[size_t(i)] != 0;
     }
-    return result;
+    for (const auto &entry : threads)
+        entry.second->wait();
+    return answered;
 }
 } // namespace
 
@@ -87,7 +101,8 @@ ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, Termi
 {
     ConnectResult result;
     int family = currentFamily;
-    const QList<bool> answered = reachable(rows, connectTimeoutMs);
+    // Room beyond the connect timeout for the greeting of a terminal that did connect.
+    const QList<bool> answered = answering(rows, terminals, 2 * connectTimeoutMs + 500);
     QList<qsizetype> connected;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const RegistryRow &row = rows[i];

@@ -22,9 +22,10 @@ struct ConnectResult
 };
 
 // Connects every row as the start does and marks the connected rows "Bağlandı" in registry
-// order. The network terminals are first reached all at once, each bounded by
-// `connectTimeoutMs`, so unreachable terminals cost one timeout together rather than one each;
-// only those that answered are then connected, one after another.
+// order. The network terminals are first tried all at once, each on its own thread with a
+// throwaway control, so unreachable terminals cost one connect timeout together rather than
+// one each; only those that answered are then connected, one after another, on the caller's
+// thread, which keeps the controls. `connectTimeoutMs` bounds how long the trial waits.
 ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, TerminalSet &terminals,
                          int connectTimeoutMs, int currentFamily);
 

@@ -6,6 +6,16 @@ TerminalSet::TerminalSet(ZkFactory zk, SmackBioFactory smackBio)
 {
 }
 
+std::unique_ptr<ZkTerminal> TerminalSet::makeZk(int slot) const
+{
+    return m_zkFactory ? m_zkFactory(slot) : nullptr;
+}
+
+std::unique_ptr<SmackBioTerminal> TerminalSet::makeSmackBio(int slot) const
+{
+    return m_smackBioFactory ? m_smackBioFactory(slot) : nullptr;
+}
+
 ZkTerminal *TerminalSet::zk(int slot)
 {
     if (slot < 1 || slot > kSlots || !m_zkFactory)

@@ -19,6 +19,11 @@ public:
 
     TerminalSet(ZkFactory zk, SmackBioFactory smackBio);
 
+    // A new control of the kind slot k uses, owned by the caller (for trying a terminal on
+    // another thread); null when the set has no factory.
+    std::unique_ptr<ZkTerminal> makeZk(int slot) const;
+    std::unique_ptr<SmackBioTerminal> makeSmackBio(int slot) const;
+
     // Control k of the family, or null for a slot outside 1 to 8.
     ZkTerminal *zk(int slot);
     SmackBioTerminal *smackBio(int slot);
