@@ -36,13 +36,13 @@ MainWindowData::MainWindowData(Tdm &dm)
 {
 }
 
-std::optional<MainWindowData::Institution> MainWindowData::institution(const QString &code,
-                                                                       QString *error) const
+std::optional<MainWindowData::Institution>
+MainWindowData::institution(const QSqlDatabase &db, const QString &code, QString *error) const
 {
     const auto number = wholeNumber(code);
     if (!number)
         return std::nullopt;
-    QSqlQuery query(m_dm.database());
+    QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(u"SELECT UNVANI, TEL1, DOGYER FROM KOOPERATIF WHERE BLGLKODU = ?"_s);
     query.addBindValue(*number);

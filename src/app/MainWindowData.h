@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QSqlDatabase;
 class Tdm;
 
 // The main window's own reads and writes, apart from its two grids.
@@ -18,8 +19,10 @@ public:
         QString workingMode; // TEL1: "Ofline" stops the live polling
         QString dogyer;      // switches the allowance panel off unless empty or "False"
     };
-    // The record of the institution `code` (BLGLKODU as decimal text); empty when there is none.
-    std::optional<Institution> institution(const QString &code, QString *error = nullptr) const;
+    // The record of the institution `code` (BLGLKODU as decimal text) in `db`; empty when there
+    // is none.
+    std::optional<Institution> institution(const QSqlDatabase &db, const QString &code,
+                                           QString *error = nullptr) const;
 
     struct Photo {
         QByteArray resim;

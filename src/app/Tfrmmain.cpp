@@ -233,7 +233,11 @@ bool Tfrmmain::start()
         goToFirstPassage();
         setWindowTitle(windowCaption);
         m_headerCaption->setText(headerText);
-        m_institutionLabel->setText(u" - "_s + m_institution.unvani + u' ');
+        error.clear();
+        const auto own = m_data.institution(m_dm.database(), m_dm.activeInstitutionCode, &error);
+        m_institutionLabel->setText(u" - "_s + (own ? own->unvani : QString()) + u' ');
+        if (!error.isEmpty())
+            showDatabaseError(error);
         m_data.ensureBackupFolder();
         deriveFamily(CommandMap::FamilyRule::A);
     }
@@ -244,7 +248,11 @@ bool Tfrmmain::start()
 void Tfrmmain::loadInstitution()
 {
     QString error;
-    m_institution = m_data.institution(m_dm.activeInstitutionCode, &error)
+    // The working mode and the panel switch come from the local file, which the sign-in never
+    // moves to a host.
+    const QSqlDatabase local = m_dm.localDatabase();
+    m_institution = m_data.institution(local.isOpen() ? local : m_dm.database(),
+                                       m_dm.activeInstitutionCode, &error)
                         .value_or(MainWindowData::Institution{});
     if (!error.isEmpty())
         showDatabaseError(error);
