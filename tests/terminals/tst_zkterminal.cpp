@@ -173,6 +173,10 @@ void TestZkTerminal::templates()
     m_zk->ReadLastError(code);
     QCOMPARE(code, int(TerminalError::BadRequest));
     QVERIFY(!m_zk->WriteTemplate(1, u"99"_s, 1, templateText(1)));
+    // Too big for one frame: refused before anything is sent.
+    QVERIFY(!m_zk->WriteTemplate(1, u"5"_s, 1, QString(2 * 1024 * 1024, u'A')));
+    m_zk->ReadLastError(code);
+    QCOMPARE(code, int(TerminalError::FrameTooLarge));
     // The link survives refusals.
     QVERIFY(m_zk->RefreshTerminal(1));
 }
