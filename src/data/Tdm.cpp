@@ -49,6 +49,7 @@ QString Tdm::openErrorText(const QString &path, const QString &databaseText)
         {"Is a directory", u"Bu yol bir klasör, veritabanı dosyası değil."_s},
         {"already opened", u"Veritabanı başka bir program tarafından kullanılıyor."_s},
         {"lock", u"Veritabanı başka bir program tarafından kullanılıyor."_s},
+        {"read-write access", u"Dosya salt okunur; program veritabanına yazamaz."_s},
         {"read-only", u"Dosya salt okunur; program veritabanına yazamaz."_s},
         {"Permission denied", u"Bu kullanıcının dosyaya erişim izni yok."_s},
         {"user name and password", u"Sunucu kullanıcı adı ya da parolası yanlış."_s},

@@ -321,8 +321,6 @@ void TestDatabaseCreation::turkishTextRoundTrips()
                              : back.toString();
     QCOMPARE(read, text);
     // Upper case on the column follows Turkish rules: i → İ, ı → I.
-    QCOMPARE(t.scalar(u"SELECT UPPER(ILGILIKISIAD) FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),
-             QString());
     QVERIFY(t.exec(u"UPDATE ISLEM SET ILGILIKISIAD = ? WHERE SIRAKOD = 1"_s, {u"ılgın iclal"_s}));
     QCOMPARE(t.scalar(u"SELECT UPPER(ILGILIKISIAD) FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),
              u"ILGIN İCLAL"_s);

@@ -18,6 +18,8 @@ private slots:
     void unreachableHostFailsAtTheProbe();
     void splitHost_data();
     void splitHost();
+    void openErrorNamesTheCause_data();
+    void openErrorNamesTheCause();
 };
 
 namespace {
@@ -135,6 +137,42 @@ void TestTdm::splitHost()
     HostProbe::splitHost(name, port, &gotHost, &gotPort);
     QCOMPARE(gotHost, host);
     QCOMPARE(gotPort, resolved);
+}
+
+void TestTdm::openErrorNamesTheCause_data()
+{
+    // Texts as Firebird gives them for each case.
+    QTest::addColumn<QString>("databaseText");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("not a database")
+        << u"file /d/DERNAMO.GDB is not a valid database Error opening database"_s
+        << u"Dosya bir veritabanı değil ya da bozuk."_s;
+    QTest::newRow("empty file") << u"I/O error during \"read\" operation for file \"/d/x\" - "
+                                   "File size is less than expected Error opening database"_s
+                                << u"Dosya bir veritabanı değil ya da bozuk."_s;
+    QTest::newRow("held by another process")
+        << u"Database already opened with engine instance, incompatible with current"_s
+        << u"Veritabanı başka bir program tarafından kullanılıyor."_s;
+    QTest::newRow("read-only file")
+        << u"no permission for read-write access to database /d/DERNAMO.GDB"_s
+        << u"Dosya salt okunur; program veritabanına yazamaz."_s;
+    QTest::newRow("lock folder not writable")
+        << u"operating system directive access failed - Permission denied - /tmp/firebird/"_s
+        << u"Bu kullanıcının dosyaya erişim izni yok."_s;
+    QTest::newRow("server not reached")
+        << u"Unable to complete network request to host \"10.0.0.9\"."_s
+        << u"Veritabanı sunucusuna ulaşılamadı."_s;
+    QTest::newRow("unknown text") << u"something else"_s << QString();
+}
+
+void TestTdm::openErrorNamesTheCause()
+{
+    QFETCH(QString, databaseText);
+    QFETCH(QString, cause);
+    const QString text = Tdm::openErrorText(u"/d/DERNAMO.GDB"_s, databaseText);
+    const QString expected = cause.isEmpty() ? QString() : cause + u"\n\n"_s;
+    QCOMPARE(text, u"Veritabanı açılamadı: /d/DERNAMO.GDB\n\n%1Veritabanının mesajı: %2"_s.arg(
+                       expected, databaseText));
 }
 
 QTEST_GUILESS_MAIN(TestTdm)
