@@ -213,6 +213,12 @@ bool Tfrmayar::keepEdits()
     return false;
 }
 
+void Tfrmayar::reject()
+{
+    if (keepEdits())
+        QDialog::reject();
+}
+
 void Tfrmayar::moveTo(int index)
 {
     if (index < 0 || index >= m_logic->rows().count() || !keepEdits())

@@ -31,6 +31,9 @@ public:
     static void edit(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
                      const TerminalFactories &terminals, QWidget *parent);
 
+    // Leaving keeps the operator's unsaved edits, as moving to another row does.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -267,6 +267,12 @@ bool Tfrmkoop::keepEdits()
     return false;
 }
 
+void Tfrmkoop::reject()
+{
+    if (keepEdits())
+        QDialog::reject();
+}
+
 void Tfrmkoop::moveTo(int index)
 {
     if (index < 0 || index >= m_rows.count() || !keepEdits())

@@ -34,6 +34,9 @@ public:
 
     static QStringList columns();
 
+    // Leaving keeps the operator's unsaved edits, as moving to another row does.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -3,9 +3,11 @@
 #include "Dialogs.h"
 #include "InstitutionService.h"
 #include "Tdm.h"
+#include "Tfrmkoop.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,8 +37,19 @@ Tfrmkoopsec::Tfrmkoopsec(Tdm &dm, Dialogs &dialogs, QWidget *parent)
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { chooseRow(row); });
 
+    // Only with no institution at all: a first start can then define one here.
+    m_define = new QPushButton(u"Kurum Tanımla"_s, this);
+    m_define->setObjectName(u"defineInstitutionButton"_s);
+    m_define->setAutoDefault(false);
+    m_define->hide();
+    connect(m_define, &QPushButton::clicked, this, [this] {
+        Tfrmkoop::edit(m_dm, m_dialogs, this);
+        reload();
+    });
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
+    layout->addWidget(m_define, 0, Qt::AlignLeft);
     resize(500, 320);
 }
 
@@ -64,6 +77,7 @@ void Tfrmkoopsec::reload()
     }
     if (!rows.isEmpty())
         m_grid->setCurrentCell(0, 1);
+    m_define->setVisible(rows.isEmpty());
     m_grid->setFocus();
 }
 

@@ -3,12 +3,13 @@
 #include <QDialog>
 
 class Dialogs;
+class QPushButton;
 class QTableWidget;
 class Tdm;
 
 // "Kurum Seçimi ": the session's institution is chosen here right after the sign-in. The screen
 // cannot be left without a choice, except when there is no institution at all: then the
-// operator may end the program.
+// operator may define one here or end the program.
 class Tfrmkoopsec : public QDialog
 {
     Q_OBJECT
@@ -32,4 +33,5 @@ private:
     Tdm &m_dm;
     Dialogs &m_dialogs;
     QTableWidget *m_grid = nullptr;
+    QPushButton *m_define = nullptr;
 };

@@ -74,6 +74,7 @@ private slots:
     void panelsAskModulePassword();
     void selectionCannotBeLeftWithoutChoice();
     void selectionWithoutInstitutionsLetsUserEnd();
+    void selectionWithoutInstitutionsOffersOne();
     void terminalSettingsScreen();
     void institutionScreen();
 };
@@ -219,6 +220,27 @@ void TestSignInScreens::selectionWithoutInstitutionsLetsUserEnd()
     QVERIFY(!Tfrmkoopsec::choose(*s.dm, s.dialogs, nullptr));
     QCOMPARE(s.dialogs.texts().size(), 2);
     QVERIFY(s.dm->activeInstitutionCode.isEmpty());
+}
+
+void TestSignInScreens::selectionWithoutInstitutionsOffersOne()
+{
+    Session s;
+    QVERIFY(s.open());
+    Tfrmkoopsec choice(*s.dm, s.dialogs);
+    choice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&choice));
+    auto *define = choice.findChild<QPushButton *>(u"defineInstitutionButton"_s);
+    QVERIFY(define->isVisible());
+    whenShown<Tfrmkoop>([](Tfrmkoop *screen) {
+        screen->findChild<RecordCommandBar *>()->newButton()->click();
+        screen->findChild<QLineEdit *>(u"titleEdit"_s)->setText(u"İlk Kurum"_s);
+        screen->findChild<RecordCommandBar *>()->exitButton()->click();
+    });
+    define->click();
+    auto *grid = choice.findChild<QTableWidget *>(u"institutionGrid"_s);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 1)->text(), u"İlk Kurum"_s); // the edit was kept on leaving
+    QVERIFY(!define->isVisible());
 }
 
 void TestSignInScreens::terminalSettingsScreen()
