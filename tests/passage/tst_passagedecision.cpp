@@ -10,6 +10,8 @@ class TestPassageDecision : public QObject
 private slots:
     void verdict_data();
     void verdict();
+    void otherCycles_data();
+    void otherCycles();
     void copiesPersonAndTerminal();
     void firstOverlappingAllowanceDecides();
     void unknownPersonRecordsNothing_data();
@@ -169,6 +171,78 @@ void TestPassageDecision::verdict()
     QCOMPARE(row.value(11).toTime(), entry ? QTime() : stored);
     QCOMPARE(out.feedback.open, open);
     QCOMPARE(out.feedback.extra, slot >= 3 ? 5000 : 0);
+}
+
+// The SmackBio (family 2) and card-reader (family 4) cycles apply the same decision with their
+// own profiles.
+void TestPassageDecision::otherCycles_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("miktar"); // -1: no allowance row
+    QTest::addColumn<int>("prior");
+    QTest::addColumn<bool>("departed");
+    QTest::addColumn<bool>("credit");
+    QTest::addColumn<QString>("aciklama");
+    QTest::addColumn<QVariant>("konu");
+    QTest::addColumn<QVariant>("ogunadi");
+    QTest::addColumn<QVariant>("bankaad");
+    QTest::addColumn<QVariant>("fiyat");
+    QTest::addColumn<QTime>("stored");
+    const QVariant sabah = text("Sabah");
+    const QTime t(9, 5, 42);
+    const QTime m(9, 5);
+    // clang-format off
+    QTest::newRow("SmackBio 1: account last, departed allowed") << 2 << 1 << 3 << 0 << true << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << t;
+    QTest::newRow("SmackBio 2: departed refused")                << 2 << 2 << 3 << 0 << true << false << kRefused << QVariant(u"Personel Ayrılmıştır"_s) << sabah << sabah << QVariant(1.0) << m;
+    QTest::newRow("SmackBio 1: fourth at TUTAR2")                << 2 << 1 << 5 << 3 << false << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(3.0) << t;
+    QTest::newRow("SmackBio 3: no account, bank only")           << 2 << 3 << -1 << 0 << false << false << kRefused << QVariant(kNo) << text("Tanımsız") << QVariant(kNoAccount) << kNull << m;
+    QTest::newRow("SmackBio 4: refusal leaves price empty")      << 2 << 4 << 1 << 1 << false << false << kRefused << QVariant(kNo) << sabah << sabah << kNull << m;
+    QTest::newRow("card 1: allowed")                             << 4 << 1 << 3 << 0 << false << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << m;
+    QTest::newRow("card 2: allowed, fourth at TUTAR3")           << 4 << 2 << 5 << 3 << false << false << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(4.0) << m;
+    QTest::newRow("card: no account, credit does not run")       << 4 << 1 << -1 << 0 << false << true << kRefused << QVariant(kNo) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << m;
+    QTest::newRow("card: departed last, credit cannot lift it")  << 4 << 1 << 3 << 0 << true << true << kRefused << QVariant(u"Personel Ayrılmıştır"_s) << sabah << sabah << QVariant(1.0) << m;
+    // clang-format on
+}
+
+void TestPassageDecision::otherCycles()
+{
+    QFETCH(int, family);
+    QFETCH(int, slot);
+    QFETCH(int, miktar);
+    QFETCH(int, prior);
+    QFETCH(bool, departed);
+    QFETCH(bool, credit);
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(Fixture::addPerson(t, 1, 25, credit ? u"True"_s : QString(), QString(),
+                               departed ? QVariant(QDate(2020, 1, 1)) : QVariant(),
+                               departed ? QVariant(Fixture::kDay.addDays(-1)) : QVariant()));
+    QVERIFY(Fixture::addAccount(t, u"Sabah"_s, QTime(8, 0), QTime(12, 0)));
+    if (miktar >= 0)
+        QVERIFY(Fixture::addAllowance(t, 1, u"Sabah"_s, miktar));
+    for (int i = 0; i < prior; ++i)
+        QVERIFY(Fixture::addEntry(t, i + 1, u"Sabah"_s, QTime(8, i)));
+    QVERIFY(t.exec(u"INSERT INTO KONTORHAKKI (TARIH, KONTOR, KARTID, TARIHB) VALUES (?, 5, 1, ?)"_s,
+                   {QDate(2024, 1, 1), QDate(2024, 12, 31)}));
+    FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
+    PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
+    const auto out = decision.handle(
+        t.db(), Fixture::identification(slot, u"25"_s, 0, QTime(9, 5, 42), family),
+        Fixture::terminal(slot), PassageProfile::forTerminal(family, slot));
+    QVERIFY2(out.status == PassageDecision::Status::Recorded, qPrintable(out.message));
+    QSqlQuery row(t.db());
+    QVERIFY(row.exec(u"SELECT ACIKLAMA, KONU, OGUNADI, BANKAAD, FIYAT, GELISSAAT FROM ISLEM"
+                     " WHERE SIRAKOD = %1"_s.arg(out.sirakod)));
+    QVERIFY(row.next());
+    const auto value = [&](int i) { return row.value(i).isNull() ? QVariant() : row.value(i); };
+    QTEST(row.value(0).toString(), "aciklama");
+    QTEST(value(1).isNull() ? QVariant() : QVariant(QString::fromUtf8(row.value(1).toByteArray())), "konu");
+    QTEST(value(2).isNull() ? QVariant() : QVariant(row.value(2).toString()), "ogunadi");
+    QTEST(value(3).isNull() ? QVariant() : QVariant(row.value(3).toString()), "bankaad");
+    QTEST(value(4).isNull() ? QVariant() : QVariant(row.value(4).toDouble()), "fiyat");
+    QTEST(row.value(5).toTime(), "stored");
+    QCOMPARE(out.feedback.extra, 0);
 }
 
 void TestPassageDecision::copiesPersonAndTerminal()

@@ -119,9 +119,10 @@ bool Judgement::accountRule()
 {
     if (m_account.isEmpty()) {
         m_row.bankaAd = kNoAccount;
-        if (!m_profile.noAccountKeepsAccountName)
+        if (!m_profile.noAccountWritesBankOnly) {
             m_row.ogunAdi = kNoAccount;
-        m_row.fiyat = refusedPrice();
+            m_row.fiyat = refusedPrice();
+        }
         refuse(kNoAllowance);
         return true;
     }

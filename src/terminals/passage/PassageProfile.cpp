@@ -23,7 +23,7 @@ PassageProfile smackBioTerminal(int slot)
     }
     if (slot >= 3) {
         p.exitWithoutPrice = true;
-        p.noAccountKeepsAccountName = true;
+        p.noAccountWritesBankOnly = true;
     }
     p.refusalLeavesPriceEmpty = slot >= 4;
     return p;

@@ -28,7 +28,7 @@ struct PassageProfile
     bool exitWithoutPrice = false;       // exit rows without FIYAT and GIDISTARIHI
     bool creditOnlyAfterAccountAllows = false;
     bool refusalLeavesPriceEmpty = false;
-    bool noAccountKeepsAccountName = false; // "Hesap Tanımsız" written to BANKAAD only
+    bool noAccountWritesBankOnly = false; // without an account: BANKAAD and the texts only
     int signalExtra = 0;                 // SignalExtra value after the feedback, 0 for none
 
     // The ZKTeco cycle's slot 1 to 4.
