@@ -58,8 +58,15 @@ void StartUp::addOptions(QCommandLineParser &parser)
     parser.addOption({kEnsureOption,
                       u"Ayarlardaki veritabanı yoksa sormadan oluşturur, sonra devam eder."_s});
     parser.addOption({{u"h"_s, u"help"_s}, u"Bu yardımı gösterir."_s});
-    for (const Mode &mode : modes())
+    QStringList valueOptions;
+    for (const Mode &mode : modes()) {
         parser.addOption({mode.name, mode.description});
+        for (const QString &name : mode.valueOptions) {
+            if (!valueOptions.contains(name))
+                parser.addOption({name, u"%1 için değer."_s.arg(mode.name), u"DEĞER"_s});
+            valueOptions << name;
+        }
+    }
 }
 
 bool StartUp::isConsoleRun(const QStringList &arguments)
@@ -101,6 +108,11 @@ int StartUp::run(const QStringList &arguments)
     if (!parser.positionalArguments().isEmpty())
         return fail(u"Beklenmeyen komut satırı değeri: %1"_s.arg(
             parser.positionalArguments().join(u' ')));
+
+    for (const Mode &mode : all) {
+        for (const QString &name : mode.valueOptions)
+            m_optionValues.insert(name, parser.value(name));
+    }
 
     m_settings = std::make_unique<AppSettings>(parser.value(kSettingsOption));
     if (!m_settings->isReadable())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,6 +31,7 @@ public:
         QString description; // one line for --help
         bool console;        // runs without a screen
         ModeFunction run;
+        QStringList valueOptions = {}; // options of this mode that take a value ("--name VALUE")
     };
 
     // run() returns this when the main window is open and the event loop should start.
@@ -51,6 +53,9 @@ public:
     // them. Returns the exit code, or RunEventLoop.
     int run(const QStringList &arguments);
 
+    // The value given to one of a mode's value options; empty when it was not given.
+    QString optionValue(const QString &name) const { return m_optionValues.value(name); }
+
     Dialogs &dialogs() { return m_dialogs; }
     QTextStream &out() { return m_out; }
     AppSettings *settings() const { return m_settings.get(); }
@@ -67,6 +72,7 @@ private:
 
     Dialogs &m_dialogs;
     QTextStream &m_out;
+    QHash<QString, QString> m_optionValues;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<Tdm> m_tdm;
     std::unique_ptr<QWidget> m_mainWindow; // destroyed before the data module
