@@ -169,6 +169,10 @@ void Emulator::accept(Served &served)
 void Emulator::readFrom(Connection *c)
 {
     QPointer<QTcpSocket> socket = c->socket;
+    if (socket->state() != QAbstractSocket::ConnectedState) {
+        socket->readAll(); // closing after a bad frame: nothing more is answered
+        return;
+    }
     c->codec.append(socket->readAll());
     for (;;) {
         QJsonObject request;
