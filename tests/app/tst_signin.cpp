@@ -22,6 +22,7 @@ private slots:
     void signIn();
     void plainPasswordUpgradedOnce();
     void loadReportsEmptyPersonnel();
+    void noDatabaseAtAllKeepsScreenOpen();
 };
 
 void TestSignIn::hostAddress_data()
@@ -183,6 +184,25 @@ void TestSignIn::loadReportsEmptyPersonnel()
     QVERIFY(t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI) VALUES (1, 'a')"_s));
     QVERIFY(login.load());
     QVERIFY(!login.personnelEmpty());
+}
+
+void TestSignIn::noDatabaseAtAllKeepsScreenOpen()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, REGISTER) VALUES (1, '127.0.0.1:1')"_s));
+    Tdm dm(t.settings());
+    QVERIFY(dm.open(nullptr));
+    // The local file is gone by the time the host fails.
+    t.settings().setValue(u"DatabasePath"_s, t.folder() + u"/YOK.GDB"_s);
+    ScriptedDialogs dialogs;
+    LoginService login(dm, dialogs);
+    QCOMPARE(login.signIn({QString(), u"KIRAZLI"_s, u"KIRAZLI"_s, false}), Outcome::StayOpen);
+    QCOMPARE(dm.loginAccepted, 0);
+    const QStringList texts = dialogs.texts();
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[0], LoginService::unreachableHostText());
+    QVERIFY(texts[1].contains(u"YOK.GDB"_s));
 }
 
 QTEST_MAIN(TestSignIn)

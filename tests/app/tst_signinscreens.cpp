@@ -7,6 +7,7 @@
 #include "TerminalFactories.h"
 #include "TestDatabase.h"
 #include "Tfrmayar.h"
+#include "Tfrmclient.h"
 #include "Tfrmkoop.h"
 #include "Tfrmkoopsec.h"
 
@@ -70,6 +71,7 @@ private slots:
     void signInWithPrefilledFallbackAndChoose();
     void refusedSignInKeepsWorkingMode();
     void enterMovesFromUserToPassword();
+    void hostAddressScreen();
     void panelsAskModulePassword_data();
     void panelsAskModulePassword();
     void selectionCannotBeLeftWithoutChoice();
@@ -150,6 +152,26 @@ void TestSignInScreens::enterMovesFromUserToPassword()
     logo.findChild<QPushButton *>(u"cancelButton"_s)->click();
     QVERIFY(!logo.isVisible());
     QCOMPARE(s.dm->loginAccepted, 0);
+}
+
+void TestSignInScreens::hostAddressScreen()
+{
+    Session s;
+    QVERIFY(s.open());
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, REGISTER) VALUES (2, 'ESKI')"_s));
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU) VALUES (5)"_s));
+    Tfrmclient screen(*s.dm, s.dialogs);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QCOMPARE(screen.windowTitle(), u"Ana Makina Bağlantısı"_s);
+    auto *address = screen.findChild<QLineEdit *>(u"hostAddressEdit"_s);
+    QCOMPARE(address->text(), u"ESKI"_s);
+    address->setText(u" SRV01 "_s);
+    screen.findChild<QPushButton *>(u"saveButton"_s)->click();
+    QCOMPARE(s.t.scalar(u"SELECT REGISTER FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(),
+             u"SRV01"_s);
+    QVERIFY(s.t.scalar(u"SELECT REGISTER FROM KOOPERATIF WHERE BLGLKODU = 5"_s).isNull());
+    QVERIFY(s.dialogs.texts().isEmpty());
 }
 
 void TestSignInScreens::panelsAskModulePassword_data()
