@@ -67,6 +67,7 @@ private slots:
     void commandSuspendsPollingAndDerivesFamily_data();
     void commandSuspendsPollingAndDerivesFamily();
     void commandWithoutScreenIsDisabled();
+    void screensThatChangeDataShowItAfterwards();
     void pagesReadEveryRowOnceAcrossEqualKeys();
     void newPassageComesOnTopWithoutReread();
     void deleteRowOnlyOnYes_data();
@@ -235,31 +236,37 @@ void TestMainWindow::commandSuspendsPollingAndDerivesFamily_data()
     QTest::addColumn<int>("familyWhileOpen");
     QTest::addColumn<int>("familyAfter");
     QTest::addColumn<int>("reportKind");
+    QTest::addColumn<bool>("closesLinks");
 
     const QString finger = u"Parmak İzi Okuyucu"_s, card = u"Kart Okuyucu"_s;
     // The family is 3 before each command, so "kept" and "set to 0" can be told apart.
     QTest::newRow("A card reader") << u"Tuvalet Hareket Giriş"_s << u"ZKSOFTWARE"_s << card << 0
-                                   << 4 << -1;
+                                   << 4 << -1 << false;
     QTest::newRow("B card reader ignores PORTNO")
-        << u"Cihaz Bağlantı Tanımı"_s << u"ZKSOFTWARE"_s << card << 0 << 1 << -1;
+        << u"Cihaz Bağlantı Tanımı"_s << u"ZKSOFTWARE"_s << card << 0 << 1 << -1 << false;
     QTest::newRow("A MAGICPASS 2 stays 0")
-        << u"Toplu Tuvalet Hakkı Ver"_s << u"MAGICPASS 2"_s << finger << 0 << 0 << -1;
-    QTest::newRow("B MAGICPASS 2") << u"Yedek Al"_s << u"MAGICPASS 2"_s << finger << 0 << 3 << -1;
+        << u"Toplu Tuvalet Hakkı Ver"_s << u"MAGICPASS 2"_s << finger << 0 << 0 << -1 << false;
+    QTest::newRow("B MAGICPASS 2")
+        << u"Yedek Al"_s << u"MAGICPASS 2"_s << finger << 0 << 3 << -1 << false;
     QTest::newRow("B SMACKBIO2") << u"Sms Hesap Tanım"_s << u"SMACKBIO2"_s << finger << 0 << 4
-                                 << -1;
+                                 << -1 << false;
     QTest::newRow("C unknown code") << u"Cihazdaki Tüm Bilgileri Sil"_s << u"GOLDENKEY"_s
-                                    << finger << 0 << 2 << -1;
+                                    << finger << 0 << 2 << -1 << true;
+    QTest::newRow("A transfer closes SmackBio links")
+        << u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s << u"SMACKBIO"_s << finger << 0 << 2 << -1
+        << true;
     QTest::newRow("A SMACKBIO") << u"Toplu Sms Gönder"_s << u"SMACKBIO"_s << finger << 0 << 2
-                                << -1;
+                                << -1 << false;
     QTest::newRow("keep while open") << u"Personel Kayıt İşlemi"_s << u"ZKSOFTWARE"_s << finger
-                                     << 3 << 3 << -1;
+                                     << 3 << 3 << -1 << false;
     QTest::newRow("report kind of a list")
-        << u"Personel Bölüm Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 5;
+        << u"Personel Bölüm Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 5 << false;
     QTest::newRow("report kind of a passage report")
-        << u"Günlük Personel Tuvalet Geçiş Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 0;
+        << u"Günlük Personel Tuvalet Geçiş Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 0
+        << false;
     QTest::newRow("daily entry/exit list")
         << u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s << u"ZKSOFTWARE"_s << finger << 0 << 1
-        << 10;
+        << 10 << false;
 }
 
 void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
@@ -270,7 +277,10 @@ void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
     QFETCH(int, familyWhileOpen);
     QFETCH(int, familyAfter);
     QFETCH(int, reportKind);
+    QFETCH(bool, closesLinks);
 
+    int linksClosed = 0;
+    m_seams.closeSmackBioLinks = [&linksClosed] { ++linksClosed; };
     addTerminal(1, password, portNo);
     addTerminal(2, u"SMACKBIO"_s, u"Parmak İzi Okuyucu"_s);
     QVERIFY(m_db->exec(u"INSERT INTO DURUM (SIRA) VALUES (1)"_s));
@@ -279,10 +289,11 @@ void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
     QVERIFY(index >= 0);
     const CommandMap::Command &c = CommandMap::commands().at(index);
 
-    int seenFamily = -1, seenReportKind = -1;
+    int seenFamily = -1, seenReportKind = -1, seenLinksClosed = -1;
     QVariant seenDurum;
     window->setScreen(c.screen, [&](QWidget *parent) {
         QCOMPARE(parent, window.get());
+        seenLinksClosed = linksClosed;
         seenFamily = m_dm->terminalFamily;
         seenReportKind = m_dm->reportKind;
         seenDurum = m_db->scalar(u"SELECT COUNT(*) FROM DURUM"_s);
@@ -296,6 +307,37 @@ void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
     QCOMPARE(m_dm->terminalFamily, familyAfter);
     QCOMPARE(seenReportKind, reportKind);
     QCOMPARE(seenDurum.toInt(), c.clearDurum ? 0 : 1);
+    QCOMPARE(seenLinksClosed, closesLinks ? 1 : 0);
+}
+
+void TestMainWindow::screensThatChangeDataShowItAfterwards()
+{
+    for (int i = 1; i <= 3; ++i)
+        insertPassage(i, u"1"_s, u"Giriş"_s, u"Giriş Reddedildi"_s);
+    auto window = startedWindow(u"Online"_s);
+    window->setScreen(CommandMap::Screen::SqlScreen, [this](QWidget *) {
+        QVERIFY(m_db->exec(u"DELETE FROM ISLEM WHERE SIRAKOD = 3"_s));
+        QVERIFY(m_db->exec(u"UPDATE ISLEM SET ACIKLAMA = 'Düzeltildi' WHERE SIRAKOD = 1"_s));
+        insertPassage(2, u"1"_s, u"Çıkış"_s, u"Çıkış İzni Verildi Teşekkürler"_s);
+    });
+    window->setScreen(CommandMap::Screen::Institution, [this](QWidget *) {
+        QVERIFY(m_db->exec(u"UPDATE KOOPERATIF SET TEL1 = 'Ofline'"_s));
+    });
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    grid->setCurrentIndex(window->passageModel()->index(2, 0));
+    window->runCommand(commandIndex(u"Sql Ekranı"_s));
+    PassageTableModel *model = window->passageModel();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << model->text(row, PassageTableModel::Sirakod) + u' '
+                    + model->text(row, PassageTableModel::Aciklama);
+    QCOMPARE(rows, (QStringList{u"2 Giriş Reddedildi"_s, u"2 Çıkış İzni Verildi Teşekkürler"_s,
+                                u"1 Düzeltildi"_s}));
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    QCOMPARE(window->workingMode(), u"Online"_s);
+    window->runCommand(commandIndex(u"Kurum Tanımı"_s));
+    QCOMPARE(window->workingMode(), u"Ofline"_s);
 }
 
 void TestMainWindow::commandWithoutScreenIsDisabled()
