@@ -159,6 +159,8 @@ QWidget *Tfrmmain::buildTabs()
     m_terminals = new TerminalGridModel(m_dm, this);
     m_terminalGrid = readOnlyGrid(u"terminalGrid"_s);
     m_terminalGrid->setModel(m_terminals);
+    // A selection would paint over the state colours; the current row still counts.
+    m_terminalGrid->setSelectionMode(QAbstractItemView::NoSelection);
     m_terminalGrid->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(m_terminalGrid, 1);
     m_downloadButton = new QPushButton(u"Cihazdan Verileri Al"_s);
