@@ -98,7 +98,8 @@ TLogo::TLogo(Tdm &dm, Dialogs &dialogs, QWidget *parent)
     status->setSizeGripEnabled(false);
     status->addWidget(panel(u"Velindo Yazılım"_s, u"makerPanel"_s, status));
     status->addWidget(panel(u"www.velindo.com.tr"_s, u"webPanel"_s, status));
-    m_terminalPanel = panel(u"Cihaz Bağlantı Ayarı Yapınız"_s, u"terminalSettingsPanel"_s, status);
+    m_terminalPanel = panel(u"Cihaz Bağlantı Ayarı Yapınız"_s, u"terminalSettingsPanel"_s,
+                            status);
     m_terminalPanel->setStyleSheet(u"background-color: yellow;"_s);
     status->addWidget(m_terminalPanel, 1);
     m_sqlPanel = panel(u"Sql"_s, u"sqlPanel"_s, status);

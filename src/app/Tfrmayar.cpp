@@ -59,12 +59,13 @@ Tfrmayar::Tfrmayar(QSqlDatabase db, const AppSettings &settings, Dialogs &dialog
     m_sira->setValidator(numbers);
     m_sira->setMaximumWidth(50);
     m_deviceName = lineEdit(u"deviceNameEdit"_s, 120, page);
-    m_connectionType = comboBox(u"connectionTypeCombo"_s, {u"Ethernet"_s, u"Comm Port"_s, QString()},
-                             false, page);
-    m_reader = comboBox(u"readerCombo"_s, {u"Parmak İzi Okuyucu"_s, u"Kart Okuyucu"_s}, false, page);
+    m_connectionType = comboBox(u"connectionTypeCombo"_s,
+                                {u"Ethernet"_s, u"Comm Port"_s, QString()}, false, page);
+    m_reader = comboBox(u"readerCombo"_s, {u"Parmak İzi Okuyucu"_s, u"Kart Okuyucu"_s}, false,
+                        page);
     m_ipAddress = lineEdit(u"ipAddressEdit"_s, 50, page);
     m_direction = comboBox(u"directionCombo"_s,
-                        {u"Giriş"_s, u"Çıkış"_s, u"Giriş / Çıkış"_s, QString()}, false, page);
+                           {u"Giriş"_s, u"Çıkış"_s, u"Giriş / Çıkış"_s, QString()}, false, page);
 
     auto *machineRow = new QHBoxLayout;
     machineRow->addWidget(m_machineNumber);

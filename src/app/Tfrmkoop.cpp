@@ -185,7 +185,9 @@ void Tfrmkoop::showRow(int index)
         index = 0;
     m_index = index;
     const QVariantMap row = m_rows.row(index);
-    auto text = [&row](const char *column) { return row.value(QString::fromLatin1(column)).toString(); };
+    auto text = [&row](const char *column) {
+        return row.value(QString::fromLatin1(column)).toString();
+    };
     m_code->setText(DbRules::wholeNumberText(row.value(u"BLGLKODU"_s)));
     m_title->setText(text("UNVANI"));
     m_manager->setText(text("ADI_SOYADI"));

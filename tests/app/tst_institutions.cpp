@@ -117,7 +117,8 @@ void TestInstitutions::listAndChoice()
 {
     TestDatabase t;
     QVERIFY(t.isValid());
-    QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (3.0, 'Üçüncü Fabrika')"_s));
+    QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (3.0, ?)"_s,
+                   {u"Üçüncü Fabrika"_s}));
     QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'Merkez')"_s));
     Tdm dm(t.settings());
     QVERIFY(dm.open(nullptr));

@@ -179,8 +179,9 @@ void TestSignInScreens::panelsAskModulePassword_data()
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("terminal settings, right") << u"terminalSettingsPanel"_s << u"35723572"_s << true;
-    QTest::newRow("terminal settings, wrong") << u"terminalSettingsPanel"_s << u"KIRAZLI"_s << false;
+    const QString terminal = u"terminalSettingsPanel"_s;
+    QTest::newRow("terminal settings, right") << terminal << u"35723572"_s << true;
+    QTest::newRow("terminal settings, wrong") << terminal << u"KIRAZLI"_s << false;
     QTest::newRow("sql, right") << u"sqlPanel"_s << u"35723572"_s << true;
     QTest::newRow("sql, wrong") << u"sqlPanel"_s << QString() << false;
 }

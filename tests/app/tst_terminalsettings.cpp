@@ -20,7 +20,8 @@ public:
     bool start(const QString &family, quint16 port, const QString &stateFile)
     {
         const quint32 r = QRandomGenerator::global()->bounded(1u, 0xfffffeu);
-        address = u"127.%1.%2.%3"_s.arg((r >> 16) & 0xff).arg((r >> 8) & 0xff).arg(qMax(1u, r & 0xff));
+        address = u"127.%1.%2.%3"_s.arg((r >> 16) & 0xff).arg((r >> 8) & 0xff)
+                      .arg(qMax(1u, r & 0xff));
         const QString program = qEnvironmentVariable("VELINDO_TEST_BINARY_DIR")
                                 + u"/tools/terminal-emulator/terminal-emulator"_s;
         m_process.start(program, {u"serve"_s, u"--family"_s, family, u"--listen"_s,
