@@ -10,6 +10,7 @@
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 #include "Tfrmayar.h"
+#include "Tfrmkoop.h"
 #include "Tfrmmain.h"
 
 #include <QObject>
@@ -59,6 +60,8 @@ public:
         m_window = &window;
         window.setScreen(CommandMap::Screen::TerminalSettings,
                          [this](QWidget *parent) { openTerminalSettings(parent); });
+        window.setScreen(CommandMap::Screen::Institution,
+                         [this](QWidget *parent) { Tfrmkoop::edit(m_dm, m_dialogs, parent); });
     }
 
 private:

@@ -1,4 +1,5 @@
 // The main window with its real parts against the terminal emulator, run as its own process.
+#include "CommandMap.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
 #include "ScriptedDialogs.h"
@@ -7,6 +8,7 @@
 #include "TestDatabase.h"
 #include "Tfrmmain.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -121,6 +123,16 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
     });
     QVERIFY(window->start());
     QCOMPARE(m_dm->terminalFamily, 1);
+    // Screens that exist are reachable; the others wait, shown disabled.
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        const auto screen = commands.at(i).screen;
+        const bool present = screen == CommandMap::Screen::TerminalSettings
+                             || screen == CommandMap::Screen::Institution
+                             || screen == CommandMap::Screen::Exit;
+        QVERIFY2(window->commandAction(i)->isEnabled() == present,
+                 qPrintable(commands.at(i).text));
+    }
     TerminalGridModel *terminals = window->terminalModel();
     QCOMPARE(terminals->data(terminals->index(0, TerminalGridModel::Durumu)).toString(),
              u"Bağlandı"_s);
