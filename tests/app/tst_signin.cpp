@@ -12,6 +12,29 @@ using namespace Qt::StringLiterals;
 using Outcome = LoginService::Outcome;
 Q_DECLARE_METATYPE(LoginService::Outcome)
 
+namespace {
+// A fresh database, the data module open on it, and the sign-in logic with scripted dialogs.
+struct Fixture
+{
+    TestDatabase t;
+    std::unique_ptr<Tdm> dm;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<LoginService> login;
+
+    bool open()
+    {
+        dm = std::make_unique<Tdm>(t.settings());
+        QString error;
+        if (!t.isValid() || !dm->open(&error)) {
+            qWarning().noquote() << t.errorText() << error;
+            return false;
+        }
+        login = std::make_unique<LoginService>(*dm, dialogs);
+        return true;
+    }
+};
+} // namespace
+
 class TestSignIn : public QObject
 {
     Q_OBJECT
@@ -96,26 +119,22 @@ void TestSignIn::signIn()
     QFETCH(QString, host);
     QFETCH(QString, mode);
 
-    TestDatabase t;
-    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    Fixture f;
+    QVERIFY(f.open());
+    TestDatabase &t = f.t;
     QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1, REGISTER) VALUES (1, 'Online', ?)"_s,
                    {host.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : host}));
     QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1) VALUES (2, 'Online')"_s));
     int sira = 0;
     for (const QString &line : users) {
-        const QStringList f = line.split(u'|');
-        const QString parola = f[1].startsWith(u'#') ? PasswordHash::hash(f[1].mid(1)) : f[1];
+        const QStringList v = line.split(u'|');
+        const QString parola = v[1].startsWith(u'#') ? PasswordHash::hash(v[1].mid(1)) : v[1];
         QVERIFY(t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, AD, SOYAD) "
                        u"VALUES (?, ?, ?, ?, ?)"_s,
-                       {++sira, f[0], parola, f[2], f[3]}));
+                       {++sira, v[0], parola, v[2], v[3]}));
     }
-
-    Tdm dm(t.settings());
-    QString error;
-    QVERIFY2(dm.open(&error), qPrintable(error));
-    ScriptedDialogs dialogs;
-    LoginService login(dm, dialogs);
-    QVERIFY(login.load());
+    Tdm &dm = *f.dm;
+    QVERIFY(f.login->load());
 
     LoginRequest request;
     request.workingMode = mode;
@@ -125,7 +144,7 @@ void TestSignIn::signIn()
     request.userName = user;
     request.password = password;
     request.fallbackPrefilled = prefilled;
-    QTEST(login.signIn(request), "outcome");
+    QTEST(f.login->signIn(request), "outcome");
 
     QFETCH(Outcome, outcome);
     QCOMPARE(dm.loginAccepted, outcome == Outcome::Accepted ? 1 : 0);
@@ -134,7 +153,7 @@ void TestSignIn::signIn()
     QCOMPARE(dm.userLogin, outcome == Outcome::Accepted && !dm.userNumber.isEmpty() ? user
                                                                                    : QString());
     QCOMPARE(dm.connectionMode, u"server"_s);
-    QTEST(dialogs.texts().contains(LoginService::unreachableHostText()), "unreachableShown");
+    QTEST(f.dialogs.texts().contains(LoginService::unreachableHostText()), "unreachableShown");
     // The working mode lands in the first institution row, refused or not.
     QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 1"_s).toString(), mode);
     QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(),
@@ -144,18 +163,16 @@ void TestSignIn::signIn()
 
 void TestSignIn::plainPasswordUpgradedOnce()
 {
-    TestDatabase t;
-    QVERIFY(t.isValid());
+    Fixture f;
+    QVERIFY(f.open());
+    TestDatabase &t = f.t;
     QVERIFY(t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, AD, SOYAD) "
                    u"VALUES (5, 'mehmet', 'eski', 'Mehmet', 'Öz')"_s));
-    Tdm dm(t.settings());
-    QVERIFY(dm.open(nullptr));
-    ScriptedDialogs dialogs;
-    LoginService login(dm, dialogs);
+    LoginService &login = *f.login;
     LoginRequest request{QString(), u"mehmet"_s, u"eski"_s, false};
 
     QCOMPARE(login.signIn(request), Outcome::Accepted);
-    QCOMPARE(dm.userNumber, u"5"_s);
+    QCOMPARE(f.dm->userNumber, u"5"_s);
     const QString stored = t.scalar(u"SELECT PAROLA FROM PERSONEL"_s).toString();
     QVERIFY2(PasswordHash::isHashed(stored), qPrintable(stored));
     QVERIFY(PasswordHash::verify(u"eski"_s, stored));
@@ -166,40 +183,34 @@ void TestSignIn::plainPasswordUpgradedOnce()
     // The stored hash typed as a password is no way in.
     request.password = stored;
     QCOMPARE(login.signIn(request), Outcome::Refused);
-    QVERIFY(dialogs.texts().isEmpty());
+    QVERIFY(f.dialogs.texts().isEmpty());
 }
 
 void TestSignIn::loadReportsEmptyPersonnel()
 {
-    TestDatabase t;
-    QVERIFY(t.isValid());
-    QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1) VALUES (4, 'Ofline')"_s));
-    Tdm dm(t.settings());
-    QVERIFY(dm.open(nullptr));
-    ScriptedDialogs dialogs;
-    LoginService login(dm, dialogs);
+    Fixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1) VALUES (4, 'Ofline')"_s));
+    LoginService &login = *f.login;
     QVERIFY(login.load());
     QVERIFY(login.personnelEmpty());
     QCOMPARE(login.workingMode(), u"Ofline"_s);
-    QVERIFY(t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI) VALUES (1, 'a')"_s));
+    QVERIFY(f.t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI) VALUES (1, 'a')"_s));
     QVERIFY(login.load());
     QVERIFY(!login.personnelEmpty());
 }
 
 void TestSignIn::noDatabaseAtAllKeepsScreenOpen()
 {
-    TestDatabase t;
-    QVERIFY(t.isValid());
-    QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, REGISTER) VALUES (1, '127.0.0.1:1')"_s));
-    Tdm dm(t.settings());
-    QVERIFY(dm.open(nullptr));
+    Fixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, REGISTER) VALUES (1, '127.0.0.1:1')"_s));
     // The local file is gone by the time the host fails.
-    t.settings().setValue(u"DatabasePath"_s, t.folder() + u"/YOK.GDB"_s);
-    ScriptedDialogs dialogs;
-    LoginService login(dm, dialogs);
-    QCOMPARE(login.signIn({QString(), u"KIRAZLI"_s, u"KIRAZLI"_s, false}), Outcome::StayOpen);
-    QCOMPARE(dm.loginAccepted, 0);
-    const QStringList texts = dialogs.texts();
+    f.t.settings().setValue(u"DatabasePath"_s, f.t.folder() + u"/YOK.GDB"_s);
+    const LoginRequest request{QString(), u"KIRAZLI"_s, u"KIRAZLI"_s, false};
+    QCOMPARE(f.login->signIn(request), Outcome::StayOpen);
+    QCOMPARE(f.dm->loginAccepted, 0);
+    const QStringList texts = f.dialogs.texts();
     QCOMPARE(texts.size(), 2);
     QCOMPARE(texts[0], LoginService::unreachableHostText());
     QVERIFY(texts[1].contains(u"YOK.GDB"_s));
