@@ -4,6 +4,7 @@
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
 #include "MainWindowWiring.h"
+#include "PollOnceCommand.h"
 #include "Tdm.h"
 #include "Tfrmmain.h"
 
@@ -27,6 +28,7 @@ QList<StartUp::Mode> StartUp::modes()
     return {
         {u"check"_s, u"Veritabanını açar, açılan veritabanını yazar ve çıkar."_s, true,
          &StartUp::printOpenedDatabase},
+        {u"poll-once"_s, u"Terminalleri bir kez yoklar, kaydedilen her geçişi bir satır yazar ve çıkar (--institution KOD)."_s, true, [](StartUp &s) { QTextStream err(stderr); return PollOnceCommand::run(*s.dataModule(), s.optionValue(u"institution"_s), s.out(), err); }, {u"institution"_s}},
     };
 }
 

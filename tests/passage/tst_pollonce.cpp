@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-// The poll-once command end to end, and killed at every checkpoint of the road from the
+// `velindo --poll-once` end to end, and killed at every checkpoint of the road from the
 // terminal's log to a committed passage: whatever the moment, each record presented at the
 // terminal ends up recorded exactly once.
 class TestPollOnce : public QObject
@@ -55,7 +55,7 @@ int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra
     if (crashAt > 0)
         env.insert(u"VELINDO_CRASH_AT"_s, QString::number(crashAt));
     process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + u"/poll_once_runner"_s,
+    process.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
                   QStringList{u"--poll-once"_s, u"--settings"_s, m_f->db.settingsFile()} + extra);
     const bool finished = process.waitForFinished(60000);
     m_f->db.db().open();
