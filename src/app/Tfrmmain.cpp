@@ -7,6 +7,7 @@
 #include "PassageDetailsView.h"
 #include "PassageTableModel.h"
 #include "PhotoView.h"
+#include "RecordCommandBar.h"
 #include "Tdm.h"
 #include "TerminalGridModel.h"
 #include "TerminalRules.h"
@@ -29,7 +30,6 @@ namespace {
 const QString headerText = u"VELINDO TUVALET TAKİP PROGRAMI"_s;
 const QString windowCaption
     = u"VELINDO TUVALET TAKİP PROGRAMI (PARMAK İZİ - KART - YÜZ OKUMALI TURNİKE GEÇİŞ SİSTEMLİ)"_s;
-const QString deleteQuestion = u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s;
 constexpr int PollIntervalMs = 1500;
 
 QTableView *readOnlyGrid(const QString &name)
@@ -420,7 +420,8 @@ void Tfrmmain::deleteCurrentRow()
     const int row = currentPassageRow();
     if (row < 0)
         return;
-    if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s, deleteQuestion))
+    if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s,
+                            RecordCommandBar::deleteQuestion()))
         return;
     QString error;
     if (!m_data.deletePassage(m_passages->value(row, PassageTableModel::Sirakod).toLongLong(),
