@@ -117,6 +117,8 @@ void TestTerminalRegistry::connectAll()
         QVERIFY(server.listen(QHostAddress::LocalHost));
         closedPort = server.serverPort();
     }
+    QTcpServer silent; // the kernel accepts the connection; nobody replies
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
     const auto add = [&](int sira, const QString &password, const QString &address, int port,
                          const QString &portNo = u"Parmak İzi Okuyucu"_s) {
         return t.exec(u"INSERT INTO BAGLANTI (SIRA, PASSWORD, IPADRES, IPPORT, PORTNO) VALUES"
@@ -130,7 +132,7 @@ void TestTerminalRegistry::connectAll()
     QVERIFY(add(4, u"GOLDENKEY"_s,   QString(), 0));
     QVERIFY(add(5, u"MAGICPASS 2"_s, u"127.0.0.1"_s, emulator.port(0)));
     QVERIFY(add(9, u"ZKSOFTWARE"_s,  u"127.0.0.1"_s, emulator.port(0)));  // above the eight slots
-    QVERIFY(add(6, u"SMACKBIO"_s,    u"10.255.255.1"_s, 5005));           // drops every packet
+    QVERIFY(add(6, u"SMACKBIO"_s,    u"127.0.0.1"_s, silent.serverPort())); // connects, never answers
     QVERIFY(add(7, u"MAGICPASS"_s,   u"127.0.0.1"_s, emulator.port(1)));  // answers as another family
     QVERIFY(add(8, lastPassword,     u"127.0.0.1"_s, emulator.port(0), lastPortNo));
     // clang-format on
