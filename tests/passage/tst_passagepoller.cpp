@@ -17,6 +17,7 @@ private slots:
     void tickDoesNothing();
     void databaseErrorLosesNothing();
     void lastRowCardReaderStopsLaterTicks();
+    void unwritableJournalLeavesTheTerminalAlone();
 
 private:
     bool startPoller();
@@ -164,6 +165,26 @@ void TestPassagePoller::lastRowCardReaderStopsLaterTicks()
     QVERIFY(m_poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
     QCOMPARE(m_f->recordsOnTerminal(), 1);
+}
+
+void TestPassagePoller::unwritableJournalLeavesTheTerminalAlone()
+{
+    QVERIFY(m_f->db.exec(u"CREATE EXCEPTION REFUSED 'refused'"_s));
+    QVERIFY(m_f->db.exec(u"CREATE TRIGGER REFUSE_ALL FOR TERMINALKAYIT BEFORE INSERT AS BEGIN"
+                         " EXCEPTION REFUSED; END"_s));
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
+    QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
+    QVERIFY(startPoller());
+    QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
+    QVERIFY(!m_poller->tick());
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(m_f->recordsOnTerminal(), 2);
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
+
+    QVERIFY(m_f->db.exec(u"DROP TRIGGER REFUSE_ALL"_s));
+    QVERIFY(m_poller->tick());
+    QCOMPARE(m_f->passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"_s);
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPassagePoller)
