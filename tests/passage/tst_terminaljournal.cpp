@@ -12,6 +12,7 @@ private slots:
     void stagedRecordsWaitForTheClearing();
     void unclearedReadIsNotJournaledTwice();
     void clearedReadIsConfirmedByTheNextRead();
+    void oddUserNumberIsStoredAndMatched();
     void databaseErrorKeepsTheRestForLater();
 
 private:
@@ -95,6 +96,20 @@ void TestTerminalJournal::clearedReadIsConfirmedByTheNextRead()
     QCOMPARE(pending[0].id, first[0]);
     QCOMPARE(pending[1].id, first[1]);
     QCOMPARE(pending[2].id, next[0]);
+}
+
+void TestTerminalJournal::oddUserNumberIsStoredAndMatched()
+{
+    TerminalJournal journal(m_db->db(), m_clock);
+    // Longer than the column and with letters outside the database's character set.
+    const auto read = records({QString(35, u'7') + u"字ş"_s, u"25"_s});
+    QVERIFY2(journal.stageRead(1, 2, read), qPrintable(journal.errorText()));
+    QVERIFY(journal.stageRead(1, 2, read)); // still on the terminal: not journaled twice
+    QVERIFY(journal.markCleared(1, 2));
+    const QList<JournalEntry> pending = journal.pending();
+    QCOMPARE(pending.size(), 2);
+    QCOMPARE(pending[0].id.userNumber, QString(30, u'7'));
+    QCOMPARE(pending[1].id, read[1]);
 }
 
 void TestTerminalJournal::databaseErrorKeepsTheRestForLater()

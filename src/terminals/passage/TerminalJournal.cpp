@@ -12,7 +12,20 @@ using namespace Qt::StringLiterals;
 namespace {
 const auto kColumns = u"KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS, DOGRULAMA, YIL, AY, GUN, SAAT,"
                       " DAKIKA, SANIYE, ALINMA"_s;
+
+// The user number as the journal can hold it. Only whole numbers match a person, so a longer
+// text or one with letters the database cannot store loses nothing by being cut or masked; a
+// record the journal refused would otherwise stay on the terminal for ever.
+QString storable(const QString &userNumber)
+{
+    QString text = userNumber.left(30);
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            c = u'?';
+    }
+    return text;
 }
+} // namespace
 
 TerminalJournal::TerminalJournal(DatabaseSource db, const Clock &clock)
     : m_db(std::move(db))
@@ -64,6 +77,7 @@ bool TerminalJournal::stageRead(int family, int slot, const QList<Identification
     for (Identification &id : read) {
         id.family = family;
         id.slot = slot;
+        id.userNumber = storable(id.userNumber);
     }
     UnitOfWork uow(m_db());
     bool ok = false;
@@ -98,7 +112,7 @@ bool TerminalJournal::stageRead(int family, int slot, const QList<Identification
                                    " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"_s.arg(kColumns));
     for (qsizetype i = first; i < read.size(); ++i) {
         const Identification &id = read[i];
-        const QVariantList values{int(++number), id.family, id.slot, id.userNumber.left(30),
+        const QVariantList values{int(++number), id.family, id.slot, id.userNumber,
                                   id.inOut, id.verifyMode, id.year, id.month, id.day, id.hour,
                                   id.minute, id.second};
         for (int v = 0; v < values.size(); ++v)
