@@ -3,12 +3,16 @@
 //   mainwindow_grid [FOLDER] [ROWS]
 //
 // Makes FOLDER/DERNAMO.GDB with ROWS passages (default 1,000,000) unless it already exists, then
-// times the first page, the following pages, a refresh that brings one new passage on top, and,
+// times the first page, the following pages, a refresh that brings one new passage on top, the
+// main window's work when the current row moves (details, photo, texts, allowance figures) and,
 // for comparison, what reading the whole log would cost.
 #include "AppSettings.h"
 #include "DatabaseCreator.h"
+#include "Dialogs.h"
+#include "MainWindowSeams.h"
 #include "PassageTableModel.h"
 #include "Tdm.h"
+#include "Tfrmmain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,6 +20,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -141,6 +146,45 @@ int main(int argc, char **argv)
         << median(opens) << " ms median of 7" << Qt::endl;
     out << "each further page: " << median(pages) << " ms" << Qt::endl;
     out << "refresh with one new passage on top: " << median(refreshes) << " ms" << Qt::endl;
+
+    {
+        // The main window itself, signed in without a screen, its current row walked down.
+        if (!QSqlQuery(dm.database()).exec(u"UPDATE OR INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) "
+                                           "VALUES (1, 'Velindo') MATCHING (BLGLKODU)"_s)) {
+            out << "institution row could not be written" << Qt::endl;
+            return 1;
+        }
+        struct : Dialogs {
+            void message(Icon, const QString &, const QString &text) override
+            {
+                out << text << Qt::endl;
+            }
+            bool askYesNo(Icon, const QString &, const QString &) override { return false; }
+            std::optional<QString> inputText(const QString &, const QString &, bool,
+                                             const QString &) override
+            {
+                return std::nullopt;
+            }
+            void endProgram() override {}
+        } dialogs;
+        MainWindowSeams seams;
+        seams.signIn = [&dm](QWidget *) {
+            dm.loginAccepted = 1;
+            dm.activeInstitutionCode = u"1"_s;
+        };
+        QElapsedTimer t;
+        t.start();
+        Tfrmmain window(dm, dialogs, seams);
+        window.start();
+        out << "main window made and started: " << t.elapsed() << " ms" << Qt::endl;
+        auto *grid = window.findChild<QTableView *>(u"passageGrid"_s);
+        constexpr int moves = 100;
+        t.restart();
+        for (int row = 1; row <= moves; ++row)
+            grid->setCurrentIndex(window.passageModel()->index(row, 0));
+        out << "current row moved: " << t.nsecsElapsed() / 1e6 / moves << " ms per row"
+            << Qt::endl;
+    }
 
     // For comparison only: what a grid that reads the whole log before it shows would wait.
     QElapsedTimer t;
