@@ -9,6 +9,20 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// The operator gets a Turkish sentence first; the database's own words follow for the details.
+QString describe(const QString &databaseText)
+{
+    QString what = u"Kayıt yapılamadı."_s;
+    if (databaseText.contains(u"transliterate"_s, Qt::CaseInsensitive))
+        what = u"Kayıt yapılamadı: metinde veritabanının karakter kümesinde (WIN1254) olmayan "
+               u"bir karakter var."_s;
+    else if (databaseText.contains(u"truncation"_s, Qt::CaseInsensitive))
+        what = u"Kayıt yapılamadı: bir alana sığmayacak kadar uzun bir değer girildi."_s;
+    return what + u"\n\nVeritabanının mesajı: "_s + databaseText;
+}
+} // namespace
+
 RecordTable::RecordTable(QSqlDatabase db, QString table, QString keyColumn, QStringList columns)
     : m_db(std::move(db))
     , m_table(std::move(table))
@@ -24,7 +38,7 @@ bool RecordTable::reload()
     QSqlQuery query = work.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(
         m_columns.join(u", "_s), m_table, m_keyColumn));
     if (!work.exec(query)) {
-        m_error = work.errorText();
+        m_error = u"Kayıtlar okunamadı.\n\nVeritabanının mesajı: "_s + work.errorText();
         return false;
     }
     m_rows.clear();
@@ -56,7 +70,7 @@ bool RecordTable::run(const QString &sql, const QVariantList &values)
 {
     UnitOfWork work(m_db);
     if (!work.exec(sql, values) || !work.commit()) {
-        m_error = work.errorText();
+        m_error = describe(work.errorText());
         return false;
     }
     return true;

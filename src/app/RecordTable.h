@@ -29,7 +29,7 @@ public:
     // The next number of the key column: the largest plus 1, 1 for an empty table.
     qint64 nextKey();
 
-    // The database's message of the last failure.
+    // What went wrong last, in Turkish, with the database's own message.
     QString errorText() const { return m_error; }
 
 private:

@@ -223,6 +223,8 @@ std::optional<QVariantMap> Tfrmkoop::editedValues(bool quiet) const
     QString problem;
     if (!codeOk)
         problem = u"Sıra bir sayı olmalıdır."_s;
+    else if (m_address->toPlainText().size() > 150)
+        problem = u"Adres en fazla 150 karakter olabilir."_s;
     else if (!dateText.isEmpty() && !date.isValid())
         problem = u"Vergi Dairesi için geçerli bir tarih giriniz (gg.aa.yyyy)."_s;
     if (!problem.isEmpty()) {
@@ -241,7 +243,7 @@ std::optional<QVariantMap> Tfrmkoop::editedValues(bool quiet) const
         {u"TEL"_s, textOrNull(m_phone->text())},
         {u"TEL2"_s, textOrNull(m_phone2->text())},
         {u"CEP"_s, textOrNull(m_mobile->text())},
-        {u"ADRESI"_s, textOrNull(m_address->toPlainText().left(150))},
+        {u"ADRESI"_s, textOrNull(m_address->toPlainText())},
         {u"AKTIF"_s, m_active->isChecked() ? 1 : 0},
         {u"TEL1"_s, textOrNull(m_workingMode->currentText())},
         {u"TEL3"_s, textOrNull(m_backupFolder->text())},

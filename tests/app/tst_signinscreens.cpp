@@ -363,6 +363,16 @@ void TestSignInScreens::institutionScreen()
     QVERIFY(s.t.scalar(u"SELECT VERGIDAIRE FROM KOOPERATIF WHERE BLGLKODU = 2"_s).isNull());
 
     screen.findChild<QLineEdit *>(u"taxOfficeEdit"_s)->setText(u"01.03.2020"_s);
+    // A letter the database's character set lacks: a Turkish message, the edit stays on screen.
+    s.dialogs.clear();
+    title->setText(u"Şube Ж"_s);
+    bar->saveButton()->click();
+    QCOMPARE(s.dialogs.texts().size(), 1);
+    QVERIFY(s.dialogs.texts()[0].startsWith(u"Kayıt yapılamadı: metinde"_s));
+    QCOMPARE(title->text(), u"Şube Ж"_s);
+    QCOMPARE(s.t.scalar(u"SELECT UNVANI FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(),
+             u"Şube"_s);
+    title->setText(u"Şube"_s);
     s.dialogs.answerYesNo(true);
     bar->deleteButton()->click();
     QCOMPARE(s.t.scalar(u"SELECT COUNT(*) FROM KOOPERATIF"_s).toInt(), 1);
