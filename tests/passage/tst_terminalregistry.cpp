@@ -132,6 +132,7 @@ void TestTerminalRegistry::connectAll()
     QVERIFY(add(4, u"GOLDENKEY"_s,   QString(), 0));
     QVERIFY(add(5, u"MAGICPASS 2"_s, u"127.0.0.1"_s, emulator.port(0)));
     QVERIFY(add(9, u"ZKSOFTWARE"_s,  u"127.0.0.1"_s, emulator.port(0)));  // above the eight slots
+    QVERIFY(add(10, u"GOLDENKEY"_s,  QString(), 0));
     QVERIFY(add(6, u"SMACKBIO"_s,    u"127.0.0.1"_s, silent.serverPort())); // connects, never answers
     QVERIFY(add(7, u"MAGICPASS"_s,   u"127.0.0.1"_s, emulator.port(1)));  // answers as another family
     QVERIFY(add(8, lastPassword,     u"127.0.0.1"_s, emulator.port(0), lastPortNo));
@@ -140,7 +141,7 @@ void TestTerminalRegistry::connectAll()
     QList<RegistryRow> rows;
     QString error;
     QVERIFY(TerminalRegistry::load(t.db(), &rows, &error));
-    QCOMPARE(rows.size(), 9);
+    QCOMPARE(rows.size(), 10);
     TerminalSet terminals([](int) { return std::make_unique<NetworkZkTerminal>(TerminalTimeouts{300, 1000}); },
                           [](int) { return std::make_unique<NetworkSmackBioTerminal>(TerminalTimeouts{300, 1000}); });
     const auto result = TerminalRegistry::connectAll(t.db(), rows, terminals, 300, 0);

@@ -133,7 +133,8 @@ ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, Termi
         }
         if (row.password == u"GOLDENKEY"_s) {
             family = 0;
-            connected.append(i);
+            if (k >= 1 && k <= TerminalSet::kSlots) // slots above 8 are ignored
+                connected.append(i);
         }
     }
 
