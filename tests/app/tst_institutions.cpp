@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -73,6 +74,14 @@ void TestInstitutions::newInstitution()
         db.close();
     }
     QSqlDatabase::removeDatabase(u"copy"_s);
+    // Firebird's own full validation finds nothing wrong with it.
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(u"gfix"_s, {u"-v"_s, u"-full"_s, u"-user"_s, t.settings().serverUser(),
+                           u"-password"_s, t.settings().serverPassword(), copy});
+    QVERIFY(gfix.waitForFinished(60000));
+    QCOMPARE(gfix.exitCode(), 0);
+    QCOMPARE(gfix.readAll().trimmed(), QByteArray());
 }
 
 void TestInstitutions::existingCopyNeverOverwritten()
