@@ -1,31 +1,16 @@
-#include "AllowancePanelView.h"
 #include "CommandMap.h"
-#include "Dialogs.h"
 #include "PassageTableModel.h"
-#include "PhotoView.h"
-#include "ScriptedDialogs.h"
-#include "Tdm.h"
 #include "TerminalGridModel.h"
-#include "TestDatabase.h"
-#include "Tfrmmain.h"
+#include "tst_mainwindow_fixture.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTableView>
-#include <QtTest>
 
-#include <memory>
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -56,111 +41,24 @@ int commandIndex(const QString &text)
 
 } // namespace
 
-class TestMainWindow : public QObject
+// The window's layout, its command map and its start.
+class TestMainWindow : public MainWindowTestCase
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup();
+    void init() { setUpCase(); }
+    void cleanup() { tearDownCase(); }
 
     void menuHoldsEveryCommandInOrderAndGroups();
     void commandSuspendsPollingAndDerivesFamily_data();
     void commandSuspendsPollingAndDerivesFamily();
-    void commandWithoutScreenIsDisabled();
     void screensThatChangeDataShowItAfterwards();
-    void pagesReadEveryRowOnceAcrossEqualKeys();
-    void newPassageComesOnTopWithoutReread();
-    void deleteRowOnlyOnYes_data();
-    void deleteRowOnlyOnYes();
-    void terminalGridColours();
+    void commandWithoutScreenIsDisabled();
     void startShowsInstitutionAndPreparesSession();
     void refusedSignInClosesWindowBeforeAnythingElse();
-    void currentRowShowsPersonPhotoAndTexts();
-    void allowancePanelFollowsCurrentRow_data();
-    void allowancePanelFollowsCurrentRow();
     void downloadFollowsWorkingMode_data();
     void downloadFollowsWorkingMode();
-
-private:
-    void insertPassages(int from, int to);
-    void insertPassage(int sirakod, const QString &kisi, const QString &islemTipi,
-                       const QString &aciklama, const QString &konu = QString());
-    void addTerminal(int sira, const QString &password, const QString &portNo,
-                     const QVariant &aciklama = QVariant());
-    std::unique_ptr<Tfrmmain> startedWindow(const QString &workingMode = QString(),
-                                            const QString &dogyer = QString());
-
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<Tdm> m_dm;
-    ScriptedDialogs m_dialogs;
-    MainWindowSeams m_seams;
-    QList<int> m_cycles;
-    int m_connectAllCalls = 0;
 };
-
-void TestMainWindow::init()
-{
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorText()));
-    m_dm = std::make_unique<Tdm>(m_db->settings());
-    QString error;
-    QVERIFY2(m_dm->open(&error), qPrintable(error));
-    m_dialogs.clear();
-    m_cycles.clear();
-    m_connectAllCalls = 0;
-    m_seams = MainWindowSeams();
-    m_seams.runCycle = [this](int family) { m_cycles << family; };
-    m_seams.connectAllTerminals = [this] { ++m_connectAllCalls; };
-}
-
-void TestMainWindow::cleanup()
-{
-    m_dm.reset();
-    m_db.reset();
-}
-
-void TestMainWindow::insertPassages(int from, int to)
-{
-    QVERIFY(m_db->exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = %1; BEGIN "
-                       "WHILE (i <= %2) DO BEGIN "
-                       "INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIAD) "
-                       "VALUES (:i, CURRENT_DATE, 'Giriş', 'Kişi ' || :i); i = i + 1; END END"_s
-                           .arg(from)
-                           .arg(to)));
-}
-
-void TestMainWindow::insertPassage(int sirakod, const QString &kisi, const QString &islemTipi,
-                                   const QString &aciklama, const QString &konu)
-{
-    QVERIFY(m_db->exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIKOD, "
-                       "ILGILIKISIAD, ACIKLAMA, KONU) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                       {sirakod, QDate(2024, 3, 7), islemTipi, kisi,
-                        u"Ayşe Yılmaz"_s, aciklama, konu}));
-}
-
-void TestMainWindow::addTerminal(int sira, const QString &password, const QString &portNo,
-                                 const QVariant &aciklama)
-{
-    QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, PASSWORD, PORTNO, "
-                       "ACIKLAMA) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                       {sira, u"Cihaz %1"_s.arg(sira), u"192.168.1.%1"_s.arg(sira), password,
-                        portNo, aciklama}));
-}
-
-std::unique_ptr<Tfrmmain> TestMainWindow::startedWindow(const QString &workingMode,
-                                                       const QString &dogyer)
-{
-    m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1, DOGYER) VALUES (1, ?, ?, ?)"_s,
-               {u"Çağlar Tekstil"_s, workingMode, dogyer});
-    MainWindowSeams seams = m_seams;
-    seams.signIn = [this](QWidget *) {
-        m_dm->loginAccepted = 1;
-        m_dm->activeInstitutionCode = u"1"_s;
-    };
-    auto window = std::make_unique<Tfrmmain>(*m_dm, m_dialogs, seams);
-    window->start();
-    return window;
-}
 
 void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
 {
@@ -353,122 +251,6 @@ void TestMainWindow::commandWithoutScreenIsDisabled()
     QVERIFY(window->commandAction(index)->isEnabled());
 }
 
-void TestMainWindow::pagesReadEveryRowOnceAcrossEqualKeys()
-{
-    // 1..450 newest first puts key 251 at the end of the first page; two more rows share it.
-    insertPassages(1, 450);
-    insertPassages(251, 251);
-    insertPassages(251, 251);
-    PassageTableModel model(*m_dm);
-    QVERIFY(model.reload());
-    QCOMPARE(model.value(0, PassageTableModel::Sirakod).toInt(), 450);
-    QVERIFY(model.rowCount() <= PassageTableModel::PageSize + 2);
-    while (model.canFetchMore(QModelIndex()))
-        model.fetchMore(QModelIndex());
-    QCOMPARE(model.rowCount(), 452);
-    QMap<int, int> seen;
-    int previous = INT_MAX;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        const int key = model.value(row, PassageTableModel::Sirakod).toInt();
-        QVERIFY(key <= previous);
-        previous = key;
-        ++seen[key];
-    }
-    QCOMPARE(seen.size(), 450);
-    QCOMPARE(seen.value(251), 3);
-    QVERIFY(model.errorText().isEmpty());
-}
-
-void TestMainWindow::newPassageComesOnTopWithoutReread()
-{
-    insertPassages(1, 300);
-    auto window = startedWindow();
-    PassageTableModel *model = window->passageModel();
-    while (model->canFetchMore(QModelIndex()))
-        model->fetchMore(QModelIndex());
-    QCOMPARE(model->rowCount(), 300);
-    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
-    grid->setCurrentIndex(model->index(120, 0));
-
-    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
-    insertPassage(301, u"7"_s, u"Çıkış"_s, u"Çıkış İzni Verildi Teşekkürler"_s);
-    insertPassage(302, u"7"_s, u"Giriş"_s, u"Giriş Reddedildi"_s);
-    window->passageRecorded();
-
-    QCOMPARE(resets.count(), 0);
-    QCOMPARE(model->rowCount(), 302);
-    QCOMPARE(model->value(0, PassageTableModel::Sirakod).toInt(), 302);
-    QCOMPARE(model->value(1, PassageTableModel::Sirakod).toInt(), 301);
-    QCOMPARE(model->value(2, PassageTableModel::Sirakod).toInt(), 300);
-    QCOMPARE(grid->currentIndex().row(), 0);
-    auto *aciklama = window->findChild<QPlainTextEdit *>(u"aciklamaMemo"_s);
-    QCOMPARE(aciklama->toPlainText(), u"Giriş Reddedildi"_s);
-    QCOMPARE(model->data(model->index(0, PassageTableModel::IslemTipi)).toString(),
-             u"Giriş"_s);
-    QVERIFY(!model->data(model->index(0, PassageTableModel::IslemTipi), Qt::DecorationRole)
-                 .value<QIcon>()
-                 .isNull());
-    QVERIFY(!model->data(model->index(0, PassageTableModel::Aciklama), Qt::DecorationRole)
-                 .value<QIcon>()
-                 .isNull());
-
-    window->passageRecorded(); // nothing new
-    QCOMPARE(model->rowCount(), 302);
-}
-
-void TestMainWindow::deleteRowOnlyOnYes_data()
-{
-    QTest::addColumn<bool>("answer");
-    QTest::newRow("yes") << true;
-    QTest::newRow("no") << false;
-}
-
-void TestMainWindow::deleteRowOnlyOnYes()
-{
-    QFETCH(bool, answer);
-    for (int i = 1; i <= 3; ++i)
-        insertPassage(i, u"1"_s, u"Giriş"_s, u"Giriş İzni Verildi Teşekkürler"_s);
-    auto window = startedWindow();
-    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
-    grid->setCurrentIndex(window->passageModel()->index(1, 0)); // SIRAKOD 2
-    m_dialogs.clear();
-    m_dialogs.answerYesNo(answer);
-    window->findChild<QAction *>(u"deleteRowAction"_s)->trigger();
-
-    QCOMPARE(m_dialogs.texts(),
-             QStringList{u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s});
-    QCOMPARE(m_dialogs.shown().first().kind, ScriptedDialogs::Kind::Question);
-    QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Warning);
-    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM WHERE SIRAKOD = 2"_s).toInt(),
-             answer ? 0 : 1);
-    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), answer ? 2 : 3);
-    QCOMPARE(window->passageModel()->rowCount(), answer ? 2 : 3);
-    QCOMPARE(grid->currentIndex().row(), answer ? 0 : 1);
-}
-
-void TestMainWindow::terminalGridColours()
-{
-    addTerminal(1, u"ZKSOFTWARE"_s, u"Parmak İzi Okuyucu"_s, u"Bağlandı"_s);
-    addTerminal(2, u"SMACKBIO"_s, u"Parmak İzi Okuyucu"_s, u"Bağlantı Yok"_s);
-    addTerminal(3, u"ZKSOFTWARE"_s, u"Kart Okuyucu"_s);
-    auto window = startedWindow();
-    TerminalGridModel *model = window->terminalModel();
-    QCOMPARE(model->rowCount(), 3);
-    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), u"Cihaz Adı"_s);
-    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), u"Bağlantı IP"_s);
-    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"Durumu"_s);
-    const QColor expected[] = {QColor(0, 255, 0), QColor(255, 0, 0), QColor(255, 0, 0)};
-    for (int row = 0; row < 3; ++row) {
-        const QModelIndex state = model->index(row, TerminalGridModel::Durumu);
-        QCOMPARE(model->data(state, Qt::BackgroundRole).value<QBrush>().color(), expected[row]);
-        QVERIFY(!model->data(state, Qt::DecorationRole).value<QIcon>().isNull());
-        QVERIFY(!model->data(model->index(row, TerminalGridModel::CihazAdi), Qt::BackgroundRole)
-                     .isValid());
-    }
-    QCOMPARE(model->data(model->index(0, TerminalGridModel::IpAdres)).toString(),
-             u"192.168.1.1"_s);
-}
-
 void TestMainWindow::startShowsInstitutionAndPreparesSession()
 {
     addTerminal(1, u"ZKSOFTWARE"_s, u"Kart Okuyucu"_s);
@@ -514,83 +296,6 @@ void TestMainWindow::refusedSignInClosesWindowBeforeAnythingElse()
     QCOMPARE(m_connectAllCalls, 0);
     QVERIFY(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI"_s).isNull());
     QVERIFY(!window.start()); // runs once
-}
-
-void TestMainWindow::currentRowShowsPersonPhotoAndTexts()
-{
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(image.save(&buffer, "JPG"));
-    QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, RESIM) VALUES (7, 25, ?, "
-                       "?, ?)"_s,
-                       {u"Ayşe"_s, u"Yılmaz"_s, jpeg}));
-    insertPassage(1, u"7"_s, u"Giriş"_s, u"Giriş İzni Verildi Teşekkürler"_s,
-                  u"Tuvalet Hakkı Var"_s);
-    insertPassage(2, u"99"_s, u"Giriş"_s, u"Giriş Reddedildi"_s, u"Geçiş Hakkı Yok"_s);
-    auto window = startedWindow();
-    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
-    auto *photo = window->findChild<PhotoView *>(u"photoView"_s);
-    QVERIFY(!photo->hasPhoto()); // row 0 is person 99, who does not exist
-
-    grid->setCurrentIndex(window->passageModel()->index(1, 0));
-    QVERIFY(photo->hasPhoto());
-    QCOMPARE(photo->size(), QSize(239, 148));
-    QCOMPARE(window->findChild<QPlainTextEdit *>(u"konuMemo"_s)->toPlainText(),
-             u"Tuvalet Hakkı Var"_s);
-    QCOMPARE(window->findChild<QLineEdit *>(u"kisiAdEdit"_s)->text(), u"Ayşe Yılmaz"_s);
-    QCOMPARE(window->findChild<QLineEdit *>(u"tarihEdit"_s)->text(), u"07.03.2024"_s);
-
-    grid->setCurrentIndex(window->passageModel()->index(0, 0));
-    QVERIFY(!photo->hasPhoto());
-    QCOMPARE(window->findChild<QPlainTextEdit *>(u"konuMemo"_s)->toPlainText(),
-             u"Geçiş Hakkı Yok"_s);
-}
-
-void TestMainWindow::allowancePanelFollowsCurrentRow_data()
-{
-    QTest::addColumn<QString>("dogyer");
-    QTest::addColumn<QStringList>("newestRow");
-    QTest::addColumn<QStringList>("afterDoubleClickOnExit");
-    QTest::newRow("panel on") << u"False"_s << QStringList{u"2"_s, u"3"_s, u"-1"_s, QString()}
-                              << QStringList{u"2"_s, u"3"_s, u"-1"_s, u"00:07:30"_s};
-    QTest::newRow("panel switched off") << u"True"_s << QStringList(4, QString())
-                                        << QStringList(4, QString());
-}
-
-void TestMainWindow::allowancePanelFollowsCurrentRow()
-{
-    QFETCH(QString, dogyer);
-    QFETCH(QStringList, newestRow);
-    QFETCH(QStringList, afterDoubleClickOnExit);
-    const QDate day(2024, 3, 7);
-    QVERIFY(m_db->exec(u"INSERT INTO HAKEDIS (SIRA, KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR, "
-                       "BASSAAT, BITSAAT) VALUES (1, 7, ?, ?, 'Sabah', 2, '00:00', '23:59')"_s,
-                       {day, day}));
-    const QString insert = u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIKOD, TARIH, ISLEMTIPI, "
-                           "GIDISTARIHI, GELISSAAT, CIKISSAAT) VALUES (?, '7', ?, ?, ?, ?, ?)"_s;
-    QVERIFY(m_db->exec(insert, {1, day, u"Giriş"_s, day, QTime(9, 0), QVariant()}));
-    QVERIFY(m_db->exec(insert, {2, day, u"Giriş"_s, day, QTime(10, 5), QVariant()}));
-    QVERIFY(m_db->exec(insert, {3, day, u"Çıkış"_s, day, QVariant(), QTime(10, 12, 30)}));
-    QVERIFY(m_db->exec(insert, {4, day, u"Giriş"_s, day, QTime(8, 0), QVariant()}));
-    auto window = startedWindow(QString(), dogyer);
-    auto boxes = [&window] {
-        QStringList texts;
-        for (const char16_t *name : {u"allowanceEdit", u"usedEdit", u"remainingEdit",
-                                     u"timeInsideEdit"})
-            texts << window->findChild<QLineEdit *>(QString::fromUtf16(name))->text();
-        return texts;
-    };
-    QCOMPARE(boxes(), newestRow);
-    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
-    grid->selectionModel()->blockSignals(true); // a move alone would refresh it already
-    grid->setCurrentIndex(window->passageModel()->index(1, 0));
-    grid->selectionModel()->blockSignals(false);
-    QCOMPARE(boxes(), newestRow);
-    emit grid->doubleClicked(grid->currentIndex());
-    QCOMPARE(boxes(), afterDoubleClickOnExit);
 }
 
 void TestMainWindow::downloadFollowsWorkingMode_data()
