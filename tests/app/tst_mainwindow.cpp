@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QTableView>
 
-
 namespace {
 
 // The menu as lines: submenus as "name >", their items indented, separators as "-".
