@@ -198,7 +198,7 @@ int main(int argc, char *argv[])
     terminal.durumu = u"Giriş / Çıkış"_s;
     const QList<RegistryRow> registry{terminal};
 
-    Timing bare, passage, journaled;
+    Timing bare, passage, journaled, queries;
     int bareNumber = 2000000000;
     int failures = 0;
     // Blocks of each kind in turn, so that both rates see the same state of the disk.
@@ -223,11 +223,15 @@ int main(int argc, char *argv[])
         for (int i = 0; i < n; ++i) {
             const Identification id = identificationOf(done + i, people);
             t.start();
-            const auto outcome = decision.handle(db, id, terminal,
-                                                 PassageProfile::zkSlot(id.slot));
-            const double ms = double(t.nsecsElapsed()) / 1e6;
-            if (outcome.status != PassageDecision::Status::Recorded)
+            UnitOfWork uow(db);
+            const auto outcome = decision.judge(uow, id, terminal,
+                                                PassageProfile::zkSlot(id.slot));
+            const double judged = double(t.nsecsElapsed()) / 1e6;
+            if (outcome.status != PassageDecision::Status::Recorded || !uow.commit())
                 ++failures;
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            queries.add(judged);
+            queries.totalMs += judged;
             passage.add(ms);
             passage.totalMs += ms;
         }
@@ -254,6 +258,7 @@ int main(int argc, char *argv[])
     out << "Bare insert and commit:      " << bare.rate() << " rows/s" << Qt::endl;
     out << "Passage decision and commit: " << passage.rate() << " passages/s ("
         << 100.0 * passage.rate() / bare.rate() << " % of bare; goal at least 50 %)" << Qt::endl;
+    out << "  of which before the commit: " << queries.percentile(0.5) << " ms median" << Qt::endl;
     out << "Journaled, ten per read:     " << journaled.rate() << " passages/s" << Qt::endl;
     out << qSetRealNumberPrecision(2);
     out << "Record to feedback: median " << passage.percentile(0.5) << " ms, 99th percentile "

@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -46,7 +45,7 @@ QVariant cut(const QVariant &value, int length)
 
 struct Person
 {
-    std::optional<int> kartId; // KART.SIRA as the INTEGER the allowance tables hold
+    QVariant kartId; // KART.SIRA as the INTEGER the allowance tables hold; NULL matches nothing
     QVariant bastar, bittar;
     bool credit = false;
     bool noTrigger = false;
@@ -98,14 +97,12 @@ private:
 
 bool Judgement::accountWindow(const QTime &time)
 {
-    if (!m_person.kartId)
-        return true;
     QSqlQuery q;
     if (!query(q,
                u"SELECT FIRST 1 OGUNADI, MIKTAR FROM HAKEDIS WHERE KARTID = ?"
                " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)"
                " AND (CAST(? AS TIME) BETWEEN BASSAAT AND BITSAAT)"_s,
-               {*m_person.kartId, m_date, time}))
+               {m_person.kartId, m_date, time}))
         return false;
     if (q.next() && !q.value(0).toString().isEmpty()) {
         m_account = q.value(0).toString();
@@ -126,26 +123,23 @@ bool Judgement::accountRule()
         refuse(kNoAllowance);
         return true;
     }
-    QSqlQuery prices;
-    if (!query(prices,
-               u"SELECT FIRST 1 TUTAR, TUTAR1, TUTAR2, TUTAR3 FROM OGUNTANIM WHERE OGUNADI = ?"_s,
-               {m_account}))
+    // The day's entries under the account and its prices, in one statement.
+    QSqlQuery q;
+    if (!query(q,
+               u"SELECT (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
+               " AND OGUNADI = ? AND ISLEMTIPI = ?), P.TUTAR, P.TUTAR1, P.TUTAR2, P.TUTAR3"
+               " FROM RDB$DATABASE LEFT JOIN (SELECT FIRST 1 TUTAR, TUTAR1, TUTAR2, TUTAR3"
+               " FROM OGUNTANIM WHERE OGUNADI = ?) P ON 1 = 1"_s,
+               {m_row.ilgiliKisiKod, m_date, m_account, kEntry, m_account})
+        || !q.next())
         return false;
-    const bool hasPrices = prices.next();
-    QSqlQuery count;
-    if (!query(count,
-               u"SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
-               " AND OGUNADI = ? AND ISLEMTIPI = ?"_s,
-               {m_row.ilgiliKisiKod, m_date, m_account, kEntry})
-        || !count.next())
-        return false;
-    const qint64 entries = count.value(0).toLongLong();
+    const qint64 entries = q.value(0).toLongLong();
     m_row.ogunAdi = m_account;
     if (!m_allowance.isNull() && entries < m_allowance.toLongLong()) {
-        int column = int(std::min<qint64>(entries, 3));
-        if (column == 3 && m_profile.fourthPrice == PassageProfile::FourthPrice::Tutar2)
-            column = 2;
-        m_row.fiyat = hasPrices ? prices.value(column).toDouble() : 0.0;
+        int price = int(std::min<qint64>(entries, 3));
+        if (price == 3 && m_profile.fourthPrice == PassageProfile::FourthPrice::Tutar2)
+            price = 2;
+        m_row.fiyat = q.value(1 + price).toDouble(); // an account without prices costs 0
         m_row.konu = m_profile.allowedSubject;
         m_row.aciklama = kEntryAllowed;
         m_accountAllowed = true;
@@ -170,33 +164,21 @@ bool Judgement::creditRule()
 {
     if (!m_person.credit || (m_profile.creditOnlyAfterAccountAllows && !m_accountAllowed))
         return true;
-    qint64 allowance = 0;
-    QDate expiry;
-    if (m_person.kartId) {
-        QSqlQuery sum;
-        if (!query(sum,
-                   u"SELECT SUM(MIKTAR) FROM HAKEDIS WHERE KARTID = ?"
-                   " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)"_s,
-                   {*m_person.kartId, m_date})
-            || !sum.next())
-            return false;
-        allowance = sum.value(0).toLongLong();
-        QSqlQuery last;
-        // The latest expiry; a person without one is refused.
-        if (!query(last, u"SELECT MAX(TARIHB) FROM KONTORHAKKI WHERE KARTID = ?"_s,
-                   {*m_person.kartId})
-            || !last.next())
-            return false;
-        expiry = last.value(0).toDate();
-    }
-    QSqlQuery count;
-    if (!query(count,
-               u"SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
-               " AND ISLEMTIPI = ?"_s,
-               {m_row.ilgiliKisiKod, m_date, kEntry})
-        || !count.next())
+    // S, the day's allowance over every account; the latest expiry, whose absence refuses; C,
+    // the day's entries over every account.
+    QSqlQuery q;
+    if (!query(q,
+               u"SELECT (SELECT SUM(MIKTAR) FROM HAKEDIS WHERE KARTID = ?"
+               " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)),"
+               " (SELECT MAX(TARIHB) FROM KONTORHAKKI WHERE KARTID = ?),"
+               " (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
+               " AND ISLEMTIPI = ?) FROM RDB$DATABASE"_s,
+               {m_person.kartId, m_date, m_person.kartId, m_row.ilgiliKisiKod, m_date, kEntry})
+        || !q.next())
         return false;
-    const qint64 entries = count.value(0).toLongLong();
+    const qint64 allowance = q.value(0).toLongLong();
+    const QDate expiry = q.value(1).toDate();
+    const qint64 entries = q.value(2).toLongLong();
     if (entries < allowance && expiry.isValid() && m_date <= expiry) {
         m_row.aciklama = kEntryAllowed;
         m_row.konu = kCreditAllowed;
@@ -213,6 +195,8 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal, QSqlQ
     const double sira = person.value(0).toDouble();
     if (std::abs(sira) <= double(std::numeric_limits<int>::max()))
         m_person.kartId = int(std::llround(sira));
+    else
+        m_person.kartId = QVariant(QMetaType::fromType<int>());
     m_person.bastar = person.value(11);
     m_person.bittar = person.value(12);
     m_person.credit = DbRules::isTrue(person.value(9));
@@ -276,24 +260,23 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal, QSqlQ
         }
     }
 
-    QSqlQuery last;
-    if (!query(last, u"SELECT MAX(SIRAKOD) FROM ISLEM"_s, {}) || !last.next())
-        return false;
-    const qint64 sirakod = last.value(0).toLongLong() + 1;
-
     QSqlQuery insert;
     const QVariant konu = m_row.konu.isNull() ? QVariant() : QVariant(m_row.konu.toString().toUtf8());
     if (!query(insert,
+               // The number is the largest plus 1, read inside the insert itself.
                u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD, KONU,"
                " ACIKLAMA, ILGILIKISIAD, TUR1, TEL, BANKAAD, GIDISTARIHI, DONUSTARIHI, EVRAKTURU,"
                " GELISSAAT, CIKISSAAT, OGUNADI, BOLUMADI, GRUBU, DEPARTMAN, SIRKETI, PARMAKIZINO,"
-               " FIYAT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               {int(sirakod), m_row.tarih, m_row.islemTipi, u"Tuvalet Giriş"_s, m_row.ilgiliKisiKod,
+               " FIYAT) VALUES ((SELECT COALESCE(MAX(SIRAKOD), 0) + 1 FROM ISLEM), ?, ?, ?, ?, ?,"
+               " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING SIRAKOD"_s,
+               {m_row.tarih, m_row.islemTipi, u"Tuvalet Giriş"_s, m_row.ilgiliKisiKod,
                 konu, m_row.aciklama, m_row.ilgiliKisiAd, m_row.tur1, m_row.tel, m_row.bankaAd,
                 m_row.gidisTarihi, m_row.donusTarihi, m_row.evrakTuru, m_row.gelisSaat,
                 m_row.cikisSaat, m_row.ogunAdi, m_row.bolumAdi, m_row.grubu, m_row.departman,
-                m_row.sirketi, m_row.parmakIziNo, m_row.fiyat}))
+                m_row.sirketi, m_row.parmakIziNo, m_row.fiyat})
+        || !insert.next())
         return false;
+    const qint64 sirakod = insert.value(0).toLongLong();
 
     const QString verdict = m_row.aciklama.toString();
     // A person marked not to be let through is recorded as allowed but gets the refusal.
