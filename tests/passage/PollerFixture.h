@@ -37,14 +37,14 @@ struct PollerFixture
                         password});
     }
 
-    bool present(const QString &user, int inOut, QTime at, int verifyMode = 1)
+    bool present(const QString &user, int inOut, QTime at, int verifyMode = 1, int month = 3)
     {
         PresentRequest r;
         r.user = user;
         r.inOut = inOut;
         r.verifyMode = verifyMode;
         r.year = Fixture::kDay.year();
-        r.month = Fixture::kDay.month();
+        r.month = month;
         r.day = Fixture::kDay.day();
         r.hour = at.hour();
         r.minute = at.minute();

@@ -18,6 +18,7 @@ private slots:
     void databaseErrorLosesNothing();
     void lastRowCardReaderStopsLaterTicks();
     void unwritableJournalLeavesTheTerminalAlone();
+    void unreadableRecordDoesNotBlockTheRest();
 
 private:
     bool startPoller();
@@ -185,6 +186,21 @@ void TestPassagePoller::unwritableJournalLeavesTheTerminalAlone()
     QVERIFY(m_poller->tick());
     QCOMPARE(m_f->passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"_s);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
+}
+
+void TestPassagePoller::unreadableRecordDoesNotBlockTheRest()
+{
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1), 1, 13));
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 2)));
+    QVERIFY(startPoller());
+    QSignalSpy skipped(m_poller.get(), &PassagePoller::recordSkipped);
+    QVERIFY(m_poller->tick());
+    QCOMPARE(skipped.size(), 1);
+    QCOMPARE(m_f->passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
+    QCOMPARE(m_f->backupLines(),
+             (QStringList{u"1,25,0,07.13.2024,09:01:00"_s, u"1,25,0,07.03.2024,09:02:00"_s}));
+    QCOMPARE(m_f->emulator.signalLines(0).size(), 1);
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPassagePoller)
