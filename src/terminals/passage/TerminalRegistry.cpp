@@ -26,40 +26,55 @@ bool isNetworkTerminal(const RegistryRow &row)
 }
 
 // Which network terminals answer, tried all at once, each on a thread of its own with a
-// control of its own made, used and destroyed there: an unreachable or silent terminal then
-// costs one connect timeout together with all the others.
+// throwaway control: an unreachable or silent terminal then costs one connect timeout together
+// with all the others. The controls are made here, since a factory may read settings, and are
+// used and destroyed only by their thread.
+struct Trial
+{
+    std::unique_ptr<ZkTerminal> zk;
+    std::unique_ptr<SmackBioTerminal> smackBio;
+    bool answered = false;
+    std::unique_ptr<QThread> thread;
+};
+
 QList<bool> answering(const QList<RegistryRow> &rows, const TerminalSet &terminals, int waitMs)
 {
-    // Each thread writes only its own element, read once the thread has finished.
-    std::vector<char> result(size_t(rows.size()), 0);
-    std::vector<std::pair<qsizetype, std::unique_ptr<QThread>>> threads;
+    std::vector<Trial> trials(size_t(rows.size()));
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const RegistryRow &row = rows[i];
         if (!isNetworkTerminal(row))
             continue;
-        char *answered = &result[size_t(i)];
-        threads.emplace_back(i, QThread::create([row, answered, &terminals] {
-            if (TerminalRules::isZkCode(row.password)) {
-                if (auto zk = terminals.makeZk(row.sira)) {
-                    *answered = zk->ConnectNetwork(row.ipAdres, row.ipPort.toInt());
-                    zk->Disconnect();
-                }
-            } else if (auto sb = terminals.makeSmackBio(row.sira)) {
-                *answered = sb->OpenTcpLink(row.sira, row.ipAdres, row.ipPort.toInt(), 0);
-                sb->CloseLink(row.sira);
+        Trial &trial = trials[size_t(i)];
+        if (TerminalRules::isZkCode(row.password))
+            trial.zk = terminals.makeZk(row.sira);
+        else
+            trial.smackBio = terminals.makeSmackBio(row.sira);
+        trial.thread.reset(QThread::create([row, &trial] {
+            if (trial.zk) {
+                trial.answered = trial.zk->ConnectNetwork(row.ipAdres, row.ipPort.toInt());
+                trial.zk->Disconnect();
+                trial.zk.reset();
+            } else if (trial.smackBio) {
+                trial.answered = trial.smackBio->OpenTcpLink(row.sira, row.ipAdres,
+                                                              row.ipPort.toInt(), 0);
+                trial.smackBio->CloseLink(row.sira);
+                trial.smackBio.reset();
             }
         }));
-        threads.back().second->start();
+        trial.thread->start();
     }
     // A trial that outlasts the wait counts as no answer; its thread is still waited for.
     const QDeadlineTimer deadline(qMax(1, waitMs));
     QList<bool> answered(rows.size(), false);
-    for (const auto &[i, thread] : threads) {
-        if (thread->wait(deadline))
-            answered[i] = result[size_t(i)] != 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        Trial &trial = trials[size_t(i)];
+        if (trial.thread && trial.thread->wait(deadline))
+            answered[i] = trial.answered;
     }
-    for (const auto &entry : threads)
-        entry.second->wait();
+    for (Trial &trial : trials) {
+        if (trial.thread)
+            trial.thread->wait();
+    }
     return answered;
 }
 } // namespace

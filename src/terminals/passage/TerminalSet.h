@@ -9,7 +9,8 @@
 
 // The main window's terminal controls: eight of each family, slot k using control k. Controls
 // are made on first use by the factories, so that the program, tests and tools choose the
-// implementation.
+// implementation. The connect-all step also makes throwaway controls with them (on the
+// caller's thread) and tries them on threads of their own.
 class TerminalSet
 {
 public:
