@@ -155,12 +155,12 @@ bool PassageTableModel::readRows(const QString &condition, const QVariantList &v
 
 bool PassageTableModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_atEnd;
+    return !parent.isValid() && m_open && !m_atEnd;
 }
 
 void PassageTableModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || m_atEnd)
+    if (!canFetchMore(parent))
         return;
     QList<Row> page;
     const bool first = m_rows.isEmpty();
@@ -195,6 +195,7 @@ bool PassageTableModel::reload()
 {
     beginResetModel();
     m_rows.clear();
+    m_open = true;
     m_atEnd = false;
     endResetModel();
     fetchMore(QModelIndex());
@@ -203,6 +204,8 @@ bool PassageTableModel::reload()
 
 int PassageTableModel::fetchNewer()
 {
+    if (!m_open)
+        return 0;
     if (m_rows.isEmpty())
         return reload() ? int(m_rows.size()) : -1;
     QList<Row> newer;

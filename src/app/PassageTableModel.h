@@ -53,8 +53,9 @@ public:
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
 
-    // Forgets every row and reads the first page again (after a screen that may have changed
-    // or deleted rows anywhere).
+    // Opens the log, or forgets every row and reads the first page again (after a screen that
+    // may have changed or deleted rows anywhere). Until the first call the model is closed: it
+    // holds and fetches nothing, so no passage shows before the sign-in.
     bool reload();
     // Reads the rows whose SIRAKOD is above the newest one shown and puts them on top. Returns
     // the number of rows added, or -1 on a database error. When more rows arrived than a page
@@ -82,6 +83,7 @@ private:
     Tdm &m_dm;
     GridIcons m_icons;
     QList<Row> m_rows;
+    bool m_open = false;
     bool m_atEnd = false;
     QString m_error;
 };

@@ -287,11 +287,19 @@ void TestMainWindow::startShowsInstitutionAndPreparesSession()
 void TestMainWindow::refusedSignInClosesWindowBeforeAnythingElse()
 {
     QVERIFY(m_db->exec(u"INSERT INTO KONTORHAKKI (KARTID, TARIHB) VALUES (1, NULL)"_s));
+    insertPassage(1, u"1"_s, u"Giriş"_s, u"Giriş İzni Verildi Teşekkürler"_s);
     MainWindowSeams seams = m_seams;
-    seams.signIn = [this](QWidget *) { m_dm->loginAccepted = 0; };
+    int rowsWhileSigningIn = -1;
+    seams.signIn = [&](QWidget *parent) {
+        QTest::qWait(100); // the sign-in screen's own event loop lays the window out meanwhile
+        rowsWhileSigningIn = static_cast<Tfrmmain *>(parent)->passageModel()->rowCount();
+        m_dm->loginAccepted = 0;
+    };
     Tfrmmain window(*m_dm, m_dialogs, seams);
     window.show();
     QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(rowsWhileSigningIn, 0); // no passage shows behind the sign-in screen
+    QCOMPARE(window.passageModel()->rowCount(), 0);
     QCOMPARE(m_connectAllCalls, 0);
     QVERIFY(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI"_s).isNull());
     QVERIFY(!window.start()); // runs once
