@@ -261,14 +261,17 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal, QSqlQ
     }
 
     QSqlQuery insert;
-    const QVariant konu = m_row.konu.isNull() ? QVariant() : QVariant(m_row.konu.toString().toUtf8());
+    const QVariant konu = m_row.konu.isNull() ? QVariant() : QVariant(m_row.konu.toString());
     if (!query(insert,
                // The number is the largest plus 1, read inside the insert itself.
                u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD, KONU,"
                " ACIKLAMA, ILGILIKISIAD, TUR1, TEL, BANKAAD, GIDISTARIHI, DONUSTARIHI, EVRAKTURU,"
                " GELISSAAT, CIKISSAAT, OGUNADI, BOLUMADI, GRUBU, DEPARTMAN, SIRKETI, PARMAKIZINO,"
-               " FIYAT) VALUES ((SELECT COALESCE(MAX(SIRAKOD), 0) + 1 FROM ISLEM), ?, ?, ?, ?, ?,"
-               " ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING SIRAKOD"_s,
+               // KONU goes as text, which the server turns into the blob: cheaper than a blob
+               // written from here.
+               " FIYAT) VALUES ((SELECT COALESCE(MAX(SIRAKOD), 0) + 1 FROM ISLEM), ?, ?, ?, ?,"
+               " CAST(? AS VARCHAR(100)), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+               " RETURNING SIRAKOD"_s,
                {m_row.tarih, m_row.islemTipi, u"Tuvalet Giriş"_s, m_row.ilgiliKisiKod,
                 konu, m_row.aciklama, m_row.ilgiliKisiAd, m_row.tur1, m_row.tel, m_row.bankaAd,
                 m_row.gidisTarihi, m_row.donusTarihi, m_row.evrakTuru, m_row.gelisSaat,
