@@ -51,6 +51,31 @@ struct Person
     bool noTrigger = false;
 };
 
+// The direction of a passage and the time it is stored and judged with.
+struct Direction
+{
+    bool entry = true;
+    QTime time;
+};
+
+Direction directionOf(const Identification &id, const RegistryRow &terminal,
+                      const PassageProfile &profile)
+{
+    // A terminal with a direction decides it; otherwise the record does.
+    Direction d;
+    d.entry = id.inOut == 0;
+    bool recordDecides = true;
+    if (terminal.durumu == kEntry || terminal.durumu == kExit) {
+        d.entry = terminal.durumu == kEntry;
+        recordDecides = false;
+    }
+    bool seconds = profile.precision == PassageProfile::TimePrecision::Seconds;
+    if (profile.precision == PassageProfile::TimePrecision::MinutesWhenRecordDecides)
+        seconds = !(recordDecides && d.entry);
+    d.time = id.time(seconds);
+    return d;
+}
+
 class Judgement
 {
 public:
@@ -59,11 +84,11 @@ public:
     {
     }
 
-    bool run(const Identification &id, const RegistryRow &terminal, QSqlQuery &person,
-             PassageDecision::Outcome &out);
+    // `person` holds the person's row and the applying allowance of the account window.
+    bool run(const Identification &id, const RegistryRow &terminal, const Direction &direction,
+             QSqlQuery &person, PassageDecision::Outcome &out);
 
 private:
-    bool accountWindow(const QTime &time);
     bool accountRule();
     void departedRule();
     bool creditRule();
@@ -94,23 +119,6 @@ private:
     QVariant m_allowance; // MIKTAR of the applying HAKEDIS row
     bool m_accountAllowed = false;
 };
-
-bool Judgement::accountWindow(const QTime &time)
-{
-    QSqlQuery q;
-    if (!query(q,
-               u"SELECT FIRST 1 OGUNADI, MIKTAR FROM HAKEDIS WHERE KARTID = ?"
-               " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)"
-               " AND (CAST(? AS TIME) BETWEEN BASSAAT AND BITSAAT)"_s,
-               {m_person.kartId, m_date, time}))
-        return false;
-    if (q.next() && !q.value(0).toString().isEmpty()) {
-        m_account = q.value(0).toString();
-        m_allowance = q.value(1);
-        m_row.bankaAd = m_account;
-    }
-    return true;
-}
 
 bool Judgement::accountRule()
 {
@@ -188,8 +196,8 @@ bool Judgement::creditRule()
     return true;
 }
 
-bool Judgement::run(const Identification &id, const RegistryRow &terminal, QSqlQuery &person,
-                    PassageDecision::Outcome &out)
+bool Judgement::run(const Identification &id, const RegistryRow &terminal,
+                    const Direction &direction, QSqlQuery &person, PassageDecision::Outcome &out)
 {
     m_date = id.date();
     const double sira = person.value(0).toDouble();
@@ -214,17 +222,8 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal, QSqlQ
     if (m_profile.presetUndefinedAccount)
         m_row.ogunAdi = u"Tanımsız"_s;
 
-    // A terminal with a direction decides it; otherwise the record does.
-    bool entry = id.inOut == 0;
-    bool recordDecides = true;
-    if (terminal.durumu == kEntry || terminal.durumu == kExit) {
-        entry = terminal.durumu == kEntry;
-        recordDecides = false;
-    }
-    bool seconds = m_profile.precision == PassageProfile::TimePrecision::Seconds;
-    if (m_profile.precision == PassageProfile::TimePrecision::MinutesWhenRecordDecides)
-        seconds = !(recordDecides && entry);
-    const QTime time = id.time(seconds);
+    const bool entry = direction.entry;
+    const QTime &time = direction.time;
 
     m_row.tarih = m_date;
     if (entry) {
@@ -244,8 +243,12 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal, QSqlQ
         m_row.aciklama = kExitAllowed;
     }
 
-    if (!accountWindow(time))
-        return false;
+    // Account window: the first allowance whose dates and daily window hold the passage.
+    if (!person.value(13).toString().isEmpty()) {
+        m_account = person.value(13).toString();
+        m_allowance = person.value(14);
+        m_row.bankaAd = m_account;
+    }
     // Exits are never judged: they keep the exit text and consume nothing.
     if (entry) {
         for (const PassageProfile::Rule rule : m_profile.rules) {
@@ -315,9 +318,17 @@ PassageDecision::Outcome PassageDecision::judge(UnitOfWork &uow, const Identific
         out.status = Status::UnknownPerson;
         return out;
     }
+    // The person and the account window in one statement.
+    const Direction direction = directionOf(id, terminal, profile);
     QSqlQuery person = uow.prepare(
-        u"SELECT FIRST 1 SIRA, KARTNO, ADI, SOYADI, CEPTEL, GRUBU, SIRKETI, DEPARTMANI, BOLUMU,"
-        " KONTOR, TETIK, BASTAR, BITTAR FROM KART WHERE KARTNO = ?"_s);
+        u"SELECT FIRST 1 K.SIRA, K.KARTNO, K.ADI, K.SOYADI, K.CEPTEL, K.GRUBU, K.SIRKETI,"
+        " K.DEPARTMANI, K.BOLUMU, K.KONTOR, K.TETIK, K.BASTAR, K.BITTAR, H.OGUNADI, H.MIKTAR"
+        " FROM KART K LEFT JOIN HAKEDIS H ON H.KARTID = K.SIRA"
+        " AND (CAST(? AS DATE) BETWEEN H.BASTAR AND H.BITTAR)"
+        " AND (CAST(? AS TIME) BETWEEN H.BASSAAT AND H.BITSAAT)"
+        " WHERE K.KARTNO = ?"_s);
+    person.addBindValue(id.date());
+    person.addBindValue(direction.time);
     person.addBindValue(userNumber);
     if (uow.exec(person)) {
         if (!person.next()) {
@@ -325,7 +336,7 @@ PassageDecision::Outcome PassageDecision::judge(UnitOfWork &uow, const Identific
             return out;
         }
         Judgement judgement(uow, m_clock, profile);
-        if (judgement.run(id, terminal, person, out))
+        if (judgement.run(id, terminal, direction, person, out))
             return out;
     }
     out.status = Status::DatabaseError;
