@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <atomic>
 
@@ -112,8 +113,23 @@ bool Tdm::openConnection(const QString &name, const QString &host, const QString
 bool Tdm::open(QString *error)
 {
     const QString path = m_settings.databasePath();
-    return openConnection(m_databaseName, QString(), path, 0, error)
-           && openConnection(m_localName, QString(), path, 0, error);
+    if (!openConnection(m_databaseName, QString(), path, 0, error))
+        return false;
+    endLeftoverBackup(database());
+    return openConnection(m_localName, QString(), path, 0, error);
+}
+
+bool Tdm::endLeftoverBackup(const QSqlDatabase &db)
+{
+    // A copy of the live file runs between BEGIN BACKUP and END BACKUP; a crash in between
+    // leaves the database writing to its delta file until someone ends it.
+    QSqlQuery state(db);
+    if (!state.exec(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s) || !state.next()
+        || state.value(0).toInt() == 0)
+        return false;
+    state.finish();
+    QSqlQuery end(db);
+    return end.exec(u"ALTER DATABASE END BACKUP"_s);
 }
 
 bool Tdm::openDatabaseAt(const QString &host, const QString &path, QString *error, int port)

@@ -46,6 +46,10 @@ public:
     // Turkish message for a database that could not be opened.
     static QString openErrorText(const QString &path, const QString &databaseText);
 
+    // Ends a backup state that a crash during a copy of the live file left set; true when one
+    // was ended. open() calls it.
+    static bool endLeftoverBackup(const QSqlDatabase &db);
+
 private:
     bool openConnection(const QString &name, const QString &host, const QString &path, int port,
                         QString *error);

@@ -13,6 +13,7 @@ class TestTdm : public QObject
     Q_OBJECT
 private slots:
     void opensBothConnectionsOnTheLocalFile();
+    void endsBackupLeftByACrash();
     void missingFileIsReportedInTurkish();
     void localConnectionStaysWhenDatabaseMovesAndFails();
     void unreachableHostFailsAtTheProbe();
@@ -58,6 +59,21 @@ void TestTdm::opensBothConnectionsOnTheLocalFile()
     QCOMPARE(tdm.loginAccepted, 0);
     QVERIFY(tdm.activeInstitutionCode.isEmpty());
     QCOMPARE(tdm.terminalFamily, 0);
+}
+
+void TestTdm::endsBackupLeftByACrash()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"ALTER DATABASE BEGIN BACKUP"_s));
+    t.db().close(); // as if the program had died during the copy
+    Tdm tdm(t.settings());
+    QString error;
+    QVERIFY2(tdm.open(&error), qPrintable(error));
+    QSqlQuery q(tdm.database());
+    QVERIFY(q.exec(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(!Tdm::endLeftoverBackup(tdm.database())); // nothing left to end
 }
 
 void TestTdm::missingFileIsReportedInTurkish()
