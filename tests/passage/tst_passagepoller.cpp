@@ -19,6 +19,8 @@ private slots:
     void lastRowCardReaderStopsLaterTicks();
     void unwritableJournalLeavesTheTerminalAlone();
     void unreadableRecordDoesNotBlockTheRest();
+    void lateRecordsGetNoFeedback_data();
+    void lateRecordsGetNoFeedback();
 
 private:
     bool startPoller();
@@ -33,6 +35,7 @@ private:
 
 void TestPassagePoller::init()
 {
+    m_clock.set(QDateTime(Fixture::kDay, QTime(9, 30)));
     m_dir = std::make_unique<QTemporaryDir>();
     m_f = std::make_unique<PollerFixture>();
     QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s)));
@@ -201,6 +204,32 @@ void TestPassagePoller::unreadableRecordDoesNotBlockTheRest()
              (QStringList{u"1,25,0,07.13.2024,09:01:00"_s, u"1,25,0,07.03.2024,09:02:00"_s}));
     QCOMPARE(m_f->emulator.signalLines(0).size(), 1);
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
+}
+
+void TestPassagePoller::lateRecordsGetNoFeedback_data()
+{
+    QTest::addColumn<int>("delaySecs");
+    QTest::addColumn<int>("signals");
+    QTest::newRow("moments later: turnstile opens") << 5 << 3;
+    QTest::newRow("person has gone: kept shut") << 11 << 1;
+}
+
+void TestPassagePoller::lateRecordsGetNoFeedback()
+{
+    QFETCH(int, delaySecs);
+    QVERIFY(m_f->db.exec(u"CREATE EXCEPTION REFUSED 'refused'"_s));
+    QVERIFY(m_f->db.exec(u"CREATE TRIGGER REFUSE_TWO FOR ISLEM BEFORE INSERT AS BEGIN"
+                         " IF (NEW.ILGILIKISIKOD = '2') THEN EXCEPTION REFUSED; END"_s));
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
+    QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
+    QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
+    QVERIFY(startPoller());
+    QVERIFY(!m_poller->tick()); // the first is recorded, the others wait in the journal
+    QVERIFY(m_f->db.exec(u"DROP TRIGGER REFUSE_TWO"_s));
+    m_clock.set(m_clock.now().addSecs(delaySecs));
+    QVERIFY(m_poller->tick());
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 3);
+    QTEST(int(m_f->emulator.signalLines(0).size()), "signals");
 }
 
 QTEST_GUILESS_MAIN(TestPassagePoller)

@@ -132,6 +132,7 @@ void TestTerminalJournal::databaseErrorKeepsTheRestForLater()
     QList<qint64> rows;
     const auto note = [&](const JournalEntry &, const PassageDecision::Outcome &out) {
         rows.append(out.sirakod);
+        return true;
     };
     QString error;
     QVERIFY(!recorder.recordPending(registry, note, &error));
