@@ -14,10 +14,12 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -102,6 +104,9 @@ Tfrmmain::Tfrmmain(Tdm &dm, Dialogs &dialogs, MainWindowSeams seams, QWidget *pa
     connect(&m_pollTimer, &QTimer::timeout, this, &Tfrmmain::pollTick);
     m_pollTimer.start();
 
+    // Sized to the screen as well, for desktops without a window manager that would maximise it.
+    if (const QScreen *display = QGuiApplication::primaryScreen())
+        setGeometry(display->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 

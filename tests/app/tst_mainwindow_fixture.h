@@ -61,7 +61,7 @@ protected:
     {
         QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, PASSWORD, PORTNO, "
                            "ACIKLAMA) VALUES (?, ?, ?, ?, ?, ?)"_s,
-                           {sira, u"Cihaz %1"_s.arg(sira), u"192.168.1.%1"_s.arg(sira), password,
+                           {sira, u"Cihaz %1"_s.arg(sira), u"127.0.1.%1"_s.arg(sira), password,
                             portNo, aciklama}));
     }
 

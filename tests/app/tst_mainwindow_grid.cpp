@@ -142,7 +142,7 @@ void TestMainWindowGrid::terminalGridColours()
                      .isValid());
     }
     QCOMPARE(model->data(model->index(0, TerminalGridModel::IpAdres)).toString(),
-             u"192.168.1.1"_s);
+             u"127.0.1.1"_s);
 }
 
 void TestMainWindowGrid::currentRowShowsPersonPhotoAndTexts()
