@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
+#include "CycleReceipt.h"
 #include "Dialogs.h"
 #include "PassagePoller.h"
 #include "TLogo.h"
@@ -76,6 +77,7 @@ private:
     {
         if (!m_poller) {
             m_poller = std::make_unique<PassagePoller>(m_dm, m_terminals, m_clock);
+            m_poller->setReceiptStep(CycleReceipt::step(m_dm, m_clock));
             QObject::connect(m_poller.get(), &PassagePoller::passageRecorded, m_window,
                              &Tfrmmain::passageRecorded);
             QObject::connect(m_poller.get(), &PassagePoller::tickFailed, m_window,
@@ -109,15 +111,8 @@ private:
 
     void runOnce(int family)
     {
-        if (!m_poller)
-            return;
-        m_poller->setCursor(0);
-        // What an earlier run read but could not record goes first, to keep the order.
-        if (!m_poller->recordJournal())
-            return;
-        if (family == 1)
-            m_poller->runZkCycle();
-        // The SmackBio and card-reader cycles run here once the passage layer offers them.
+        if (m_poller)
+            m_poller->runOnce(family);
     }
 
     Tdm &m_dm;

@@ -306,7 +306,7 @@ PassageDecision::Outcome PassageDecision::judge(UnitOfWork &uow, const Identific
                                                 const PassageProfile &profile) const
 {
     Outcome out;
-    out.backupWritten = m_backup.append(id);
+    out.backupWritten = profile.backupLineByCycle || m_backup.append(id);
     if (!id.date().isValid() || !id.time(true).isValid()) {
         out.status = Status::BadRecord;
         out.message = u"Terminal kaydının tarihi veya saati okunamadı; kayıt yalnızca yedek "

@@ -3,10 +3,12 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "CrashPoint.h"
+#include "PassageProfile.h"
 #include "Tdm.h"
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
+#include <QDir>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
@@ -15,7 +17,11 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kZkFamily = 1;
 constexpr int kSmackBioFamily = 2;
+constexpr int kCardFamily = 4;
 constexpr int kLastZkSlot = 4;
+constexpr int kLastSmackBioSlot = 6;
+constexpr int kLastCardSlot = 2;
+const auto kFingerprintReader = u"Parmak İzi Okuyucu"_s;
 // Verification modes from here on are not identifications.
 constexpr int kFirstIgnoredMode = 180000;
 } // namespace
@@ -29,6 +35,7 @@ PassagePoller::PassagePoller(Tdm &tdm, TerminalSet &terminals, const Clock &cloc
     , m_decision(clock, BackupLine(tdm.settings().backupLinePath()))
     , m_journal([&tdm] { return tdm.database(); }, clock)
     , m_recorder([&tdm] { return tdm.database(); }, m_decision, m_journal)
+    , m_spool(QDir(tdm.settings().dataFolder()).filePath(u"Yedek/bekleyen-kayitlar.txt"_s))
 {
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PassagePoller::tick);
@@ -82,31 +89,81 @@ bool PassagePoller::tick()
     if (isOffline())
         return true;
     const int family = m_tdm.terminalFamily;
-    if (family != kZkFamily && !m_cycles.contains(family))
+    if (!m_cycles.contains(family) && family != kZkFamily && family != kSmackBioFamily
+        && family != kCardFamily)
         return true;
     // What an earlier tick or run read but could not record goes first, to keep the order.
-    if (!recordJournal())
-        return false;
-    if (family == kZkFamily)
-        return runZkCycle();
-    return m_cycles[family](*this);
+    return recordJournal() && runCycle(family);
+}
+
+bool PassagePoller::runOnce(int family)
+{
+    if (m_busy)
+        return true;
+    m_busy = true;
+    const auto done = qScopeGuard([this] { m_busy = false; });
+    m_cursor = 0;
+    return recordJournal() && runCycle(family);
+}
+
+bool PassagePoller::runCycle(int family)
+{
+    if (m_cycles.contains(family))
+        return m_cycles[family](*this);
+    switch (family) {
+    case kZkFamily: return runZkCycle();
+    case kSmackBioFamily: return runSmackBioCycle();
+    case kCardFamily: return runCardReaderCycle();
+    default: return true;
+    }
+}
+
+bool PassagePoller::journalDelivered()
+{
+    if (m_spool.isEmpty() || m_journal.journalDelivered(m_spool))
+        return true;
+    const QString kept = m_spool.fileWritable()
+                             ? u"kayıtlar %1 dosyasında bekliyor"_s.arg(m_spool.path())
+                             : u"kayıtlar yalnızca bellekte bekliyor; program kapatılmamalı"_s;
+    return fail(u"Terminalden alınan kayıtlar veritabanına yazılamadı; %1 ve bir sonraki turda"
+                " yazılacak.\n\nVeritabanının mesajı: %2"_s.arg(kept, m_journal.errorText()));
+}
+
+bool PassagePoller::printReceipt(qint64 sirakod)
+{
+    QString error;
+    if (!m_receipt || m_receipt(sirakod, &error))
+        return true;
+    return fail(error);
 }
 
 bool PassagePoller::recordJournal()
 {
-    QString error;
+    // Records a terminal handed over for good are journaled first; nothing is recorded while
+    // some still wait, so that the journal's order is the terminals' order.
+    if (!journalDelivered())
+        return false;
     const auto recorded = [this](const JournalEntry &entry, const PassageDecision::Outcome &out) {
         if (out.status == PassageDecision::Status::BadRecord) {
             emit recordSkipped(out.message);
-            return;
+            return true;
         }
         if (out.status != PassageDecision::Status::Recorded)
-            return;
+            return true;
+        using Receipt = PassageProfile::Receipt;
+        const Receipt receipt = PassageProfile::forTerminal(entry.id.family, entry.id.slot).receipt;
+        // A receipt that cannot be printed ends the run; the row is saved by then.
+        if (receipt == Receipt::BeforeFeedback && !printReceipt(out.sirakod)) {
+            emit passageRecorded(out.sirakod);
+            return false;
+        }
         sendFeedback(entry, out);
         emit passageRecorded(out.sirakod);
+        return receipt != Receipt::AfterFeedback || printReceipt(out.sirakod);
     };
+    QString error;
     if (!m_recorder.recordPending(m_registry, recorded, &error))
-        return fail(error);
+        return error.isEmpty() ? false : fail(error);
     return true;
 }
 
@@ -137,6 +194,46 @@ void PassagePoller::sendFeedback(const JournalEntry &entry, const PassageDecisio
     CrashPoint::reach("feedback sent");
 }
 
+bool PassagePoller::loadUnconfirmed(int family)
+{
+    if (m_unconfirmedKnown.contains(family))
+        return true;
+    bool ok = false;
+    const QList<int> found = m_journal.unconfirmedSlots(family, &ok);
+    if (!ok)
+        return fail(m_journal.errorText());
+    m_unconfirmed[family] = QSet<int>(found.begin(), found.end());
+    m_unconfirmedKnown.insert(family);
+    return true;
+}
+
+bool PassagePoller::journalAndClear(int family, int k, ZkTerminal &zk,
+                                    const QList<Identification> &kept, bool clear,
+                                    int clearMachine, bool *cleared)
+{
+    *cleared = false;
+    QSet<int> &unconfirmed = m_unconfirmed[family];
+    // Journaled and committed before the terminal is cleared: from the clearing on, the
+    // journal is the only place these records exist.
+    if (!m_journal.stageRead(family, k, kept))
+        return fail(u"Terminal kayıtları saklanamadı, terminal silinmedi; kayıtlar bir sonraki "
+                    "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(
+                        m_journal.errorText()));
+    if (clear) {
+        unconfirmed.insert(k);
+        if (!zk.ClearLog(clearMachine))
+            return true; // the next read tells whether it was cleared
+        CrashPoint::reach("terminal cleared, not confirmed");
+        if (!m_journal.markCleared(family, k))
+            return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
+                        "Veritabanının mesajı: %1"_s.arg(m_journal.errorText()));
+    }
+    // An empty read confirms that the earlier clearing happened.
+    unconfirmed.remove(k);
+    *cleared = true;
+    return true;
+}
+
 bool PassagePoller::readSlot(int k)
 {
     ZkTerminal *zk = m_terminals.zk(k);
@@ -157,50 +254,126 @@ bool PassagePoller::readSlot(int k)
             continue;
         kept.append(id);
     }
-    if (!anyRecord && !m_unconfirmed.contains(k))
+    if (!anyRecord && !m_unconfirmed[kZkFamily].contains(k))
         return true;
-    // Journaled and committed before the terminal is cleared: from the clearing on, the
-    // journal is the only place these records exist.
-    if (!m_journal.stageRead(kZkFamily, k, kept))
-        return fail(u"Terminal kayıtları saklanamadı, terminal silinmedi; kayıtlar bir sonraki "
-                    "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(
-                        m_journal.errorText()));
-    if (anyRecord) {
-        m_unconfirmed.insert(k);
-        if (!zk->ClearLog(k))
-            return true; // the next read tells whether it was cleared
-        CrashPoint::reach("terminal cleared, not confirmed");
-        if (!m_journal.markCleared(kZkFamily, k))
-            return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
-                        "Veritabanının mesajı: %1"_s.arg(m_journal.errorText()));
-    }
-    // An empty read confirms that the earlier clearing happened.
-    m_unconfirmed.remove(k);
-    return recordJournal();
+    bool cleared = false;
+    return journalAndClear(kZkFamily, k, *zk, kept, anyRecord, k, &cleared) && recordJournal();
 }
 
-bool PassagePoller::runZkCycle()
+bool PassagePoller::walkRegistry(int lastSlot, bool (PassagePoller::*read)(int))
 {
-    if (m_registry.isEmpty() || m_cursor < 0 || m_cursor >= m_registry.size())
-        return true;
-    if (m_registry[m_cursor].portNo != u"Parmak İzi Okuyucu"_s)
-        return true;
-    if (!m_unconfirmedKnown) {
-        bool ok = false;
-        const QList<int> found = m_journal.unconfirmedSlots(kZkFamily, &ok);
-        if (!ok)
-            return fail(m_journal.errorText());
-        m_unconfirmed = QSet<int>(found.begin(), found.end());
-        m_unconfirmedKnown = true;
-    }
     for (int i = 0; i < m_registry.size(); ++i) {
         m_cursor = i;
         const int k = m_registry[i].sira;
-        if (k < 1 || k > kLastZkSlot)
+        if (k < 1 || k > lastSlot)
             continue;
-        if (!readSlot(k))
+        if (!(this->*read)(k))
             return false;
     }
     m_cursor = int(m_registry.size()) - 1;
     return true;
+}
+
+bool PassagePoller::currentRowIsFingerprintReader() const
+{
+    return !m_registry.isEmpty() && m_cursor >= 0 && m_cursor < m_registry.size()
+           && m_registry[m_cursor].portNo == kFingerprintReader;
+}
+
+bool PassagePoller::runZkCycle()
+{
+    if (!currentRowIsFingerprintReader())
+        return true;
+    return loadUnconfirmed(kZkFamily) && walkRegistry(kLastZkSlot, &PassagePoller::readSlot);
+}
+
+bool PassagePoller::fetchSmackBio(int k)
+{
+    SmackBioTerminal *sb = m_terminals.smackBio(k);
+    if (!sb || !sb->LoadLog(k))
+        return true;
+    bool any = false;
+    for (;;) {
+        Identification id;
+        id.family = kSmackBioFamily;
+        id.slot = k;
+        // The record carries no direction of its own: it counts as an entry unless the
+        // terminal's DURUMU says otherwise, and the backup line says 0.
+        id.inOut = 0;
+        int terminal = 0, enrol = 0, secondTerminal = 0;
+        if (!sb->FetchLogRecord(k, terminal, enrol, secondTerminal, id.verifyMode, id.year,
+                                id.month, id.day, id.hour, id.minute, id.second))
+            break;
+        if (enrol <= 0 || id.verifyMode >= kFirstIgnoredMode)
+            continue;
+        id.userNumber = QString::number(enrol);
+        // Handed over once: from here on the spool is the only place the record exists.
+        m_spool.append(id);
+        any = true;
+    }
+    if (!any)
+        return true;
+    CrashPoint::reach("terminal records fetched, spooled");
+    return recordJournal();
+}
+
+bool PassagePoller::runSmackBioCycle()
+{
+    if (!currentRowIsFingerprintReader())
+        return true;
+    return walkRegistry(kLastSmackBioSlot, &PassagePoller::fetchSmackBio);
+}
+
+bool PassagePoller::readCardReader(int k)
+{
+    ZkTerminal *zk = m_terminals.zk(k);
+    if (!zk || !zk->ReadLogToBuffer(k))
+        return true;
+    // The terminal number a record reports is the number the reader is addressed by from then
+    // on, and the one its backup line names.
+    int machine = k;
+    int clearMachine = k;
+    QList<Identification> kept;
+    QList<int> reported;
+    for (;;) {
+        Identification id;
+        id.family = kCardFamily;
+        id.slot = k;
+        int terminal = 0, user = 0, enrolTerminal = 0;
+        if (!zk->NextLogRecordNumeric(machine, terminal, user, enrolTerminal, id.verifyMode,
+                                      id.inOut, id.year, id.month, id.day, id.hour, id.minute))
+            break;
+        machine = terminal;
+        if (user <= 0 || id.verifyMode >= kFirstIgnoredMode)
+            continue;
+        if (kept.isEmpty())
+            clearMachine = machine;
+        id.userNumber = QString::number(user);
+        id.second = 0; // card records have no seconds
+        kept.append(id);
+        reported.append(machine);
+    }
+    // A read whose records are all skipped clears nothing.
+    if (kept.isEmpty() && !m_unconfirmed[kCardFamily].contains(k))
+        return true;
+    bool cleared = false;
+    if (!journalAndClear(kCardFamily, k, *zk, kept, !kept.isEmpty(), clearMachine, &cleared))
+        return false;
+    if (cleared) {
+        for (qsizetype i = 0; i < kept.size(); ++i) {
+            Identification line = kept[i];
+            line.slot = reported[i];
+            m_decision.backupLine().append(line);
+        }
+    }
+    return recordJournal();
+}
+
+bool PassagePoller::runCardReaderCycle()
+{
+    // Always from the first row, whose reader kind decides.
+    m_cursor = 0;
+    if (m_registry.isEmpty() || m_registry.first().portNo != u"Kart Okuyucu"_s)
+        return true;
+    return loadUnconfirmed(kCardFamily) && walkRegistry(kLastCardSlot, &PassagePoller::readCardReader);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeliveredSpool.h"
 #include "PassageDecision.h"
 #include "PassageRecorder.h"
 #include "RegistryRow.h"
@@ -16,11 +17,16 @@
 class Clock;
 class Tdm;
 class TerminalSet;
+class ZkTerminal;
 
-// The polling timer and the ZKTeco cycle. Every 1500 ms, unless the active institution works
-// "Ofline", a tick first records what the journal still holds and then runs the cycle of
-// terminalFamily: 1 the ZKTeco cycle, 2 and 4 the cycles set with setCycle(), 0 and 3 nothing.
-// Ticks never overlap. The main window owns it and refreshes on passageRecorded().
+// The polling timer and the three polling cycles. Every 1500 ms, unless the active institution
+// works "Ofline", a tick first records what the journal still holds and then runs the cycle of
+// terminalFamily: 1 ZKTeco, 2 SmackBio, 4 card reader (or a cycle set with setCycle()), 0 and 3
+// nothing. Ticks never overlap. The main window owns it and refreshes on passageRecorded().
+//
+// Every record read from a terminal is journaled before it can be gone from the terminal: the
+// ZKTeco and card-reader logs are cleared only once the journal holds them; the SmackBio log hands
+// each record over once, so fetched records wait in a spool file until the journal holds them.
 class PassagePoller : public QObject
 {
     Q_OBJECT
@@ -31,6 +37,9 @@ public:
     static constexpr int kFeedbackWindowSecs = 10;
 
     using Cycle = std::function<bool(PassagePoller &)>;
+    // Prints the passage receipt for the row SIRAKOD when it is due; false with a Turkish
+    // message when printing failed, which ends the run.
+    using ReceiptStep = std::function<bool(qint64 sirakod, QString *error)>;
 
     PassagePoller(Tdm &tdm, TerminalSet &terminals, const Clock &clock, QObject *parent = nullptr);
 
@@ -39,8 +48,9 @@ public:
     const QList<RegistryRow> &registry() const { return m_registry; }
     int cursor() const { return m_cursor; }
     void setCursor(int row) { m_cursor = row; }
-    // The cycle of terminalFamily 2 or 4.
+    // Replaces the cycle of a terminalFamily.
     void setCycle(int family, Cycle cycle) { m_cycles[family] = std::move(cycle); }
+    void setReceiptStep(ReceiptStep step) { m_receipt = std::move(step); }
 
     void start();
     void stop();
@@ -53,6 +63,13 @@ public:
     bool recordJournal();
     // The ZKTeco cycle, once.
     bool runZkCycle();
+    // The SmackBio cycle (terminals 1 to 6), once.
+    bool runSmackBioCycle();
+    // The card-reader cycle (terminals 1 and 2), once; it starts from the first registry row.
+    bool runCardReaderCycle();
+    // The cycle of `family` once, after what the journal still holds: the offline download.
+    // False when it ended on an error (tickFailed was emitted).
+    bool runOnce(int family);
     // True when the active institution's TEL1 is "Ofline".
     bool isOffline();
 
@@ -69,7 +86,22 @@ Q_SIGNALS:
 private:
     bool fail(const QString &message);
     void sendFeedback(const JournalEntry &entry, const PassageDecision::Outcome &out);
+    bool printReceipt(qint64 sirakod);
     bool readSlot(int slot);
+    bool readCardReader(int slot);
+    bool fetchSmackBio(int slot);
+    bool journalDelivered();
+    // Journals what a ZKTeco-protocol terminal delivered and clears it when `clear` (with
+    // machine number `clearMachine`). False on an error (tickFailed was emitted); `cleared`
+    // tells whether the clearing is confirmed.
+    bool journalAndClear(int family, int slot, ZkTerminal &zk, const QList<Identification> &kept,
+                         bool clear, int clearMachine, bool *cleared);
+    bool loadUnconfirmed(int family);
+    bool runCycle(int family);
+    // Reads every registry row whose SIRA is 1 to `lastSlot` with `read`, in the stored order;
+    // the cursor ends on the last row.
+    bool walkRegistry(int lastSlot, bool (PassagePoller::*read)(int));
+    bool currentRowIsFingerprintReader() const;
 
     Tdm &m_tdm;
     TerminalSet &m_terminals;
@@ -80,8 +112,10 @@ private:
     QList<RegistryRow> m_registry;
     int m_cursor = 0;
     QMap<int, Cycle> m_cycles;
+    ReceiptStep m_receipt;
+    DeliveredSpool m_spool;
     QTimer m_timer;
     bool m_busy = false;
-    bool m_unconfirmedKnown = false;
-    QSet<int> m_unconfirmed; // ZKTeco slots whose last clearing is not confirmed
+    QSet<int> m_unconfirmedKnown;        // families whose unconfirmed slots were read
+    QMap<int, QSet<int>> m_unconfirmed; // slots per family whose last clearing is not confirmed
 };

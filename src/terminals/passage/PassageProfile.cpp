@@ -26,6 +26,8 @@ PassageProfile smackBioTerminal(int slot)
         p.noAccountWritesBankOnly = true;
     }
     p.refusalLeavesPriceEmpty = slot >= 4;
+    if (slot >= 3)
+        p.receipt = PassageProfile::Receipt::BeforeFeedback;
     return p;
 }
 
@@ -40,6 +42,8 @@ PassageProfile cardReader(int slot)
     p.fourthPrice = PassageProfile::FourthPrice::Tutar3;
     p.allowedSubject = slot == 1 ? kToiletAllowed : kPassageAllowed;
     p.presetUndefinedAccount = true;
+    p.backupLineByCycle = true;
+    p.receipt = PassageProfile::Receipt::AfterFeedback;
     return p;
 }
 } // namespace

@@ -30,6 +30,13 @@ struct PassageProfile
     bool refusalLeavesPriceEmpty = false;
     bool noAccountWritesBankOnly = false; // without an account: BANKAAD and the texts only
     int signalExtra = 0;                 // SignalExtra value after the feedback, 0 for none
+    // The cycle writes the backup line itself, when it reads the record (the card reader's line
+    // names the terminal number the record reports, which the journal does not keep).
+    bool backupLineByCycle = false;
+    // The cycle prints the passage receipt after an allowed entry: before the feedback, or
+    // after it.
+    enum class Receipt { None, BeforeFeedback, AfterFeedback };
+    Receipt receipt = Receipt::None;
 
     // The ZKTeco cycle's slot 1 to 4.
     static PassageProfile zkSlot(int slot);

@@ -61,8 +61,8 @@ bool PassageRecorder::recordPending(const QList<RegistryRow> &registry, const Re
             return false;
         }
         CrashPoint::reach("passage committed");
-        if (recorded)
-            recorded(entry, out);
+        if (recorded && !recorded(entry, out))
+            return false;
     }
     return true;
 }

@@ -14,15 +14,16 @@
 class PassageRecorder
 {
 public:
-    // Called after each entry's commit, with the entry and what the decision made of it.
-    using Recorded = std::function<void(const JournalEntry &, const PassageDecision::Outcome &)>;
+    // Called after each entry's commit, with the entry and what the decision made of it; false
+    // stops the recording there (the later entries wait for the next attempt).
+    using Recorded = std::function<bool(const JournalEntry &, const PassageDecision::Outcome &)>;
 
     PassageRecorder(TerminalJournal::DatabaseSource db, const PassageDecision &decision,
                     TerminalJournal &journal);
     PassageRecorder(const QSqlDatabase &db, const PassageDecision &decision,
                     TerminalJournal &journal);
 
-    // Stops at the first database error and leaves that entry and the later ones waiting for
+    // Stops at the first database error, or when `recorded` says so, and leaves that entry and the later ones waiting for
     // the next attempt; `error` then says why. The registry supplies each slot's name and
     // direction (the first row of that slot).
     bool recordPending(const QList<RegistryRow> &registry, const Recorded &recorded,

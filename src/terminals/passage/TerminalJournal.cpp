@@ -1,6 +1,7 @@
 #include "TerminalJournal.h"
 
 #include "Clock.h"
+#include "DeliveredSpool.h"
 #include "CrashPoint.h"
 #include "UnitOfWork.h"
 
@@ -102,19 +103,35 @@ bool TerminalJournal::stageRead(int family, int slot, const QList<Identification
         }
     }
 
+    if (!insert(uow, read, first, QVariant(QMetaType::fromType<QDateTime>())))
+        return false;
+    CrashPoint::reach("journal written, not committed");
+    if (!uow.commit()) {
+        m_error = uow.errorText();
+        return false;
+    }
+    CrashPoint::reach("journal committed, terminal not cleared");
+    return true;
+}
+
+bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,
+                             const QVariant &taken, qint64 *firstNumber)
+{
     QSqlQuery last = uow.prepare(u"SELECT MAX(KAYITNO) FROM TERMINALKAYIT"_s);
     if (!uow.exec(last) || !last.next()) {
         m_error = uow.errorText();
         return false;
     }
     qint64 number = last.value(0).toLongLong();
+    if (firstNumber)
+        *firstNumber = number + 1;
     QSqlQuery insert = uow.prepare(u"INSERT INTO TERMINALKAYIT (%1) VALUES"
-                                   " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL)"_s.arg(kColumns));
+                                   " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(kColumns));
     for (qsizetype i = first; i < read.size(); ++i) {
         const Identification &id = read[i];
         const QVariantList values{int(++number), id.family, id.slot, id.userNumber,
                                   id.inOut, id.verifyMode, id.year, id.month, id.day, id.hour,
-                                  id.minute, id.second};
+                                  id.minute, id.second, taken};
         for (int v = 0; v < values.size(); ++v)
             insert.bindValue(v, values[v]);
         if (!uow.exec(insert)) {
@@ -122,12 +139,44 @@ bool TerminalJournal::stageRead(int family, int slot, const QList<Identification
             return false;
         }
     }
-    CrashPoint::reach("journal written, not committed");
-    if (!uow.commit()) {
-        m_error = uow.errorText();
+    return true;
+}
+
+bool TerminalJournal::journalDelivered(DeliveredSpool &spool)
+{
+    if (spool.isEmpty())
+        return true;
+    QList<Identification> read = spool.records();
+    for (Identification &id : read)
+        id.userNumber = storable(id.userNumber);
+    UnitOfWork uow(m_db());
+    bool ok = false;
+    bool journaled = false;
+    if (spool.firstNumber() > 0) {
+        // Rows are numbered from the largest on and never renumbered, so a row with the noted
+        // number and the first record is the earlier attempt's.
+        const QList<JournalEntry> found = select(uow, u"KAYITNO = ?"_s,
+                                                 {int(spool.firstNumber())}, &ok);
+        if (!ok)
+            return false;
+        journaled = !found.isEmpty() && found.first().id == read.first();
+    }
+    if (!journaled) {
+        qint64 firstNumber = 0;
+        if (!insert(uow, read, 0, m_clock.now(), &firstNumber))
+            return false;
+        spool.noteFirstNumber(firstNumber);
+        CrashPoint::reach("delivered records numbered");
+        if (!uow.commit()) {
+            m_error = uow.errorText();
+            return false;
+        }
+        CrashPoint::reach("delivered records journaled, spool kept");
+    }
+    if (!spool.clear()) {
+        m_error = u"Terminal kayıtlarının geçici dosyası silinemedi: %1"_s.arg(spool.path());
         return false;
     }
-    CrashPoint::reach("journal committed, terminal not cleared");
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 class Clock;
+class DeliveredSpool;
 class UnitOfWork;
 
 struct JournalEntry
@@ -40,6 +41,11 @@ public:
     bool stageRead(int family, int slot, const QList<Identification> &read);
     // Confirms that the terminal was cleared: its staged records may now be recorded.
     bool markCleared(int family, int slot);
+    // Journals records a terminal has already handed over for good (nothing to clear), as
+    // confirmed entries, and empties the spool. Safe to repeat after a kill at any moment: the
+    // spool's noted first number tells whether an earlier attempt's commit went through. False on
+    // a database error or a spool that cannot be emptied; the spool then keeps the records.
+    bool journalDelivered(DeliveredSpool &spool);
     // Confirmed entries waiting to be recorded, oldest first.
     QList<JournalEntry> pending(bool *ok = nullptr);
     // Records staged but whose terminal was not (known to be) cleared yet.
@@ -53,6 +59,10 @@ public:
 
 private:
     QList<JournalEntry> unconfirmedOf(int family, bool *ok);
+    // Inserts `read` from index `first` on with the next free numbers, the first of which goes
+    // to `firstNumber`; false on an error.
+    bool insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,
+                const QVariant &taken, qint64 *firstNumber = nullptr);
     QList<JournalEntry> select(UnitOfWork &uow, const QString &where, const QVariantList &values,
                                bool *ok);
 
