@@ -87,11 +87,8 @@ bool NetworkSmackBioTerminal::LoadUserList(int terminal)
 {
     m_entries.clear();
     m_entryPosition = 0;
-    QJsonArray rows;
-    if (!m_link.requestPages(u"ReadUserList"_s, {{u"terminal"_s, terminal}}, u"entries"_s, rows))
-        return false;
-    QString failed;
-    const bool read = readObjects(rows, m_entries, failed, [](JsonArgs &r) {
+    return m_link.requestList(u"ReadUserList"_s, {{u"terminal"_s, terminal}}, u"entries"_s,
+                              m_entries, [](JsonArgs &r) {
         Entry e;
         e.enrolNumber = r.integer(u"enrol"_s);
         e.secondTerminal = r.integer(u"secondTerminal"_s);
@@ -100,9 +97,6 @@ bool NetworkSmackBioTerminal::LoadUserList(int terminal)
         e.enabled = r.integer(u"enabled"_s);
         return e;
     });
-    if (!read)
-        m_link.fail(TerminalError::BadReply, u"entries: "_s + failed);
-    return read;
 }
 
 bool NetworkSmackBioTerminal::FetchUserEntry(int, int &enrolNumber, int &secondTerminal,

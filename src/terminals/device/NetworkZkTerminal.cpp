@@ -74,11 +74,8 @@ bool NetworkZkTerminal::ReadLogToBuffer(int machine)
 {
     m_log.clear();
     m_logPosition = 0;
-    QJsonArray rows;
-    if (!m_link.requestPages(u"ReadLog"_s, {{u"machine"_s, machine}}, u"records"_s, rows))
-        return false;
-    QString failed;
-    const bool read = readObjects(rows, m_log, failed, [](JsonArgs &r) {
+    return m_link.requestList(u"ReadLog"_s, {{u"machine"_s, machine}}, u"records"_s, m_log,
+                              [](JsonArgs &r) {
         LogRecord record;
         record.userNumber = r.text(u"user"_s);
         record.terminal = r.integer(u"terminal"_s);
@@ -94,9 +91,6 @@ bool NetworkZkTerminal::ReadLogToBuffer(int machine)
         record.second = r.integer(u"second"_s);
         return record;
     });
-    if (!read)
-        m_link.fail(TerminalError::BadReply, u"records: "_s + failed);
-    return read;
 }
 
 bool NetworkZkTerminal::takeLogRecord(LogRecord &record)
@@ -175,11 +169,8 @@ bool NetworkZkTerminal::ReadUsersToBuffer(int machine)
 {
     m_users.clear();
     m_userPosition = 0;
-    QJsonArray rows;
-    if (!m_link.requestPages(u"ReadUsers"_s, {{u"machine"_s, machine}}, u"users"_s, rows))
-        return false;
-    QString failed;
-    const bool read = readObjects(rows, m_users, failed, [](JsonArgs &r) {
+    return m_link.requestList(u"ReadUsers"_s, {{u"machine"_s, machine}}, u"users"_s, m_users,
+                              [](JsonArgs &r) {
         User user;
         user.number = r.text(u"number"_s);
         user.name = r.text(u"name"_s);
@@ -189,9 +180,6 @@ bool NetworkZkTerminal::ReadUsersToBuffer(int machine)
         user.enabled = r.flag(u"enabled"_s);
         return user;
     });
-    if (!read)
-        m_link.fail(TerminalError::BadReply, u"users: "_s + failed);
-    return read;
 }
 
 bool NetworkZkTerminal::ReadTemplatesToBuffer(int machine)

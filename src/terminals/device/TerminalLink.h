@@ -1,6 +1,8 @@
 #pragma once
 
 #include "FrameCodec.h"
+#include "JsonArgs.h"
+#include "TerminalError.h"
 #include "TerminalTimeouts.h"
 
 #include <QJsonArray>
@@ -43,6 +45,22 @@ public:
     // "total" and a page of `listKey`; the terminal takes its snapshot at "from" 0.
     bool requestPages(const QString &op, const QJsonObject &args, const QString &listKey,
                       QJsonArray &rows);
+
+    // requestPages, then each row read into `out` by `read` (a JsonArgs& -> T function). A row
+    // with a bad field fails the call as a broken reply and leaves `out` as it was.
+    template<typename T, typename Read>
+    bool requestList(const QString &op, const QJsonObject &args, const QString &listKey,
+                     QList<T> &out, Read read)
+    {
+        QJsonArray rows;
+        if (!requestPages(op, args, listKey, rows))
+            return false;
+        QString failed;
+        if (readObjects(rows, out, failed, read))
+            return true;
+        fail(TerminalError::BadReply, listKey + QStringLiteral(": ") + failed);
+        return false;
+    }
 
     int errorCode() const { return m_errorCode; }
     QString errorText() const { return m_errorText; }
