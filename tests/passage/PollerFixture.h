@@ -4,6 +4,40 @@
 #include "NetworkZkTerminal.h"
 #include "PassageFixture.h"
 
+// What a poller test looks at: records still on a ZKTeco terminal (read by a connection of the
+// test's own), the passages recorded and the backup file's lines.
+namespace PollerCheck {
+
+inline int zkRecordsAt(quint16 port)
+{
+    NetworkZkTerminal zk;
+    if (!zk.ConnectNetwork(u"127.0.0.1"_s, port) || !zk.ReadLogToBuffer(1))
+        return -1;
+    int n = 0;
+    QString user;
+    int a, b, c, d, e, f, g, h, w;
+    while (zk.NextLogRecord(1, user, a, b, c, d, e, f, g, h, w))
+        ++n;
+    return n;
+}
+
+inline QString passages(TestDatabase &db)
+{
+    return db.scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || ':' || ISLEMTIPI || ':'"
+                     " || ACIKLAMA AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
+        .toString();
+}
+
+inline QStringList backupLines(TestDatabase &db)
+{
+    QFile file(db.settings().backupLinePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace PollerCheck
+
 // A database with an institution, three people and one ZKTeco terminal played by the emulator.
 // Person 25 may enter twice a day, 26 has no allowance, 27 is not let through (TETIK).
 struct PollerFixture
@@ -53,31 +87,7 @@ struct PollerFixture
     }
 
     // Records still on the terminal, read by a connection of the test's own.
-    int recordsOnTerminal()
-    {
-        NetworkZkTerminal zk;
-        if (!zk.ConnectNetwork(u"127.0.0.1"_s, emulator.port()) || !zk.ReadLogToBuffer(1))
-            return -1;
-        int n = 0;
-        QString user;
-        int a, b, c, d, e, f, g, h, w;
-        while (zk.NextLogRecord(1, user, a, b, c, d, e, f, g, h, w))
-            ++n;
-        return n;
-    }
-
-    QString passages()
-    {
-        return db.scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || ':' || ISLEMTIPI || ':'"
-                         " || ACIKLAMA AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
-            .toString();
-    }
-
-    QStringList backupLines()
-    {
-        QFile file(db.settings().backupLinePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    int recordsOnTerminal() { return PollerCheck::zkRecordsAt(emulator.port()); }
+    QString passages() { return PollerCheck::passages(db); }
+    QStringList backupLines() { return PollerCheck::backupLines(db); }
 };
