@@ -83,6 +83,9 @@ Tfrmmain::Tfrmmain(Tdm &dm, Dialogs &dialogs, MainWindowSeams seams, QWidget *pa
     m_passageGrid->setModel(m_passages);
     m_passageGrid->setColumnHidden(PassageTableModel::IslemAd, true);
     m_passageGrid->horizontalHeader()->setStretchLastSection(true);
+    // Columns fit the newest rows, which are on top; measuring only those keeps a resize cheap
+    // enough to follow every passage.
+    m_passageGrid->horizontalHeader()->setResizeContentsPrecision(50);
     m_passageGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_deleteRowAction = new QAction(u"Satır Sil"_s, m_passageGrid);
     m_deleteRowAction->setObjectName(u"deleteRowAction"_s);
@@ -343,6 +346,7 @@ void Tfrmmain::passageRecorded()
 {
     if (m_passages->fetchNewer() < 0)
         return;
+    fitPassageColumns();
     // The first row becomes current, which brings its photo and allowance figures.
     goToFirstPassage();
 }
@@ -350,8 +354,17 @@ void Tfrmmain::passageRecorded()
 void Tfrmmain::reloadPassages()
 {
     m_passages->reload();
-    m_passageGrid->resizeColumnsToContents();
+    fitPassageColumns();
     goToFirstPassage();
+}
+
+void Tfrmmain::fitPassageColumns()
+{
+    m_passageGrid->resizeColumnsToContents();
+    // Sizing to contents also sizes the last column; let it fill the rest of the width again.
+    QHeaderView *header = m_passageGrid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
 }
 
 int Tfrmmain::currentPassageRow() const
