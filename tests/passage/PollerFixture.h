@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EmulatorHost.h"
+#include "NetworkSmackBioTerminal.h"
 #include "NetworkZkTerminal.h"
 #include "PassageFixture.h"
 
@@ -38,18 +39,24 @@ inline QStringList backupLines(TestDatabase &db)
 
 } // namespace PollerCheck
 
-// A database with an institution, three people and one ZKTeco terminal played by the emulator.
+// A database with an institution, three people and one terminal played by the emulator: a
+// ZKTeco fingerprint terminal, a SmackBio terminal or a card reader.
 // Person 25 may enter twice a day, 26 has no allowance, 27 is not let through (TETIK).
 struct PollerFixture
 {
+    enum class Kind { Zk, SmackBio, CardReader };
     TestDatabase db;
     EmulatorHost emulator;
+    Kind kind = Kind::Zk;
 
-    bool setUp(const QString &stateFile, const QString &workingMode = QString())
+    bool setUp(const QString &stateFile, const QString &workingMode = QString(),
+               Kind terminalKind = Kind::Zk)
     {
+        kind = terminalKind;
+        const QString family = kind == Kind::SmackBio ? u"smackbio"_s : u"zk"_s;
         QString error;
         if (!db.isValid()
-            || !emulator.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, stateFile, &error))
+            || !emulator.start({{family, family, QHostAddress::LocalHost, 0}}, stateFile, &error))
             return false;
         return db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', ?)"_s,
                        {workingMode})
@@ -58,7 +65,10 @@ struct PollerFixture
                && Fixture::addAccount(db, u"Sabah"_s, QTime(0, 0), QTime(23, 59, 59))
                && Fixture::addAllowance(db, 1, u"Sabah"_s, 2, QTime(0, 0), QTime(23, 59, 59))
                && Fixture::addAllowance(db, 3, u"Sabah"_s, 2, QTime(0, 0), QTime(23, 59, 59))
-               && addTerminal(1, u"ZKSOFTWARE"_s, emulator.port());
+               && addTerminal(1, kind == Kind::SmackBio ? u"SMACKBIO"_s : u"ZKSOFTWARE"_s,
+                              emulator.port(),
+                              kind == Kind::CardReader ? u"Kart Okuyucu"_s
+                                                       : u"Parmak İzi Okuyucu"_s);
     }
 
     bool addTerminal(int sira, const QString &password, int port,
@@ -86,8 +96,21 @@ struct PollerFixture
         return emulator.present(0, r);
     }
 
-    // Records still on the terminal, read by a connection of the test's own.
-    int recordsOnTerminal() { return PollerCheck::zkRecordsAt(emulator.port()); }
+    // Records still on the terminal, read by a connection of the test's own (a SmackBio
+    // terminal hands them over: they are gone afterwards).
+    int recordsOnTerminal()
+    {
+        if (kind != Kind::SmackBio)
+            return PollerCheck::zkRecordsAt(emulator.port());
+        NetworkSmackBioTerminal sb;
+        if (!sb.OpenTcpLink(1, u"127.0.0.1"_s, emulator.port(), 0))
+            return -1;
+        int n = 0;
+        int a, b, c, d, e, f, g, h, i, j;
+        while (sb.LoadLog(1) && sb.FetchLogRecord(1, a, b, c, d, e, f, g, h, i, j))
+            ++n;
+        return n;
+    }
     QString passages() { return PollerCheck::passages(db); }
     QStringList backupLines() { return PollerCheck::backupLines(db); }
 };

@@ -2,6 +2,8 @@
 
 #include <QProcess>
 
+Q_DECLARE_METATYPE(PollerFixture::Kind)
+
 // `velindo --poll-once` end to end, and killed at every checkpoint of the road from the
 // terminal's log to a committed passage: whatever the moment, each record presented at the
 // terminal ends up recorded exactly once.
@@ -13,6 +15,7 @@ private slots:
     void cleanup();
     void printsOnePassagePerLine();
     void unknownInstitutionFails();
+    void killedAtEveryCheckpoint_data();
     void killedAtEveryCheckpoint();
     void killedAgainAndAgain();
 
@@ -27,13 +30,18 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PollerFixture> m_f;
+    PollerFixture::Kind m_kind = PollerFixture::Kind::Zk;
 };
 
 void TestPollOnce::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_f = std::make_unique<PollerFixture>();
-    QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s)));
+    const PollerFixture::Kind kind = QTest::currentTestFunction()
+                                             == QByteArrayLiteral("killedAtEveryCheckpoint")
+                                         ? m_kind
+                                         : PollerFixture::Kind::Zk;
+    QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s), QString(), kind));
 }
 
 void TestPollOnce::cleanup()
@@ -96,14 +104,25 @@ void TestPollOnce::unknownInstitutionFails()
     QCOMPARE(m_f->recordsOnTerminal(), 3);
 }
 
+void TestPollOnce::killedAtEveryCheckpoint_data()
+{
+    QTest::addColumn<PollerFixture::Kind>("kind");
+    QTest::addColumn<QString>("expected");
+    const QString withSeconds = u"25@09:01:05.0000 26@09:02:06.0000 25@09:03:07.0000"_s;
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << withSeconds;
+    QTest::newRow("SmackBio, delivered once") << PollerFixture::Kind::SmackBio << withSeconds;
+    QTest::newRow("card reader") << PollerFixture::Kind::CardReader
+                                 << u"25@09:01:00.0000 26@09:02:00.0000 25@09:03:00.0000"_s;
+}
+
 void TestPollOnce::killedAtEveryCheckpoint()
 {
-    const QString expected = u"25@09:01:05.0000 26@09:02:06.0000 25@09:03:07.0000"_s;
+    QFETCH(PollerFixture::Kind, kind);
+    QFETCH(QString, expected);
+    m_kind = kind;
     for (int crashAt = 1;; ++crashAt) {
-        if (crashAt > 1) {
-            cleanup();
-            init();
-        }
+        cleanup();
+        init();
         QVERIFY(presentThree());
         const int code = runCommand(crashAt);
         if (code == 0)
