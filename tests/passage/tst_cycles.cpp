@@ -229,8 +229,12 @@ void TestCycles::smackBioDatabaseErrorLosesNothing_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("condition");
     QTest::addColumn<int>("recordedFirst");
-    QTest::newRow("journal refused") << u"TERMINALKAYIT"_s << u"1 = 1"_s << 0;
-    QTest::newRow("second passage refused") << u"ISLEM"_s << u"NEW.ILGILIKISIKOD = '2'"_s << 1;
+    QTest::addColumn<bool>("spoolWritable");
+    QTest::newRow("journal refused") << u"TERMINALKAYIT"_s << u"1 = 1"_s << 0 << true;
+    QTest::newRow("journal refused, spool file cannot be written")
+        << u"TERMINALKAYIT"_s << u"1 = 1"_s << 0 << false;
+    QTest::newRow("second passage refused")
+        << u"ISLEM"_s << u"NEW.ILGILIKISIKOD = '2'"_s << 1 << true;
 }
 
 void TestCycles::smackBioDatabaseErrorLosesNothing()
@@ -238,6 +242,9 @@ void TestCycles::smackBioDatabaseErrorLosesNothing()
     QFETCH(QString, table);
     QFETCH(QString, condition);
     QFETCH(int, recordedFirst);
+    QFETCH(bool, spoolWritable);
+    if (!spoolWritable)
+        QVERIFY(QDir().mkpath(spoolPath())); // a folder where the file should be
     QVERIFY(startEmulator(u"smackbio"_s, 1));
     QVERIFY(addTerminal(1, 0, u"SMACKBIO"_s));
     QVERIFY(m_db->exec(u"CREATE EXCEPTION REFUSED 'refused'"_s));
@@ -251,8 +258,11 @@ void TestCycles::smackBioDatabaseErrorLosesNothing()
     QVERIFY(!m_poller->tick());
     QCOMPARE(failed.size(), 1);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), recordedFirst);
-    // The terminal has handed them over: they wait in the spool file or in the journal.
-    QCOMPARE(QFile::exists(spoolPath()), recordedFirst == 0);
+    // The terminal has handed them over: they wait in the spool (its file, or memory when the
+    // file cannot be written) or in the journal.
+    QCOMPARE(QFileInfo(spoolPath()).isFile(), recordedFirst == 0 && spoolWritable);
+    if (!spoolWritable)
+        QVERIFY(failed.first().first().toString().contains(u"bellekte"_s));
 
     QVERIFY(m_db->exec(u"DROP TRIGGER REFUSE"_s));
     QVERIFY(present(0, u"25"_s, QTime(9, 4)));
@@ -260,7 +270,7 @@ void TestCycles::smackBioDatabaseErrorLosesNothing()
     QCOMPARE(passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
                          " 25:Giriş:Giriş İzni Verildi Teşekkürler 25:Giriş:Giriş Reddedildi"_s);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
-    QVERIFY(!QFile::exists(spoolPath()));
+    QVERIFY(!QFileInfo(spoolPath()).isFile());
 }
 
 void TestCycles::cardReaderRun()

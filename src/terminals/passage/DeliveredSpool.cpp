@@ -104,5 +104,6 @@ bool DeliveredSpool::clear()
     m_records.clear();
     m_firstNumber = 0;
     m_fileWritable = true;
-    return !QFile::exists(m_path) || QFile::remove(m_path);
+    // Something else in the file's place (a folder) never held our records.
+    return !QFileInfo(m_path).isFile() || QFile::remove(m_path);
 }
