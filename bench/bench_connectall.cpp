@@ -5,7 +5,7 @@
 //
 // Without --address the terminals are a local port that is listened on and never served.
 
-#include "DatabaseCreator.h"
+#include "BenchDatabase.h"
 #include "NetworkSmackBioTerminal.h"
 #include "NetworkZkTerminal.h"
 #include "TerminalRegistry.h"
@@ -52,19 +52,9 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     const QString path = dir.filePath(u"DERNAMO.GDB"_s);
-    QString error;
-    if (!DatabaseCreator::create(path, u"SYSDBA"_s, u"rivepolta"_s, &error)) {
-        out << error << Qt::endl;
+    QSqlDatabase db = createBenchDatabase(path, out);
+    if (!db.isOpen())
         return 1;
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s);
-    db.setDatabaseName(path);
-    db.setUserName(u"SYSDBA"_s);
-    db.setPassword(u"rivepolta"_s);
-    if (!db.open()) {
-        out << db.lastError().text() << Qt::endl;
-        return 1;
-    }
     for (int k = 1; k <= count; ++k) {
         QSqlQuery q(db);
         q.prepare(u"INSERT INTO BAGLANTI (SIRA, PASSWORD, IPADRES, IPPORT, PORTNO) VALUES"
@@ -82,6 +72,7 @@ int main(int argc, char *argv[])
     TerminalSet terminals([&](int) { return std::make_unique<NetworkZkTerminal>(timeouts); },
                           [&](int) { return std::make_unique<NetworkSmackBioTerminal>(timeouts); });
     QList<RegistryRow> rows;
+    QString error;
     if (!TerminalRegistry::load(db, &rows, &error)) {
         out << error << Qt::endl;
         return 1;

@@ -6,7 +6,7 @@
 // Each round takes N records (one terminal's log at one tick) into the journal both ways.
 
 #include "Clock.h"
-#include "DatabaseCreator.h"
+#include "BenchDatabase.h"
 #include "DeliveredSpool.h"
 #include "Identification.h"
 #include "TerminalJournal.h"
@@ -64,19 +64,9 @@ int main(int argc, char *argv[])
 
     QTemporaryDir folder;
     const QString path = folder.filePath(u"DERNAMO.GDB"_s);
-    QString error;
-    if (!DatabaseCreator::create(path, u"SYSDBA"_s, u"rivepolta"_s, &error)) {
-        out << error << Qt::endl;
+    QSqlDatabase db = createBenchDatabase(path, out);
+    if (!db.isOpen())
         return 1;
-    }
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s);
-    db.setDatabaseName(path);
-    db.setUserName(u"SYSDBA"_s);
-    db.setPassword(u"rivepolta"_s);
-    if (!db.open()) {
-        out << db.lastError().text() << Qt::endl;
-        return 1;
-    }
     Clock clock;
     TerminalJournal journal(db, clock);
     DeliveredSpool spool(folder.filePath(u"Yedek/bekleyen-kayitlar.txt"_s));

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "DatabaseCreator.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+// A new empty database at `path`, opened on the default connection; not open (with the reason
+// written to `out`) when it cannot be made.
+inline QSqlDatabase createBenchDatabase(const QString &path, QTextStream &out)
+{
+    QString error;
+    if (!DatabaseCreator::create(path, u"SYSDBA"_s, u"rivepolta"_s, &error)) {
+        out << error << Qt::endl;
+        return QSqlDatabase();
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s);
+    db.setDatabaseName(path);
+    db.setUserName(u"SYSDBA"_s);
+    db.setPassword(u"rivepolta"_s);
+    if (!db.open())
+        out << db.lastError().text() << Qt::endl;
+    return db;
+}
