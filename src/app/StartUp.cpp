@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "AppSettings.h"
+#include "CycleReceipt.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
 #include "MainWindowWiring.h"
@@ -28,7 +29,7 @@ QList<StartUp::Mode> StartUp::modes()
     return {
         {u"check"_s, u"Veritabanını açar, açılan veritabanını yazar ve çıkar."_s, true,
          &StartUp::printOpenedDatabase},
-        {u"poll-once"_s, u"Terminalleri bir kez yoklar, kaydedilen her geçişi bir satır yazar ve çıkar (--institution KOD)."_s, true, [](StartUp &s) { QTextStream err(stderr); return PollOnceCommand::run(*s.dataModule(), s.optionValue(u"institution"_s), s.out(), err); }, {u"institution"_s}},
+        {u"poll-once"_s, u"Terminalleri bir kez yoklar, kaydedilen her geçişi bir satır yazar ve çıkar (--institution KOD)."_s, true, [](StartUp &s) { QTextStream err(stderr); return PollOnceCommand::run(*s.dataModule(), s.optionValue(u"institution"_s), s.out(), err, [](Tdm &tdm, const Clock &clock) { return CycleReceipt::step(tdm, clock); }); }, {u"institution"_s}},
     };
 }
 

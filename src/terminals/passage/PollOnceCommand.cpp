@@ -65,7 +65,8 @@ QString passageLine(const QSqlDatabase &db, qint64 sirakod)
 }
 } // namespace
 
-int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err)
+int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err,
+        const ReceiptStepFactory &receipt)
 {
     QString error;
     const QString code = institutionCode(tdm.localDatabase(), institution, &error);
@@ -101,6 +102,8 @@ int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err
     Clock clock;
     PassagePoller poller(tdm, terminals, clock);
     poller.setRegistry(registry);
+    if (receipt)
+        poller.setReceiptStep(receipt(tdm, clock));
     QObject::connect(&poller, &PassagePoller::passageRecorded, &poller, [&](qint64 sirakod) {
         out << passageLine(tdm.database(), sirakod) << Qt::endl;
     });

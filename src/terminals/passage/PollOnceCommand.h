@@ -1,8 +1,13 @@
 #pragma once
 
+#include "PassagePoller.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class Clock;
 class QTextStream;
 class Tdm;
 
@@ -13,8 +18,12 @@ class Tdm;
 // passage recorded; returns 0, or 1 with a Turkish message on `err`.
 namespace PollOnceCommand {
 
+// Makes the receipt step of the cycles for the run; without one, no receipt is printed.
+using ReceiptStepFactory = std::function<PassagePoller::ReceiptStep(Tdm &, const Clock &)>;
+
 // With the data module already open.
-int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err);
+int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err,
+        const ReceiptStepFactory &receipt = {});
 // The whole command: the arguments include the program name first.
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
 // The value of --institution in `arguments` ("--institution CODE" or "--institution=CODE").
