@@ -29,8 +29,9 @@ private slots:
     void cardReaderExitByRecord();
     void runOnceStartsFromFirstRow_data();
     void runOnceStartsFromFirstRow();
-    void cardReaderReceipt_data();
-    void cardReaderReceipt();
+    void receiptAfterAllowedEntry_data();
+    void receiptAfterAllowedEntry();
+    void receiptFailureEndsTheRun_data();
     void receiptFailureEndsTheRun();
 
 private:
@@ -46,6 +47,7 @@ private:
     QString passages();
     QStringList backupLines();
     QString spoolPath() const;
+    bool startReceiptTerminal(int family, int sira, QPrinter &printer, const QString &pdf);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestDatabase> m_db;
@@ -372,56 +374,80 @@ void TestCycles::runOnceStartsFromFirstRow()
     QCOMPARE(m_poller->cursor(), 1);
 }
 
-void TestCycles::cardReaderReceipt_data()
+bool TestCycles::startReceiptTerminal(int family, int sira, QPrinter &printer,
+                                      const QString &pdf)
 {
+    const bool smackBio = family == 2;
+    if (!startEmulator(smackBio ? u"smackbio"_s : u"zk"_s, 1)
+        || !addTerminal(sira, 0, smackBio ? u"SMACKBIO"_s : u"ZKSOFTWARE"_s,
+                        smackBio ? u"Parmak İzi Okuyucu"_s : u"Kart Okuyucu"_s)
+        || !startPoller(family))
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    m_poller->setReceiptStep(CycleReceipt::step(*m_tdm, m_clock, &printer));
+    return true;
+}
+
+void TestCycles::receiptAfterAllowedEntry_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("sira");
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("receiptSwitch");
     QTest::addColumn<bool>("printed");
-    QTest::newRow("allowed entry") << u"25"_s << u"True"_s << true;
-    QTest::newRow("refused entry") << u"26"_s << u"True"_s << false;
-    QTest::newRow("switch off") << u"25"_s << u"False"_s << false;
+    QTest::newRow("card reader: allowed entry") << 4 << 1 << u"25"_s << u"True"_s << true;
+    QTest::newRow("card reader: refused entry") << 4 << 1 << u"26"_s << u"True"_s << false;
+    QTest::newRow("card reader: switch off") << 4 << 1 << u"25"_s << u"False"_s << false;
+    QTest::newRow("SmackBio 3: allowed entry") << 2 << 3 << u"25"_s << u"True"_s << true;
+    QTest::newRow("SmackBio 1: figures only") << 2 << 1 << u"25"_s << u"True"_s << false;
 }
 
-void TestCycles::cardReaderReceipt()
+void TestCycles::receiptAfterAllowedEntry()
 {
+    QFETCH(int, family);
+    QFETCH(int, sira);
     QFETCH(QString, user);
     QFETCH(QString, receiptSwitch);
     QVERIFY(m_db->exec(u"UPDATE KOOPERATIF SET FAIZTIPI = ?"_s, {receiptSwitch}));
     QVERIFY(m_db->exec(u"INSERT INTO PARAYUKLEME (KARTID, FIYATI, TARIH, TARIH2) VALUES"
                        " (1, 50, ?, ?)"_s,
                        {Fixture::kDay, Fixture::kDay}));
-    QVERIFY(startEmulator(u"zk"_s, 1));
-    QVERIFY(addTerminal(1, 0, u"ZKSOFTWARE"_s, u"Kart Okuyucu"_s));
-    QVERIFY(present(0, user, QTime(9, 1)));
-    QVERIFY(startPoller(4));
-    const QString pdf = m_dir->filePath(u"fis.pdf"_s);
     QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    m_poller->setReceiptStep(CycleReceipt::step(*m_tdm, m_clock, &printer));
+    const QString pdf = m_dir->filePath(u"fis.pdf"_s);
+    QVERIFY(startReceiptTerminal(family, sira, printer, pdf));
+    QVERIFY(present(0, user, QTime(9, 1)));
     QVERIFY(m_poller->tick());
     QTEST(QFileInfo(pdf).size() > 0, "printed");
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
 }
 
+void TestCycles::receiptFailureEndsTheRun_data()
+{
+    QTest::addColumn<int>("family");
+    QTest::addColumn<int>("sira");
+    QTest::addColumn<int>("signalsBeforeFailure");
+    QTest::newRow("card reader, after the feedback") << 4 << 1 << 1;
+    QTest::newRow("SmackBio 3, before the feedback") << 2 << 3 << 0;
+}
+
 void TestCycles::receiptFailureEndsTheRun()
 {
-    QVERIFY(startEmulator(u"zk"_s, 1));
-    QVERIFY(addTerminal(1, 0, u"ZKSOFTWARE"_s, u"Kart Okuyucu"_s));
+    QFETCH(int, family);
+    QFETCH(int, sira);
+    QFETCH(int, signalsBeforeFailure);
+    QPrinter printer;
+    QVERIFY(startReceiptTerminal(family, sira, printer,
+                                 m_dir->filePath(u"no/such/folder/fis.pdf"_s)));
     QVERIFY(present(0, u"25"_s, QTime(9, 1)));
     QVERIFY(present(0, u"25"_s, QTime(9, 2)));
-    QVERIFY(startPoller(4));
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(m_dir->filePath(u"no/such/folder/fis.pdf"_s));
-    m_poller->setReceiptStep(CycleReceipt::step(*m_tdm, m_clock, &printer));
     QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
     QVERIFY(!m_poller->tick());
     QCOMPARE(failed.size(), 1);
     QVERIFY(failed.first().first().toString().startsWith(u"Fiş yazdırılamadı"_s));
-    // The row and its feedback came first; the next record waits in the journal.
+    // The row is saved; the next record waits in the journal.
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
-    QCOMPARE(m_emulator->signalLines(0).size(), 1);
+    QCOMPARE(m_emulator->signalLines(0).size(), signalsBeforeFailure);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 1);
     m_poller->setReceiptStep(nullptr);
     QVERIFY(m_poller->tick());
