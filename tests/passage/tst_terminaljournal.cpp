@@ -1,3 +1,4 @@
+#include "DeliveredSpool.h"
 #include "PassageFixture.h"
 #include "PassageRecorder.h"
 #include "TerminalJournal.h"
@@ -14,6 +15,8 @@ private slots:
     void clearedReadIsConfirmedByTheNextRead();
     void oddUserNumberIsStoredAndMatched();
     void databaseErrorKeepsTheRestForLater();
+    void deliveredRecordsJournaledOnce_data();
+    void deliveredRecordsJournaledOnce();
 
 private:
     QList<Identification> records(const QStringList &users, int firstMinute = 0) const;
@@ -148,6 +151,48 @@ void TestTerminalJournal::databaseErrorKeepsTheRestForLater()
     QCOMPARE(t.scalar(u"SELECT LIST(ILGILIKISIKOD) FROM (SELECT ILGILIKISIKOD FROM ISLEM"
                       " ORDER BY SIRAKOD)"_s).toString(),
              u"1,2,1"_s);
+}
+
+void TestTerminalJournal::deliveredRecordsJournaledOnce_data()
+{
+    // A spool file as a killed program leaves it: the number noted, and a line cut short.
+    QTest::addColumn<QByteArray>("left");
+    QTest::addColumn<int>("journaled");
+    QTest::newRow("commit went through") << QByteArray("N 1\n2,1,0,1,2024,3,7,9,0,0,25\n"
+                                                       "2,1,0,1,2024,3,7,9,1,0,26\n")
+                                         << 2;
+    QTest::newRow("commit did not, last line cut")
+        << QByteArray("N 3\n2,1,0,1,2024,3,7,9,0,0,25\n2,1,0,1,2024,3,7,9,1,0,26\n"
+                      "2,1,0,1,2024,3,7,9,2,0,2")
+        << 4;
+    QTest::newRow("no number noted") << QByteArray("2,1,0,1,2024,3,7,9,0,0,25\n") << 3;
+}
+
+void TestTerminalJournal::deliveredRecordsJournaledOnce()
+{
+    QFETCH(QByteArray, left);
+    TerminalJournal journal(m_db->db(), m_clock);
+    const QString path = m_db->folder() + u"/Yedek/bekleyen.txt"_s;
+    {
+        // The first attempt: numbered 1 and 2, committed.
+        DeliveredSpool spool(path);
+        for (Identification id : records({u"25"_s, u"26"_s})) {
+            id.family = 2;
+            id.slot = 1;
+            spool.append(id);
+        }
+        QVERIFY(journal.journalDelivered(spool));
+        QVERIFY(!QFile::exists(path));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(left);
+    file.close();
+    DeliveredSpool spool(path);
+    QVERIFY(journal.journalDelivered(spool));
+    QTEST(int(journal.pending().size()), "journaled");
+    QVERIFY(spool.isEmpty());
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestTerminalJournal)

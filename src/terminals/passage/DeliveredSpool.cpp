@@ -53,17 +53,27 @@ DeliveredSpool::DeliveredSpool(QString path)
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
         return;
-    while (!file.atEnd()) {
-        const QByteArray text = file.readLine().trimmed();
+    const QByteArray all = file.readAll();
+    file.close();
+    QList<QByteArray> lines = all.split('\n');
+    // Only a line with its end is whole: what follows the last line end was cut short by a
+    // kill in the middle of a write.
+    lines.removeLast();
+    for (const QByteArray &raw : std::as_const(lines)) {
+        const QByteArray text = raw.trimmed();
+        if (text.isEmpty())
+            continue;
         if (text.startsWith("N ")) {
             m_firstNumber = text.mid(2).toLongLong();
             continue;
         }
         Identification id;
-        // A line cut short by a kill in the middle of a write holds no whole record.
         if (parse(text, id))
             m_records.append(id);
     }
+    // A line cut short would run into the next record appended: write the whole records anew.
+    if (!all.isEmpty() && !all.endsWith('\n'))
+        m_fileWritable = rewrite();
 }
 
 void DeliveredSpool::append(const Identification &id)
