@@ -8,6 +8,21 @@
 
 using namespace Qt::StringLiterals;
 
+// The database at `path` opened on the connection `name` (the default one when empty); not open
+// (with the reason written to `out`) when it cannot be opened.
+inline QSqlDatabase openBenchDatabase(const QString &path, QTextStream &out,
+                                      const QString &name = QString())
+{
+    QSqlDatabase db = name.isEmpty() ? QSqlDatabase::addDatabase(u"QIBASE"_s)
+                                     : QSqlDatabase::addDatabase(u"QIBASE"_s, name);
+    db.setDatabaseName(path);
+    db.setUserName(u"SYSDBA"_s);
+    db.setPassword(u"rivepolta"_s);
+    if (!db.open())
+        out << db.lastError().text() << Qt::endl;
+    return db;
+}
+
 // A new empty database at `path`, opened on the default connection; not open (with the reason
 // written to `out`) when it cannot be made.
 inline QSqlDatabase createBenchDatabase(const QString &path, QTextStream &out)
@@ -17,11 +32,5 @@ inline QSqlDatabase createBenchDatabase(const QString &path, QTextStream &out)
         out << error << Qt::endl;
         return QSqlDatabase();
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s);
-    db.setDatabaseName(path);
-    db.setUserName(u"SYSDBA"_s);
-    db.setPassword(u"rivepolta"_s);
-    if (!db.open())
-        out << db.lastError().text() << Qt::endl;
-    return db;
+    return openBenchDatabase(path, out);
 }

@@ -6,6 +6,7 @@
 // The database is made under /tmp (or in DIR, and kept there for the next run).
 
 #include "BackupLine.h"
+#include "BenchDatabase.h"
 #include "Clock.h"
 #include "DatabaseCreator.h"
 #include "Identification.h"
@@ -96,13 +97,7 @@ bool fill(QSqlDatabase &db, int people, int rows)
 
 QSqlDatabase openDatabase(const QString &name, const QString &path)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, name);
-    db.setDatabaseName(path);
-    db.setUserName(u"SYSDBA"_s);
-    db.setPassword(u"rivepolta"_s);
-    if (!db.open())
-        out << db.lastError().text() << Qt::endl;
-    return db;
+    return openBenchDatabase(path, out, name);
 }
 
 struct Timing
