@@ -2,6 +2,7 @@
 #include "CommandMap.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
+#include "PasswordHash.h"
 #include "ScriptedDialogs.h"
 #include "Tdm.h"
 #include "TerminalGridModel.h"
@@ -9,6 +10,9 @@
 #include "Tfrmmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTableView>
+#include <QTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -34,6 +38,7 @@ private slots:
     void cleanup();
     void passageAtTerminalComesOnTop_data();
     void passageAtTerminalComesOnTop();
+    void signInChooseInstitutionAndSeePassage();
 
 private:
     bool present(const QString &user, int inOut);
@@ -156,6 +161,60 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
     QCOMPARE(passages->rowCount(), 3);
     QCOMPARE(passages->text(0, PassageTableModel::Aciklama), u"Giriş Reddedildi"_s);
     QCOMPARE(boxes(*window), (QStringList{u"2"_s, u"3"_s, u"-1"_s}));
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+}
+
+void TestMainWindowLive::signInChooseInstitutionAndSeePassage()
+{
+    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', "
+                       "'Online')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO PERSONEL (SIRA, AD, SOYAD, KULLANICI, PAROLA) VALUES "
+                       "(1, 'Gülşen', 'Çağlar', 'operatör', ?)"_s,
+                       {PasswordHash::hash(u"gizli"_s)}));
+    // The real sign-in and institution screens are modal: answer them as a person would.
+    bool signedIn = false;
+    bool chose = false;
+    QTimer operatorAtDesk;
+    operatorAtDesk.setInterval(50);
+    connect(&operatorAtDesk, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto *user = modal->findChild<QLineEdit *>(u"userNameEdit"_s); user && !signedIn) {
+            signedIn = true;
+            user->setText(u"operatör"_s);
+            modal->findChild<QLineEdit *>(u"passwordEdit"_s)->setText(u"gizli"_s);
+            // Queued: the click opens the next modal screen, and a timer is not called again
+            // while its own call is still running.
+            QMetaObject::invokeMethod(modal->findChild<QPushButton *>(u"okButton"_s),
+                                      &QPushButton::click, Qt::QueuedConnection);
+        } else if (auto *grid = modal->findChild<QTableView *>(u"institutionGrid"_s);
+                   grid && !chose) {
+            chose = true;
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            QMetaObject::invokeMethod(
+                grid, [grid] { QTest::keyClick(grid, Qt::Key_Return); }, Qt::QueuedConnection);
+        }
+    });
+    operatorAtDesk.start();
+    ScriptedDialogs dialogs;
+    auto window = MainWindowWiring::create(*m_dm, dialogs);
+    QVERIFY(window->start());
+    operatorAtDesk.stop();
+    QVERIFY(signedIn && chose);
+    QCOMPARE(m_dm->loginAccepted, 1);
+    QCOMPARE(m_dm->userDisplayName, u"Gülşen Çağlar"_s);
+    QCOMPARE(m_dm->activeInstitutionCode, u"1"_s);
+    QCOMPARE(m_dm->terminalFamily, 1);
+
+    QVERIFY(present(u"25"_s, 0));
+    window->pollTick();
+    PassageTableModel *passages = window->passageModel();
+    QCOMPARE(passages->rowCount(), 1);
+    QCOMPARE(passages->text(0, PassageTableModel::IlgiliKisiAd), u"Ayşe Yılmaz"_s);
+    QCOMPARE(passages->text(0, PassageTableModel::Aciklama), u"Giriş İzni Verildi Teşekkürler"_s);
+    QCOMPARE(boxes(*window), (QStringList{u"2"_s, u"1"_s, u"1"_s}));
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
 }
 
