@@ -25,24 +25,16 @@ QIcon arrow(const QColor &color, bool pointsIn)
     // A door frame on one side and an arrow towards it or away from it.
     p.setPen(QPen(Qt::darkGray, 2));
     p.drawLine(13, 2, 13, 14);
+    // The arrow pointing in; pointing out is its mirror image.
+    const auto x = [pointsIn](qreal v) { return pointsIn ? v : 12 - v; };
     QPainterPath path;
-    if (pointsIn) {
-        path.moveTo(1, 6);
-        path.lineTo(6, 6);
-        path.lineTo(6, 3);
-        path.lineTo(11, 8);
-        path.lineTo(6, 13);
-        path.lineTo(6, 10);
-        path.lineTo(1, 10);
-    } else {
-        path.moveTo(11, 6);
-        path.lineTo(6, 6);
-        path.lineTo(6, 3);
-        path.lineTo(1, 8);
-        path.lineTo(6, 13);
-        path.lineTo(6, 10);
-        path.lineTo(11, 10);
-    }
+    path.moveTo(x(1), 6);
+    path.lineTo(x(6), 6);
+    path.lineTo(x(6), 3);
+    path.lineTo(x(11), 8);
+    path.lineTo(x(6), 13);
+    path.lineTo(x(6), 10);
+    path.lineTo(x(1), 10);
     path.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(color);
