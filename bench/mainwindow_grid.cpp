@@ -11,8 +11,8 @@
 #include "Dialogs.h"
 #include "MainWindowSeams.h"
 #include "PassageTableModel.h"
-#include "Tdm.h"
-#include "Tfrmmain.h"
+#include "DataModule.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,7 +92,7 @@ int main(int argc, char **argv)
         out << error << Qt::endl;
         return 1;
     }
-    Tdm dm(settings);
+    DataModule dm(settings);
     if (!dm.open(&error)) {
         out << error << Qt::endl;
         return 1;
@@ -174,7 +174,7 @@ int main(int argc, char **argv)
         };
         QElapsedTimer t;
         t.start();
-        Tfrmmain window(dm, dialogs, seams);
+        MainWindow window(dm, dialogs, seams);
         window.start();
         out << "main window made and started: " << t.elapsed() << " ms" << Qt::endl;
         auto *grid = window.findChild<QTableView *>(u"passageGrid"_s);

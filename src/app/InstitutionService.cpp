@@ -4,7 +4,7 @@
 #include "DbRules.h"
 #include "Dialogs.h"
 #include "SoundDatabaseCopy.h"
-#include "Tdm.h"
+#include "DataModule.h"
 #include "UnitOfWork.h"
 
 #include <QDir>
@@ -18,7 +18,7 @@ const auto kTitle = u"Kurum Tanım"_s;
 constexpr int kOdaLength = 50;
 } // namespace
 
-InstitutionService::InstitutionService(Tdm &dm, Dialogs &dialogs)
+InstitutionService::InstitutionService(DataModule &dm, Dialogs &dialogs)
     : m_dm(dm)
     , m_dialogs(dialogs)
 {

@@ -5,7 +5,7 @@
 #include <QVector>
 
 class Dialogs;
-class Tdm;
+class DataModule;
 
 // One row of the institution list.
 struct InstitutionRow
@@ -20,7 +20,7 @@ struct InstitutionRow
 class InstitutionService
 {
 public:
-    InstitutionService(Tdm &dm, Dialogs &dialogs);
+    InstitutionService(DataModule &dm, Dialogs &dialogs);
 
     // Every institution, read through the local connection (never the host), by code.
     // Empty with a message shown when the read fails.
@@ -41,6 +41,6 @@ public:
     qint64 createInstitution();
 
 private:
-    Tdm &m_dm;
+    DataModule &m_dm;
     Dialogs &m_dialogs;
 };

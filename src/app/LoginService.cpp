@@ -5,7 +5,7 @@
 #include "FirstInstitutionRow.h"
 #include "HostAddress.h"
 #include "PasswordHash.h"
-#include "Tdm.h"
+#include "DataModule.h"
 #include "UnitOfWork.h"
 
 #include <QSqlError>
@@ -29,7 +29,7 @@ int personnelCount(const QSqlDatabase &db, QString *error)
 }
 } // namespace
 
-LoginService::LoginService(Tdm &dm, Dialogs &dialogs)
+LoginService::LoginService(DataModule &dm, Dialogs &dialogs)
     : m_dm(dm)
     , m_dialogs(dialogs)
 {

@@ -3,7 +3,7 @@
 #include <QString>
 
 class Dialogs;
-class Tdm;
+class DataModule;
 
 // What the sign-in screen hands over when "Tamam" is pressed.
 struct LoginRequest
@@ -28,7 +28,7 @@ public:
         StayOpen,  // not even the local file could be opened; the sign-in screen stays
     };
 
-    LoginService(Tdm &dm, Dialogs &dialogs);
+    LoginService(DataModule &dm, Dialogs &dialogs);
 
     // Reads what the screen shows on opening: the first institution row's working mode and
     // whether PERSONEL has no rows. A failure is shown to the operator.
@@ -46,7 +46,7 @@ private:
     void upgradePlainPassword(const QString &user, const QString &plain);
     bool acceptsFallback(const LoginRequest &request);
 
-    Tdm &m_dm;
+    DataModule &m_dm;
     Dialogs &m_dialogs;
     QString m_workingMode;
     bool m_personnelEmpty = false;

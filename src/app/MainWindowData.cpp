@@ -1,7 +1,7 @@
 #include "MainWindowData.h"
 
 #include "AppSettings.h"
-#include "Tdm.h"
+#include "DataModule.h"
 #include "UnitOfWork.h"
 
 #include <QDir>
@@ -31,7 +31,7 @@ std::optional<double> wholeNumber(const QString &text)
 
 } // namespace
 
-MainWindowData::MainWindowData(Tdm &dm)
+MainWindowData::MainWindowData(DataModule &dm)
     : m_dm(dm)
 {
 }

@@ -6,13 +6,13 @@
 #include <optional>
 
 class QSqlDatabase;
-class Tdm;
+class DataModule;
 
 // The main window's own reads and writes, apart from its two grids.
 class MainWindowData
 {
 public:
-    explicit MainWindowData(Tdm &dm);
+    explicit MainWindowData(DataModule &dm);
 
     struct Institution {
         QString unvani;
@@ -47,5 +47,5 @@ public:
 private:
     bool run(const QString &sql, const QVariantList &values, QString *error) const;
 
-    Tdm &m_dm;
+    DataModule &m_dm;
 };

@@ -1,6 +1,6 @@
 #include "PassageTableModel.h"
 
-#include "Tdm.h"
+#include "DataModule.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -52,7 +52,7 @@ QString displayText(const QVariant &value)
 
 } // namespace
 
-PassageTableModel::PassageTableModel(Tdm &dm, QObject *parent)
+PassageTableModel::PassageTableModel(DataModule &dm, QObject *parent)
     : QAbstractTableModel(parent)
     , m_dm(dm)
 {

@@ -6,7 +6,7 @@
 #include <QList>
 #include <QVariant>
 
-class Tdm;
+class DataModule;
 
 // The passage log ISLEM, newest first, for the main window's grid. Rows are fetched in pages
 // by key with short statements (never one long-lived cursor, which would hold back the
@@ -41,7 +41,7 @@ public:
         FieldCount
     };
 
-    explicit PassageTableModel(Tdm &dm, QObject *parent = nullptr);
+    explicit PassageTableModel(DataModule &dm, QObject *parent = nullptr);
 
     static constexpr int PageSize = 200;
 
@@ -80,7 +80,7 @@ private:
                   QList<Row> *rows);
     bool fail(const QString &text);
 
-    Tdm &m_dm;
+    DataModule &m_dm;
     GridIcons m_icons;
     QList<Row> m_rows;
     bool m_open = false;

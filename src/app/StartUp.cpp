@@ -1,13 +1,10 @@
 #include "StartUp.h"
 
 #include "AppSettings.h"
-#include "CycleReceipt.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
-#include "MainWindowWiring.h"
 #include "PollOnceCommand.h"
-#include "Tdm.h"
-#include "Tfrmmain.h"
+#include "DataModule.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -29,20 +26,30 @@ QList<StartUp::Mode> StartUp::modes()
     return {
         {u"check"_s, u"Veritabanını açar, açılan veritabanını yazar ve çıkar."_s, true,
          &StartUp::printOpenedDatabase},
-        {u"poll-once"_s, u"Terminalleri bir kez yoklar, kaydedilen her geçişi bir satır yazar ve çıkar (--institution KOD)."_s, true, [](StartUp &s) { QTextStream err(stderr); return PollOnceCommand::run(*s.dataModule(), s.optionValue(u"institution"_s), s.out(), err, [](Tdm &tdm, const Clock &clock) { return CycleReceipt::step(tdm, clock); }); }, {u"institution"_s}},
+        {u"poll-once"_s,
+         u"Terminalleri bir kez yoklar, kaydedilen her geçişi bir satır yazar ve çıkar "
+         "(--institution KOD)."_s,
+         true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             return PollOnceCommand::run(*s.dataModule(), s.optionValue(u"institution"_s),
+                                         s.out(), err, s.m_parts.receiptStep);
+         },
+         {u"institution"_s}},
     };
 }
 
-StartUp::StartUp(Dialogs &dialogs, QTextStream &out)
+StartUp::StartUp(Dialogs &dialogs, QTextStream &out, Parts parts)
     : m_dialogs(dialogs)
     , m_out(out)
+    , m_parts(std::move(parts))
 {
 }
 
 StartUp::~StartUp()
 {
     m_mainWindow.reset();
-    m_tdm.reset();
+    m_dm.reset();
 }
 
 QString StartUp::programTitle()
@@ -126,9 +133,9 @@ int StartUp::run(const QStringList &arguments)
     if (!prepareDataFolder() || !ensureDatabaseFile(parser.isSet(kEnsureOption)))
         return 1;
 
-    m_tdm = std::make_unique<Tdm>(*m_settings);
+    m_dm = std::make_unique<DataModule>(*m_settings);
     QString error;
-    if (!m_tdm->open(&error))
+    if (!m_dm->open(&error))
         return fail(error);
 
     for (const Mode &mode : all) {
@@ -137,8 +144,9 @@ int StartUp::run(const QStringList &arguments)
     }
 
     // Hand-over to the main window.
-    m_mainWindow = MainWindowWiring::create(*m_tdm, m_dialogs);
-    m_mainWindow->show();
+    if (!m_parts.openMainWindow)
+        return 0;
+    m_mainWindow = m_parts.openMainWindow(*m_dm, m_dialogs);
     return RunEventLoop;
 }
 

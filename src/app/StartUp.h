@@ -9,11 +9,12 @@
 #include <memory>
 
 class AppSettings;
+class Clock;
+class DataModule;
 class Dialogs;
 class QCommandLineParser;
+class QObject;
 class QTextStream;
-class QWidget;
-class Tdm;
 
 // What the program does from its command line up to the main window: reads the settings, makes
 // the data folder, finds (or creates) the database file and opens the data module; then runs the
@@ -37,7 +38,17 @@ public:
     // run() returns this when the main window is open and the event loop should start.
     static constexpr int RunEventLoop = -1;
 
-    StartUp(Dialogs &dialogs, QTextStream &out);
+    // What the start hands over to parts that need the widgets: the main window (made and
+    // shown by `openMainWindow`) and the receipt step of --poll-once. Either may be empty: no
+    // window then, and no receipt.
+    struct Parts
+    {
+        std::function<std::unique_ptr<QObject>(DataModule &, Dialogs &)> openMainWindow;
+        std::function<std::function<bool(qint64, QString *)>(DataModule &, const Clock &)>
+            receiptStep;
+    };
+
+    StartUp(Dialogs &dialogs, QTextStream &out, Parts parts = {});
     ~StartUp();
     StartUp(const StartUp &) = delete;
     StartUp &operator=(const StartUp &) = delete;
@@ -59,8 +70,8 @@ public:
     Dialogs &dialogs() { return m_dialogs; }
     QTextStream &out() { return m_out; }
     AppSettings *settings() const { return m_settings.get(); }
-    Tdm *dataModule() const { return m_tdm.get(); }
-    QWidget *mainWindow() const { return m_mainWindow.get(); }
+    DataModule *dataModule() const { return m_dm.get(); }
+    QObject *mainWindow() const { return m_mainWindow.get(); }
 
 private:
     static void addOptions(QCommandLineParser &parser);
@@ -72,8 +83,9 @@ private:
 
     Dialogs &m_dialogs;
     QTextStream &m_out;
+    Parts m_parts;
     QHash<QString, QString> m_optionValues;
     std::unique_ptr<AppSettings> m_settings;
-    std::unique_ptr<Tdm> m_tdm;
-    std::unique_ptr<QWidget> m_mainWindow; // destroyed before the data module
+    std::unique_ptr<DataModule> m_dm;
+    std::unique_ptr<QObject> m_mainWindow; // destroyed before the data module
 };

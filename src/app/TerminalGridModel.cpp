@@ -1,13 +1,13 @@
 #include "TerminalGridModel.h"
 
-#include "Tdm.h"
+#include "DataModule.h"
 #include "TerminalRegistry.h"
 
 #include <QBrush>
 
 using namespace Qt::StringLiterals;
 
-TerminalGridModel::TerminalGridModel(Tdm &dm, QObject *parent)
+TerminalGridModel::TerminalGridModel(DataModule &dm, QObject *parent)
     : QAbstractTableModel(parent)
     , m_dm(dm)
 {

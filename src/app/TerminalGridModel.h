@@ -7,7 +7,7 @@
 #include <QList>
 #include <QString>
 
-class Tdm;
+class DataModule;
 
 // The terminal registry BAGLANTI as the main window shows it: name, address and connection
 // state, the state painted lime for "Bağlandı" and red otherwise. The registry holds a handful
@@ -18,7 +18,7 @@ class TerminalGridModel : public QAbstractTableModel
 public:
     enum Column { CihazAdi, IpAdres, Durumu, ColumnCount };
 
-    explicit TerminalGridModel(Tdm &dm, QObject *parent = nullptr);
+    explicit TerminalGridModel(DataModule &dm, QObject *parent = nullptr);
 
     // Reads the registry again. False, with the database's message in errorText(), on failure.
     bool reload();
@@ -34,7 +34,7 @@ public:
     static bool isConnected(const QString &aciklama);
 
 private:
-    Tdm &m_dm;
+    DataModule &m_dm;
     GridIcons m_icons;
     QList<RegistryRow> m_terminals;
     QString m_error;

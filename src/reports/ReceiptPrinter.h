@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReceiptFigures.h"
+#include "ReportPage.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -8,9 +9,10 @@
 #include <QString>
 #include <QVariant>
 
-class QPrinter;
+#include <functional>
 
-// Puts the passage receipt on paper, or in a file or image for a preview and for tests.
+// Makes the passage receipt and hands it to an output: paper (see PaperReceipt), a PDF file or
+// an image for a preview and for tests.
 class ReceiptPrinter
 {
 public:
@@ -21,22 +23,21 @@ public:
         Failed,
     };
 
+    // Where a laid-out receipt goes. On Failed it puts a Turkish message into `error`.
+    using Output = std::function<Outcome(const ReportPage &page, QString *error)>;
+
     // The receipt step of a polling cycle for a saved ISLEM row (its ILGILIKISIKOD and ACIKLAMA):
-    // when a receipt is due, reads its figures for `printedAt`'s day and prints it on `printer`,
-    // or on the default printer when that is null. On Failed, `error` holds a Turkish message.
+    // when a receipt is due, reads its figures for `printedAt`'s day and hands it to `output`.
+    // On Failed, `error` holds a Turkish message.
     static Outcome printForRow(const QSqlDatabase &db, const QString &personCode,
                                const QString &description, const QVariant &receiptSwitch,
                                const QString &institutionTitle, const QDateTime &printedAt,
-                               QString *error = nullptr, QPrinter *printer = nullptr);
+                               const Output &output, QString *error = nullptr);
 
-    // Prints one copy on the default printer, with no dialog. On Failed, `error` holds a Turkish
-    // message for the caller to show.
-    static Outcome print(const QString &institutionTitle, const ReceiptFigures &figures,
-                         const QDateTime &printedAt, QString *error = nullptr);
-    // The same on a printer the caller has set up.
-    static Outcome printOn(QPrinter &printer, const QString &institutionTitle,
-                           const ReceiptFigures &figures, const QDateTime &printedAt,
-                           QString *error = nullptr);
+    static ReportPage page(const QString &institutionTitle, const ReceiptFigures &figures,
+                           const QDateTime &printedAt);
+    // An output that writes each receipt to the PDF file `fileName`.
+    static Output pdfOutput(const QString &fileName);
 
     static bool writePdf(const QString &fileName, const QString &institutionTitle,
                          const ReceiptFigures &figures, const QDateTime &printedAt,

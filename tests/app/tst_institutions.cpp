@@ -1,6 +1,6 @@
 #include "InstitutionService.h"
 #include "ScriptedDialogs.h"
-#include "Tdm.h"
+#include "DataModule.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -39,7 +39,7 @@ void TestInstitutions::newInstitution()
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
     for (const QVariant &code : codes)
         QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU) VALUES (?)"_s, {code}));
-    Tdm dm(t.settings());
+    DataModule dm(t.settings());
     QVERIFY(dm.open(nullptr));
     ScriptedDialogs dialogs;
     InstitutionService institutions(dm, dialogs);
@@ -96,7 +96,7 @@ void TestInstitutions::existingCopyNeverOverwritten()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("kept");
     }
-    Tdm dm(t.settings());
+    DataModule dm(t.settings());
     QVERIFY(dm.open(nullptr));
     ScriptedDialogs dialogs;
     QCOMPARE(InstitutionService(dm, dialogs).createInstitution(), qint64(3));
@@ -129,7 +129,7 @@ void TestInstitutions::listAndChoice()
     QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (3.0, ?)"_s,
                    {u"Üçüncü Fabrika"_s}));
     QVERIFY(t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'Merkez')"_s));
-    Tdm dm(t.settings());
+    DataModule dm(t.settings());
     QVERIFY(dm.open(nullptr));
     ScriptedDialogs dialogs;
     InstitutionService institutions(dm, dialogs);

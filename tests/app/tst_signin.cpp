@@ -2,7 +2,7 @@
 #include "LoginService.h"
 #include "PasswordHash.h"
 #include "ScriptedDialogs.h"
-#include "Tdm.h"
+#include "DataModule.h"
 #include "TestDatabase.h"
 
 #include <QtTest>
@@ -17,13 +17,13 @@ namespace {
 struct Fixture
 {
     TestDatabase t;
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<DataModule> dm;
     ScriptedDialogs dialogs;
     std::unique_ptr<LoginService> login;
 
     bool open()
     {
-        dm = std::make_unique<Tdm>(t.settings());
+        dm = std::make_unique<DataModule>(t.settings());
         QString error;
         if (!t.isValid() || !dm->open(&error)) {
             qWarning().noquote() << t.errorText() << error;
@@ -133,7 +133,7 @@ void TestSignIn::signIn()
                        u"VALUES (?, ?, ?, ?, ?)"_s,
                        {++sira, v[0], parola, v[2], v[3]}));
     }
-    Tdm &dm = *f.dm;
+    DataModule &dm = *f.dm;
     QVERIFY(f.login->load());
 
     LoginRequest request;

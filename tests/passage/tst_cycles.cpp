@@ -2,11 +2,10 @@
 #include "NetworkSmackBioTerminal.h"
 #include "PollerFixture.h"
 #include "PassagePoller.h"
-#include "Tdm.h"
+#include "DataModule.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 
-#include <QPrinter>
 #include <QSignalSpy>
 #include <QSqlQuery>
 
@@ -47,12 +46,12 @@ private:
     QString passages();
     QStringList backupLines();
     QString spoolPath() const;
-    bool startReceiptTerminal(int family, int sira, QPrinter &printer, const QString &pdf);
+    bool startReceiptTerminal(int family, int sira, const QString &pdf);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<EmulatorHost> m_emulator;
-    std::unique_ptr<Tdm> m_tdm;
+    std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<TerminalSet> m_terminals;
     std::unique_ptr<PassagePoller> m_poller;
     FixedClock m_clock{QDateTime(Fixture::kDay, QTime(9, 30))};
@@ -79,7 +78,7 @@ void TestCycles::cleanup()
 {
     m_poller.reset();
     m_terminals.reset();
-    m_tdm.reset();
+    m_dm.reset();
     m_emulator.reset();
     m_db.reset();
 }
@@ -116,22 +115,22 @@ bool TestCycles::present(int index, const QString &user, QTime at, int inOut, in
 
 bool TestCycles::startPoller(int family)
 {
-    m_tdm = std::make_unique<Tdm>(m_db->settings());
+    m_dm = std::make_unique<DataModule>(m_db->settings());
     QString error;
-    if (!m_tdm->open(&error))
+    if (!m_dm->open(&error))
         return false;
-    m_tdm->activeInstitutionCode = u"1"_s;
+    m_dm->activeInstitutionCode = u"1"_s;
     m_terminals = std::make_unique<TerminalSet>(
         [](int) { return std::make_unique<NetworkZkTerminal>(); },
         [](int) { return std::make_unique<NetworkSmackBioTerminal>(); });
     QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(m_tdm->database(), &registry, &error))
+    if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
         return false;
-    TerminalRegistry::connectAll(m_tdm->database(), registry, *m_terminals, 1000, 0);
-    m_tdm->terminalFamily = family;
-    m_poller = std::make_unique<PassagePoller>(*m_tdm, *m_terminals, m_clock);
+    TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, 1000, 0);
+    m_dm->terminalFamily = family;
+    m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
     m_poller->setRegistry(registry);
-    return m_tdm->openLocalDatabase(&error);
+    return m_dm->openLocalDatabase(&error);
 }
 
 int TestCycles::zkRecordsOn(int index)
@@ -374,8 +373,7 @@ void TestCycles::runOnceStartsFromFirstRow()
     QCOMPARE(m_poller->cursor(), 1);
 }
 
-bool TestCycles::startReceiptTerminal(int family, int sira, QPrinter &printer,
-                                      const QString &pdf)
+bool TestCycles::startReceiptTerminal(int family, int sira, const QString &pdf)
 {
     const bool smackBio = family == 2;
     if (!startEmulator(smackBio ? u"smackbio"_s : u"zk"_s, 1)
@@ -383,9 +381,7 @@ bool TestCycles::startReceiptTerminal(int family, int sira, QPrinter &printer,
                         smackBio ? u"Parmak İzi Okuyucu"_s : u"Kart Okuyucu"_s)
         || !startPoller(family))
         return false;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    m_poller->setReceiptStep(CycleReceipt::step(*m_tdm, m_clock, &printer));
+    m_poller->setReceiptStep(CycleReceipt::step(*m_dm, m_clock, ReceiptPrinter::pdfOutput(pdf)));
     return true;
 }
 
@@ -413,9 +409,8 @@ void TestCycles::receiptAfterAllowedEntry()
     QVERIFY(m_db->exec(u"INSERT INTO PARAYUKLEME (KARTID, FIYATI, TARIH, TARIH2) VALUES"
                        " (1, 50, ?, ?)"_s,
                        {Fixture::kDay, Fixture::kDay}));
-    QPrinter printer;
     const QString pdf = m_dir->filePath(u"fis.pdf"_s);
-    QVERIFY(startReceiptTerminal(family, sira, printer, pdf));
+    QVERIFY(startReceiptTerminal(family, sira, pdf));
     QVERIFY(present(0, user, QTime(9, 1)));
     QVERIFY(m_poller->tick());
     QTEST(QFileInfo(pdf).size() > 0, "printed");
@@ -436,9 +431,7 @@ void TestCycles::receiptFailureEndsTheRun()
     QFETCH(int, family);
     QFETCH(int, sira);
     QFETCH(int, signalsBeforeFailure);
-    QPrinter printer;
-    QVERIFY(startReceiptTerminal(family, sira, printer,
-                                 m_dir->filePath(u"no/such/folder/fis.pdf"_s)));
+    QVERIFY(startReceiptTerminal(family, sira, m_dir->filePath(u"no/such/folder/fis.pdf"_s)));
     QVERIFY(present(0, u"25"_s, QTime(9, 1)));
     QVERIFY(present(0, u"25"_s, QTime(9, 2)));
     QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);

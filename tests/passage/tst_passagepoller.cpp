@@ -1,6 +1,6 @@
 #include "PassagePoller.h"
 #include "PollerFixture.h"
-#include "Tdm.h"
+#include "DataModule.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 
@@ -27,7 +27,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PollerFixture> m_f;
-    std::unique_ptr<Tdm> m_tdm;
+    std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<TerminalSet> m_terminals;
     std::unique_ptr<PassagePoller> m_poller;
     FixedClock m_clock{QDateTime(Fixture::kDay, QTime(9, 30))};
@@ -45,28 +45,28 @@ void TestPassagePoller::cleanup()
 {
     m_poller.reset();
     m_terminals.reset();
-    m_tdm.reset();
+    m_dm.reset();
     m_f.reset();
 }
 
 bool TestPassagePoller::startPoller()
 {
-    m_tdm = std::make_unique<Tdm>(m_f->db.settings());
+    m_dm = std::make_unique<DataModule>(m_f->db.settings());
     QString error;
-    if (!m_tdm->open(&error))
+    if (!m_dm->open(&error))
         return false;
-    m_tdm->activeInstitutionCode = u"1"_s;
+    m_dm->activeInstitutionCode = u"1"_s;
     m_terminals = std::make_unique<TerminalSet>(
         [](int) { return std::make_unique<NetworkZkTerminal>(); }, nullptr);
     QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(m_tdm->database(), &registry, &error))
+    if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
         return false;
-    m_tdm->terminalFamily =
-        TerminalRegistry::connectAll(m_tdm->database(), registry, *m_terminals, 1000, 0).terminalFamily;
-    m_poller = std::make_unique<PassagePoller>(*m_tdm, *m_terminals, m_clock);
+    m_dm->terminalFamily =
+        TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, 1000, 0).terminalFamily;
+    m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
     m_poller->setRegistry(registry);
     // The main window makes its poller before the sign-in, which may open the database anew.
-    return m_tdm->openLocalDatabase(&error);
+    return m_dm->openLocalDatabase(&error);
 }
 
 void TestPassagePoller::recordsBecomeRowsInOrder()
@@ -78,7 +78,7 @@ void TestPassagePoller::recordsBecomeRowsInOrder()
     QVERIFY(m_f->present(u"27"_s, 0, QTime(9, 4)));
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 5)));
     QVERIFY(startPoller());
-    QCOMPARE(m_tdm->terminalFamily, 1);
+    QCOMPARE(m_dm->terminalFamily, 1);
     QSignalSpy recorded(m_poller.get(), &PassagePoller::passageRecorded);
     QVERIFY(m_poller->tick());
 
@@ -125,7 +125,7 @@ void TestPassagePoller::tickDoesNothing()
         QVERIFY(m_f->db.exec(u"UPDATE BAGLANTI SET PORTNO = 'Kart Okuyucu'"_s));
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(startPoller());
-    m_tdm->terminalFamily = family;
+    m_dm->terminalFamily = family;
     QVERIFY(m_poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
     QCOMPARE(m_f->recordsOnTerminal(), 1);
@@ -161,7 +161,7 @@ void TestPassagePoller::lastRowCardReaderStopsLaterTicks()
     QVERIFY(m_f->addTerminal(2, u"ZKSOFTWARE"_s, m_f->emulator.port(), u"Kart Okuyucu"_s));
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(startPoller());
-    m_tdm->terminalFamily = 1; // as rule A gives for the first row
+    m_dm->terminalFamily = 1; // as rule A gives for the first row
     QVERIFY(m_poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
     QCOMPARE(m_poller->cursor(), 1);

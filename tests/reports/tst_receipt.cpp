@@ -4,8 +4,6 @@
 #include "ReportFormat.h"
 #include "TestDatabase.h"
 
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,7 +39,6 @@ private slots:
     void data_data();
     void data();
     void dataReportsDatabaseError();
-    void printing();
     void printForRow_data();
     void printForRow();
 };
@@ -229,37 +226,6 @@ void TestReceipt::dataReportsDatabaseError()
     QVERIFY2(error.startsWith(u"Fiş bilgileri okunamadı: "_s), qPrintable(error));
 }
 
-void TestReceipt::printing()
-{
-    // On a machine without printers the receipt is quietly not printed.
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        QString error;
-        QCOMPARE(ReceiptPrinter::print(u"Kurum"_s, ayse(), printedAt, &error),
-                 ReceiptPrinter::Outcome::NoPrinter);
-        QVERIFY(error.isEmpty());
-    }
-
-    // A printer that takes the job gets one receipt-sized page.
-    QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(dir.filePath(u"fis.pdf"_s));
-    QString error;
-    QCOMPARE(ReceiptPrinter::printOn(printer, u"Kurum"_s, ayse(), printedAt, &error),
-             ReceiptPrinter::Outcome::Printed);
-    QCOMPARE(printer.pageLayout().fullRect(QPageLayout::Millimeter).size().toSize(), QSize(80, 90));
-    QVERIFY(printer.fullPage()); // placed from the paper's corner, not inside its margins
-    QVERIFY(QFileInfo(dir.filePath(u"fis.pdf"_s)).size() > 0);
-
-    // A printer that cannot take it gives the caller a message to show.
-    QPrinter broken(QPrinter::HighResolution);
-    broken.setOutputFormat(QPrinter::PdfFormat);
-    broken.setOutputFileName(dir.filePath(u"yok/fis.pdf"_s));
-    QCOMPARE(ReceiptPrinter::printOn(broken, u"Kurum"_s, ayse(), printedAt, &error),
-             ReceiptPrinter::Outcome::Failed);
-    QVERIFY2(error.startsWith(u"Fiş yazdırılamadı"_s), qPrintable(error));
-}
-
 void TestReceipt::printForRow_data()
 {
     QTest::addColumn<QString>("description");
@@ -292,12 +258,10 @@ void TestReceipt::printForRow()
 
     QTemporaryDir dir;
     const QString file = dir.filePath(u"fis.pdf"_s);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(file);
     QString error;
     QCOMPARE(ReceiptPrinter::printForRow(connection, u"7"_s, description, switchValue,
-                                         u"Kurum"_s, printedAt, &error, &printer),
+                                         u"Kurum"_s, printedAt, ReceiptPrinter::pdfOutput(file),
+                                         &error),
              outcome);
     QCOMPARE(QFileInfo::exists(file), outcome == ReceiptPrinter::Outcome::Printed);
     QCOMPARE(error.isEmpty(), outcome != ReceiptPrinter::Outcome::Failed);

@@ -4,7 +4,7 @@
 #include "Clock.h"
 #include "CrashPoint.h"
 #include "PassageProfile.h"
-#include "Tdm.h"
+#include "DataModule.h"
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
@@ -26,16 +26,16 @@ const auto kFingerprintReader = u"Parmak İzi Okuyucu"_s;
 constexpr int kFirstIgnoredMode = 180000;
 } // namespace
 
-PassagePoller::PassagePoller(Tdm &tdm, TerminalSet &terminals, const Clock &clock,
+PassagePoller::PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock &clock,
                              QObject *parent)
     : QObject(parent)
-    , m_tdm(tdm)
+    , m_dm(dm)
     , m_terminals(terminals)
     , m_clock(clock)
-    , m_decision(clock, BackupLine(tdm.settings().backupLinePath()))
-    , m_journal([&tdm] { return tdm.database(); }, clock)
-    , m_recorder([&tdm] { return tdm.database(); }, m_decision, m_journal)
-    , m_spool(QDir(tdm.settings().dataFolder()).filePath(u"Yedek/bekleyen-kayitlar.txt"_s))
+    , m_decision(clock, BackupLine(dm.settings().backupLinePath()))
+    , m_journal([&dm] { return dm.database(); }, clock)
+    , m_recorder([&dm] { return dm.database(); }, m_decision, m_journal)
+    , m_spool(QDir(dm.settings().dataFolder()).filePath(u"Yedek/bekleyen-kayitlar.txt"_s))
 {
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &PassagePoller::tick);
@@ -65,9 +65,9 @@ bool PassagePoller::fail(const QString &message)
 
 bool PassagePoller::isOffline()
 {
-    QSqlDatabase db = m_tdm.localDatabase().isOpen() ? m_tdm.localDatabase() : m_tdm.database();
+    QSqlDatabase db = m_dm.localDatabase().isOpen() ? m_dm.localDatabase() : m_dm.database();
     bool ok = false;
-    const double code = m_tdm.activeInstitutionCode.toDouble(&ok);
+    const double code = m_dm.activeInstitutionCode.toDouble(&ok);
     if (!ok)
         return false;
     UnitOfWork uow(db);
@@ -88,7 +88,7 @@ bool PassagePoller::tick()
 
     if (isOffline())
         return true;
-    const int family = m_tdm.terminalFamily;
+    const int family = m_dm.terminalFamily;
     if (!m_cycles.contains(family) && family != kZkFamily && family != kSmackBioFamily
         && family != kCardFamily)
         return true;

@@ -15,7 +15,7 @@
 #include <functional>
 
 class Clock;
-class Tdm;
+class DataModule;
 class TerminalSet;
 class ZkTerminal;
 
@@ -41,7 +41,7 @@ public:
     // message when printing failed, which ends the run.
     using ReceiptStep = std::function<bool(qint64 sirakod, QString *error)>;
 
-    PassagePoller(Tdm &tdm, TerminalSet &terminals, const Clock &clock, QObject *parent = nullptr);
+    PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock &clock, QObject *parent = nullptr);
 
     // The registry as the main window read it at the start; the cursor goes to its first row.
     void setRegistry(const QList<RegistryRow> &rows);
@@ -103,7 +103,7 @@ private:
     bool walkRegistry(int lastSlot, bool (PassagePoller::*read)(int));
     bool currentRowIsFingerprintReader() const;
 
-    Tdm &m_tdm;
+    DataModule &m_dm;
     TerminalSet &m_terminals;
     const Clock &m_clock;
     PassageDecision m_decision;

@@ -6,7 +6,7 @@
 #include "NetworkSmackBioTerminal.h"
 #include "NetworkZkTerminal.h"
 #include "PassagePoller.h"
-#include "Tdm.h"
+#include "DataModule.h"
 #include "TerminalRegistry.h"
 #include "TerminalRules.h"
 #include "TerminalSet.h"
@@ -65,28 +65,28 @@ QString passageLine(const QSqlDatabase &db, qint64 sirakod)
 }
 } // namespace
 
-int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err,
+int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStream &err,
         const ReceiptStepFactory &receipt)
 {
     QString error;
-    const QString code = institutionCode(tdm.localDatabase(), institution, &error);
+    const QString code = institutionCode(dm.localDatabase(), institution, &error);
     if (code.isEmpty()) {
         err << error << Qt::endl;
         return 1;
     }
-    tdm.activeInstitutionCode = code;
+    dm.activeInstitutionCode = code;
 
     QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(tdm.database(), &registry, &error)) {
+    if (!TerminalRegistry::load(dm.database(), &registry, &error)) {
         err << u"Terminal listesi okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(error) << Qt::endl;
         return 1;
     }
-    const AppSettings &settings = tdm.settings();
+    const AppSettings &settings = dm.settings();
     const TerminalTimeouts timeouts = TerminalTimeouts::fromSettings(settings);
     TerminalSet terminals(
         [&](int) { return std::make_unique<NetworkZkTerminal>(timeouts, serialDevicesFromSettings(settings)); },
         [&](int) { return std::make_unique<NetworkSmackBioTerminal>(timeouts); });
-    const auto connected = TerminalRegistry::connectAll(tdm.database(), registry, terminals,
+    const auto connected = TerminalRegistry::connectAll(dm.database(), registry, terminals,
                                                         timeouts.connectMs, 0);
     if (!connected.error.isEmpty()) {
         err << u"Bağlantı durumu yazılamadı.\n\nVeritabanının mesajı: %1"_s.arg(connected.error)
@@ -94,18 +94,18 @@ int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err
         return 1;
     }
     // As at the start: the cursor back on the first row, and the family derived from it.
-    tdm.terminalFamily = connected.terminalFamily;
+    dm.terminalFamily = connected.terminalFamily;
     if (!registry.isEmpty())
-        tdm.terminalFamily = TerminalRules::deriveFamily(TerminalRules::FamilyRule::A,
-                                                         registry.first(), tdm.terminalFamily);
+        dm.terminalFamily = TerminalRules::deriveFamily(TerminalRules::FamilyRule::A,
+                                                         registry.first(), dm.terminalFamily);
 
     Clock clock;
-    PassagePoller poller(tdm, terminals, clock);
+    PassagePoller poller(dm, terminals, clock);
     poller.setRegistry(registry);
     if (receipt)
-        poller.setReceiptStep(receipt(tdm, clock));
+        poller.setReceiptStep(receipt(dm, clock));
     QObject::connect(&poller, &PassagePoller::passageRecorded, &poller, [&](qint64 sirakod) {
-        out << passageLine(tdm.database(), sirakod) << Qt::endl;
+        out << passageLine(dm.database(), sirakod) << Qt::endl;
     });
     QObject::connect(&poller, &PassagePoller::recordSkipped, &poller,
                      [&](const QString &message) { err << message << Qt::endl; });
@@ -147,13 +147,13 @@ int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
         err << settings.errorText() << Qt::endl;
         return 1;
     }
-    Tdm tdm(settings);
+    DataModule dm(settings);
     QString error;
-    if (!tdm.open(&error)) {
+    if (!dm.open(&error)) {
         err << error << Qt::endl;
         return 1;
     }
-    return run(tdm, parser.value(institution), out, err);
+    return run(dm, parser.value(institution), out, err);
 }
 
 } // namespace PollOnceCommand

@@ -9,7 +9,7 @@
 
 class Clock;
 class QTextStream;
-class Tdm;
+class DataModule;
 
 // `velindo --poll-once [--settings FILE] [--institution CODE]`: one polling tick from a script.
 // Takes the institution CODE as the active one (default: the first KOOPERATIF row), connects
@@ -19,10 +19,10 @@ class Tdm;
 namespace PollOnceCommand {
 
 // Makes the receipt step of the cycles for the run; without one, no receipt is printed.
-using ReceiptStepFactory = std::function<PassagePoller::ReceiptStep(Tdm &, const Clock &)>;
+using ReceiptStepFactory = std::function<PassagePoller::ReceiptStep(DataModule &, const Clock &)>;
 
 // With the data module already open.
-int run(Tdm &tdm, const QString &institution, QTextStream &out, QTextStream &err,
+int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStream &err,
         const ReceiptStepFactory &receipt = {});
 // The whole command: the arguments include the program name first.
 int run(const QStringList &arguments, QTextStream &out, QTextStream &err);

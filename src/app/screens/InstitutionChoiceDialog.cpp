@@ -1,0 +1,118 @@
+#include "InstitutionChoiceDialog.h"
+
+#include "Dialogs.h"
+#include "InstitutionService.h"
+#include "DataModule.h"
+#include "InstitutionDialog.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kCaption = u"Kurum Seçimi "_s;
+}
+
+InstitutionChoiceDialog::InstitutionChoiceDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent)
+    , m_dm(dm)
+    , m_dialogs(dialogs)
+{
+    setWindowTitle(kCaption);
+    m_grid = new QTableWidget(0, 3, this);
+    m_grid->setObjectName(u"institutionGrid"_s);
+    m_grid->setHorizontalHeaderLabels({u"Sıra"_s, u"Ünvanı"_s, u"Oda"_s});
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->setColumnWidth(0, 62);
+    m_grid->setColumnWidth(1, 402);
+    m_grid->setColumnHidden(2, true);
+    m_grid->installEventFilter(this);
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { chooseRow(row); });
+
+    // Only with no institution at all: a first start can then define one here.
+    m_define = new QPushButton(u"Kurum Tanımla"_s, this);
+    m_define->setObjectName(u"defineInstitutionButton"_s);
+    m_define->setAutoDefault(false);
+    m_define->hide();
+    connect(m_define, &QPushButton::clicked, this, [this] {
+        InstitutionDialog::edit(m_dm, m_dialogs, this);
+        reload();
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid);
+    layout->addWidget(m_define, 0, Qt::AlignLeft);
+    resize(500, 320);
+}
+
+bool InstitutionChoiceDialog::choose(DataModule &dm, Dialogs &dialogs, QWidget *parent)
+{
+    InstitutionChoiceDialog screen(dm, dialogs, parent);
+    return screen.exec() == QDialog::Accepted;
+}
+
+void InstitutionChoiceDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    reload();
+}
+
+void InstitutionChoiceDialog::reload()
+{
+    InstitutionService institutions(m_dm, m_dialogs);
+    const QVector<InstitutionRow> rows = institutions.list();
+    m_grid->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        m_grid->setItem(i, 0, new QTableWidgetItem(rows[i].code));
+        m_grid->setItem(i, 1, new QTableWidgetItem(rows[i].title));
+        m_grid->setItem(i, 2, new QTableWidgetItem(rows[i].database));
+    }
+    if (!rows.isEmpty())
+        m_grid->setCurrentCell(0, 1);
+    m_define->setVisible(rows.isEmpty());
+    m_grid->setFocus();
+}
+
+void InstitutionChoiceDialog::chooseRow(int row)
+{
+    if (row < 0 || row >= m_grid->rowCount())
+        return;
+    InstitutionService(m_dm, m_dialogs).choose(m_grid->item(row, 0)->text());
+    accept();
+}
+
+bool InstitutionChoiceDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            chooseRow(m_grid->currentRow());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void InstitutionChoiceDialog::reject()
+{
+    if (!m_dm.activeInstitutionCode.isEmpty()) {
+        done(QDialog::Accepted); // a choice made earlier stands
+        return;
+    }
+    if (m_grid->rowCount() == 0) {
+        // Nothing to choose from: staying would hold the operator captive.
+        if (m_dialogs.askYesNo(Dialogs::Icon::Question, kCaption,
+                               u"Tanımlı kurum bulunamadı. Programdan çıkılsın mı?"_s))
+            QDialog::reject();
+        return;
+    }
+    m_dialogs.message(Dialogs::Icon::Warning, kCaption, u"Lütfen Yemekhane Seçimi Yapınız"_s);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "RecordTable.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class Dialogs;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class RecordCommandBar;
+class DataModule;
+
+// "Kurum Tanım": the institutions, edited row by row. "Yeni Kayıt" numbers the new institution
+// and copies the database file for it.
+class InstitutionDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using FilePicker = std::function<QString(QWidget *parent)>;
+
+    InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent = nullptr);
+
+    // Shows the screen modally.
+    static void edit(DataModule &dm, Dialogs &dialogs, QWidget *parent);
+
+    // Chooses the logo file for "Logo Ekle"; by default a file dialog for bitmaps.
+    void setLogoFilePicker(FilePicker picker) { m_pickLogo = std::move(picker); }
+
+    static QStringList columns();
+
+    // Leaving keeps the operator's unsaved edits, as moving to another row does.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void reload(int index);
+    void showRow(int index);
+    // The editors' values; empty with a message shown when one of them is not valid.
+    std::optional<QVariantMap> editedValues(bool quiet = false) const;
+    bool keepEdits();
+    void moveTo(int index);
+    void newRecord();
+    void save();
+    void removeCurrent();
+    void addLogo();
+    void setLogo(const QString &base64);
+
+    DataModule &m_dm;
+    Dialogs &m_dialogs;
+    RecordTable m_rows;
+    int m_index = -1;
+    QVariantMap m_shown;
+    QString m_logo; // base64 of the picture file, as LOGO keeps it
+    FilePicker m_pickLogo;
+
+    QLineEdit *m_code = nullptr;
+    QLineEdit *m_title = nullptr;
+    QLineEdit *m_manager = nullptr;
+    QLineEdit *m_identity = nullptr;
+    QLineEdit *m_taxOffice = nullptr;
+    QLineEdit *m_taxNumber = nullptr;
+    QLineEdit *m_database = nullptr;
+    QLineEdit *m_phone = nullptr;
+    QLineEdit *m_phone2 = nullptr;
+    QLineEdit *m_mobile = nullptr;
+    QPlainTextEdit *m_address = nullptr;
+    QCheckBox *m_active = nullptr;
+    QComboBox *m_workingMode = nullptr;
+    QLineEdit *m_backupFolder = nullptr;
+    QLabel *m_logoView = nullptr;
+    QLineEdit *m_emailUser = nullptr;
+    QLineEdit *m_emailPassword = nullptr;
+    QLineEdit *m_recipient = nullptr;
+    RecordCommandBar *m_bar = nullptr;
+};

@@ -1,0 +1,456 @@
+#include "MainWindow.h"
+
+#include "AllowancePanel.h"
+#include "AllowancePanelView.h"
+#include "Dialogs.h"
+#include "GroupedMenuBar.h"
+#include "PassageDetailsView.h"
+#include "PassageTableModel.h"
+#include "PhotoView.h"
+#include "RecordCommandBar.h"
+#include "DataModule.h"
+#include "TerminalGridModel.h"
+#include "TerminalRules.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString headerText = u"VELINDO TUVALET TAKİP PROGRAMI"_s;
+const QString windowCaption
+    = u"VELINDO TUVALET TAKİP PROGRAMI (PARMAK İZİ - KART - YÜZ OKUMALI TURNİKE GEÇİŞ SİSTEMLİ)"_s;
+constexpr int PollIntervalMs = 1500;
+
+QTableView *readOnlyGrid(const QString &name)
+{
+    auto *grid = new QTableView;
+    grid->setObjectName(name);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setAlternatingRowColors(false);
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->verticalHeader()->hide();
+    return grid;
+}
+
+} // namespace
+
+MainWindow::MainWindow(DataModule &dm, Dialogs &dialogs, MainWindowSeams seams, QWidget *parent)
+    : QMainWindow(parent)
+    , m_dm(dm)
+    , m_dialogs(dialogs)
+    , m_seams(std::move(seams))
+    , m_data(dm)
+{
+    setObjectName(u"MainWindow"_s);
+    setWindowTitle(u"Velindo Tuvalet Takip Programı"_s);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    auto *central = new QWidget;
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+
+    // The menu bar sits under the header, so it is a widget of the window's body.
+    m_menuBar = new GroupedMenuBar;
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    m_commandActions = m_menuBar->populate(commands, [this](int i) { runCommand(i); });
+    for (int i = 0; i < commands.size(); ++i)
+        m_commandActions[i]->setEnabled(commands.at(i).screen == CommandMap::Screen::Exit);
+    layout->addWidget(m_menuBar);
+    layout->addWidget(buildTabs());
+
+    m_passages = new PassageTableModel(m_dm, this);
+    m_passageGrid = readOnlyGrid(u"passageGrid"_s);
+    m_passageGrid->setModel(m_passages);
+    m_passageGrid->setColumnHidden(PassageTableModel::IslemAd, true);
+    m_passageGrid->horizontalHeader()->setStretchLastSection(true);
+    // Columns fit the newest rows, which are on top; measuring only those keeps a resize cheap
+    // enough to follow every passage.
+    m_passageGrid->horizontalHeader()->setResizeContentsPrecision(50);
+    m_passageGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_deleteRowAction = new QAction(u"Satır Sil"_s, m_passageGrid);
+    m_deleteRowAction->setObjectName(u"deleteRowAction"_s);
+    m_passageGrid->addAction(m_deleteRowAction);
+    layout->addWidget(m_passageGrid, 1);
+    setCentralWidget(central);
+    buildStatusBar();
+
+    connect(m_deleteRowAction, &QAction::triggered, this, &MainWindow::deleteCurrentRow);
+    connect(m_passageGrid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &MainWindow::currentPassageChanged);
+    connect(m_passageGrid, &QTableView::doubleClicked, this, &MainWindow::refreshAllowancePanel);
+    connect(m_passages, &PassageTableModel::databaseError, this, &MainWindow::showDatabaseError);
+    connect(m_downloadButton, &QPushButton::clicked, this, &MainWindow::downloadFromTerminals);
+
+    // The timer runs for the window's whole life; its ticks do nothing while terminalFamily is 0.
+    m_pollTimer.setObjectName(u"Timer1"_s);
+    m_pollTimer.setInterval(PollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &MainWindow::pollTick);
+    m_pollTimer.start();
+
+    // Sized to the screen as well, for desktops without a window manager that would maximise it.
+    if (const QScreen *display = QGuiApplication::primaryScreen())
+        setGeometry(display->availableGeometry());
+    setWindowState(Qt::WindowMaximized);
+}
+
+MainWindow::~MainWindow() = default;
+
+QWidget *MainWindow::buildHeader()
+{
+    auto *header = new QWidget;
+    header->setObjectName(u"headerBar"_s);
+    header->setFixedHeight(24);
+    header->setAutoFillBackground(true);
+    QPalette black = header->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    header->setPalette(black);
+
+    QFont font = header->font();
+    font.setBold(true);
+    font.setPixelSize(19);
+    m_headerCaption = new QLabel(headerText);
+    m_headerCaption->setObjectName(u"headerCaption"_s);
+    m_headerCaption->setFont(font);
+    m_headerCaption->setStyleSheet(u"color: #00ffff;"_s);
+    m_institutionLabel = new QLabel;
+    m_institutionLabel->setObjectName(u"institutionLabel"_s);
+    m_institutionLabel->setFont(font);
+    m_institutionLabel->setStyleSheet(u"color: #ffff00;"_s);
+
+    auto *layout = new QHBoxLayout(header);
+    layout->setContentsMargins(6, 0, 6, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_headerCaption);
+    layout->addWidget(m_institutionLabel);
+    layout->addStretch(1);
+    return header;
+}
+
+QWidget *MainWindow::buildTabs()
+{
+    auto *page = new QWidget;
+    auto *row = new QHBoxLayout(page);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(4);
+    m_details = new PassageDetailsView;
+    row->addWidget(m_details, 3);
+    m_photo = new PhotoView;
+    row->addWidget(m_photo, 0, Qt::AlignTop);
+    m_allowance = new AllowancePanelView;
+    row->addWidget(m_allowance, 3);
+
+    auto *connection = new QGroupBox(u"Bağlantı - Online ve Ofline Veri Alma İşlemi"_s);
+    connection->setObjectName(u"connectionGroup"_s);
+    auto *column = new QVBoxLayout(connection);
+    column->setContentsMargins(4, 2, 4, 4);
+    column->setSpacing(2);
+    m_terminals = new TerminalGridModel(m_dm, this);
+    m_terminalGrid = readOnlyGrid(u"terminalGrid"_s);
+    m_terminalGrid->setModel(m_terminals);
+    // A selection would paint over the state colours; the current row still counts.
+    m_terminalGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_terminalGrid->horizontalHeader()->setStretchLastSection(true);
+    column->addWidget(m_terminalGrid, 1);
+    m_downloadButton = new QPushButton(u"Cihazdan Verileri Al"_s);
+    m_downloadButton->setObjectName(u"downloadButton"_s);
+    column->addWidget(m_downloadButton);
+    row->addWidget(connection, 2);
+
+    auto *tabs = new QTabWidget;
+    tabs->setObjectName(u"passageTabs"_s);
+    tabs->setFixedHeight(181);
+    tabs->addTab(page, u"Parmak İzli - Kartlı - Yüz Tanımalı Giriş Çıkış İşlemi"_s);
+    return tabs;
+}
+
+void MainWindow::buildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(u"mainStatusBar"_s);
+    const QString texts[] = {u"Velindo Yazılım"_s, u"www.velindo.com.tr"_s,
+                             u"Destek Hattı"_s};
+    for (const QString &text : texts)
+        bar->addWidget(new QLabel(text));
+    bar->addWidget(new QLabel, 1);
+    auto *version = new QLabel(u"Versiyon 5.04"_s);
+    version->setObjectName(u"versionLabel"_s);
+    version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->addPermanentWidget(version);
+}
+
+void MainWindow::setScreen(CommandMap::Screen screen, ScreenOpener open)
+{
+    const bool present = bool(open);
+    m_screens.insert(screen, std::move(open));
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).screen == screen)
+            m_commandActions[i]->setEnabled(present);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_started)
+        QTimer::singleShot(0, this, &MainWindow::start);
+}
+
+bool MainWindow::start()
+{
+    if (m_started)
+        return m_dm.loginAccepted != 0;
+    m_started = true;
+    if (m_seams.signIn)
+        m_seams.signIn(this);
+    if (m_dm.loginAccepted == 0) {
+        close();
+        return false;
+    }
+    if (!m_dm.activeInstitutionCode.isEmpty()) {
+        loadInstitution();
+        if (!m_terminals->reload())
+            showDatabaseError(m_terminals->errorText());
+        reloadPassages();
+        QString error;
+        if (!m_data.fillMissingCreditDates(&error))
+            showDatabaseError(error);
+        if (m_seams.connectAllTerminals)
+            m_seams.connectAllTerminals();
+        m_terminals->reload();
+        m_terminalGrid->resizeColumnsToContents();
+        goToFirstTerminal();
+        goToFirstPassage();
+        setWindowTitle(windowCaption);
+        m_headerCaption->setText(headerText);
+        error.clear();
+        const auto own = m_data.institution(m_dm.database(), m_dm.activeInstitutionCode, &error);
+        m_institutionLabel->setText(u" - "_s + (own ? own->unvani : QString()) + u' ');
+        if (!error.isEmpty())
+            showDatabaseError(error);
+        m_data.ensureBackupFolder();
+        deriveFamily(CommandMap::FamilyRule::A);
+    }
+    refreshAllowancePanel();
+    return true;
+}
+
+void MainWindow::loadInstitution()
+{
+    QString error;
+    // The working mode and the panel switch come from the local file, which the sign-in never
+    // moves to a host.
+    const QSqlDatabase local = m_dm.localDatabase();
+    m_institution = m_data.institution(local.isOpen() ? local : m_dm.database(),
+                                       m_dm.activeInstitutionCode, &error)
+                        .value_or(MainWindowData::Institution{});
+    if (!error.isEmpty())
+        showDatabaseError(error);
+}
+
+void MainWindow::runCommand(int index)
+{
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    if (index < 0 || index >= commands.size())
+        return;
+    const CommandMap::Command &command = commands.at(index);
+    if (command.screen == CommandMap::Screen::Exit) {
+        close();
+        return;
+    }
+    const ScreenOpener open = m_screens.value(command.screen);
+    if (!open)
+        return;
+    const bool suspendsPolling = command.rule != CommandMap::FamilyRule::Keep;
+    if (suspendsPolling)
+        m_dm.terminalFamily = 0;
+    if (command.closeSmackBioLinks && m_seams.closeSmackBioLinks)
+        m_seams.closeSmackBioLinks();
+    if (command.reportKind >= 0)
+        m_dm.reportKind = command.reportKind;
+    if (command.clearDurum) {
+        QString error;
+        if (!m_data.clearDurum(&error))
+            showDatabaseError(error);
+    }
+    open(this);
+    if (suspendsPolling)
+        deriveFamily(command.rule);
+    switch (command.after) {
+    case CommandMap::After::Nothing:
+        break;
+    case CommandMap::After::ReloadPassages:
+        reloadPassages();
+        break;
+    case CommandMap::After::ReopenInstitution:
+        loadInstitution();
+        break;
+    }
+}
+
+void MainWindow::deriveFamily(CommandMap::FamilyRule rule)
+{
+    const QList<RegistryRow> &terminals = m_terminals->terminals();
+    if (terminals.isEmpty() || rule == CommandMap::FamilyRule::Keep)
+        return;
+    // The registry row current in the terminal grid decides, the first one unless the operator
+    // chose another.
+    const int row = qBound(0, m_terminalGrid->currentIndex().row(), int(terminals.size()) - 1);
+    const auto passageRule = rule == CommandMap::FamilyRule::A   ? TerminalRules::FamilyRule::A
+                             : rule == CommandMap::FamilyRule::B ? TerminalRules::FamilyRule::B
+                                                                 : TerminalRules::FamilyRule::C;
+    m_dm.terminalFamily
+        = TerminalRules::deriveFamily(passageRule, terminals.at(row), m_dm.terminalFamily);
+}
+
+void MainWindow::pollTick()
+{
+    if (m_seams.pollTick)
+        m_seams.pollTick();
+}
+
+void MainWindow::downloadFromTerminals()
+{
+    if (m_institution.workingMode != u"Ofline"_s)
+        return;
+    goToFirstTerminal();
+    int family = m_dm.terminalFamily;
+    // Card-reader installations carry terminalFamily 4, so that value fetches their records too.
+    if (family == 5)
+        family = 4;
+    if ((family == 1 || family == 2 || family == 4) && m_seams.runCycle)
+        m_seams.runCycle(family);
+}
+
+void MainWindow::passageRecorded()
+{
+    if (m_passages->fetchNewer() < 0)
+        return;
+    fitPassageColumns();
+    // The first row becomes current, which brings its photo and allowance figures.
+    goToFirstPassage();
+}
+
+void MainWindow::reloadPassages()
+{
+    m_passages->reload();
+    fitPassageColumns();
+    goToFirstPassage();
+}
+
+void MainWindow::fitPassageColumns()
+{
+    m_passageGrid->resizeColumnsToContents();
+    // Sizing to contents also sizes the last column; let it fill the rest of the width again.
+    QHeaderView *header = m_passageGrid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
+}
+
+int MainWindow::currentPassageRow() const
+{
+    return m_passageGrid->currentIndex().isValid() ? m_passageGrid->currentIndex().row() : -1;
+}
+
+void MainWindow::goToFirstPassage()
+{
+    if (m_passages->rowCount() == 0) {
+        currentPassageChanged();
+        return;
+    }
+    const QModelIndex first = m_passages->index(0, PassageTableModel::Sirakod);
+    if (m_passageGrid->currentIndex().row() == 0) {
+        // Rows added on top keep the current index on row 0, but it now shows another passage.
+        currentPassageChanged();
+    } else {
+        m_passageGrid->setCurrentIndex(first);
+    }
+    m_passageGrid->scrollToTop();
+}
+
+void MainWindow::goToFirstTerminal()
+{
+    if (m_terminals->rowCount() > 0)
+        m_terminalGrid->setCurrentIndex(m_terminals->index(0, 0));
+}
+
+void MainWindow::currentPassageChanged()
+{
+    const int row = currentPassageRow();
+    m_details->showRow(*m_passages, row);
+    if (row < 0) {
+        m_allowance->setMemos(QString(), QString());
+        return;
+    }
+    QString error;
+    const qint64 sirakod = m_passages->value(row, PassageTableModel::Sirakod).toLongLong();
+    m_allowance->setMemos(m_data.konu(sirakod, &error),
+                          m_passages->text(row, PassageTableModel::Aciklama));
+    const QString person = m_passages->text(row, PassageTableModel::IlgiliKisiKod);
+    if (!person.isEmpty()) {
+        const auto photo = m_data.photo(person, &error);
+        m_photo->showPhoto(photo ? photo->resim : QByteArray());
+        refreshAllowancePanel();
+    }
+    if (!error.isEmpty())
+        showDatabaseError(error);
+}
+
+void MainWindow::refreshAllowancePanel()
+{
+    const int row = currentPassageRow();
+    if (row < 0 || m_passages->text(row, PassageTableModel::IlgiliKisiKod).isEmpty())
+        return;
+    QString error;
+    const auto figures = AllowancePanel::figures(
+        m_dm.database(), m_passages->value(row, PassageTableModel::Sirakod).toLongLong(),
+        m_institution.dogyer, &error);
+    // Without figures (the panel switched off) the boxes keep what they showed last.
+    if (figures)
+        m_allowance->setFigures(figures->allowance, figures->used, figures->remaining,
+                                figures->minutesInside);
+    else if (!error.isEmpty())
+        showDatabaseError(error);
+}
+
+void MainWindow::deleteCurrentRow()
+{
+    const int row = currentPassageRow();
+    if (row < 0)
+        return;
+    if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s,
+                            RecordCommandBar::deleteQuestion()))
+        return;
+    QString error;
+    if (!m_data.deletePassage(m_passages->value(row, PassageTableModel::Sirakod).toLongLong(),
+                              &error)) {
+        showDatabaseError(error);
+        return;
+    }
+    reloadPassages();
+}
+
+void MainWindow::showDatabaseError(const QString &text)
+{
+    m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// What the main window leaves to the other parts of the program. Each is optional: a missing
+// piece is skipped (and a missing screen leaves its command disabled), so the window also runs
+// headless in tests with scripted stand-ins.
+struct MainWindowSeams
+{
+    // The modal sign-in and, after an accepted sign-in, the institution selection. Sets the
+    // data module's loginAccepted and activeInstitutionCode.
+    std::function<void(QWidget *parent)> signIn;
+    // Connects every registry terminal and marks the rows it connected.
+    std::function<void()> connectAllTerminals;
+    // One tick of the polling timer; the passage layer decides by the working mode and
+    // terminalFamily what it runs. Each recorded passage calls back MainWindow::passageRecorded().
+    std::function<void()> pollTick;
+    // Runs the polling cycle of `family` (1 ZKTeco, 2 SmackBio, 4 card reader) once, from the
+    // registry's first row: the offline download.
+    std::function<void(int family)> runCycle;
+    // Closes the links of SmackBio terminals 1 and 2 (before the screens that reach terminals
+    // themselves); they stay closed until the next start.
+    std::function<void()> closeSmackBioLinks;
+};

@@ -1,0 +1,143 @@
+#include "MainWindowWiring.h"
+
+#include "AppSettings.h"
+#include "Clock.h"
+#include "CycleReceipt.h"
+#include "Dialogs.h"
+#include "PaperReceipt.h"
+#include "PassagePoller.h"
+#include "SignInDialog.h"
+#include "DataModule.h"
+#include "TerminalFactories.h"
+#include "TerminalRegistry.h"
+#include "TerminalSet.h"
+#include "TerminalSettingsDialog.h"
+#include "InstitutionDialog.h"
+#include "MainWindow.h"
+
+#include <QObject>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the window owns besides its widgets: the terminal controls, eight of each family, and
+// the passage layer that polls them. A child of the window, so both end together.
+class MainWindowParts : public QObject
+{
+public:
+    MainWindowParts(DataModule &dm, Dialogs &dialogs)
+        : m_dm(dm)
+        , m_dialogs(dialogs)
+        , m_factories(TerminalFactories::network(dm.settings()))
+        , m_terminals([this](int) { return m_factories.zk(); },
+                      [this](int) { return m_factories.smackBio(); })
+    {
+    }
+
+    MainWindowSeams seams()
+    {
+        MainWindowSeams s;
+        s.signIn = [this](QWidget *parent) {
+            SignInDialog::signIn(m_dm, m_dialogs, parent, [this](QWidget *p) { openTerminalSettings(p); });
+        };
+        s.connectAllTerminals = [this] { connectAll(); };
+        s.pollTick = [this] {
+            if (m_poller)
+                m_poller->tick();
+        };
+        s.runCycle = [this](int family) { runOnce(family); };
+        s.closeSmackBioLinks = [this] {
+            for (int k : {1, 2}) {
+                if (SmackBioTerminal *t = m_terminals.smackBio(k))
+                    t->CloseLink(k);
+            }
+        };
+        return s;
+    }
+
+    void attach(MainWindow &window)
+    {
+        setParent(&window);
+        m_window = &window;
+        window.setScreen(CommandMap::Screen::TerminalSettings,
+                         [this](QWidget *parent) { openTerminalSettings(parent); });
+        window.setScreen(CommandMap::Screen::Institution,
+                         [this](QWidget *parent) { InstitutionDialog::edit(m_dm, m_dialogs, parent); });
+    }
+
+private:
+    void openTerminalSettings(QWidget *parent)
+    {
+        TerminalSettingsDialog::edit(m_dm.database(), m_dm.settings(), m_dialogs, m_factories, parent);
+    }
+
+    // Made after the sign-in, which may point the database connection at a host machine: the
+    // poller keeps the connection it was made with.
+    PassagePoller &poller()
+    {
+        if (!m_poller) {
+            m_poller = std::make_unique<PassagePoller>(m_dm, m_terminals, m_clock);
+            m_poller->setReceiptStep(CycleReceipt::step(m_dm, m_clock, PaperReceipt::output()));
+            QObject::connect(m_poller.get(), &PassagePoller::passageRecorded, m_window,
+                             &MainWindow::passageRecorded);
+            QObject::connect(m_poller.get(), &PassagePoller::tickFailed, m_window,
+                             [this](const QString &text) {
+                                 m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
+                             });
+            QObject::connect(m_poller.get(), &PassagePoller::recordSkipped, m_window,
+                             [this](const QString &text) {
+                                 m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
+                             });
+        }
+        return *m_poller;
+    }
+
+    void connectAll()
+    {
+        QList<RegistryRow> rows;
+        QString error;
+        if (!TerminalRegistry::load(m_dm.database(), &rows, &error)) {
+            m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
+            return;
+        }
+        const TerminalRegistry::ConnectResult result = TerminalRegistry::connectAll(
+            m_dm.database(), rows, m_terminals, m_dm.settings().terminalConnectTimeoutMs(),
+            m_dm.terminalFamily);
+        m_dm.terminalFamily = result.terminalFamily;
+        poller().setRegistry(rows);
+        if (!result.error.isEmpty())
+            m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, result.error);
+    }
+
+    void runOnce(int family)
+    {
+        if (m_poller)
+            m_poller->runOnce(family);
+    }
+
+    DataModule &m_dm;
+    Dialogs &m_dialogs;
+    TerminalFactories m_factories;
+    TerminalSet m_terminals;
+    Clock m_clock;
+    std::unique_ptr<PassagePoller> m_poller;
+    MainWindow *m_window = nullptr;
+};
+
+} // namespace
+
+namespace MainWindowWiring {
+
+std::unique_ptr<MainWindow> create(DataModule &dm, Dialogs &dialogs, std::function<void(QWidget *)> signIn)
+{
+    auto *parts = new MainWindowParts(dm, dialogs);
+    MainWindowSeams seams = parts->seams();
+    if (signIn)
+        seams.signIn = std::move(signIn);
+    auto window = std::make_unique<MainWindow>(dm, dialogs, std::move(seams));
+    parts->attach(*window);
+    return window;
+}
+
+} // namespace MainWindowWiring

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "TerminalFactories.h"
+#include "TerminalSettings.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+#include <memory>
+
+class AppSettings;
+class Dialogs;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTextEdit;
+class RecordCommandBar;
+
+// "Cihaz Bağlantı Ayarları": the terminal registry, edited row by row, with a connection test
+// and the removal of a terminal's administrators. The screen owns its own terminal controls.
+class TerminalSettingsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    TerminalSettingsDialog(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
+             const TerminalFactories &terminals, QWidget *parent = nullptr);
+    ~TerminalSettingsDialog() override;
+
+    // Shows the screen modally.
+    static void edit(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
+                     const TerminalFactories &terminals, QWidget *parent);
+
+    // Leaving keeps the operator's unsaved edits, as moving to another row does.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void reload(int index);
+    void showRow(int index);
+    QVariantMap editedValues() const;
+    // Writes what the operator changed before the screen moves to another row.
+    bool keepEdits();
+    void moveTo(int index);
+    void newRecord();
+    void save();
+    void removeCurrent();
+    void toggleTest();
+    void removeAdministrators();
+    void appendMessages(const QList<TerminalSettings::Message> &lines);
+
+    Dialogs &m_dialogs;
+    std::unique_ptr<ZkTerminal> m_testControl;
+    std::unique_ptr<ZkTerminal> m_adminControl;
+    std::unique_ptr<SmackBioTerminal> m_smackBio;
+    std::unique_ptr<TerminalSettings> m_logic;
+    int m_index = -1;
+    QVariantMap m_shown; // the row's values as put into the editors
+
+    QLineEdit *m_machineNumber = nullptr;
+    QComboBox *m_family = nullptr;
+    QLineEdit *m_sira = nullptr;
+    QLineEdit *m_deviceName = nullptr;
+    QComboBox *m_connectionType = nullptr;
+    QComboBox *m_reader = nullptr;
+    QLineEdit *m_ipAddress = nullptr;
+    QComboBox *m_direction = nullptr;
+    QPushButton *m_testButton = nullptr;
+    QPushButton *m_removeAdminButton = nullptr;
+    QTextEdit *m_messages = nullptr;
+    QTableWidget *m_grid = nullptr;
+    RecordCommandBar *m_bar = nullptr;
+};

@@ -1,0 +1,153 @@
+#include "DataModule.h"
+
+#include "AppSettings.h"
+#include "HostProbe.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+std::atomic_int instanceCounter{0};
+} // namespace
+
+DataModule::DataModule(AppSettings &settings, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+{
+    const int n = ++instanceCounter;
+    m_databaseName = u"velindo-database-%1"_s.arg(n);
+    m_localName = u"velindo-local-%1"_s.arg(n);
+}
+
+DataModule::~DataModule()
+{
+    for (const QString &name : {m_databaseName, m_localName}) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+QString DataModule::openErrorText(const QString &path, const QString &databaseText)
+{
+    // The database's own text is English; the likely cause comes first, in Turkish.
+    struct Cause
+    {
+        const char *marker;
+        QString text;
+    };
+    const Cause causes[] = {
+        {"not a valid database", u"Dosya bir veritabanı değil ya da bozuk."_s},
+        {"File size is less than expected", u"Dosya bir veritabanı değil ya da bozuk."_s},
+        {"Is a directory", u"Bu yol bir klasör, veritabanı dosyası değil."_s},
+        {"already opened", u"Veritabanı başka bir program tarafından kullanılıyor."_s},
+        {"lock", u"Veritabanı başka bir program tarafından kullanılıyor."_s},
+        {"read-write access", u"Dosya salt okunur; program veritabanına yazamaz."_s},
+        {"read-only", u"Dosya salt okunur; program veritabanına yazamaz."_s},
+        {"Permission denied", u"Bu kullanıcının dosyaya erişim izni yok."_s},
+        {"user name and password", u"Sunucu kullanıcı adı ya da parolası yanlış."_s},
+        {"network request", u"Veritabanı sunucusuna ulaşılamadı."_s},
+        {"Ana makinaya", u"Veritabanı sunucusuna ulaşılamadı."_s},
+    };
+    QString cause;
+    for (const Cause &c : causes) {
+        if (databaseText.contains(QLatin1StringView(c.marker), Qt::CaseInsensitive)) {
+            cause = c.text + u"\n\n"_s;
+            break;
+        }
+    }
+    return u"Veritabanı açılamadı: %1\n\n%2Veritabanının mesajı: %3"_s.arg(path, cause,
+                                                                          databaseText);
+}
+
+bool DataModule::openConnection(const QString &name, const QString &host, const QString &path, int port,
+                         QString *error)
+{
+    {
+        QSqlDatabase old = QSqlDatabase::database(name, false);
+        if (old.isOpen())
+            old.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, name);
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setDatabaseName(path);
+    db.setUserName(m_settings.serverUser());
+    db.setPassword(m_settings.serverPassword());
+    if (host.isEmpty() && !QFileInfo::exists(path)) {
+        if (error)
+            *error = openErrorText(path, u"Dosya bulunamadı."_s);
+        return false;
+    }
+    if (!host.isEmpty()) {
+        QString probeHost;
+        int probePort = 0;
+        HostProbe::splitHost(host, port, &probeHost, &probePort);
+        QString reason;
+        if (!HostProbe::reachable(probeHost, probePort, m_settings.hostConnectTimeoutMs(),
+                                  &reason)) {
+            if (error)
+                *error = openErrorText(host + u':' + path, reason);
+            return false;
+        }
+    }
+    if (!db.open()) {
+        if (error)
+            *error = openErrorText(host.isEmpty() ? path : host + u':' + path,
+                                   db.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+bool DataModule::open(QString *error)
+{
+    const QString path = m_settings.databasePath();
+    if (!openConnection(m_databaseName, QString(), path, 0, error))
+        return false;
+    endLeftoverBackup(database());
+    return openConnection(m_localName, QString(), path, 0, error);
+}
+
+bool DataModule::endLeftoverBackup(const QSqlDatabase &db)
+{
+    // A copy of the live file runs between BEGIN BACKUP and END BACKUP; a crash in between
+    // leaves the database writing to its delta file until someone ends it.
+    QSqlQuery state(db);
+    if (!state.exec(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s) || !state.next()
+        || state.value(0).toInt() == 0)
+        return false;
+    state.finish();
+    QSqlQuery end(db);
+    return end.exec(u"ALTER DATABASE END BACKUP"_s);
+}
+
+bool DataModule::openDatabaseAt(const QString &host, const QString &path, QString *error, int port)
+{
+    return openConnection(m_databaseName, host, path, port, error);
+}
+
+bool DataModule::openLocalDatabase(QString *error)
+{
+    return openConnection(m_databaseName, QString(), m_settings.databasePath(), 0, error);
+}
+
+QSqlDatabase DataModule::database() const
+{
+    return QSqlDatabase::database(m_databaseName, false);
+}
+
+QSqlDatabase DataModule::localDatabase() const
+{
+    return QSqlDatabase::database(m_localName, false);
+}

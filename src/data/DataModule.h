@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+class AppSettings;
+
+// The data module: owns the two connections and the values that describe the signed-in session.
+// `database` is the main connection, which the sign-in may point at a host machine; the second
+// one (`IBDatabase1`) always opens the local file and serves the institution list.
+class DataModule : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DataModule(AppSettings &settings, QObject *parent = nullptr);
+    ~DataModule() override;
+
+    // Opens both connections on the local database file. On failure returns false and puts a
+    // Turkish message with the database's own text into `error`; nothing is changed on disk.
+    bool open(QString *error);
+
+    // Reopens `database` on `path`, on the machine `host` when it is not empty (port 0 means
+    // Firebird's default; "host/port" names one too). A host's port is tried first within
+    // HostConnectTimeoutMs, so an unreachable host fails in about that time rather than after
+    // minutes of connect retries. On failure `database` is left closed, the local connection is
+    // untouched and `error` says why.
+    bool openDatabaseAt(const QString &host, const QString &path, QString *error, int port = 0);
+    // Reopens `database` on the local file.
+    bool openLocalDatabase(QString *error);
+
+    QSqlDatabase database() const;
+    QSqlDatabase localDatabase() const; // IBDatabase1
+    AppSettings &settings() const { return m_settings; }
+
+    // Session values, empty or 0 until the sign-in and the institution choice set them.
+    int loginAccepted = 0;
+    QString connectionMode;
+    QString userLogin;
+    QString userDisplayName;
+    QString userNumber;
+    QString activeInstitutionCode;
+    int terminalFamily = 0;
+    int reportKind = 0;
+
+    // Turkish message for a database that could not be opened.
+    static QString openErrorText(const QString &path, const QString &databaseText);
+
+    // Ends a backup state that a crash during a copy of the live file left set; true when one
+    // was ended. open() calls it.
+    static bool endLeftoverBackup(const QSqlDatabase &db);
+
+private:
+    bool openConnection(const QString &name, const QString &host, const QString &path, int port,
+                        QString *error);
+
+    AppSettings &m_settings;
+    QString m_databaseName;
+    QString m_localName;
+};

@@ -1,0 +1,346 @@
+#include "CommandMap.h"
+#include "PassageTableModel.h"
+#include "TerminalGridModel.h"
+#include "tst_mainwindow_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+// The menu as lines: submenus as "name >", their items indented, separators as "-".
+void describeMenu(const QList<QAction *> &actions, const QString &indent, QStringList *out)
+{
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            *out << indent + u'-';
+        else if (a->menu()) {
+            *out << indent + a->text() + u" >"_s;
+            describeMenu(a->menu()->actions(), indent + u"  "_s, out);
+        } else {
+            *out << indent + a->text();
+        }
+    }
+}
+
+int commandIndex(const QString &text)
+{
+    const auto &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).text == text)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+// The window's layout, its command map and its start.
+class TestMainWindow : public MainWindowTestCase
+{
+    Q_OBJECT
+private slots:
+    void init() { setUpCase(); }
+    void cleanup() { tearDownCase(); }
+
+    void menuHoldsEveryCommandInOrderAndGroups();
+    void commandSuspendsPollingAndDerivesFamily_data();
+    void commandSuspendsPollingAndDerivesFamily();
+    void screensThatChangeDataShowItAfterwards();
+    void commandWithoutScreenIsDisabled();
+    void startShowsInstitutionAndPreparesSession();
+    void refusedSignInClosesWindowBeforeAnythingElse();
+    void downloadFollowsWorkingMode_data();
+    void downloadFollowsWorkingMode();
+};
+
+void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
+{
+    MainWindow window(*m_dm, m_dialogs, m_seams);
+    auto *bar = window.findChild<QMenuBar *>(u"mainMenuBar"_s);
+    QVERIFY(bar);
+    QCOMPARE(bar->accessibleName(), u"Ana Menü"_s);
+    QStringList lines;
+    describeMenu(bar->actions(), QString(), &lines);
+    const QStringList expected{
+        u"Personel Kayıt İşlemi"_s,
+        u"-"_s,
+        u"Tuvalet Hareket Giriş"_s,
+        u"-"_s,
+        u"Toplu Tuvalet Hakkı Ver"_s,
+        u"-"_s,
+        u"Sms-EMail Gönder >"_s,
+        u"  Toplu Sms Gönder"_s,
+        u"  Toplu Mail Gönder"_s,
+        u"-"_s,
+        u"Aktarım Modülü >"_s,
+        u"  Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s,
+        u"  Programdaki Bilgileri Cihaz İle Eşitleme Modülü"_s,
+        u"  Cihazdaki Bilgileri Programa Aktarma Modülü"_s,
+        u"  Cihazdaki Personel Bilgisini Sil"_s,
+        u"  Excel 'den Personel Bilgileri Alma Modülü"_s,
+        u"  Cihazdaki Yöneticiyi Kaldır"_s,
+        u"  Cihazdaki Tüm Bilgileri Sil"_s,
+        u"-"_s,
+        u"Raporlar{Dökümler} >"_s,
+        u"  Personel Tanım Listeleri >"_s,
+        u"    Personel Listesi"_s,
+        u"    Personel Telefon Listesi"_s,
+        u"    Personel Şirket Listesi"_s,
+        u"    Personel Departman Listesi"_s,
+        u"    Personel Bölüm Listesi"_s,
+        u"    Personel Grup Listesi"_s,
+        u"  -"_s,
+        u"  Personel Tuvalet Geçiş Listeleri >"_s,
+        u"    Günlük Personel Tuvalet Geçiş Listesi"_s,
+        u"    Personel Bazında Geçiş Listesi"_s,
+        u"    Şirket Bazında Personel Geçiş Listesi"_s,
+        u"    Departman Bazında Personel Geçiş Listesi"_s,
+        u"    Bölüm Bazında Personel Geçiş Listesi"_s,
+        u"    Grup Bazında Personel Geçiş Listesi"_s,
+        u"  Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s,
+        u"-"_s,
+        u"  Genel Tanımlar   >"_s,
+        u"  Kurum Tanımı"_s,
+        u"  Kullanıcı Tanımı"_s,
+        u"  Şirket Tanımı"_s,
+        u"  Departman Tanımı"_s,
+        u"  Bölüm Tanımı"_s,
+        u"  Grup Tanımı"_s,
+        u"  Hesap Tanımı"_s,
+        u"  Cihaz Bağlantı Tanımı"_s,
+        u"  Sms Hesap Tanım"_s,
+        u"  Sql Ekranı"_s,
+        u"  Yedek Al"_s,
+        u"  İndex Düzelt"_s,
+        u"  Aktarım Modülü"_s,
+        u"-"_s,
+        u"Çıkış"_s,
+    };
+    QCOMPARE(lines, expected);
+}
+
+void TestMainWindow::commandSuspendsPollingAndDerivesFamily_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("portNo");
+    QTest::addColumn<int>("familyWhileOpen");
+    QTest::addColumn<int>("familyAfter");
+    QTest::addColumn<int>("reportKind");
+    QTest::addColumn<bool>("closesLinks");
+
+    const QString finger = u"Parmak İzi Okuyucu"_s, card = u"Kart Okuyucu"_s;
+    // The family is 3 before each command, so "kept" and "set to 0" can be told apart.
+    QTest::newRow("A card reader") << u"Tuvalet Hareket Giriş"_s << u"ZKSOFTWARE"_s << card << 0
+                                   << 4 << -1 << false;
+    QTest::newRow("B card reader ignores PORTNO")
+        << u"Cihaz Bağlantı Tanımı"_s << u"ZKSOFTWARE"_s << card << 0 << 1 << -1 << false;
+    QTest::newRow("A MAGICPASS 2 stays 0")
+        << u"Toplu Tuvalet Hakkı Ver"_s << u"MAGICPASS 2"_s << finger << 0 << 0 << -1 << false;
+    QTest::newRow("B MAGICPASS 2")
+        << u"Yedek Al"_s << u"MAGICPASS 2"_s << finger << 0 << 3 << -1 << false;
+    QTest::newRow("B SMACKBIO2") << u"Sms Hesap Tanım"_s << u"SMACKBIO2"_s << finger << 0 << 4
+                                 << -1 << false;
+    QTest::newRow("C unknown code") << u"Cihazdaki Tüm Bilgileri Sil"_s << u"GOLDENKEY"_s
+                                    << finger << 0 << 2 << -1 << true;
+    QTest::newRow("A transfer closes SmackBio links")
+        << u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s << u"SMACKBIO"_s << finger << 0 << 2 << -1
+        << true;
+    QTest::newRow("A SMACKBIO") << u"Toplu Sms Gönder"_s << u"SMACKBIO"_s << finger << 0 << 2
+                                << -1 << false;
+    QTest::newRow("keep while open") << u"Personel Kayıt İşlemi"_s << u"ZKSOFTWARE"_s << finger
+                                     << 3 << 3 << -1 << false;
+    QTest::newRow("report kind of a list")
+        << u"Personel Bölüm Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 5 << false;
+    QTest::newRow("report kind of a passage report")
+        << u"Günlük Personel Tuvalet Geçiş Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 0
+        << false;
+    QTest::newRow("daily entry/exit list")
+        << u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s << u"ZKSOFTWARE"_s << finger << 0 << 1
+        << 10 << false;
+}
+
+void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, password);
+    QFETCH(QString, portNo);
+    QFETCH(int, familyWhileOpen);
+    QFETCH(int, familyAfter);
+    QFETCH(int, reportKind);
+    QFETCH(bool, closesLinks);
+
+    int linksClosed = 0;
+    m_seams.closeSmackBioLinks = [&linksClosed] { ++linksClosed; };
+    addTerminal(1, password, portNo);
+    addTerminal(2, u"SMACKBIO"_s, u"Parmak İzi Okuyucu"_s);
+    QVERIFY(m_db->exec(u"INSERT INTO DURUM (SIRA) VALUES (1)"_s));
+    auto window = startedWindow();
+    const int index = commandIndex(command);
+    QVERIFY(index >= 0);
+    const CommandMap::Command &c = CommandMap::commands().at(index);
+
+    int seenFamily = -1, seenReportKind = -1, seenLinksClosed = -1;
+    QVariant seenDurum;
+    window->setScreen(c.screen, [&](QWidget *parent) {
+        QCOMPARE(parent, window.get());
+        seenLinksClosed = linksClosed;
+        seenFamily = m_dm->terminalFamily;
+        seenReportKind = m_dm->reportKind;
+        seenDurum = m_db->scalar(u"SELECT COUNT(*) FROM DURUM"_s);
+    });
+    QVERIFY(window->commandAction(index)->isEnabled());
+    m_dm->terminalFamily = 3;
+    m_dm->reportKind = -1;
+    window->commandAction(index)->trigger();
+
+    QCOMPARE(seenFamily, familyWhileOpen);
+    QCOMPARE(m_dm->terminalFamily, familyAfter);
+    QCOMPARE(seenReportKind, reportKind);
+    QCOMPARE(seenDurum.toInt(), c.clearDurum ? 0 : 1);
+    QCOMPARE(seenLinksClosed, closesLinks ? 1 : 0);
+}
+
+void TestMainWindow::screensThatChangeDataShowItAfterwards()
+{
+    for (int i = 1; i <= 3; ++i)
+        insertPassage(i, u"1"_s, u"Giriş"_s, u"Giriş Reddedildi"_s);
+    auto window = startedWindow(u"Online"_s);
+    window->setScreen(CommandMap::Screen::SqlScreen, [this](QWidget *) {
+        QVERIFY(m_db->exec(u"DELETE FROM ISLEM WHERE SIRAKOD = 3"_s));
+        QVERIFY(m_db->exec(u"UPDATE ISLEM SET ACIKLAMA = 'Düzeltildi' WHERE SIRAKOD = 1"_s));
+        insertPassage(2, u"1"_s, u"Çıkış"_s, u"Çıkış İzni Verildi Teşekkürler"_s);
+    });
+    window->setScreen(CommandMap::Screen::Institution, [this](QWidget *) {
+        QVERIFY(m_db->exec(u"UPDATE KOOPERATIF SET TEL1 = 'Ofline'"_s));
+    });
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    grid->setCurrentIndex(window->passageModel()->index(2, 0));
+    window->runCommand(commandIndex(u"Sql Ekranı"_s));
+    PassageTableModel *model = window->passageModel();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << model->text(row, PassageTableModel::Sirakod) + u' '
+                    + model->text(row, PassageTableModel::Aciklama);
+    QCOMPARE(rows, (QStringList{u"2 Giriş Reddedildi"_s, u"2 Çıkış İzni Verildi Teşekkürler"_s,
+                                u"1 Düzeltildi"_s}));
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    QCOMPARE(window->workingMode(), u"Online"_s);
+    window->runCommand(commandIndex(u"Kurum Tanımı"_s));
+    QCOMPARE(window->workingMode(), u"Ofline"_s);
+}
+
+void TestMainWindow::commandWithoutScreenIsDisabled()
+{
+    auto window = startedWindow();
+    const int index = commandIndex(u"Hesap Tanımı"_s);
+    QVERIFY(!window->commandAction(index)->isEnabled());
+    QVERIFY(window->commandAction(commandIndex(u"Çıkış"_s))->isEnabled());
+    m_dm->terminalFamily = 1;
+    window->runCommand(index);
+    QCOMPARE(m_dm->terminalFamily, 1); // nothing opened, polling not stopped
+    window->setScreen(CommandMap::Screen::AccountDefinitions, [](QWidget *) {});
+    QVERIFY(window->commandAction(index)->isEnabled());
+}
+
+void TestMainWindow::startShowsInstitutionAndPreparesSession()
+{
+    addTerminal(1, u"ZKSOFTWARE"_s, u"Kart Okuyucu"_s);
+    addTerminal(2, u"SMACKBIO"_s, u"Parmak İzi Okuyucu"_s);
+    insertPassage(1, u"1"_s, u"Giriş"_s, u"Giriş İzni Verildi Teşekkürler"_s);
+    insertPassage(2, u"1"_s, u"Çıkış"_s, u"Çıkış İzni Verildi Teşekkürler"_s);
+    QVERIFY(m_db->exec(u"INSERT INTO KONTORHAKKI (KARTID, TARIHB) VALUES (1, NULL)"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO KONTORHAKKI (KARTID, TARIHB) VALUES (2, ?)"_s,
+                       {QDate(2025, 6, 1)}));
+    QVERIFY(!QDir(m_db->folder() + u"/Yedek"_s).exists());
+
+    auto window = startedWindow();
+
+    QCOMPARE(window->findChild<QLabel *>(u"headerCaption"_s)->text(),
+             u"VELINDO TUVALET TAKİP PROGRAMI"_s);
+    QCOMPARE(window->findChild<QLabel *>(u"institutionLabel"_s)->text(),
+             u" - Çağlar Tekstil "_s);
+    QCOMPARE(window->windowTitle(), u"VELINDO TUVALET TAKİP PROGRAMI (PARMAK İZİ - KART - YÜZ "
+                                    "OKUMALI TURNİKE GEÇİŞ SİSTEMLİ)"_s);
+    QCOMPARE(m_connectAllCalls, 1);
+    QCOMPARE(m_dm->terminalFamily, 4); // rule A on the first terminal row
+    QCOMPARE(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI WHERE KARTID = 1"_s).toDate(),
+             QDate(2019, 1, 1));
+    QCOMPARE(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI WHERE KARTID = 2"_s).toDate(),
+             QDate(2025, 6, 1));
+    QVERIFY(QDir(m_db->folder() + u"/Yedek"_s).exists());
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(window->passageModel()->value(0, PassageTableModel::Sirakod).toInt(), 2);
+    QVERIFY(grid->isColumnHidden(PassageTableModel::IslemAd));
+    QCOMPARE(window->findChild<QLabel *>(u"versionLabel"_s)->text(), u"Versiyon 5.04"_s);
+    QVERIFY(m_dialogs.shown().isEmpty());
+}
+
+void TestMainWindow::refusedSignInClosesWindowBeforeAnythingElse()
+{
+    QVERIFY(m_db->exec(u"INSERT INTO KONTORHAKKI (KARTID, TARIHB) VALUES (1, NULL)"_s));
+    insertPassage(1, u"1"_s, u"Giriş"_s, u"Giriş İzni Verildi Teşekkürler"_s);
+    MainWindowSeams seams = m_seams;
+    int rowsWhileSigningIn = -1;
+    seams.signIn = [&](QWidget *parent) {
+        QTest::qWait(100); // the sign-in screen's own event loop lays the window out meanwhile
+        rowsWhileSigningIn = static_cast<MainWindow *>(parent)->passageModel()->rowCount();
+        m_dm->loginAccepted = 0;
+    };
+    MainWindow window(*m_dm, m_dialogs, seams);
+    window.show();
+    QTRY_VERIFY(!window.isVisible());
+    QCOMPARE(rowsWhileSigningIn, 0); // no passage shows behind the sign-in screen
+    QCOMPARE(window.passageModel()->rowCount(), 0);
+    QCOMPARE(m_connectAllCalls, 0);
+    QVERIFY(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI"_s).isNull());
+    QVERIFY(!window.start()); // runs once
+}
+
+void TestMainWindow::downloadFollowsWorkingMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("family");
+    QTest::addColumn<QList<int>>("downloaded");
+
+    QTest::newRow("online ZKTeco") << u"Online"_s << 1 << QList<int>{};
+    QTest::newRow("empty mode SmackBio") << QString() << 2 << QList<int>{};
+    QTest::newRow("offline ZKTeco") << u"Ofline"_s << 1 << QList<int>{1};
+    QTest::newRow("offline SmackBio") << u"Ofline"_s << 2 << QList<int>{2};
+    QTest::newRow("offline MAGICPASS 2") << u"Ofline"_s << 3 << QList<int>{};
+    QTest::newRow("offline card reader") << u"Ofline"_s << 4 << QList<int>{4};
+    QTest::newRow("offline suspended") << u"Ofline"_s << 0 << QList<int>{};
+}
+
+void TestMainWindow::downloadFollowsWorkingMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(int, family);
+    QFETCH(QList<int>, downloaded);
+
+    int ticks = 0;
+    m_seams.pollTick = [&ticks] { ++ticks; };
+    addTerminal(1, u"ZKSOFTWARE"_s, u"Parmak İzi Okuyucu"_s);
+    addTerminal(2, u"ZKSOFTWARE"_s, u"Parmak İzi Okuyucu"_s);
+    auto window = startedWindow(mode);
+    QCOMPARE(window->pollTimer().interval(), 1500);
+    QVERIFY(window->pollTimer().isActive());
+    auto *terminals = window->findChild<QTableView *>(u"terminalGrid"_s);
+    terminals->setCurrentIndex(window->terminalModel()->index(1, 0));
+    m_dm->terminalFamily = family;
+    window->findChild<QPushButton *>(u"downloadButton"_s)->click();
+    QCOMPARE(m_cycles, downloaded);
+    QCOMPARE(terminals->currentIndex().row(), mode == u"Ofline"_s ? 0 : 1);
+    QCOMPARE(ticks, 0); // the timer's ticks are its own
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,222 @@
+// The main window with its real parts against the terminal emulator, run as its own process.
+#include "CommandMap.h"
+#include "MainWindowWiring.h"
+#include "PassageTableModel.h"
+#include "PasswordHash.h"
+#include "ScriptedDialogs.h"
+#include "DataModule.h"
+#include "TerminalGridModel.h"
+#include "TestDatabase.h"
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTableView>
+#include <QTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString emulatorProgram()
+{
+    return qEnvironmentVariable("VELINDO_TEST_BINARY_DIR")
+           + u"/tools/terminal-emulator/terminal-emulator"_s;
+}
+
+} // namespace
+
+class TestMainWindowLive : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void passageAtTerminalComesOnTop_data();
+    void passageAtTerminalComesOnTop();
+    void signInChooseInstitutionAndSeePassage();
+
+private:
+    bool present(const QString &user, int inOut);
+    QStringList boxes(MainWindow &window) const;
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DataModule> m_dm;
+    QProcess m_emulator;
+    QString m_address;
+};
+
+void TestMainWindowLive::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorText()));
+    m_emulator.start(emulatorProgram(),
+                     {u"serve"_s, u"--family"_s, u"zk"_s, u"--listen"_s, u"127.0.0.1:0"_s,
+                      u"--state"_s, m_db->folder() + u"/emulator.json"_s});
+    QVERIFY2(m_emulator.waitForStarted(10000), qPrintable(emulatorProgram()));
+    while (!m_emulator.canReadLine() && m_emulator.state() == QProcess::Running)
+        m_emulator.waitForReadyRead(10000);
+    // "listening 127.0.0.1:0 port N zk"
+    const QStringList words = QString::fromUtf8(m_emulator.readLine()).split(u' ');
+    QVERIFY(words.size() >= 4 && words.at(0) == u"listening"_s);
+    const QString port = words.at(3);
+    m_address = u"127.0.0.1:"_s + port;
+
+    const QDate today = QDate::currentDate();
+    QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (1, 25, 'Ayşe', "
+                       "'Yılmaz')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS, TUTAR, TUTAR1, "
+                       "TUTAR2, TUTAR3) VALUES (1, 'Gün', '00:00', '23:59:59', 1, 1, 1, 1)"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO HAKEDIS (SIRA, KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR, "
+                       "BASSAAT, BITSAAT) VALUES (1, 1, ?, ?, 'Gün', 2, '00:00', '23:59:59')"_s,
+                       {today.addDays(-1), today.addDays(1)}));
+    QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, "
+                       "DURUMU, BAUDRATE) VALUES (1, 'Turnike 1', '127.0.0.1', ?, "
+                       "'Parmak İzi Okuyucu', 'ZKSOFTWARE', 'Giriş', 115200)"_s,
+                       {port}));
+    m_dm = std::make_unique<DataModule>(m_db->settings());
+    QString error;
+    QVERIFY2(m_dm->open(&error), qPrintable(error));
+}
+
+void TestMainWindowLive::cleanup()
+{
+    m_emulator.kill();
+    m_emulator.waitForFinished(5000);
+    m_dm.reset();
+    m_db.reset();
+}
+
+bool TestMainWindowLive::present(const QString &user, int inOut)
+{
+    const QString at = QDateTime::currentDateTime().toString(u"dd.MM.yyyy HH:mm:ss"_s);
+    return QProcess::execute(emulatorProgram(),
+                             {u"present"_s, u"--to"_s, m_address, u"--user"_s, user,
+                              u"--inout"_s, QString::number(inOut), u"--at"_s, at})
+           == 0;
+}
+
+QStringList TestMainWindowLive::boxes(MainWindow &window) const
+{
+    QStringList texts;
+    for (const char16_t *name : {u"allowanceEdit", u"usedEdit", u"remainingEdit"})
+        texts << window.findChild<QLineEdit *>(QString::fromUtf16(name))->text();
+    return texts;
+}
+
+void TestMainWindowLive::passageAtTerminalComesOnTop_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("online: the timer's tick") << u"Online"_s;
+    QTest::newRow("offline: only the button") << u"Ofline"_s;
+}
+
+void TestMainWindowLive::passageAtTerminalComesOnTop()
+{
+    QFETCH(QString, mode);
+    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', "
+                       "?)"_s,
+                       {mode}));
+    ScriptedDialogs dialogs;
+    auto window = MainWindowWiring::create(*m_dm, dialogs, [this](QWidget *) {
+        m_dm->loginAccepted = 1;
+        m_dm->activeInstitutionCode = u"1"_s;
+    });
+    QVERIFY(window->start());
+    QCOMPARE(m_dm->terminalFamily, 1);
+    // The screens that exist are reachable from the menu.
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        const auto screen = commands.at(i).screen;
+        if (screen == CommandMap::Screen::TerminalSettings
+            || screen == CommandMap::Screen::Institution)
+            QVERIFY2(window->commandAction(i)->isEnabled(), qPrintable(commands.at(i).text));
+    }
+    TerminalGridModel *terminals = window->terminalModel();
+    QCOMPARE(terminals->data(terminals->index(0, TerminalGridModel::Durumu)).toString(),
+             u"Bağlandı"_s);
+
+    QVERIFY(present(u"25"_s, 0));
+    window->pollTick();
+    PassageTableModel *passages = window->passageModel();
+    if (mode == u"Ofline"_s) {
+        QCOMPARE(passages->rowCount(), 0);
+        window->findChild<QPushButton *>(u"downloadButton"_s)->click();
+    }
+    QCOMPARE(passages->rowCount(), 1);
+    QCOMPARE(passages->text(0, PassageTableModel::IlgiliKisiAd), u"Ayşe Yılmaz"_s);
+    QCOMPARE(passages->text(0, PassageTableModel::Aciklama), u"Giriş İzni Verildi Teşekkürler"_s);
+    QCOMPARE(boxes(*window), (QStringList{u"2"_s, u"1"_s, u"1"_s}));
+
+    QVERIFY(present(u"25"_s, 0));
+    QVERIFY(present(u"25"_s, 0));
+    if (mode == u"Ofline"_s)
+        window->findChild<QPushButton *>(u"downloadButton"_s)->click();
+    else
+        window->pollTick();
+    QCOMPARE(passages->rowCount(), 3);
+    QCOMPARE(passages->text(0, PassageTableModel::Aciklama), u"Giriş Reddedildi"_s);
+    QCOMPARE(boxes(*window), (QStringList{u"2"_s, u"3"_s, u"-1"_s}));
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+}
+
+void TestMainWindowLive::signInChooseInstitutionAndSeePassage()
+{
+    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', "
+                       "'Online')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO PERSONEL (SIRA, AD, SOYAD, KULLANICI, PAROLA) VALUES "
+                       "(1, 'Gülşen', 'Çağlar', 'operatör', ?)"_s,
+                       {PasswordHash::hash(u"gizli"_s)}));
+    // The real sign-in and institution screens are modal: answer them as a person would.
+    bool signedIn = false;
+    bool chose = false;
+    QTimer operatorAtDesk;
+    operatorAtDesk.setInterval(50);
+    connect(&operatorAtDesk, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto *user = modal->findChild<QLineEdit *>(u"userNameEdit"_s); user && !signedIn) {
+            signedIn = true;
+            user->setText(u"operatör"_s);
+            modal->findChild<QLineEdit *>(u"passwordEdit"_s)->setText(u"gizli"_s);
+            // Queued: the click opens the next modal screen, and a timer is not called again
+            // while its own call is still running.
+            QMetaObject::invokeMethod(modal->findChild<QPushButton *>(u"okButton"_s),
+                                      &QPushButton::click, Qt::QueuedConnection);
+        } else if (auto *grid = modal->findChild<QTableView *>(u"institutionGrid"_s);
+                   grid && !chose) {
+            chose = true;
+            grid->setFocus();
+            grid->setCurrentIndex(grid->model()->index(0, 0));
+            QMetaObject::invokeMethod(
+                grid, [grid] { QTest::keyClick(grid, Qt::Key_Return); }, Qt::QueuedConnection);
+        }
+    });
+    operatorAtDesk.start();
+    ScriptedDialogs dialogs;
+    auto window = MainWindowWiring::create(*m_dm, dialogs);
+    QVERIFY(window->start());
+    operatorAtDesk.stop();
+    QVERIFY(signedIn && chose);
+    QCOMPARE(m_dm->loginAccepted, 1);
+    QCOMPARE(m_dm->userDisplayName, u"Gülşen Çağlar"_s);
+    QCOMPARE(m_dm->activeInstitutionCode, u"1"_s);
+    QCOMPARE(m_dm->terminalFamily, 1);
+
+    QVERIFY(present(u"25"_s, 0));
+    window->pollTick();
+    PassageTableModel *passages = window->passageModel();
+    QCOMPARE(passages->rowCount(), 1);
+    QCOMPARE(passages->text(0, PassageTableModel::IlgiliKisiAd), u"Ayşe Yılmaz"_s);
+    QCOMPARE(passages->text(0, PassageTableModel::Aciklama), u"Giriş İzni Verildi Teşekkürler"_s);
+    QCOMPARE(boxes(*window), (QStringList{u"2"_s, u"1"_s, u"1"_s}));
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+}
+
+QTEST_MAIN(TestMainWindowLive)
+#include "tst_mainwindow_live.moc"

@@ -1,0 +1,383 @@
+#include "InstitutionService.h"
+#include "PasswordHash.h"
+#include "RecordCommandBar.h"
+#include "ScriptedDialogs.h"
+#include "SignInDialog.h"
+#include "DataModule.h"
+#include "TerminalFactories.h"
+#include "TestDatabase.h"
+#include "TerminalSettingsDialog.h"
+#include "HostAddressDialog.h"
+#include "InstitutionDialog.h"
+#include "InstitutionChoiceDialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+// Runs `act` on the modal screen of type T as soon as it is shown. A check that fails inside
+// closes the screen, so the test ends instead of waiting on it.
+template<typename T>
+void whenShown(std::function<void(T *)> act)
+{
+    QTimer::singleShot(10, [act] {
+        if (auto *screen = qobject_cast<T *>(QApplication::activeModalWidget());
+            screen && screen->isVisible()) {
+            act(screen);
+            if (QTest::currentTestFailed() && screen->isVisible())
+                screen->done(QDialog::Rejected);
+            return;
+        }
+        whenShown<T>(act);
+    });
+}
+
+void pressEnter(QWidget *widget)
+{
+    QTest::keyClick(widget, Qt::Key_Return);
+}
+
+struct Session
+{
+    TestDatabase t;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<DataModule> dm;
+
+    bool open()
+    {
+        dm = std::make_unique<DataModule>(t.settings());
+        return t.isValid() && dm->open(nullptr);
+    }
+};
+} // namespace
+
+class TestSignInScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void signInWithPrefilledFallbackAndChoose();
+    void refusedSignInKeepsWorkingMode();
+    void enterMovesFromUserToPassword();
+    void hostAddressScreen();
+    void panelsAskModulePassword_data();
+    void panelsAskModulePassword();
+    void selectionCannotBeLeftWithoutChoice();
+    void selectionWithoutInstitutionsLetsUserEnd();
+    void selectionWithoutInstitutionsOffersOne();
+    void terminalSettingsScreen();
+    void institutionScreen();
+};
+
+void TestSignInScreens::signInWithPrefilledFallbackAndChoose()
+{
+    Session s;
+    QVERIFY(s.open());
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'Merkez')"_s));
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (2.0, 'Şube')"_s));
+
+    bool prefilled = false;
+    whenShown<SignInDialog>([&](SignInDialog *logo) {
+        auto *user = logo->findChild<QLineEdit *>(u"userNameEdit"_s);
+        auto *password = logo->findChild<QLineEdit *>(u"passwordEdit"_s);
+        prefilled = user->text() == u"KIRAZLI"_s && !password->text().isEmpty()
+                    && password->echoMode() == QLineEdit::Password;
+        whenShown<InstitutionChoiceDialog>([](InstitutionChoiceDialog *choice) {
+            auto *grid = choice->findChild<QTableWidget *>(u"institutionGrid"_s);
+            QCOMPARE(grid->rowCount(), 2);
+            QCOMPARE(grid->item(1, 0)->text(), u"2"_s);
+            QCOMPARE(grid->columnWidth(0), 62);
+            QVERIFY(grid->isColumnHidden(2));
+            grid->setCurrentCell(1, 1);
+            pressEnter(grid); // Enter chooses like a double-click
+        });
+        password->setFocus();
+        pressEnter(password);
+    });
+    QVERIFY(SignInDialog::signIn(*s.dm, s.dialogs, nullptr));
+    QVERIFY(prefilled);
+    QCOMPARE(s.dm->loginAccepted, 1);
+    QCOMPARE(s.dm->userDisplayName, u"Admin"_s);
+    QCOMPARE(s.dm->activeInstitutionCode, u"2"_s);
+    QVERIFY(s.dialogs.texts().isEmpty());
+}
+
+void TestSignInScreens::refusedSignInKeepsWorkingMode()
+{
+    Session s;
+    QVERIFY(s.open());
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1) VALUES (1, 'Online')"_s));
+    QVERIFY(s.t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA) VALUES (1, 'ali', ?)"_s,
+                     {PasswordHash::hash(u"gizli"_s)}));
+    whenShown<SignInDialog>([](SignInDialog *logo) {
+        QCOMPARE(logo->findChild<QLineEdit *>(u"userNameEdit"_s)->text(), QString());
+        logo->findChild<QComboBox *>(u"workingModeCombo"_s)->setCurrentText(u"Ofline"_s);
+        QTest::keyClicks(logo->findChild<QLineEdit *>(u"userNameEdit"_s), u"ali"_s);
+        QTest::keyClicks(logo->findChild<QLineEdit *>(u"passwordEdit"_s), u"yanlis"_s);
+        logo->findChild<QPushButton *>(u"okButton"_s)->click();
+    });
+    QVERIFY(!SignInDialog::signIn(*s.dm, s.dialogs, nullptr));
+    QCOMPARE(s.dm->loginAccepted, 0);
+    QCOMPARE(s.t.scalar(u"SELECT TEL1 FROM KOOPERATIF"_s).toString(), u"Ofline"_s);
+}
+
+void TestSignInScreens::enterMovesFromUserToPassword()
+{
+    Session s;
+    QVERIFY(s.open());
+    SignInDialog logo(*s.dm, s.dialogs);
+    logo.show();
+    logo.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&logo));
+    QCOMPARE(logo.windowTitle(), u"Velindo Tuvalet Personel Takip Programı"_s);
+    auto *user = logo.findChild<QLineEdit *>(u"userNameEdit"_s);
+    user->setFocus();
+    pressEnter(user);
+    QVERIFY(logo.findChild<QLineEdit *>(u"passwordEdit"_s)->hasFocus());
+    QVERIFY(logo.isVisible());
+    // Without a SQL screen its panel is disabled.
+    QVERIFY(!logo.findChild<QLabel *>(u"sqlPanel"_s)->isEnabled());
+    logo.findChild<QPushButton *>(u"cancelButton"_s)->click();
+    QVERIFY(!logo.isVisible());
+    QCOMPARE(s.dm->loginAccepted, 0);
+}
+
+void TestSignInScreens::hostAddressScreen()
+{
+    Session s;
+    QVERIFY(s.open());
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, REGISTER) VALUES (2, 'ESKI')"_s));
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU) VALUES (5)"_s));
+    HostAddressDialog screen(*s.dm, s.dialogs);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QCOMPARE(screen.windowTitle(), u"Ana Makina Bağlantısı"_s);
+    auto *address = screen.findChild<QLineEdit *>(u"hostAddressEdit"_s);
+    QCOMPARE(address->text(), u"ESKI"_s);
+    address->setText(u" SRV01 "_s);
+    screen.findChild<QPushButton *>(u"saveButton"_s)->click();
+    QCOMPARE(s.t.scalar(u"SELECT REGISTER FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(),
+             u"SRV01"_s);
+    QVERIFY(s.t.scalar(u"SELECT REGISTER FROM KOOPERATIF WHERE BLGLKODU = 5"_s).isNull());
+    QVERIFY(s.dialogs.texts().isEmpty());
+}
+
+void TestSignInScreens::panelsAskModulePassword_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opened");
+    const QString terminal = u"terminalSettingsPanel"_s;
+    QTest::newRow("terminal settings, right") << terminal << u"35723572"_s << true;
+    QTest::newRow("terminal settings, wrong") << terminal << u"KIRAZLI"_s << false;
+    QTest::newRow("sql, right") << u"sqlPanel"_s << u"35723572"_s << true;
+    QTest::newRow("sql, wrong") << u"sqlPanel"_s << QString() << false;
+}
+
+void TestSignInScreens::panelsAskModulePassword()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, typed);
+    QFETCH(bool, opened);
+    Session s;
+    QVERIFY(s.open());
+    SignInDialog logo(*s.dm, s.dialogs);
+    int openings = 0;
+    logo.setTerminalSettingsOpener([&](QWidget *) { ++openings; });
+    logo.setSqlScreenOpener([&](QWidget *) { ++openings; });
+    logo.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&logo));
+    s.dialogs.answerInput(typed);
+    auto *label = logo.findChild<QLabel *>(panel);
+    QTest::mouseDClick(label, Qt::LeftButton);
+    QCOMPARE(openings, opened ? 1 : 0);
+    QVERIFY(s.dialogs.shown().first().masked);
+    QVERIFY(!s.dialogs.programEnded());
+    QCOMPARE(s.dialogs.texts().contains(u"Şifre Hatalı."_s), !opened);
+    QVERIFY(logo.isVisible()); // back at the sign-in either way
+}
+
+void TestSignInScreens::selectionCannotBeLeftWithoutChoice()
+{
+    Session s;
+    QVERIFY(s.open());
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (3.0, 'Fabrika')"_s));
+    InstitutionChoiceDialog choice(*s.dm, s.dialogs);
+    choice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&choice));
+    QCOMPARE(choice.windowTitle(), u"Kurum Seçimi "_s);
+    QVERIFY(!choice.close());
+    QVERIFY(choice.isVisible());
+    QCOMPARE(s.dialogs.texts(), QStringList{u"Lütfen Yemekhane Seçimi Yapınız"_s});
+    auto *grid = choice.findChild<QTableWidget *>(u"institutionGrid"_s);
+    const QPoint cell = grid->visualItemRect(grid->item(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QCOMPARE(s.dm->activeInstitutionCode, u"3"_s);
+    QCOMPARE(choice.result(), int(QDialog::Accepted));
+}
+
+void TestSignInScreens::selectionWithoutInstitutionsLetsUserEnd()
+{
+    Session s;
+    QVERIFY(s.open());
+    s.dialogs.answerYesNo(false);
+    s.dialogs.answerYesNo(true);
+    whenShown<InstitutionChoiceDialog>([](InstitutionChoiceDialog *choice) {
+        choice->reject(); // answered No: stays
+        QVERIFY(choice->isVisible());
+        choice->reject(); // answered Yes: ends
+    });
+    QVERIFY(!InstitutionChoiceDialog::choose(*s.dm, s.dialogs, nullptr));
+    QCOMPARE(s.dialogs.texts().size(), 2);
+    QVERIFY(s.dm->activeInstitutionCode.isEmpty());
+}
+
+void TestSignInScreens::selectionWithoutInstitutionsOffersOne()
+{
+    Session s;
+    QVERIFY(s.open());
+    InstitutionChoiceDialog choice(*s.dm, s.dialogs);
+    choice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&choice));
+    auto *define = choice.findChild<QPushButton *>(u"defineInstitutionButton"_s);
+    QVERIFY(define->isVisible());
+    whenShown<InstitutionDialog>([](InstitutionDialog *screen) {
+        screen->findChild<RecordCommandBar *>()->newButton()->click();
+        screen->findChild<QLineEdit *>(u"titleEdit"_s)->setText(u"İlk Kurum"_s);
+        screen->findChild<RecordCommandBar *>()->exitButton()->click();
+    });
+    define->click();
+    auto *grid = choice.findChild<QTableWidget *>(u"institutionGrid"_s);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 1)->text(), u"İlk Kurum"_s); // the edit was kept on leaving
+    QVERIFY(!define->isVisible());
+}
+
+void TestSignInScreens::terminalSettingsScreen()
+{
+    Session s;
+    QVERIFY(s.open());
+    TerminalSettingsDialog screen(s.dm->database(), s.t.settings(), s.dialogs,
+                    TerminalFactories::network(s.t.settings()));
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QCOMPARE(screen.windowTitle(), u"Cihaz Bağlantı Ayarları"_s);
+    auto *bar = screen.findChild<RecordCommandBar *>();
+    auto *grid = screen.findChild<QTableWidget *>(u"terminalGrid"_s);
+    QCOMPARE(grid->rowCount(), 0);
+
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    bar->newButton()->click();
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 0)->text(), u"1"_s);
+    QVERIFY(screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->hasFocus());
+    screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->setText(u"Kapı 1"_s);
+    screen.findChild<QComboBox *>(u"familyCombo"_s)->setCurrentText(u"SMACKBIO"_s);
+    screen.findChild<QLineEdit *>(u"ipAddressEdit"_s)->setText(u"127.255.255.254"_s);
+    bar->saveButton()->click();
+    QCOMPARE(s.dialogs.texts(), QStringList{u"Bilgileri Kayıt Edildi"_s});
+    QCOMPARE(s.t.scalar(u"SELECT IPPORT FROM BAGLANTI"_s).toString(), u"5005"_s);
+    QCOMPARE(grid->item(0, 2)->text(), u"Kapı 1"_s);
+
+    // A second row; moving back keeps an unsaved edit of the second.
+    bar->newButton()->click();
+    QCOMPARE(grid->rowCount(), 2);
+    screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->setText(u"Kapı 2"_s);
+    bar->firstButton()->click();
+    QCOMPARE(screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->text(), u"Kapı 1"_s);
+    QCOMPARE(s.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 2"_s).toString(),
+             u"Kapı 2"_s);
+
+    auto *test = screen.findChild<QPushButton *>(u"testButton"_s);
+    test->click();
+    auto *messages = screen.findChild<QTextEdit *>(u"messageEdit"_s);
+    QVERIFY(messages->toPlainText().contains(u"Disconnect Bağlantı Kurulamadı"_s));
+    QVERIFY(messages->toHtml().contains(u"#ff0000"_s));
+    QCOMPARE(test->text(), u"Bağlantıyı Test Et"_s);
+
+    s.dialogs.answerYesNo(true);
+    bar->deleteButton()->click();
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(s.t.scalar(u"SELECT SIRA FROM BAGLANTI"_s).toInt(), 2);
+}
+
+void TestSignInScreens::institutionScreen()
+{
+    Session s;
+    QVERIFY(s.open());
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'Merkez')"_s));
+    InstitutionDialog screen(*s.dm, s.dialogs);
+    const QString logoFile = s.t.folder() + u"/logo.bmp"_s;
+    QImage logo(8, 6, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    QVERIFY(logo.save(logoFile, "BMP"));
+    screen.setLogoFilePicker([&](QWidget *) { return logoFile; });
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QCOMPARE(screen.windowTitle(), u"Kurum Tanım"_s);
+    auto *bar = screen.findChild<RecordCommandBar *>();
+    auto *title = screen.findChild<QLineEdit *>(u"titleEdit"_s);
+    QCOMPARE(title->text(), u"Merkez"_s);
+
+    bar->newButton()->click();
+    QCOMPARE(s.dialogs.texts(), QStringList{u"Yeni Database Yaratıldı."_s});
+    QCOMPARE(screen.findChild<QLineEdit *>(u"codeEdit"_s)->text(), u"2"_s);
+    QCOMPARE(screen.findChild<QLineEdit *>(u"databaseEdit"_s)->text(),
+             InstitutionService::odaValueFor(s.t.folder(), 2));
+    QVERIFY(title->hasFocus());
+    QVERIFY(QFile::exists(s.t.folder() + u"/Dernamo2.GDB"_s));
+
+    title->setText(u"Şube"_s);
+    screen.findChild<QLineEdit *>(u"emailPasswordEdit"_s)->setText(u"smtp-parola"_s);
+    screen.findChild<QPushButton *>(u"addLogoButton"_s)->click();
+    QVERIFY(!screen.findChild<QLabel *>(u"logoView"_s)->pixmap().isNull());
+    bar->saveButton()->click();
+    QSqlQuery row(s.t.db());
+    QVERIFY(row.exec(u"SELECT UNVANI, FAX, LOGO FROM KOOPERATIF WHERE BLGLKODU = 2"_s));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toString(), u"Şube"_s);
+    QCOMPARE(row.value(1).toString(), u"smtp-parola"_s);
+    const QImage stored = QImage::fromData(QByteArray::fromBase64(row.value(2).toByteArray()));
+    QCOMPARE(stored.size(), QSize(8, 6));
+
+    // A date that is no date is refused with a message, and nothing is written.
+    s.dialogs.clear();
+    screen.findChild<QLineEdit *>(u"taxOfficeEdit"_s)->setText(u"31.02.2020"_s);
+    bar->saveButton()->click();
+    QCOMPARE(s.dialogs.texts().size(), 1);
+    QVERIFY(s.t.scalar(u"SELECT VERGIDAIRE FROM KOOPERATIF WHERE BLGLKODU = 2"_s).isNull());
+
+    screen.findChild<QLineEdit *>(u"taxOfficeEdit"_s)->setText(u"01.03.2020"_s);
+    // A letter the database's character set lacks: a Turkish message, the edit stays on screen.
+    s.dialogs.clear();
+    title->setText(u"Şube Ж"_s);
+    bar->saveButton()->click();
+    QCOMPARE(s.dialogs.texts().size(), 1);
+    QVERIFY(s.dialogs.texts()[0].startsWith(u"Kayıt yapılamadı: metinde"_s));
+    QCOMPARE(title->text(), u"Şube Ж"_s);
+    QCOMPARE(s.t.scalar(u"SELECT UNVANI FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(),
+             u"Şube"_s);
+    title->setText(u"Şube"_s);
+    s.dialogs.answerYesNo(true);
+    bar->deleteButton()->click();
+    QCOMPARE(s.t.scalar(u"SELECT COUNT(*) FROM KOOPERATIF"_s).toInt(), 1);
+    QCOMPARE(title->text(), u"Merkez"_s);
+}
+
+QTEST_MAIN(TestSignInScreens)
+#include "tst_signinscreens.moc"

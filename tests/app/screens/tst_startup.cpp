@@ -1,0 +1,322 @@
+#include "AppSettings.h"
+#include "DatabaseCreator.h"
+#include "ScriptedDialogs.h"
+#include "StartUpScreens.h"
+#include "DataModule.h"
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A settings file of its own in a fresh folder; the database it names does not exist yet.
+struct Installation
+{
+    QTemporaryDir dir;
+    QString settingsFile = dir.filePath(u"velindo.ini"_s);
+    QString dataFolder = dir.filePath(u"Lavisto"_s);
+    QString database = dataFolder + u"/DERNAMO.GDB"_s;
+
+    Installation()
+    {
+        AppSettings settings(settingsFile);
+        settings.setValue(u"DataFolder"_s, dataFolder);
+        settings.sync();
+    }
+};
+
+struct Run
+{
+    ScriptedDialogs dialogs;
+    QString output;
+    QTextStream out{&output};
+    StartUp startUp{dialogs, out, startUpScreens()};
+
+    int operator()(const QStringList &arguments)
+    {
+        return startUp.run(QStringList{u"velindo"_s} + arguments);
+    }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The real program, for what only a separate process shows.
+struct Program
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+
+    explicit Program(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
+                      arguments);
+        if (!process.waitForFinished(60000))
+            process.kill();
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        out = QString::fromUtf8(process.readAllStandardOutput());
+        err = QString::fromUtf8(process.readAllStandardError());
+    }
+};
+
+} // namespace
+
+class TestStartUp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void missingDatabase_data();
+    void missingDatabase();
+    void notADatabaseIsReportedAndKept();
+    void lockedDatabaseIsReported();
+    void settingsFileUnreadable();
+    void dataFolderCannotBeCreated();
+    void wrongCommandLine_data();
+    void wrongCommandLine();
+    void opensTheMainWindow();
+    void createDatabase_data();
+    void createDatabase();
+    void consoleRuns_data();
+    void consoleRuns();
+};
+
+void TestStartUp::initTestCase()
+{
+    const QString program = qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s;
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program + u" is not built"_s));
+}
+
+void TestStartUp::missingDatabase_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("answer"); // -1 no question expected, 0 No, 1 Yes
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("offered and declined") << QString() << 0 << 1;
+    QTest::newRow("offered and created") << QString() << 1 << 0;
+    QTest::newRow("--ensure-database creates without asking") << u"--ensure-database"_s << -1
+                                                               << 0;
+}
+
+void TestStartUp::missingDatabase()
+{
+    QFETCH(QString, option);
+    QFETCH(int, answer);
+    QFETCH(int, exitCode);
+    Installation inst;
+    Run run;
+    if (answer >= 0)
+        run.dialogs.answerYesNo(answer == 1);
+    QStringList arguments{u"--settings"_s, inst.settingsFile, u"--check"_s};
+    if (!option.isEmpty())
+        arguments << option;
+
+    QCOMPARE(run(arguments), exitCode);
+
+    if (answer >= 0) {
+        QCOMPARE(run.dialogs.shown().size(), 1);
+        const ScriptedDialogs::Shown &asked = run.dialogs.shown().first();
+        QCOMPARE(asked.kind, ScriptedDialogs::Kind::Question);
+        QCOMPARE(asked.text, u"Veritabanı dosyası bulunamadı:\n%1\n\nBoş bir veritabanı "
+                             "oluşturulsun mu?"_s.arg(QDir::toNativeSeparators(inst.database)));
+    } else {
+        QVERIFY2(run.dialogs.shown().isEmpty(), qPrintable(run.dialogs.texts().join(u'|')));
+    }
+    QVERIFY(QDir(inst.dataFolder).exists()); // made on the way in any case
+    QCOMPARE(QFileInfo::exists(inst.database), exitCode == 0);
+    if (exitCode == 0) {
+        QCOMPARE(run.output, u"Veritabanı açıldı: %1\n"_s.arg(inst.database));
+        QSqlQuery q(run.startUp.dataModule()->database());
+        QVERIFY(q.exec(u"SELECT COUNT(*) FROM KART"_s) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    } else {
+        QVERIFY(run.output.isEmpty());
+        QVERIFY(!run.startUp.dataModule());
+    }
+}
+
+void TestStartUp::notADatabaseIsReportedAndKept()
+{
+    Installation inst;
+    QVERIFY(QDir().mkpath(inst.dataFolder));
+    QFile junk(inst.database);
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    const QByteArray bytes(64 * 1024, 'x');
+    junk.write(bytes);
+    junk.close();
+
+    Run run;
+    QCOMPARE(run({u"--settings"_s, inst.settingsFile}), 1);
+    QCOMPARE(run.dialogs.shown().size(), 1);
+    const ScriptedDialogs::Shown &shown = run.dialogs.shown().first();
+    QCOMPARE(shown.kind, ScriptedDialogs::Kind::Message);
+    QCOMPARE(shown.icon, Dialogs::Icon::Critical);
+    QVERIFY2(shown.text.startsWith(u"Veritabanı açılamadı: %1"_s.arg(inst.database))
+                 && shown.text.contains(u"Dosya bir veritabanı değil ya da bozuk."_s)
+                 && shown.text.contains(u"not a valid database"_s),
+             qPrintable(shown.text));
+    QVERIFY(!run.startUp.mainWindow());
+    QCOMPARE(fileBytes(inst.database), bytes); // never offered to overwrite
+}
+
+void TestStartUp::lockedDatabaseIsReported()
+{
+    // This process holds the file through the embedded engine; a second program cannot open it.
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    const Program velindo({u"--settings"_s, t.settingsFile(), u"--check"_s});
+    QCOMPARE(velindo.exitCode, 1);
+    QVERIFY(velindo.out.isEmpty());
+    QVERIFY2(velindo.err.contains(u"Veritabanı açılamadı: %1"_s.arg(t.path()))
+                 && velindo.err.contains(
+                     u"Veritabanı başka bir program tarafından kullanılıyor."_s),
+             qPrintable(velindo.err));
+}
+
+void TestStartUp::settingsFileUnreadable()
+{
+    QTemporaryDir dir; // a folder where a file is expected cannot be read as settings
+    Run run;
+    QCOMPARE(run({u"--settings"_s, dir.path(), u"--ensure-database"_s}), 1);
+    QCOMPARE(run.dialogs.texts(), QStringList{u"Ayar dosyasına erişilemiyor: %1"_s.arg(dir.path())});
+    QVERIFY(!run.startUp.dataModule());
+}
+
+void TestStartUp::dataFolderCannotBeCreated()
+{
+    Installation inst;
+    QFile blocker(inst.dir.filePath(u"dosya"_s));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AppSettings settings(inst.settingsFile);
+    settings.setValue(u"DataFolder"_s, blocker.fileName() + u"/Lavisto"_s);
+    settings.sync();
+
+    Run run;
+    QCOMPARE(run({u"--settings"_s, inst.settingsFile, u"--ensure-database"_s}), 1);
+    QCOMPARE(run.dialogs.shown().size(), 1);
+    QVERIFY2(run.dialogs.texts().first().startsWith(u"Veri klasörü oluşturulamadı: %1/Lavisto"_s.arg(
+                 blocker.fileName())),
+             qPrintable(run.dialogs.texts().first()));
+}
+
+void TestStartUp::wrongCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown option") << QStringList{u"--poll-twice"_s}
+                                    << u"Bilinmeyen komut satırı seçeneği: poll-twice"_s;
+    QTest::newRow("value missing") << QStringList{u"--settings"_s}
+                                   << u"Komut satırı hatalı: "_s;
+    QTest::newRow("stray value") << QStringList{u"DERNAMO.GDB"_s}
+                                 << u"Beklenmeyen komut satırı değeri: DERNAMO.GDB"_s;
+}
+
+void TestStartUp::wrongCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    Run run;
+    QCOMPARE(run(arguments), 1);
+    QCOMPARE(run.dialogs.shown().size(), 1);
+    QVERIFY2(run.dialogs.texts().first().startsWith(message),
+             qPrintable(run.dialogs.texts().first()));
+    QVERIFY(!run.startUp.settings());
+}
+
+void TestStartUp::opensTheMainWindow()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    Run run;
+    QCOMPARE(run({u"--settings"_s, t.settingsFile()}), StartUp::RunEventLoop);
+    QVERIFY(run.dialogs.shown().isEmpty());
+    auto *window = qobject_cast<QWidget *>(run.startUp.mainWindow());
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), u"Velindo Tuvalet Takip Programı"_s);
+    QCOMPARE(run.startUp.dataModule()->localDatabase().databaseName(), t.path());
+}
+
+void TestStartUp::createDatabase_data()
+{
+    QTest::addColumn<QString>("where"); // "new", "existing" or "no folder"
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("new file") << u"new"_s << 0 << u"Veritabanı oluşturuldu: "_s;
+    QTest::newRow("existing file refused")
+        << u"existing"_s << 1 << u"Veritabanı dosyası zaten var, üzerine yazılmaz: "_s;
+    QTest::newRow("folder missing") << u"no folder"_s << 1
+                                    << u"Veritabanı klasörüne yazılamıyor: "_s;
+}
+
+void TestStartUp::createDatabase()
+{
+    QFETCH(QString, where);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    Installation inst;
+    QString path = inst.dir.filePath(u"YENI.GDB"_s);
+    QByteArray before;
+    if (where == u"existing"_s) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("kept as it is");
+        f.close();
+        before = fileBytes(path);
+    } else if (where == u"no folder"_s) {
+        path = inst.dir.filePath(u"yok/YENI.GDB"_s);
+    }
+
+    const Program velindo({u"--settings"_s, inst.settingsFile, u"--create-database"_s, path});
+    QCOMPARE(velindo.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? velindo.out : velindo.err).startsWith(message),
+             qPrintable(velindo.out + velindo.err));
+    QVERIFY(!QDir(inst.dataFolder).exists()); // creating a file elsewhere touches nothing else
+    if (where == u"existing"_s) {
+        QCOMPARE(fileBytes(path), before);
+    } else if (where == u"new"_s) {
+        TestDatabase holder; // for its settings only
+        holder.settings().setValue(u"DatabasePath"_s, path);
+        DataModule dm(holder.settings());
+        QString error;
+        QVERIFY2(dm.open(&error), qPrintable(error));
+        QSqlQuery q(dm.database());
+        QVERIFY(q.exec(u"SELECT COUNT(*) FROM ISLEM"_s) && q.next());
+    } else {
+        QVERIFY(!QFileInfo::exists(path));
+    }
+}
+
+void TestStartUp::consoleRuns_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("console");
+    QTest::newRow("plain start") << QStringList{u"velindo"_s} << false;
+    QTest::newRow("ensure") << QStringList{u"velindo"_s, u"--ensure-database"_s} << false;
+    QTest::newRow("check") << QStringList{u"velindo"_s, u"--check"_s} << true;
+    QTest::newRow("create") << QStringList{u"velindo"_s, u"--create-database=x.gdb"_s} << true;
+    QTest::newRow("wrong option") << QStringList{u"velindo"_s, u"--nope"_s} << true;
+}
+
+void TestStartUp::consoleRuns()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, console);
+    QCOMPARE(StartUp::isConsoleRun(arguments), console);
+}
+
+QTEST_MAIN(TestStartUp)
+#include "tst_startup.moc"

@@ -1,0 +1,195 @@
+#include "HostProbe.h"
+#include "DataModule.h"
+#include "TestDatabase.h"
+
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestTdm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensBothConnectionsOnTheLocalFile();
+    void endsBackupLeftByACrash();
+    void missingFileIsReportedInTurkish();
+    void localConnectionStaysWhenDatabaseMovesAndFails();
+    void unreachableHostFailsAtTheProbe();
+    void splitHost_data();
+    void splitHost();
+    void openErrorNamesTheCause_data();
+    void openErrorNamesTheCause();
+};
+
+namespace {
+
+// A loopback port with nothing listening on it.
+int closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const int port = server.serverPort();
+    server.close();
+    return port;
+}
+
+int countKart(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(u"SELECT COUNT(*) FROM KART"_s) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+void TestTdm::opensBothConnectionsOnTheLocalFile()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"INSERT INTO KART (SIRA, ADI) VALUES (1, 'Ayşe')"_s));
+    DataModule dm(t.settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    QCOMPARE(countKart(dm.database()), 1);
+    QCOMPARE(countKart(dm.localDatabase()), 1);
+    // Session values start empty.
+    QCOMPARE(dm.loginAccepted, 0);
+    QVERIFY(dm.activeInstitutionCode.isEmpty());
+    QCOMPARE(dm.terminalFamily, 0);
+}
+
+void TestTdm::endsBackupLeftByACrash()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"ALTER DATABASE BEGIN BACKUP"_s));
+    t.db().close(); // as if the program had died during the copy
+    DataModule dm(t.settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    QSqlQuery q(dm.database());
+    QVERIFY(q.exec(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QVERIFY(!DataModule::endLeftoverBackup(dm.database())); // nothing left to end
+}
+
+void TestTdm::missingFileIsReportedInTurkish()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    t.settings().setValue(u"DatabasePath"_s, t.folder() + u"/YOK.GDB"_s);
+    DataModule dm(t.settings());
+    QString error;
+    QVERIFY(!dm.open(&error));
+    QVERIFY2(error.startsWith(u"Veritabanı açılamadı: "_s) && error.contains(u"YOK.GDB"_s),
+             qPrintable(error));
+    QVERIFY(!QFileInfo::exists(t.folder() + u"/YOK.GDB"_s));
+}
+
+void TestTdm::localConnectionStaysWhenDatabaseMovesAndFails()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    DataModule dm(t.settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+
+    QVERIFY(!dm.openDatabaseAt(u"127.0.0.1"_s, t.path(), &error, closedPort()));
+    QVERIFY(!dm.database().isOpen());
+    QVERIFY(dm.localDatabase().isOpen());
+    QCOMPARE(dm.localDatabase().databaseName(), t.path());
+    QCOMPARE(countKart(dm.localDatabase()), 0);
+
+    // A local path that is no database fails too; the local connection is still untouched.
+    QVERIFY(!dm.openDatabaseAt(QString(), t.folder(), &error));
+    QCOMPARE(countKart(dm.localDatabase()), 0);
+
+    QVERIFY2(dm.openLocalDatabase(&error), qPrintable(error));
+    QCOMPARE(countKart(dm.database()), 0);
+}
+
+void TestTdm::unreachableHostFailsAtTheProbe()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    t.settings().setValue(u"HostConnectTimeoutMs"_s, 300);
+    DataModule dm(t.settings());
+    const int port = closedPort();
+    QString error;
+    QVERIFY(!dm.openDatabaseAt(u"127.0.0.1"_s, t.path(), &error, port));
+    // The probe's own text, so Firebird was never asked to attach there.
+    QVERIFY2(error.contains(u"Ana makinaya bağlanılamadı: 127.0.0.1, port %1"_s.arg(port)),
+             qPrintable(error));
+    QVERIFY2(error.contains(u"Veritabanı sunucusuna ulaşılamadı."_s), qPrintable(error));
+
+    // The port may also be named in the host, as Firebird writes it.
+    QVERIFY(!dm.openDatabaseAt(u"127.0.0.1/%1"_s.arg(port), t.path(), &error));
+    QVERIFY2(error.contains(u"port %1"_s.arg(port)), qPrintable(error));
+}
+
+void TestTdm::splitHost_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("resolved");
+    QTest::newRow("plain name") << u"sunucu"_s << 0 << u"sunucu"_s << 3050;
+    QTest::newRow("given port") << u"10.0.0.5"_s << 3051 << u"10.0.0.5"_s << 3051;
+    QTest::newRow("port in the name") << u"10.0.0.5/3055"_s << 0 << u"10.0.0.5"_s << 3055;
+    QTest::newRow("service name stays") << u"sunucu/gds_db"_s << 0 << u"sunucu/gds_db"_s << 3050;
+}
+
+void TestTdm::splitHost()
+{
+    QFETCH(QString, name);
+    QFETCH(int, port);
+    QFETCH(QString, host);
+    QFETCH(int, resolved);
+    QString gotHost;
+    int gotPort = 0;
+    HostProbe::splitHost(name, port, &gotHost, &gotPort);
+    QCOMPARE(gotHost, host);
+    QCOMPARE(gotPort, resolved);
+}
+
+void TestTdm::openErrorNamesTheCause_data()
+{
+    // Texts as Firebird gives them for each case.
+    QTest::addColumn<QString>("databaseText");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("not a database")
+        << u"file /d/DERNAMO.GDB is not a valid database Error opening database"_s
+        << u"Dosya bir veritabanı değil ya da bozuk."_s;
+    QTest::newRow("empty file") << u"I/O error during \"read\" operation for file \"/d/x\" - "
+                                   "File size is less than expected Error opening database"_s
+                                << u"Dosya bir veritabanı değil ya da bozuk."_s;
+    QTest::newRow("held by another process")
+        << u"Database already opened with engine instance, incompatible with current"_s
+        << u"Veritabanı başka bir program tarafından kullanılıyor."_s;
+    QTest::newRow("read-only file")
+        << u"no permission for read-write access to database /d/DERNAMO.GDB"_s
+        << u"Dosya salt okunur; program veritabanına yazamaz."_s;
+    QTest::newRow("lock folder not writable")
+        << u"operating system directive access failed - Permission denied - /tmp/firebird/"_s
+        << u"Bu kullanıcının dosyaya erişim izni yok."_s;
+    QTest::newRow("server not reached")
+        << u"Unable to complete network request to host \"10.0.0.9\"."_s
+        << u"Veritabanı sunucusuna ulaşılamadı."_s;
+    QTest::newRow("unknown text") << u"something else"_s << QString();
+}
+
+void TestTdm::openErrorNamesTheCause()
+{
+    QFETCH(QString, databaseText);
+    QFETCH(QString, cause);
+    const QString text = DataModule::openErrorText(u"/d/DERNAMO.GDB"_s, databaseText);
+    const QString expected = cause.isEmpty() ? QString() : cause + u"\n\n"_s;
+    QCOMPARE(text, u"Veritabanı açılamadı: /d/DERNAMO.GDB\n\n%1Veritabanının mesajı: %2"_s.arg(
+                       expected, databaseText));
+}
+
+QTEST_GUILESS_MAIN(TestTdm)
+#include "tst_datamodule.moc"
