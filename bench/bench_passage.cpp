@@ -204,12 +204,12 @@ int main(int argc, char *argv[])
         for (int i = 0; i < n; ++i) {
             t.start();
             UnitOfWork uow(db);
-            uow.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD,"
+            const bool inserted = uow.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD,"
                      " ACIKLAMA, ILGILIKISIAD, TUR1, BANKAAD, GIDISTARIHI, EVRAKTURU, GELISSAAT,"
                      " OGUNADI, PARMAKIZINO, FIYAT) VALUES (?, ?, 'Giriş', 'Tuvalet Giriş', '0',"
                      " 'x', 'x', 'x', 'x', ?, 'Geldi', ?, 'x', '0', 0)"_s,
                      {bareNumber--, kFirstDay, kFirstDay, QTime(9, 0)});
-            if (!uow.commit())
+            if (!inserted || !uow.commit())
                 ++failures;
             const double ms = double(t.nsecsElapsed()) / 1e6;
             bare.add(ms);

@@ -63,13 +63,14 @@ qint64 InstitutionService::createInstitution()
         QString error;
         code = DbRules::nextNumber(m_dm.database(), u"KOOPERATIF"_s, u"BLGLKODU"_s, &error);
         if (code > 0) {
-            work.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, ODA, FAIZTIPI, FAIZORANI, OPSIYONGUN) "
-                      u"VALUES (?, ?, ?, 0, 0)"_s,
-                      {double(code), odaValueFor(settings.dataFolder(), code), u"Aylık"_s});
-            if (work.commit()) {
+            if (work.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, ODA, FAIZTIPI, FAIZORANI, "
+                          u"OPSIYONGUN) VALUES (?, ?, ?, 0, 0)"_s,
+                          {double(code), odaValueFor(settings.dataFolder(), code), u"Aylık"_s})
+                && work.commit()) {
                 error.clear();
             } else {
-                error = work.errorText();
+                error = u"Yeni kurum kaydedilemedi.\n\nVeritabanının mesajı: %1"_s.arg(
+                    work.errorText());
                 code = 0;
             }
         }

@@ -49,7 +49,6 @@ bool RecordTable::reload()
         m_rows.append(row);
     }
     query.finish();
-    work.commit();
     return true;
 }
 

@@ -19,8 +19,10 @@ UnitOfWork::~UnitOfWork()
 QSqlQuery UnitOfWork::prepare(const QString &sql)
 {
     QSqlQuery query(m_db);
-    if (!query.prepare(sql))
+    if (!query.prepare(sql)) {
         m_error = query.lastError().text();
+        m_failed = true;
+    }
     return query;
 }
 
@@ -29,10 +31,12 @@ bool UnitOfWork::exec(QSqlQuery &query)
     if (!m_active) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("No transaction");
+        m_failed = true;
         return false;
     }
     if (!query.exec()) {
         m_error = query.lastError().text();
+        m_failed = true;
         return false;
     }
     return true;
@@ -50,6 +54,10 @@ bool UnitOfWork::commit()
 {
     if (!m_active)
         return false;
+    if (m_failed) {
+        rollback();
+        return false;
+    }
     if (!m_db.commit()) {
         m_error = m_db.lastError().text();
         return false;

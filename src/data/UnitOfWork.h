@@ -6,7 +6,8 @@
 
 // One transaction on a connection: begun on construction, rolled back on destruction unless
 // commit() succeeded. Queries must be made after construction (a statement prepared before the
-// transaction runs outside it).
+// transaction runs outside it). It fails closed: once a statement inside it has failed, commit()
+// rolls back and returns false, so half of a command is never committed by accident.
 class UnitOfWork
 {
 public:
@@ -16,17 +17,20 @@ public:
     UnitOfWork &operator=(const UnitOfWork &) = delete;
 
     bool isActive() const { return m_active; }
+    // True once preparing or running a statement inside it failed.
+    bool hasFailed() const { return m_failed; }
     QSqlDatabase database() const { return m_db; }
 
     // A query on this transaction's connection, prepared with `sql`. When preparing fails the
     // error is kept and the query is returned unprepared, so exec() on it fails too.
     QSqlQuery prepare(const QString &sql);
     // Runs a prepared query and keeps the database's message when it fails.
-    bool exec(QSqlQuery &query);
+    [[nodiscard]] bool exec(QSqlQuery &query);
     // Prepares, binds positional values and runs in one step.
-    bool exec(const QString &sql, const QVariantList &values = {});
+    [[nodiscard]] bool exec(const QString &sql, const QVariantList &values = {});
 
-    bool commit();
+    // Commits when nothing inside failed; otherwise rolls back. False when nothing was committed.
+    [[nodiscard]] bool commit();
     void rollback();
     // The database's message of the last failure, empty when nothing failed.
     QString errorText() const { return m_error; }
@@ -34,5 +38,6 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_active = false;
+    bool m_failed = false;
     QString m_error;
 };

@@ -35,7 +35,6 @@ std::function<bool(qint64, QString *)> step(DataModule &dm, const Clock &clock,
         const QString description = row.value(1).toString();
         const QVariant receiptSwitch = row.value(2);
         const QString title = row.value(3).toString();
-        uow.commit();
         const ReceiptPrinter::Outcome outcome = ReceiptPrinter::printForRow(
             db, person, description, receiptSwitch, title, clock.now(), output, error);
         return outcome != ReceiptPrinter::Outcome::Failed;

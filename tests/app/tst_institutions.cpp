@@ -17,6 +17,7 @@ class TestInstitutions : public QObject
 private slots:
     void newInstitution_data();
     void newInstitution();
+    void refusedInsertIsNoNewInstitution();
     void existingCopyNeverOverwritten();
     void longDataFolderKeepsFileName();
     void listAndChoice();
@@ -141,6 +142,25 @@ void TestInstitutions::listAndChoice()
     QVERIFY(dm.activeInstitutionCode.isEmpty());
     institutions.choose(rows[1].code);
     QCOMPARE(dm.activeInstitutionCode, u"3"_s);
+}
+
+void TestInstitutions::refusedInsertIsNoNewInstitution()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    // A rule the insert breaks stands for any refusal: a full disk, a lost connection, a lock.
+    QVERIFY(t.exec(u"ALTER TABLE KOOPERATIF ADD CONSTRAINT REFUSE_ALL CHECK (BLGLKODU < 0)"_s));
+    DataModule dm(t.settings());
+    QVERIFY(dm.open(nullptr));
+    ScriptedDialogs dialogs;
+    InstitutionService institutions(dm, dialogs);
+
+    QCOMPARE(institutions.createInstitution(), qint64(0));
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM KOOPERATIF"_s).toInt(), 0);
+    QVERIFY(!QFile::exists(QDir(t.folder()).filePath(u"Dernamo1.GDB"_s)));
+    QCOMPARE(dialogs.texts().size(), 1);
+    QVERIFY2(dialogs.texts().first().contains(u"REFUSE_ALL"_s), qPrintable(dialogs.texts().first()));
+    QVERIFY(!dialogs.texts().contains(u"Yeni Database Yaratıldı."_s));
 }
 
 QTEST_MAIN(TestInstitutions)

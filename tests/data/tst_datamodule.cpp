@@ -1,4 +1,5 @@
 #include "HostProbe.h"
+#include "UnitOfWork.h"
 #include "DataModule.h"
 #include "TestDatabase.h"
 
@@ -8,7 +9,7 @@
 
 using namespace Qt::StringLiterals;
 
-class TestTdm : public QObject
+class TestDataModule : public QObject
 {
     Q_OBJECT
 private slots:
@@ -21,6 +22,8 @@ private slots:
     void splitHost();
     void openErrorNamesTheCause_data();
     void openErrorNamesTheCause();
+    void unitOfWorkFailsClosed_data();
+    void unitOfWorkFailsClosed();
 };
 
 namespace {
@@ -45,7 +48,7 @@ int countKart(const QSqlDatabase &db)
 
 } // namespace
 
-void TestTdm::opensBothConnectionsOnTheLocalFile()
+void TestDataModule::opensBothConnectionsOnTheLocalFile()
 {
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
@@ -61,7 +64,7 @@ void TestTdm::opensBothConnectionsOnTheLocalFile()
     QCOMPARE(dm.terminalFamily, 0);
 }
 
-void TestTdm::endsBackupLeftByACrash()
+void TestDataModule::endsBackupLeftByACrash()
 {
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
@@ -76,7 +79,7 @@ void TestTdm::endsBackupLeftByACrash()
     QVERIFY(!DataModule::endLeftoverBackup(dm.database())); // nothing left to end
 }
 
-void TestTdm::missingFileIsReportedInTurkish()
+void TestDataModule::missingFileIsReportedInTurkish()
 {
     TestDatabase t;
     QVERIFY(t.isValid());
@@ -89,7 +92,7 @@ void TestTdm::missingFileIsReportedInTurkish()
     QVERIFY(!QFileInfo::exists(t.folder() + u"/YOK.GDB"_s));
 }
 
-void TestTdm::localConnectionStaysWhenDatabaseMovesAndFails()
+void TestDataModule::localConnectionStaysWhenDatabaseMovesAndFails()
 {
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
@@ -111,7 +114,7 @@ void TestTdm::localConnectionStaysWhenDatabaseMovesAndFails()
     QCOMPARE(countKart(dm.database()), 0);
 }
 
-void TestTdm::unreachableHostFailsAtTheProbe()
+void TestDataModule::unreachableHostFailsAtTheProbe()
 {
     TestDatabase t;
     QVERIFY(t.isValid());
@@ -130,7 +133,7 @@ void TestTdm::unreachableHostFailsAtTheProbe()
     QVERIFY2(error.contains(u"port %1"_s.arg(port)), qPrintable(error));
 }
 
-void TestTdm::splitHost_data()
+void TestDataModule::splitHost_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("port");
@@ -142,7 +145,7 @@ void TestTdm::splitHost_data()
     QTest::newRow("service name stays") << u"sunucu/gds_db"_s << 0 << u"sunucu/gds_db"_s << 3050;
 }
 
-void TestTdm::splitHost()
+void TestDataModule::splitHost()
 {
     QFETCH(QString, name);
     QFETCH(int, port);
@@ -155,7 +158,7 @@ void TestTdm::splitHost()
     QCOMPARE(gotPort, resolved);
 }
 
-void TestTdm::openErrorNamesTheCause_data()
+void TestDataModule::openErrorNamesTheCause_data()
 {
     // Texts as Firebird gives them for each case.
     QTest::addColumn<QString>("databaseText");
@@ -181,7 +184,7 @@ void TestTdm::openErrorNamesTheCause_data()
     QTest::newRow("unknown text") << u"something else"_s << QString();
 }
 
-void TestTdm::openErrorNamesTheCause()
+void TestDataModule::openErrorNamesTheCause()
 {
     QFETCH(QString, databaseText);
     QFETCH(QString, cause);
@@ -191,5 +194,30 @@ void TestTdm::openErrorNamesTheCause()
                        expected, databaseText));
 }
 
-QTEST_GUILESS_MAIN(TestTdm)
+void TestDataModule::unitOfWorkFailsClosed_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("refused statement") << u"INSERT INTO KART (SIRA) VALUES ('no number')"_s;
+    QTest::newRow("statement that cannot be prepared") << u"INSERT INTO NO_SUCH_TABLE VALUES (1)"_s;
+}
+
+void TestDataModule::unitOfWorkFailsClosed()
+{
+    QFETCH(QString, failing);
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    {
+        UnitOfWork work(t.db());
+        QVERIFY(work.exec(u"INSERT INTO KART (SIRA) VALUES (1)"_s));
+        QVERIFY(!work.exec(failing));
+        // A later statement that works does not make the unit whole again.
+        QVERIFY(work.exec(u"INSERT INTO KART (SIRA) VALUES (2)"_s));
+        QVERIFY(work.hasFailed());
+        QVERIFY(!work.commit());
+        QVERIFY(!work.errorText().isEmpty());
+    }
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM KART"_s).toInt(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestDataModule)
 #include "tst_datamodule.moc"

@@ -81,7 +81,6 @@ std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
         if (entryTime.isValid() && entryTime <= exitTime)
             f.minutesInside = QTime(0, 0).addSecs(entryTime.secsTo(exitTime)).toString(u"hh:mm:ss"_s);
     }
-    uow.commit();
     return f;
 }
 

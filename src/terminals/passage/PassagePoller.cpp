@@ -74,7 +74,6 @@ bool PassagePoller::isOffline()
     QSqlQuery q = uow.prepare(u"SELECT FIRST 1 TEL1 FROM KOOPERATIF WHERE BLGLKODU = ?"_s);
     q.addBindValue(code);
     const bool offline = uow.exec(q) && q.next() && q.value(0).toString() == u"Ofline"_s;
-    uow.commit();
     return offline;
 }
 

@@ -198,7 +198,6 @@ QList<JournalEntry> TerminalJournal::pending(bool *ok)
 {
     UnitOfWork uow(m_db());
     QList<JournalEntry> entries = select(uow, u"ALINMA IS NOT NULL"_s, {}, ok);
-    uow.commit();
     return entries;
 }
 
@@ -207,7 +206,6 @@ QList<JournalEntry> TerminalJournal::unconfirmed(int family, int slot, bool *ok)
     UnitOfWork uow(m_db());
     QList<JournalEntry> entries = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
                                          {family, slot}, ok);
-    uow.commit();
     return entries;
 }
 
@@ -225,7 +223,6 @@ QList<JournalEntry> TerminalJournal::unconfirmedOf(int family, bool *ok)
 {
     UnitOfWork uow(m_db());
     QList<JournalEntry> entries = select(uow, u"AILE = ? AND ALINMA IS NULL"_s, {family}, ok);
-    uow.commit();
     return entries;
 }
 

@@ -107,7 +107,6 @@ bool load(const QSqlDatabase &db, QList<RegistryRow> *rows, QString *error)
         row.password = q.value(11).toString();
         rows->append(row);
     }
-    uow.commit();
     return true;
 }
 
