@@ -79,7 +79,7 @@ int main(int argc, char *argv[])
     }
     QElapsedTimer timer;
     timer.start();
-    const auto result = TerminalRegistry::connectAll(db, rows, terminals, timeoutMs, 0);
+    const auto result = TerminalRegistry::connectAll(db, rows, terminals, timeoutMs, TerminalFamily::None);
     const qint64 elapsed = timer.elapsed();
     out << "Connect-all, " << count << " silent terminals, timeout " << timeoutMs
         << " ms: " << elapsed << " ms (one after another would take " << count * timeoutMs

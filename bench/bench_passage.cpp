@@ -116,7 +116,7 @@ struct Timing
 Identification identificationOf(int n, int people)
 {
     Identification id;
-    id.family = 1;
+    id.family = TerminalFamily::ZkTeco;
     id.slot = 1 + n % 4;
     id.userNumber = QString::number(1 + (n * 7919) % people);
     id.inOut = n % 3 == 2 ? 1 : 0;
@@ -236,7 +236,8 @@ int main(int argc, char *argv[])
             for (int j = i; j < std::min(n, i + 10); ++j)
                 read.append(identificationOf(passages + done + j, people));
             t.start();
-            bool ok = journal.stageRead(1, 1, read) && journal.markCleared(1, 1)
+            bool ok = journal.stageRead(TerminalFamily::ZkTeco, 1, read)
+                      && journal.markCleared(TerminalFamily::ZkTeco, 1)
                       && recorder.recordPending(registry, nullptr, &error);
             const double ms = double(t.nsecsElapsed()) / 1e6;
             if (!ok)

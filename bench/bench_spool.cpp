@@ -31,7 +31,7 @@ QTextStream out(stdout);
 Identification record(int i)
 {
     Identification id;
-    id.family = 2;
+    id.family = TerminalFamily::SmackBio;
     id.slot = 1;
     id.userNumber = QString::number(1000 + i % 500);
     id.year = 2024;
@@ -90,7 +90,8 @@ int main(int argc, char *argv[])
         empty.exec(u"DELETE FROM TERMINALKAYIT"_s);
 
         timer.restart();
-        if (!journal.stageRead(1, 1, read) || !journal.markCleared(1, 1)) {
+        if (!journal.stageRead(TerminalFamily::ZkTeco, 1, read)
+            || !journal.markCleared(TerminalFamily::ZkTeco, 1)) {
             out << journal.errorText() << Qt::endl;
             return 1;
         }

@@ -169,8 +169,8 @@ int main(int argc, char **argv)
         } dialogs;
         MainWindowSeams seams;
         seams.signIn = [&dm](QWidget *) {
-            dm.loginAccepted = 1;
-            dm.activeInstitutionCode = u"1"_s;
+            dm.session().loginAccepted = 1;
+            dm.session().activeInstitutionCode = u"1"_s;
         };
         QElapsedTimer t;
         t.start();

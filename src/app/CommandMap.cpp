@@ -9,8 +9,8 @@ namespace {
 QList<Command> build()
 {
     using enum Screen;
-    const FamilyRule A = FamilyRule::A, B = FamilyRule::B, C = FamilyRule::C,
-                     Keep = FamilyRule::Keep;
+    const FamilyRule A = FamilyRule::MatchOrKeep, B = FamilyRule::ByCode,
+                     C = FamilyRule::ZkOrSmackBio, Keep = FamilyRule::Keep;
     const QStringList sms{u"Sms-EMail Gönder"_s};
     const QStringList transfer{u"Aktarım Modülü"_s};
     const QStringList reports{u"Raporlar{Dökümler}"_s};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TerminalRules.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,9 +9,8 @@
 // The commands of the main window's menu bar, in the bar's order.
 namespace CommandMap {
 
-// How terminalFamily is derived again when a command's screen closes; Keep leaves it alone
-// (and the command does not stop the polling while its screen is open).
-enum class FamilyRule { Keep, A, B, C };
+// How terminalFamily is derived again when a command's screen closes.
+using FamilyRule = TerminalRules::FamilyRule;
 
 // What a command opens. Several commands may open one screen with different report kinds.
 enum class Screen {

@@ -40,7 +40,7 @@ QVector<InstitutionRow> InstitutionService::list()
 
 void InstitutionService::choose(const QString &code)
 {
-    m_dm.activeInstitutionCode = code;
+    m_dm.session().activeInstitutionCode = code;
 }
 
 QString InstitutionService::databaseFileFor(const QString &dataFolder, qint64 code)

@@ -64,14 +64,14 @@ LoginService::Outcome LoginService::signIn(const LoginRequest &request)
     if (!first.read(&error) || !first.setWorkingMode(request.workingMode, &error))
         m_dialogs.message(Dialogs::Icon::Warning, kTitle, error);
 
-    m_dm.userDisplayName = u"Admin"_s;
-    m_dm.userLogin.clear();
-    m_dm.userNumber.clear();
-    m_dm.connectionMode = u"server"_s;
+    m_dm.session().userDisplayName = u"Admin"_s;
+    m_dm.session().userLogin.clear();
+    m_dm.session().userNumber.clear();
+    m_dm.session().connectionMode = u"server"_s;
 
     if (!first.hostAddress().isEmpty()) {
         if (switchToHost(first.hostAddress())) {
-            m_dm.connectionMode = u"client"_s;
+            m_dm.session().connectionMode = u"client"_s;
         } else {
             m_dialogs.message(Dialogs::Icon::Warning, kTitle, unreachableHostText());
             if (!m_dm.openLocalDatabase(&error)) {
@@ -82,7 +82,7 @@ LoginService::Outcome LoginService::signIn(const LoginRequest &request)
     }
 
     const bool accepted = matchUser(request) || acceptsFallback(request);
-    m_dm.loginAccepted = accepted ? 1 : 0;
+    m_dm.session().loginAccepted = accepted;
     return accepted ? Outcome::Accepted : Outcome::Refused;
 }
 
@@ -111,13 +111,13 @@ bool LoginService::matchUser(const LoginRequest &request)
                                     : stored == request.password;
         if (!matches)
             continue;
-        m_dm.userLogin = query.value(3).toString();
-        m_dm.userDisplayName = query.value(1).toString() + u' ' + query.value(2).toString();
-        m_dm.userNumber = query.value(0).isNull() ? QString()
+        m_dm.session().userLogin = query.value(3).toString();
+        m_dm.session().userDisplayName = query.value(1).toString() + u' ' + query.value(2).toString();
+        m_dm.session().userNumber = query.value(0).isNull() ? QString()
                                                   : QString::number(query.value(0).toLongLong());
         query.finish();
         if (!hashed)
-            upgradePlainPassword(m_dm.userLogin, stored);
+            upgradePlainPassword(m_dm.session().userLogin, stored);
         return true;
     }
     return false;

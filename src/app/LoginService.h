@@ -23,8 +23,8 @@ class LoginService
 {
 public:
     enum class Outcome {
-        Accepted,  // loginAccepted is 1; the institution choice comes next
-        Refused,   // loginAccepted is 0; the program ends
+        Accepted,  // loginAccepted is set; the institution choice comes next
+        Refused,   // loginAccepted is cleared; the program ends
         StayOpen,  // not even the local file could be opened; the sign-in screen stays
     };
 

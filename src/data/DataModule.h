@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "Session.h"
+
 class AppSettings;
 
 // The data module: owns the two connections and the values that describe the signed-in session.
@@ -33,15 +35,8 @@ public:
     QSqlDatabase localDatabase() const; // IBDatabase1
     AppSettings &settings() const { return m_settings; }
 
-    // Session values, empty or 0 until the sign-in and the institution choice set them.
-    int loginAccepted = 0;
-    QString connectionMode;
-    QString userLogin;
-    QString userDisplayName;
-    QString userNumber;
-    QString activeInstitutionCode;
-    int terminalFamily = 0;
-    int reportKind = 0;
+    Session &session() { return m_session; }
+    const Session &session() const { return m_session; }
 
     // Turkish message for a database that could not be opened.
     static QString openErrorText(const QString &path, const QString &databaseText);
@@ -55,6 +50,7 @@ private:
                         QString *error);
 
     AppSettings &m_settings;
+    Session m_session;
     QString m_databaseName;
     QString m_localName;
 };

@@ -22,7 +22,7 @@ std::function<bool(qint64, QString *)> step(DataModule &dm, const Clock &clock,
                                     " FROM ISLEM I LEFT JOIN KOOPERATIF K ON K.BLGLKODU = ?"
                                     " WHERE I.SIRAKOD = ?"_s);
         bool ok = false;
-        const double code = dm.activeInstitutionCode.toDouble(&ok);
+        const double code = dm.session().activeInstitutionCode.toDouble(&ok);
         row.addBindValue(ok ? QVariant(code) : QVariant(QMetaType::fromType<double>()));
         row.addBindValue(int(sirakod));
         if (!uow.exec(row)) {

@@ -139,9 +139,9 @@ void TestInstitutions::listAndChoice()
     QCOMPARE(rows[0].code, u"1"_s);
     QCOMPARE(rows[1].code, u"3"_s);
     QCOMPARE(rows[1].title, u"Üçüncü Fabrika"_s);
-    QVERIFY(dm.activeInstitutionCode.isEmpty());
+    QVERIFY(dm.session().activeInstitutionCode.isEmpty());
     institutions.choose(rows[1].code);
-    QCOMPARE(dm.activeInstitutionCode, u"3"_s);
+    QCOMPARE(dm.session().activeInstitutionCode, u"3"_s);
 }
 
 void TestInstitutions::refusedInsertIsNoNewInstitution()

@@ -147,12 +147,12 @@ void TestSignIn::signIn()
     QTEST(f.login->signIn(request), "outcome");
 
     QFETCH(Outcome, outcome);
-    QCOMPARE(dm.loginAccepted, outcome == Outcome::Accepted ? 1 : 0);
-    QTEST(dm.userDisplayName, "displayName");
-    QTEST(dm.userNumber, "number");
-    QCOMPARE(dm.userLogin, outcome == Outcome::Accepted && !dm.userNumber.isEmpty() ? user
+    QCOMPARE(dm.session().loginAccepted, outcome == Outcome::Accepted ? 1 : 0);
+    QTEST(dm.session().userDisplayName, "displayName");
+    QTEST(dm.session().userNumber, "number");
+    QCOMPARE(dm.session().userLogin, outcome == Outcome::Accepted && !dm.session().userNumber.isEmpty() ? user
                                                                                    : QString());
-    QCOMPARE(dm.connectionMode, u"server"_s);
+    QCOMPARE(dm.session().connectionMode, u"server"_s);
     QTEST(f.dialogs.texts().contains(LoginService::unreachableHostText()), "unreachableShown");
     // The working mode lands in the first institution row, refused or not.
     QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 1"_s).toString(), mode);
@@ -172,7 +172,7 @@ void TestSignIn::plainPasswordUpgradedOnce()
     LoginRequest request{QString(), u"mehmet"_s, u"eski"_s, false};
 
     QCOMPARE(login.signIn(request), Outcome::Accepted);
-    QCOMPARE(f.dm->userNumber, u"5"_s);
+    QCOMPARE(f.dm->session().userNumber, u"5"_s);
     const QString stored = t.scalar(u"SELECT PAROLA FROM PERSONEL"_s).toString();
     QVERIFY2(PasswordHash::isHashed(stored), qPrintable(stored));
     QVERIFY(PasswordHash::verify(u"eski"_s, stored));
@@ -209,7 +209,7 @@ void TestSignIn::noDatabaseAtAllKeepsScreenOpen()
     f.t.settings().setValue(u"DatabasePath"_s, f.t.folder() + u"/YOK.GDB"_s);
     const LoginRequest request{QString(), u"KIRAZLI"_s, u"KIRAZLI"_s, false};
     QCOMPARE(f.login->signIn(request), Outcome::StayOpen);
-    QCOMPARE(f.dm->loginAccepted, 0);
+    QCOMPARE(f.dm->session().loginAccepted, false);
     const QStringList texts = f.dialogs.texts();
     QCOMPARE(texts.size(), 2);
     QCOMPARE(texts[0], LoginService::unreachableHostText());

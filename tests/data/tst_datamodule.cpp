@@ -59,9 +59,9 @@ void TestDataModule::opensBothConnectionsOnTheLocalFile()
     QCOMPARE(countKart(dm.database()), 1);
     QCOMPARE(countKart(dm.localDatabase()), 1);
     // Session values start empty.
-    QCOMPARE(dm.loginAccepted, 0);
-    QVERIFY(dm.activeInstitutionCode.isEmpty());
-    QCOMPARE(dm.terminalFamily, 0);
+    QCOMPARE(dm.session().loginAccepted, false);
+    QVERIFY(dm.session().activeInstitutionCode.isEmpty());
+    QCOMPARE(dm.session().terminalFamily, TerminalFamily::None);
 }
 
 void TestDataModule::endsBackupLeftByACrash()

@@ -67,7 +67,7 @@ inline Identification identification(int slot, const QString &user, int inOut, Q
                                       int family = 1)
 {
     Identification id;
-    id.family = family;
+    id.family = TerminalFamily(family);
     id.slot = slot;
     id.userNumber = user;
     id.inOut = inOut;

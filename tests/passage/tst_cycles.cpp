@@ -119,15 +119,16 @@ bool TestCycles::startPoller(int family)
     QString error;
     if (!m_dm->open(&error))
         return false;
-    m_dm->activeInstitutionCode = u"1"_s;
+    m_dm->session().activeInstitutionCode = u"1"_s;
     m_terminals = std::make_unique<TerminalSet>(
         [](int) { return std::make_unique<NetworkZkTerminal>(); },
         [](int) { return std::make_unique<NetworkSmackBioTerminal>(); });
     QList<RegistryRow> registry;
     if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
         return false;
-    TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, 1000, 0);
-    m_dm->terminalFamily = family;
+    TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, 1000,
+                                 TerminalFamily::None);
+    m_dm->session().terminalFamily = TerminalFamily(family);
     m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
     m_poller->setRegistry(registry);
     return m_dm->openLocalDatabase(&error);
@@ -368,7 +369,7 @@ void TestCycles::runOnceStartsFromFirstRow()
     QVERIFY(present(0, u"25"_s, QTime(9, 1)));
     QVERIFY(startPoller(family));
     m_poller->setCursor(1); // where a completed run leaves it
-    QVERIFY(m_poller->runOnce(family));
+    QVERIFY(m_poller->runOnce(TerminalFamily(family)));
     QCOMPARE(passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
     QCOMPARE(m_poller->cursor(), 1);
 }

@@ -229,7 +229,7 @@ void TestPassageDecision::otherCycles()
     PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
     const auto out = decision.handle(
         t.db(), Fixture::identification(slot, u"25"_s, 0, QTime(9, 5, 42), family),
-        Fixture::terminal(slot), PassageProfile::forTerminal(family, slot));
+        Fixture::terminal(slot), PassageProfile::forTerminal(TerminalFamily(family), slot));
     QVERIFY2(out.status == PassageDecision::Status::Recorded, qPrintable(out.message));
     QSqlQuery row(t.db());
     QVERIFY(row.exec(u"SELECT ACIKLAMA, KONU, OGUNADI, BANKAAD, FIYAT, GELISSAAT FROM ISLEM"

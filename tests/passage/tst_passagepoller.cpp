@@ -55,14 +55,15 @@ bool TestPassagePoller::startPoller()
     QString error;
     if (!m_dm->open(&error))
         return false;
-    m_dm->activeInstitutionCode = u"1"_s;
+    m_dm->session().activeInstitutionCode = u"1"_s;
     m_terminals = std::make_unique<TerminalSet>(
         [](int) { return std::make_unique<NetworkZkTerminal>(); }, nullptr);
     QList<RegistryRow> registry;
     if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
         return false;
-    m_dm->terminalFamily =
-        TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, 1000, 0).terminalFamily;
+    m_dm->session().terminalFamily =
+        TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, 1000,
+                                 TerminalFamily::None).terminalFamily;
     m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
     m_poller->setRegistry(registry);
     // The main window makes its poller before the sign-in, which may open the database anew.
@@ -78,7 +79,7 @@ void TestPassagePoller::recordsBecomeRowsInOrder()
     QVERIFY(m_f->present(u"27"_s, 0, QTime(9, 4)));
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 5)));
     QVERIFY(startPoller());
-    QCOMPARE(m_dm->terminalFamily, 1);
+    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
     QSignalSpy recorded(m_poller.get(), &PassagePoller::passageRecorded);
     QVERIFY(m_poller->tick());
 
@@ -125,7 +126,7 @@ void TestPassagePoller::tickDoesNothing()
         QVERIFY(m_f->db.exec(u"UPDATE BAGLANTI SET PORTNO = 'Kart Okuyucu'"_s));
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(startPoller());
-    m_dm->terminalFamily = family;
+    m_dm->session().terminalFamily = TerminalFamily(family);
     QVERIFY(m_poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
     QCOMPARE(m_f->recordsOnTerminal(), 1);
@@ -161,7 +162,7 @@ void TestPassagePoller::lastRowCardReaderStopsLaterTicks()
     QVERIFY(m_f->addTerminal(2, u"ZKSOFTWARE"_s, m_f->emulator.port(), u"Kart Okuyucu"_s));
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(startPoller());
-    m_dm->terminalFamily = 1; // as rule A gives for the first row
+    m_dm->session().terminalFamily = TerminalFamily::ZkTeco; // as the first row gives
     QVERIFY(m_poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
     QCOMPARE(m_poller->cursor(), 1);

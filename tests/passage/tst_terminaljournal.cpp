@@ -4,6 +4,10 @@
 #include "TerminalJournal.h"
 #include "UnitOfWork.h"
 
+namespace {
+constexpr TerminalFamily zk = TerminalFamily::ZkTeco;
+} // namespace
+
 class TestTerminalJournal : public QObject
 {
     Q_OBJECT
@@ -48,10 +52,10 @@ void TestTerminalJournal::stagedRecordsWaitForTheClearing()
 {
     TerminalJournal journal(m_db->db(), m_clock);
     const auto read = records({u"25"_s, u"26"_s});
-    QVERIFY(journal.stageRead(1, 2, read));
+    QVERIFY(journal.stageRead(zk, 2, read));
     QVERIFY(journal.pending().isEmpty());
-    QCOMPARE(journal.unconfirmed(1, 2).size(), 2);
-    QVERIFY(journal.markCleared(1, 2));
+    QCOMPARE(journal.unconfirmed(zk, 2).size(), 2);
+    QVERIFY(journal.markCleared(zk, 2));
     const QList<JournalEntry> pending = journal.pending();
     QCOMPARE(pending.size(), 2);
     QCOMPARE(pending[0].id, read[0]);
@@ -70,11 +74,11 @@ void TestTerminalJournal::unclearedReadIsNotJournaledTwice()
 {
     TerminalJournal journal(m_db->db(), m_clock);
     const auto first = records({u"25"_s, u"26"_s});
-    QVERIFY(journal.stageRead(1, 2, first));
+    QVERIFY(journal.stageRead(zk, 2, first));
     // The program died before the terminal was cleared: the next read delivers them again.
     const auto again = records({u"25"_s, u"26"_s, u"27"_s});
-    QVERIFY(journal.stageRead(1, 2, again));
-    QVERIFY(journal.markCleared(1, 2));
+    QVERIFY(journal.stageRead(zk, 2, again));
+    QVERIFY(journal.markCleared(zk, 2));
     const QList<JournalEntry> pending = journal.pending();
     QCOMPARE(pending.size(), 3);
     for (int i = 0; i < 3; ++i)
@@ -85,15 +89,15 @@ void TestTerminalJournal::clearedReadIsConfirmedByTheNextRead()
 {
     TerminalJournal journal(m_db->db(), m_clock);
     const auto first = records({u"25"_s, u"26"_s});
-    QVERIFY(journal.stageRead(1, 2, first));
-    QVERIFY(journal.stageRead(1, 3, records({u"40"_s}))); // another slot stays unconfirmed
+    QVERIFY(journal.stageRead(zk, 2, first));
+    QVERIFY(journal.stageRead(zk, 3, records({u"40"_s}))); // another slot stays unconfirmed
     // Cleared, but the program died before it noted so: the terminal now holds only new ones.
     const auto next = records({u"25"_s}, 20);
-    QVERIFY(journal.stageRead(1, 2, next));
+    QVERIFY(journal.stageRead(zk, 2, next));
     QCOMPARE(journal.pending().size(), 2);
-    QCOMPARE(journal.unconfirmed(1, 2).size(), 1);
-    QCOMPARE(journal.unconfirmed(1, 3).size(), 1);
-    QVERIFY(journal.markCleared(1, 2));
+    QCOMPARE(journal.unconfirmed(zk, 2).size(), 1);
+    QCOMPARE(journal.unconfirmed(zk, 3).size(), 1);
+    QVERIFY(journal.markCleared(zk, 2));
     const QList<JournalEntry> pending = journal.pending();
     QCOMPARE(pending.size(), 3);
     QCOMPARE(pending[0].id, first[0]);
@@ -106,9 +110,9 @@ void TestTerminalJournal::oddUserNumberIsStoredAndMatched()
     TerminalJournal journal(m_db->db(), m_clock);
     // Longer than the column and with letters outside the database's character set.
     const auto read = records({QString(35, u'7') + u"字ş"_s, u"25"_s});
-    QVERIFY2(journal.stageRead(1, 2, read), qPrintable(journal.errorText()));
-    QVERIFY(journal.stageRead(1, 2, read)); // still on the terminal: not journaled twice
-    QVERIFY(journal.markCleared(1, 2));
+    QVERIFY2(journal.stageRead(zk, 2, read), qPrintable(journal.errorText()));
+    QVERIFY(journal.stageRead(zk, 2, read)); // still on the terminal: not journaled twice
+    QVERIFY(journal.markCleared(zk, 2));
     const QList<JournalEntry> pending = journal.pending();
     QCOMPARE(pending.size(), 2);
     QCOMPARE(pending[0].id.userNumber, QString(30, u'7'));
@@ -126,8 +130,8 @@ void TestTerminalJournal::databaseErrorKeepsTheRestForLater()
                    " IF (NEW.ILGILIKISIKOD = '2') THEN EXCEPTION REFUSED; END"_s));
     TerminalJournal journal(t.db(), m_clock);
     const auto read = records({u"25"_s, u"26"_s, u"25"_s});
-    QVERIFY(journal.stageRead(1, 2, read));
-    QVERIFY(journal.markCleared(1, 2));
+    QVERIFY(journal.stageRead(zk, 2, read));
+    QVERIFY(journal.markCleared(zk, 2));
 
     PassageDecision decision(m_clock, BackupLine(t.settings().backupLinePath()));
     PassageRecorder recorder(t.db(), decision, journal);
@@ -177,7 +181,7 @@ void TestTerminalJournal::deliveredRecordsJournaledOnce()
         // The first attempt: numbered 1 and 2, committed.
         DeliveredSpool spool(path);
         for (Identification id : records({u"25"_s, u"26"_s})) {
-            id.family = 2;
+            id.family = TerminalFamily::SmackBio;
             id.slot = 1;
             spool.append(id);
         }

@@ -30,27 +30,29 @@ void TestTerminalRegistry::deriveFamily_data()
     QTest::addColumn<QString>("portNo");
     QTest::addColumn<int>("current");
     QTest::addColumn<int>("family");
+    constexpr auto MatchOrKeep = FamilyRule::MatchOrKeep, ByCode = FamilyRule::ByCode,
+                   ZkOrSmackBio = FamilyRule::ZkOrSmackBio;
     const QString finger = u"Parmak İzi Okuyucu"_s;
     const QString card = u"Kart Okuyucu"_s;
     // clang-format off
-    QTest::newRow("A ZKSOFTWARE")             << FamilyRule::A << u"ZKSOFTWARE"_s  << finger << 0 << 1;
-    QTest::newRow("A MAGICPASS")              << FamilyRule::A << u"MAGICPASS"_s   << finger << 0 << 1;
-    QTest::newRow("A SMACKBIO")               << FamilyRule::A << u"SMACKBIO"_s    << finger << 1 << 2;
-    QTest::newRow("A card reader ZKSOFTWARE") << FamilyRule::A << u"ZKSOFTWARE"_s  << card   << 0 << 4;
-    QTest::newRow("A MAGICPASS 2 keeps 0")    << FamilyRule::A << u"MAGICPASS 2"_s << finger << 0 << 0;
-    QTest::newRow("A GOLDENKEY keeps 2")      << FamilyRule::A << u"GOLDENKEY"_s   << finger << 2 << 2;
-    QTest::newRow("A SMACKBIO2 keeps 1")      << FamilyRule::A << u"SMACKBIO2"_s   << finger << 1 << 1;
-    QTest::newRow("B card reader ZKSOFTWARE") << FamilyRule::B << u"ZKSOFTWARE"_s  << card   << 0 << 1;
-    QTest::newRow("B MAGICPASS")              << FamilyRule::B << u"MAGICPASS"_s   << finger << 0 << 1;
-    QTest::newRow("B SMACKBIO")               << FamilyRule::B << u"SMACKBIO"_s    << finger << 0 << 2;
-    QTest::newRow("B MAGICPASS 2")            << FamilyRule::B << u"MAGICPASS 2"_s << finger << 0 << 3;
-    QTest::newRow("B SMACKBIO2")              << FamilyRule::B << u"SMACKBIO2"_s   << card   << 0 << 4;
-    QTest::newRow("B GOLDENKEY")              << FamilyRule::B << u"GOLDENKEY"_s   << finger << 1 << 2;
-    QTest::newRow("B empty code")             << FamilyRule::B << QString()        << finger << 1 << 2;
-    QTest::newRow("C ZKSOFTWARE card reader") << FamilyRule::C << u"ZKSOFTWARE"_s  << card   << 0 << 1;
-    QTest::newRow("C GOLDENKEY")              << FamilyRule::C << u"GOLDENKEY"_s   << finger << 1 << 2;
-    QTest::newRow("C MAGICPASS 2")            << FamilyRule::C << u"MAGICPASS 2"_s << finger << 0 << 2;
-    QTest::newRow("codes are exact")          << FamilyRule::A << u"zksoftware"_s  << finger << 0 << 0;
+    QTest::newRow("MatchOrKeep ZKSOFTWARE")             << MatchOrKeep << u"ZKSOFTWARE"_s  << finger << 0 << 1;
+    QTest::newRow("MatchOrKeep MAGICPASS")              << MatchOrKeep << u"MAGICPASS"_s   << finger << 0 << 1;
+    QTest::newRow("MatchOrKeep SMACKBIO")               << MatchOrKeep << u"SMACKBIO"_s    << finger << 1 << 2;
+    QTest::newRow("MatchOrKeep card reader ZKSOFTWARE") << MatchOrKeep << u"ZKSOFTWARE"_s  << card   << 0 << 4;
+    QTest::newRow("MatchOrKeep MAGICPASS 2 keeps 0")    << MatchOrKeep << u"MAGICPASS 2"_s << finger << 0 << 0;
+    QTest::newRow("MatchOrKeep GOLDENKEY keeps 2")      << MatchOrKeep << u"GOLDENKEY"_s   << finger << 2 << 2;
+    QTest::newRow("MatchOrKeep SMACKBIO2 keeps 1")      << MatchOrKeep << u"SMACKBIO2"_s   << finger << 1 << 1;
+    QTest::newRow("ByCode card reader ZKSOFTWARE") << ByCode      << u"ZKSOFTWARE"_s  << card   << 0 << 1;
+    QTest::newRow("ByCode MAGICPASS")              << ByCode      << u"MAGICPASS"_s   << finger << 0 << 1;
+    QTest::newRow("ByCode SMACKBIO")               << ByCode      << u"SMACKBIO"_s    << finger << 0 << 2;
+    QTest::newRow("ByCode MAGICPASS 2")            << ByCode      << u"MAGICPASS 2"_s << finger << 0 << 3;
+    QTest::newRow("ByCode SMACKBIO2")              << ByCode      << u"SMACKBIO2"_s   << card   << 0 << 4;
+    QTest::newRow("ByCode GOLDENKEY")              << ByCode      << u"GOLDENKEY"_s   << finger << 1 << 2;
+    QTest::newRow("ByCode empty code")             << ByCode      << QString()        << finger << 1 << 2;
+    QTest::newRow("ZkOrSmackBio ZKSOFTWARE card reader") << ZkOrSmackBio << u"ZKSOFTWARE"_s  << card   << 0 << 1;
+    QTest::newRow("ZkOrSmackBio GOLDENKEY")              << ZkOrSmackBio << u"GOLDENKEY"_s   << finger << 1 << 2;
+    QTest::newRow("ZkOrSmackBio MAGICPASS 2")            << ZkOrSmackBio << u"MAGICPASS 2"_s << finger << 0 << 2;
+    QTest::newRow("codes are exact")          << MatchOrKeep << u"zksoftware"_s  << finger << 0 << 0;
     // clang-format on
 }
 
@@ -61,7 +63,8 @@ void TestTerminalRegistry::deriveFamily()
     QFETCH(QString, portNo);
     QFETCH(int, current);
     QFETCH(int, family);
-    QCOMPARE(TerminalRules::deriveFamily(rule, password, portNo, current), family);
+    QCOMPARE(int(TerminalRules::deriveFamily(rule, password, portNo, TerminalFamily(current))),
+             family);
 }
 
 void TestTerminalRegistry::address_data()
@@ -144,10 +147,10 @@ void TestTerminalRegistry::connectAll()
     QCOMPARE(rows.size(), 10);
     TerminalSet terminals([](int) { return std::make_unique<NetworkZkTerminal>(TerminalTimeouts{300, 1000}); },
                           [](int) { return std::make_unique<NetworkSmackBioTerminal>(TerminalTimeouts{300, 1000}); });
-    const auto result = TerminalRegistry::connectAll(t.db(), rows, terminals, 300, 0);
+    const auto result = TerminalRegistry::connectAll(t.db(), rows, terminals, 300, TerminalFamily::None);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QCOMPARE(result.markedSlots, (QList<int>{1, 2, 4, 8}));
-    QCOMPARE(result.terminalFamily, family);
+    QCOMPARE(int(result.terminalFamily), family);
     QCOMPARE(t.scalar(u"SELECT LIST(SIRA) FROM (SELECT SIRA FROM BAGLANTI"
                       " WHERE ACIKLAMA = 'Bağlandı' ORDER BY SIRA)"_s).toString(),
              u"1,2,4,8"_s);

@@ -103,7 +103,7 @@ bool InstitutionChoiceDialog::eventFilter(QObject *watched, QEvent *event)
 
 void InstitutionChoiceDialog::reject()
 {
-    if (!m_dm.activeInstitutionCode.isEmpty()) {
+    if (!m_dm.session().activeInstitutionCode.isEmpty()) {
         done(QDialog::Accepted); // a choice made earlier stands
         return;
     }

@@ -219,15 +219,15 @@ void MainWindow::showEvent(QShowEvent *event)
 bool MainWindow::start()
 {
     if (m_started)
-        return m_dm.loginAccepted != 0;
+        return m_dm.session().loginAccepted;
     m_started = true;
     if (m_seams.signIn)
         m_seams.signIn(this);
-    if (m_dm.loginAccepted == 0) {
+    if (!m_dm.session().loginAccepted) {
         close();
         return false;
     }
-    if (!m_dm.activeInstitutionCode.isEmpty()) {
+    if (!m_dm.session().activeInstitutionCode.isEmpty()) {
         loadInstitution();
         if (!m_terminals->reload())
             showDatabaseError(m_terminals->errorText());
@@ -244,12 +244,12 @@ bool MainWindow::start()
         setWindowTitle(windowCaption);
         m_headerCaption->setText(headerText);
         error.clear();
-        const auto own = m_data.institution(m_dm.database(), m_dm.activeInstitutionCode, &error);
+        const auto own = m_data.institution(m_dm.database(), m_dm.session().activeInstitutionCode, &error);
         m_institutionLabel->setText(u" - "_s + (own ? own->unvani : QString()) + u' ');
         if (!error.isEmpty())
             showDatabaseError(error);
         m_data.ensureBackupFolder();
-        deriveFamily(CommandMap::FamilyRule::A);
+        deriveFamily(TerminalRules::FamilyRule::MatchOrKeep);
     }
     refreshAllowancePanel();
     return true;
@@ -262,7 +262,7 @@ void MainWindow::loadInstitution()
     // moves to a host.
     const QSqlDatabase local = m_dm.localDatabase();
     m_institution = m_data.institution(local.isOpen() ? local : m_dm.database(),
-                                       m_dm.activeInstitutionCode, &error)
+                                       m_dm.session().activeInstitutionCode, &error)
                         .value_or(MainWindowData::Institution{});
     if (!error.isEmpty())
         showDatabaseError(error);
@@ -283,11 +283,11 @@ void MainWindow::runCommand(int index)
         return;
     const bool suspendsPolling = command.rule != CommandMap::FamilyRule::Keep;
     if (suspendsPolling)
-        m_dm.terminalFamily = 0;
+        m_dm.session().terminalFamily = TerminalFamily::None;
     if (command.closeSmackBioLinks && m_seams.closeSmackBioLinks)
         m_seams.closeSmackBioLinks();
     if (command.reportKind >= 0)
-        m_dm.reportKind = command.reportKind;
+        m_dm.session().reportKind = command.reportKind;
     if (command.clearDurum) {
         QString error;
         if (!m_data.clearDurum(&error))
@@ -316,11 +316,8 @@ void MainWindow::deriveFamily(CommandMap::FamilyRule rule)
     // The registry row current in the terminal grid decides, the first one unless the operator
     // chose another.
     const int row = qBound(0, m_terminalGrid->currentIndex().row(), int(terminals.size()) - 1);
-    const auto passageRule = rule == CommandMap::FamilyRule::A   ? TerminalRules::FamilyRule::A
-                             : rule == CommandMap::FamilyRule::B ? TerminalRules::FamilyRule::B
-                                                                 : TerminalRules::FamilyRule::C;
-    m_dm.terminalFamily
-        = TerminalRules::deriveFamily(passageRule, terminals.at(row), m_dm.terminalFamily);
+    m_dm.session().terminalFamily = TerminalRules::deriveFamily(rule, terminals.at(row),
+                                                                m_dm.session().terminalFamily);
 }
 
 void MainWindow::pollTick()
@@ -334,11 +331,11 @@ void MainWindow::downloadFromTerminals()
     if (m_institution.workingMode != u"Ofline"_s)
         return;
     goToFirstTerminal();
-    int family = m_dm.terminalFamily;
-    // Card-reader installations carry terminalFamily 4, so that value fetches their records too.
-    if (family == 5)
-        family = 4;
-    if ((family == 1 || family == 2 || family == 4) && m_seams.runCycle)
+    // Card-reader installations carry the card-reader family, so it fetches their records too.
+    const TerminalFamily family = m_dm.session().terminalFamily;
+    if ((family == TerminalFamily::ZkTeco || family == TerminalFamily::SmackBio
+         || family == TerminalFamily::CardReader)
+        && m_seams.runCycle)
         m_seams.runCycle(family);
 }
 

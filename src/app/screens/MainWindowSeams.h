@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Session.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,9 +21,9 @@ struct MainWindowSeams
     // One tick of the polling timer; the passage layer decides by the working mode and
     // terminalFamily what it runs. Each recorded passage calls back MainWindow::passageRecorded().
     std::function<void()> pollTick;
-    // Runs the polling cycle of `family` (1 ZKTeco, 2 SmackBio, 4 card reader) once, from the
+    // Runs the polling cycle of `family` (ZKTeco, SmackBio or card reader) once, from the
     // registry's first row: the offline download.
-    std::function<void(int family)> runCycle;
+    std::function<void(TerminalFamily family)> runCycle;
     // Closes the links of SmackBio terminals 1 and 2 (before the screens that reach terminals
     // themselves); they stay closed until the next start.
     std::function<void()> closeSmackBioLinks;

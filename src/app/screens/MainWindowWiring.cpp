@@ -46,7 +46,7 @@ public:
             if (m_poller)
                 m_poller->tick();
         };
-        s.runCycle = [this](int family) { runOnce(family); };
+        s.runCycle = [this](TerminalFamily family) { runOnce(family); };
         s.closeSmackBioLinks = [this] {
             for (int k : {1, 2}) {
                 if (SmackBioTerminal *t = m_terminals.smackBio(k))
@@ -103,14 +103,14 @@ private:
         }
         const TerminalRegistry::ConnectResult result = TerminalRegistry::connectAll(
             m_dm.database(), rows, m_terminals, m_dm.settings().terminalConnectTimeoutMs(),
-            m_dm.terminalFamily);
-        m_dm.terminalFamily = result.terminalFamily;
+            m_dm.session().terminalFamily);
+        m_dm.session().terminalFamily = result.terminalFamily;
         poller().setRegistry(rows);
         if (!result.error.isEmpty())
             m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, result.error);
     }
 
-    void runOnce(int family)
+    void runOnce(TerminalFamily family)
     {
         if (m_poller)
             m_poller->runOnce(family);

@@ -141,7 +141,7 @@ bool SignInDialog::signIn(DataModule &dm, Dialogs &dialogs, QWidget *parent, con
         screen.setTerminalSettingsOpener(terminalSettings);
     screen.setSqlScreenOpener(sqlScreen);
     screen.exec();
-    return dm.loginAccepted == 1;
+    return dm.session().loginAccepted;
 }
 
 void SignInDialog::showEvent(QShowEvent *event)
@@ -187,7 +187,7 @@ void SignInDialog::ok()
 
 void SignInDialog::reject()
 {
-    m_dm.loginAccepted = 0;
+    m_dm.session().loginAccepted = false;
     QDialog::reject();
 }
 

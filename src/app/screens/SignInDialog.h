@@ -11,7 +11,7 @@ class QLineEdit;
 class DataModule;
 
 // The sign-in screen. On "Tamam" it signs the user in through LoginService and, when accepted,
-// has the institution chosen; DataModule::loginAccepted tells the caller the result.
+// has the institution chosen; the session's loginAccepted tells the caller the result.
 class SignInDialog : public QDialog
 {
     Q_OBJECT

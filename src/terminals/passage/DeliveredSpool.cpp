@@ -13,7 +13,7 @@ namespace {
 QByteArray line(const Identification &id)
 {
     QStringList parts;
-    for (int v : {id.family, id.slot, id.inOut, id.verifyMode, id.year, id.month, id.day, id.hour,
+    for (int v : {int(id.family), id.slot, id.inOut, id.verifyMode, id.year, id.month, id.day, id.hour,
                   id.minute, id.second})
         parts.append(QString::number(v));
     parts.append(id.userNumber);
@@ -32,7 +32,7 @@ bool parse(const QByteArray &text, Identification &id)
         if (!ok)
             return false;
     }
-    id.family = values[0];
+    id.family = TerminalFamily(values[0]);
     id.slot = values[1];
     id.inOut = values[2];
     id.verifyMode = values[3];

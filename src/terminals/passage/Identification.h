@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Session.h"
+
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -8,7 +10,7 @@
 // exactly as they came, so that a record can be journaled and replayed unchanged.
 struct Identification
 {
-    int family = 1;       // terminalFamily of the cycle that read it
+    TerminalFamily family = TerminalFamily::ZkTeco; // the cycle that read it
     int slot = 0;         // BAGLANTI.SIRA
     QString userNumber;   // KART.KARTNO as the terminal sent it
     int inOut = 0;        // 0 entry, anything else exit

@@ -15,9 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int kZkFamily = 1;
-constexpr int kSmackBioFamily = 2;
-constexpr int kCardFamily = 4;
 constexpr int kLastZkSlot = 4;
 constexpr int kLastSmackBioSlot = 6;
 constexpr int kLastCardSlot = 2;
@@ -37,24 +34,12 @@ PassagePoller::PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock
     , m_recorder([&dm] { return dm.database(); }, m_decision, m_journal)
     , m_spool(QDir(dm.settings().dataFolder()).filePath(u"Yedek/bekleyen-kayitlar.txt"_s))
 {
-    m_timer.setInterval(kIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &PassagePoller::tick);
 }
 
 void PassagePoller::setRegistry(const QList<RegistryRow> &rows)
 {
     m_registry = rows;
     m_cursor = 0;
-}
-
-void PassagePoller::start()
-{
-    m_timer.start();
-}
-
-void PassagePoller::stop()
-{
-    m_timer.stop();
 }
 
 bool PassagePoller::fail(const QString &message)
@@ -67,7 +52,7 @@ bool PassagePoller::isOffline()
 {
     QSqlDatabase db = m_dm.localDatabase().isOpen() ? m_dm.localDatabase() : m_dm.database();
     bool ok = false;
-    const double code = m_dm.activeInstitutionCode.toDouble(&ok);
+    const double code = m_dm.session().activeInstitutionCode.toDouble(&ok);
     if (!ok)
         return false;
     UnitOfWork uow(db);
@@ -87,15 +72,15 @@ bool PassagePoller::tick()
 
     if (isOffline())
         return true;
-    const int family = m_dm.terminalFamily;
-    if (!m_cycles.contains(family) && family != kZkFamily && family != kSmackBioFamily
-        && family != kCardFamily)
+    const TerminalFamily family = m_dm.session().terminalFamily;
+    if (!m_cycles.contains(family) && family != TerminalFamily::ZkTeco && family != TerminalFamily::SmackBio
+        && family != TerminalFamily::CardReader)
         return true;
     // What an earlier tick or run read but could not record goes first, to keep the order.
     return recordJournal() && runCycle(family);
 }
 
-bool PassagePoller::runOnce(int family)
+bool PassagePoller::runOnce(TerminalFamily family)
 {
     if (m_busy)
         return true;
@@ -105,14 +90,14 @@ bool PassagePoller::runOnce(int family)
     return recordJournal() && runCycle(family);
 }
 
-bool PassagePoller::runCycle(int family)
+bool PassagePoller::runCycle(TerminalFamily family)
 {
     if (m_cycles.contains(family))
         return m_cycles[family](*this);
     switch (family) {
-    case kZkFamily: return runZkCycle();
-    case kSmackBioFamily: return runSmackBioCycle();
-    case kCardFamily: return runCardReaderCycle();
+    case TerminalFamily::ZkTeco: return runZkCycle();
+    case TerminalFamily::SmackBio: return runSmackBioCycle();
+    case TerminalFamily::CardReader: return runCardReaderCycle();
     default: return true;
     }
 }
@@ -171,7 +156,7 @@ void PassagePoller::sendFeedback(const JournalEntry &entry, const PassageDecisio
     if (!entry.taken.isValid() || entry.taken.secsTo(m_clock.now()) > kFeedbackWindowSecs)
         return;
     const int m = entry.id.slot;
-    if (entry.id.family == kSmackBioFamily) {
+    if (entry.id.family == TerminalFamily::SmackBio) {
         if (SmackBioTerminal *sb = m_terminals.smackBio(m)) {
             sb->SignalCommand(m, 2);
             if (out.feedback.open) {
@@ -193,7 +178,7 @@ void PassagePoller::sendFeedback(const JournalEntry &entry, const PassageDecisio
     CrashPoint::reach("feedback sent");
 }
 
-bool PassagePoller::loadUnconfirmed(int family)
+bool PassagePoller::loadUnconfirmed(TerminalFamily family)
 {
     if (m_unconfirmedKnown.contains(family))
         return true;
@@ -206,7 +191,7 @@ bool PassagePoller::loadUnconfirmed(int family)
     return true;
 }
 
-bool PassagePoller::journalAndClear(int family, int k, ZkTerminal &zk,
+bool PassagePoller::journalAndClear(TerminalFamily family, int k, ZkTerminal &zk,
                                     const QList<Identification> &kept, bool clear,
                                     int clearMachine, bool *cleared)
 {
@@ -242,7 +227,7 @@ bool PassagePoller::readSlot(int k)
     bool anyRecord = false;
     for (;;) {
         Identification id;
-        id.family = kZkFamily;
+        id.family = TerminalFamily::ZkTeco;
         id.slot = k;
         int workCode = 0;
         if (!zk->NextLogRecord(k, id.userNumber, id.verifyMode, id.inOut, id.year, id.month,
@@ -253,10 +238,10 @@ bool PassagePoller::readSlot(int k)
             continue;
         kept.append(id);
     }
-    if (!anyRecord && !m_unconfirmed[kZkFamily].contains(k))
+    if (!anyRecord && !m_unconfirmed[TerminalFamily::ZkTeco].contains(k))
         return true;
     bool cleared = false;
-    return journalAndClear(kZkFamily, k, *zk, kept, anyRecord, k, &cleared) && recordJournal();
+    return journalAndClear(TerminalFamily::ZkTeco, k, *zk, kept, anyRecord, k, &cleared) && recordJournal();
 }
 
 bool PassagePoller::walkRegistry(int lastSlot, bool (PassagePoller::*read)(int))
@@ -283,7 +268,7 @@ bool PassagePoller::runZkCycle()
 {
     if (!currentRowIsFingerprintReader())
         return true;
-    return loadUnconfirmed(kZkFamily) && walkRegistry(kLastZkSlot, &PassagePoller::readSlot);
+    return loadUnconfirmed(TerminalFamily::ZkTeco) && walkRegistry(kLastZkSlot, &PassagePoller::readSlot);
 }
 
 bool PassagePoller::fetchSmackBio(int k)
@@ -294,7 +279,7 @@ bool PassagePoller::fetchSmackBio(int k)
     bool any = false;
     for (;;) {
         Identification id;
-        id.family = kSmackBioFamily;
+        id.family = TerminalFamily::SmackBio;
         id.slot = k;
         // The record carries no direction of its own: it counts as an entry unless the
         // terminal's DURUMU says otherwise, and the backup line says 0.
@@ -336,7 +321,7 @@ bool PassagePoller::readCardReader(int k)
     QList<int> reported;
     for (;;) {
         Identification id;
-        id.family = kCardFamily;
+        id.family = TerminalFamily::CardReader;
         id.slot = k;
         int terminal = 0, user = 0, enrolTerminal = 0;
         if (!zk->NextLogRecordNumeric(machine, terminal, user, enrolTerminal, id.verifyMode,
@@ -353,10 +338,10 @@ bool PassagePoller::readCardReader(int k)
         reported.append(machine);
     }
     // A read whose records are all skipped clears nothing.
-    if (kept.isEmpty() && !m_unconfirmed[kCardFamily].contains(k))
+    if (kept.isEmpty() && !m_unconfirmed[TerminalFamily::CardReader].contains(k))
         return true;
     bool cleared = false;
-    if (!journalAndClear(kCardFamily, k, *zk, kept, !kept.isEmpty(), clearMachine, &cleared))
+    if (!journalAndClear(TerminalFamily::CardReader, k, *zk, kept, !kept.isEmpty(), clearMachine, &cleared))
         return false;
     if (cleared) {
         for (qsizetype i = 0; i < kept.size(); ++i) {
@@ -374,5 +359,5 @@ bool PassagePoller::runCardReaderCycle()
     m_cursor = 0;
     if (m_registry.isEmpty() || m_registry.first().portNo != u"Kart Okuyucu"_s)
         return true;
-    return loadUnconfirmed(kCardFamily) && walkRegistry(kLastCardSlot, &PassagePoller::readCardReader);
+    return loadUnconfirmed(TerminalFamily::CardReader) && walkRegistry(kLastCardSlot, &PassagePoller::readCardReader);
 }

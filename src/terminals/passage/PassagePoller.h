@@ -10,7 +10,6 @@
 #include <QMap>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 
 #include <functional>
 
@@ -19,10 +18,11 @@ class DataModule;
 class TerminalSet;
 class ZkTerminal;
 
-// The polling timer and the three polling cycles. Every 1500 ms, unless the active institution
-// works "Ofline", a tick first records what the journal still holds and then runs the cycle of
-// terminalFamily: 1 ZKTeco, 2 SmackBio, 4 card reader (or a cycle set with setCycle()), 0 and 3
-// nothing. Ticks never overlap. The main window owns it and refreshes on passageRecorded().
+// The three polling cycles and what one tick of the polling timer does. The main window owns the
+// timer (kIntervalMs) and calls tick(): unless the active institution works "Ofline", a tick
+// first records what the journal still holds and then runs the cycle of terminalFamily (ZKTeco,
+// SmackBio or card reader, or a cycle set with setCycle()); the other families run nothing.
+// Ticks never overlap. The main window refreshes on passageRecorded().
 //
 // Every record read from a terminal is journaled before it can be gone from the terminal: the
 // ZKTeco and card-reader logs are cleared only once the journal holds them; the SmackBio log hands
@@ -49,12 +49,8 @@ public:
     int cursor() const { return m_cursor; }
     void setCursor(int row) { m_cursor = row; }
     // Replaces the cycle of a terminalFamily.
-    void setCycle(int family, Cycle cycle) { m_cycles[family] = std::move(cycle); }
+    void setCycle(TerminalFamily family, Cycle cycle) { m_cycles[family] = std::move(cycle); }
     void setReceiptStep(ReceiptStep step) { m_receipt = std::move(step); }
-
-    void start();
-    void stop();
-    bool isActive() const { return m_timer.isActive(); }
 
     // One tick as the timer runs it. False when it ended on an error (tickFailed was emitted);
     // records not yet recorded stay in the journal for the next tick.
@@ -69,7 +65,7 @@ public:
     bool runCardReaderCycle();
     // The cycle of `family` once, after what the journal still holds: the offline download.
     // False when it ended on an error (tickFailed was emitted).
-    bool runOnce(int family);
+    bool runOnce(TerminalFamily family);
     // True when the active institution's TEL1 is "Ofline".
     bool isOffline();
 
@@ -94,10 +90,10 @@ private:
     // Journals what a ZKTeco-protocol terminal delivered and clears it when `clear` (with
     // machine number `clearMachine`). False on an error (tickFailed was emitted); `cleared`
     // tells whether the clearing is confirmed.
-    bool journalAndClear(int family, int slot, ZkTerminal &zk, const QList<Identification> &kept,
+    bool journalAndClear(TerminalFamily family, int slot, ZkTerminal &zk, const QList<Identification> &kept,
                          bool clear, int clearMachine, bool *cleared);
-    bool loadUnconfirmed(int family);
-    bool runCycle(int family);
+    bool loadUnconfirmed(TerminalFamily family);
+    bool runCycle(TerminalFamily family);
     // Reads every registry row whose SIRA is 1 to `lastSlot` with `read`, in the stored order;
     // the cursor ends on the last row.
     bool walkRegistry(int lastSlot, bool (PassagePoller::*read)(int));
@@ -111,11 +107,10 @@ private:
     PassageRecorder m_recorder;
     QList<RegistryRow> m_registry;
     int m_cursor = 0;
-    QMap<int, Cycle> m_cycles;
+    QMap<TerminalFamily, Cycle> m_cycles;
     ReceiptStep m_receipt;
     DeliveredSpool m_spool;
-    QTimer m_timer;
     bool m_busy = false;
-    QSet<int> m_unconfirmedKnown;        // families whose unconfirmed slots were read
-    QMap<int, QSet<int>> m_unconfirmed; // slots per family whose last clearing is not confirmed
+    QSet<TerminalFamily> m_unconfirmedKnown;       // families whose unconfirmed slots were read
+    QMap<TerminalFamily, QSet<int>> m_unconfirmed; // slots per family whose last clearing is not confirmed
 };

@@ -61,12 +61,12 @@ PassageProfile PassageProfile::zkSlot(int slot)
     return p;
 }
 
-PassageProfile PassageProfile::forTerminal(int family, int slot)
+PassageProfile PassageProfile::forTerminal(TerminalFamily family, int slot)
 {
     switch (family) {
-    case 2:
+    case TerminalFamily::SmackBio:
         return smackBioTerminal(slot);
-    case 4:
+    case TerminalFamily::CardReader:
         return cardReader(slot);
     default:
         return zkSlot(slot);

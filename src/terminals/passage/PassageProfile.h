@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Session.h"
+
 #include <QList>
+
 #include <QString>
 
 // How one terminal slot of one cycle applies the passage rules. The rules are the same
@@ -40,6 +43,6 @@ struct PassageProfile
 
     // The ZKTeco cycle's slot 1 to 4.
     static PassageProfile zkSlot(int slot);
-    // The profile of `slot` of the cycle of `family` (1 ZKTeco, 2 SmackBio, 4 card reader).
-    static PassageProfile forTerminal(int family, int slot);
+    // The profile of `slot` of the cycle of `family`.
+    static PassageProfile forTerminal(TerminalFamily family, int slot);
 };

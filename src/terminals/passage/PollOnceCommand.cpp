@@ -74,7 +74,7 @@ int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStrea
         err << error << Qt::endl;
         return 1;
     }
-    dm.activeInstitutionCode = code;
+    dm.session().activeInstitutionCode = code;
 
     QList<RegistryRow> registry;
     if (!TerminalRegistry::load(dm.database(), &registry, &error)) {
@@ -87,17 +87,17 @@ int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStrea
         [&](int) { return std::make_unique<NetworkZkTerminal>(timeouts, serialDevicesFromSettings(settings)); },
         [&](int) { return std::make_unique<NetworkSmackBioTerminal>(timeouts); });
     const auto connected = TerminalRegistry::connectAll(dm.database(), registry, terminals,
-                                                        timeouts.connectMs, 0);
+                                                        timeouts.connectMs, TerminalFamily::None);
     if (!connected.error.isEmpty()) {
         err << u"Bağlantı durumu yazılamadı.\n\nVeritabanının mesajı: %1"_s.arg(connected.error)
             << Qt::endl;
         return 1;
     }
     // As at the start: the cursor back on the first row, and the family derived from it.
-    dm.terminalFamily = connected.terminalFamily;
+    dm.session().terminalFamily = connected.terminalFamily;
     if (!registry.isEmpty())
-        dm.terminalFamily = TerminalRules::deriveFamily(TerminalRules::FamilyRule::A,
-                                                         registry.first(), dm.terminalFamily);
+        dm.session().terminalFamily = TerminalRules::deriveFamily(
+            TerminalRules::FamilyRule::MatchOrKeep, registry.first(), dm.session().terminalFamily);
 
     Clock clock;
     PassagePoller poller(dm, terminals, clock);

@@ -51,7 +51,7 @@ QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &wher
     while (done && q.next()) {
         JournalEntry e;
         e.number = q.value(0).toLongLong();
-        e.id.family = q.value(1).toInt();
+        e.id.family = TerminalFamily(q.value(1).toInt());
         e.id.slot = q.value(2).toInt();
         e.id.userNumber = q.value(3).toString();
         e.id.inOut = q.value(4).toInt();
@@ -72,7 +72,7 @@ QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &wher
     return entries;
 }
 
-bool TerminalJournal::stageRead(int family, int slot, const QList<Identification> &records)
+bool TerminalJournal::stageRead(TerminalFamily family, int slot, const QList<Identification> &records)
 {
     QList<Identification> read = records;
     for (Identification &id : read) {
@@ -83,7 +83,7 @@ bool TerminalJournal::stageRead(int family, int slot, const QList<Identification
     UnitOfWork uow(m_db());
     bool ok = false;
     const QList<JournalEntry> earlier = select(
-        uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s, {family, slot}, &ok);
+        uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s, {int(family), slot}, &ok);
     if (!ok)
         return false;
 
@@ -97,7 +97,7 @@ bool TerminalJournal::stageRead(int family, int slot, const QList<Identification
         // The terminal no longer delivers them, so the earlier clearing did happen.
         if (!uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
                       " AND ALINMA IS NULL"_s,
-                      {m_clock.now(), family, slot})) {
+                      {m_clock.now(), int(family), slot})) {
             m_error = uow.errorText();
             return false;
         }
@@ -129,7 +129,7 @@ bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read,
                                    " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(kColumns));
     for (qsizetype i = first; i < read.size(); ++i) {
         const Identification &id = read[i];
-        const QVariantList values{int(++number), id.family, id.slot, id.userNumber,
+        const QVariantList values{int(++number), int(id.family), id.slot, id.userNumber,
                                   id.inOut, id.verifyMode, id.year, id.month, id.day, id.hour,
                                   id.minute, id.second, taken};
         for (int v = 0; v < values.size(); ++v)
@@ -180,12 +180,12 @@ bool TerminalJournal::journalDelivered(DeliveredSpool &spool)
     return true;
 }
 
-bool TerminalJournal::markCleared(int family, int slot)
+bool TerminalJournal::markCleared(TerminalFamily family, int slot)
 {
     UnitOfWork uow(m_db());
     if (!uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
                   " AND ALINMA IS NULL"_s,
-                  {m_clock.now(), family, slot})
+                  {m_clock.now(), int(family), slot})
         || !uow.commit()) {
         m_error = uow.errorText();
         return false;
@@ -201,15 +201,15 @@ QList<JournalEntry> TerminalJournal::pending(bool *ok)
     return entries;
 }
 
-QList<JournalEntry> TerminalJournal::unconfirmed(int family, int slot, bool *ok)
+QList<JournalEntry> TerminalJournal::unconfirmed(TerminalFamily family, int slot, bool *ok)
 {
     UnitOfWork uow(m_db());
     QList<JournalEntry> entries = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
-                                         {family, slot}, ok);
+                                         {int(family), slot}, ok);
     return entries;
 }
 
-QList<int> TerminalJournal::unconfirmedSlots(int family, bool *ok)
+QList<int> TerminalJournal::unconfirmedSlots(TerminalFamily family, bool *ok)
 {
     QList<int> found;
     for (const JournalEntry &e : unconfirmedOf(family, ok)) {
@@ -219,10 +219,10 @@ QList<int> TerminalJournal::unconfirmedSlots(int family, bool *ok)
     return found;
 }
 
-QList<JournalEntry> TerminalJournal::unconfirmedOf(int family, bool *ok)
+QList<JournalEntry> TerminalJournal::unconfirmedOf(TerminalFamily family, bool *ok)
 {
     UnitOfWork uow(m_db());
-    QList<JournalEntry> entries = select(uow, u"AILE = ? AND ALINMA IS NULL"_s, {family}, ok);
+    QList<JournalEntry> entries = select(uow, u"AILE = ? AND ALINMA IS NULL"_s, {int(family)}, ok);
     return entries;
 }
 

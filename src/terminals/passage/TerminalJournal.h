@@ -38,9 +38,9 @@ public:
     // read: when the terminal still delivers them first, it was not cleared and they are not
     // journaled twice; otherwise it was, and they are confirmed. False (nothing written) on a
     // database error; the terminal must then not be cleared.
-    bool stageRead(int family, int slot, const QList<Identification> &read);
+    bool stageRead(TerminalFamily family, int slot, const QList<Identification> &read);
     // Confirms that the terminal was cleared: its staged records may now be recorded.
-    bool markCleared(int family, int slot);
+    bool markCleared(TerminalFamily family, int slot);
     // Journals records a terminal has already handed over for good (nothing to clear), as
     // confirmed entries, and empties the spool. Safe to repeat after a kill at any moment: the
     // spool's noted first number tells whether an earlier attempt's commit went through. False on
@@ -49,16 +49,16 @@ public:
     // Confirmed entries waiting to be recorded, oldest first.
     QList<JournalEntry> pending(bool *ok = nullptr);
     // Records staged but whose terminal was not (known to be) cleared yet.
-    QList<JournalEntry> unconfirmed(int family, int slot, bool *ok = nullptr);
+    QList<JournalEntry> unconfirmed(TerminalFamily family, int slot, bool *ok = nullptr);
     // Slots of `family` with staged records whose clearing is not confirmed.
-    QList<int> unconfirmedSlots(int family, bool *ok = nullptr);
+    QList<int> unconfirmedSlots(TerminalFamily family, bool *ok = nullptr);
     // Deletes the entry inside the transaction that records its passage.
     static bool retire(UnitOfWork &uow, qint64 number);
 
     QString errorText() const { return m_error; }
 
 private:
-    QList<JournalEntry> unconfirmedOf(int family, bool *ok);
+    QList<JournalEntry> unconfirmedOf(TerminalFamily family, bool *ok);
     // Inserts `read` from index `first` on with the next free numbers, the first of which goes
     // to `firstNumber`; false on an error.
     bool insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,

@@ -111,10 +111,10 @@ bool load(const QSqlDatabase &db, QList<RegistryRow> *rows, QString *error)
 }
 
 ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, TerminalSet &terminals,
-                         int connectTimeoutMs, int currentFamily)
+                         int connectTimeoutMs, TerminalFamily currentFamily)
 {
     ConnectResult result;
-    int family = currentFamily;
+    TerminalFamily family = currentFamily;
     // Room beyond the connect timeout for the greeting of a terminal that did connect.
     const QList<bool> answered = answering(rows, terminals, 2 * connectTimeoutMs + 500);
     QList<qsizetype> connected;
@@ -128,11 +128,12 @@ ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, Termi
                 zk->CommPort = TerminalRules::serialPort(row.ipAdres);
                 zk->ConnectSerial(zk->CommPort, 1, row.baudRate);
             }
-            family = TerminalRules::isZkCode(row.password) ? 1 : 2;
+            family = TerminalRules::isZkCode(row.password) ? TerminalFamily::ZkTeco
+                                                            : TerminalFamily::SmackBio;
             continue;
         }
         if (TerminalRules::isZkCode(row.password)) {
-            family = 1;
+            family = TerminalFamily::ZkTeco;
             ZkTerminal *zk = terminals.zk(k);
             if (zk && answered[i] && zk->ConnectNetwork(row.ipAdres, row.ipPort.toInt())) {
                 zk->AfterConnect(k, 5, 0);
@@ -140,13 +141,13 @@ ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, Termi
             }
         }
         if (row.password == u"SMACKBIO"_s) {
-            family = 0;
+            family = TerminalFamily::None;
             SmackBioTerminal *sb = terminals.smackBio(k);
             if (sb && answered[i] && sb->OpenTcpLink(k, row.ipAdres, row.ipPort.toInt(), 0))
                 connected.append(i);
         }
         if (row.password == u"GOLDENKEY"_s) {
-            family = 0;
+            family = TerminalFamily::None;
             if (k >= 1 && k <= TerminalSet::kSlots) // slots above 8 are ignored
                 connected.append(i);
         }
@@ -165,7 +166,8 @@ ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, Termi
     if (result.error.isEmpty() && !uow.commit())
         result.error = uow.errorText();
     if (!rows.isEmpty())
-        family = TerminalRules::deriveFamily(TerminalRules::FamilyRule::A, rows.last(), family);
+        family = TerminalRules::deriveFamily(TerminalRules::FamilyRule::MatchOrKeep, rows.last(),
+                                             family);
     result.terminalFamily = family;
     return result;
 }

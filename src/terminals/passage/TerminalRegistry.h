@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Session.h"
+
 #include "RegistryRow.h"
 
 #include <QList>
@@ -16,7 +18,7 @@ bool load(const QSqlDatabase &db, QList<RegistryRow> *rows, QString *error);
 
 struct ConnectResult
 {
-    int terminalFamily = 0; // derived by rule A from the last row after the step
+    TerminalFamily terminalFamily = TerminalFamily::None; // MatchOrKeep on the last row after the step
     QList<int> markedSlots; // slots marked "Bağlandı", in registry order
     QString error;          // the database's message when the marking failed
 };
@@ -27,6 +29,6 @@ struct ConnectResult
 // one each; only those that answered are then connected, one after another, on the caller's
 // thread, which keeps the controls. `connectTimeoutMs` bounds how long the trial waits.
 ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, TerminalSet &terminals,
-                         int connectTimeoutMs, int currentFamily);
+                         int connectTimeoutMs, TerminalFamily currentFamily);
 
 } // namespace TerminalRegistry

@@ -11,35 +11,38 @@ bool isZkCode(const QString &password)
     return password == u"ZKSOFTWARE"_s || password == u"MAGICPASS"_s;
 }
 
-int deriveFamily(FamilyRule rule, const QString &password, const QString &portNo, int current)
+TerminalFamily deriveFamily(FamilyRule rule, const QString &password, const QString &portNo,
+                            TerminalFamily current)
 {
-    int family = current;
+    TerminalFamily family = current;
     switch (rule) {
-    case FamilyRule::A:
+    case FamilyRule::Keep:
+        break;
+    case FamilyRule::MatchOrKeep:
         if (isZkCode(password))
-            family = 1;
+            family = TerminalFamily::ZkTeco;
         if (password == u"SMACKBIO"_s)
-            family = 2;
+            family = TerminalFamily::SmackBio;
         if (portNo == u"Kart Okuyucu"_s)
-            family = 4;
+            family = TerminalFamily::CardReader;
         break;
-    case FamilyRule::B:
-        family = isZkCode(password) ? 1 : 2;
+    case FamilyRule::ByCode:
+        family = isZkCode(password) ? TerminalFamily::ZkTeco : TerminalFamily::SmackBio;
         if (password == u"SMACKBIO"_s)
-            family = 2;
+            family = TerminalFamily::SmackBio;
         if (password == u"MAGICPASS 2"_s)
-            family = 3;
+            family = TerminalFamily::MagicPass2;
         if (password == u"SMACKBIO2"_s)
-            family = 4;
+            family = TerminalFamily::CardReader;
         break;
-    case FamilyRule::C:
-        family = isZkCode(password) ? 1 : 2;
+    case FamilyRule::ZkOrSmackBio:
+        family = isZkCode(password) ? TerminalFamily::ZkTeco : TerminalFamily::SmackBio;
         break;
     }
     return family;
 }
 
-int deriveFamily(FamilyRule rule, const RegistryRow &row, int current)
+TerminalFamily deriveFamily(FamilyRule rule, const RegistryRow &row, TerminalFamily current)
 {
     return deriveFamily(rule, row.password, row.portNo, current);
 }

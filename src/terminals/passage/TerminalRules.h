@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Session.h"
+
 #include <QString>
 
 struct RegistryRow;
@@ -7,11 +9,17 @@ struct RegistryRow;
 // How the program reads the family code, the address and the port of a registry row.
 namespace TerminalRules {
 
-// The rules by which terminalFamily follows a registry row; a later match overrides an earlier
-// one, and A keeps `current` when nothing matches.
-enum class FamilyRule { A, B, C };
-int deriveFamily(FamilyRule rule, const QString &password, const QString &portNo, int current);
-int deriveFamily(FamilyRule rule, const RegistryRow &row, int current);
+// The rules by which terminalFamily follows a registry row (a later match in a rule overrides an
+// earlier one):
+enum class FamilyRule {
+    Keep,         // leaves it alone; a command with this rule does not stop the polling
+    MatchOrKeep,  // ZKTeco codes, "SMACKBIO", then a card reader port; nothing matched keeps it
+    ByCode,       // ZKTeco codes or else SmackBio, then "SMACKBIO", "MAGICPASS 2", "SMACKBIO2"
+    ZkOrSmackBio, // ZKTeco codes, every other code SmackBio
+};
+TerminalFamily deriveFamily(FamilyRule rule, const QString &password, const QString &portNo,
+                            TerminalFamily current);
+TerminalFamily deriveFamily(FamilyRule rule, const RegistryRow &row, TerminalFamily current);
 
 // "ZKSOFTWARE" and "MAGICPASS" are driven through the ZKTeco control.
 bool isZkCode(const QString &password);

@@ -191,17 +191,17 @@ void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
     window->setScreen(c.screen, [&](QWidget *parent) {
         QCOMPARE(parent, window.get());
         seenLinksClosed = linksClosed;
-        seenFamily = m_dm->terminalFamily;
-        seenReportKind = m_dm->reportKind;
+        seenFamily = int(m_dm->session().terminalFamily);
+        seenReportKind = m_dm->session().reportKind;
         seenDurum = m_db->scalar(u"SELECT COUNT(*) FROM DURUM"_s);
     });
     QVERIFY(window->commandAction(index)->isEnabled());
-    m_dm->terminalFamily = 3;
-    m_dm->reportKind = -1;
+    m_dm->session().terminalFamily = TerminalFamily::MagicPass2;
+    m_dm->session().reportKind = -1;
     window->commandAction(index)->trigger();
 
     QCOMPARE(seenFamily, familyWhileOpen);
-    QCOMPARE(m_dm->terminalFamily, familyAfter);
+    QCOMPARE(int(m_dm->session().terminalFamily), familyAfter);
     QCOMPARE(seenReportKind, reportKind);
     QCOMPARE(seenDurum.toInt(), c.clearDurum ? 0 : 1);
     QCOMPARE(seenLinksClosed, closesLinks ? 1 : 0);
@@ -243,9 +243,10 @@ void TestMainWindow::commandWithoutScreenIsDisabled()
     const int index = commandIndex(u"Hesap Tanımı"_s);
     QVERIFY(!window->commandAction(index)->isEnabled());
     QVERIFY(window->commandAction(commandIndex(u"Çıkış"_s))->isEnabled());
-    m_dm->terminalFamily = 1;
+    m_dm->session().terminalFamily = TerminalFamily::ZkTeco;
     window->runCommand(index);
-    QCOMPARE(m_dm->terminalFamily, 1); // nothing opened, polling not stopped
+    // nothing opened, polling not stopped
+    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
     window->setScreen(CommandMap::Screen::AccountDefinitions, [](QWidget *) {});
     QVERIFY(window->commandAction(index)->isEnabled());
 }
@@ -270,7 +271,7 @@ void TestMainWindow::startShowsInstitutionAndPreparesSession()
     QCOMPARE(window->windowTitle(), u"VELINDO TUVALET TAKİP PROGRAMI (PARMAK İZİ - KART - YÜZ "
                                     "OKUMALI TURNİKE GEÇİŞ SİSTEMLİ)"_s);
     QCOMPARE(m_connectAllCalls, 1);
-    QCOMPARE(m_dm->terminalFamily, 4); // rule A on the first terminal row
+    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::CardReader); // the first row decides
     QCOMPARE(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI WHERE KARTID = 1"_s).toDate(),
              QDate(2019, 1, 1));
     QCOMPARE(m_db->scalar(u"SELECT TARIHB FROM KONTORHAKKI WHERE KARTID = 2"_s).toDate(),
@@ -293,7 +294,7 @@ void TestMainWindow::refusedSignInClosesWindowBeforeAnythingElse()
     seams.signIn = [&](QWidget *parent) {
         QTest::qWait(100); // the sign-in screen's own event loop lays the window out meanwhile
         rowsWhileSigningIn = static_cast<MainWindow *>(parent)->passageModel()->rowCount();
-        m_dm->loginAccepted = 0;
+        m_dm->session().loginAccepted = false;
     };
     MainWindow window(*m_dm, m_dialogs, seams);
     window.show();
@@ -335,7 +336,7 @@ void TestMainWindow::downloadFollowsWorkingMode()
     QVERIFY(window->pollTimer().isActive());
     auto *terminals = window->findChild<QTableView *>(u"terminalGrid"_s);
     terminals->setCurrentIndex(window->terminalModel()->index(1, 0));
-    m_dm->terminalFamily = family;
+    m_dm->session().terminalFamily = TerminalFamily(family);
     window->findChild<QPushButton *>(u"downloadButton"_s)->click();
     QCOMPARE(m_cycles, downloaded);
     QCOMPARE(terminals->currentIndex().row(), mode == u"Ofline"_s ? 0 : 1);

@@ -28,7 +28,7 @@ protected:
         m_cycles.clear();
         m_connectAllCalls = 0;
         m_seams = MainWindowSeams();
-        m_seams.runCycle = [this](int family) { m_cycles << family; };
+        m_seams.runCycle = [this](TerminalFamily family) { m_cycles << int(family); };
         m_seams.connectAllTerminals = [this] { ++m_connectAllCalls; };
     }
 
@@ -72,8 +72,8 @@ protected:
                    {u"Çağlar Tekstil"_s, workingMode, dogyer});
         MainWindowSeams seams = m_seams;
         seams.signIn = [this](QWidget *) {
-            m_dm->loginAccepted = 1;
-            m_dm->activeInstitutionCode = u"1"_s;
+            m_dm->session().loginAccepted = true;
+            m_dm->session().activeInstitutionCode = u"1"_s;
         };
         auto window = std::make_unique<MainWindow>(*m_dm, m_dialogs, seams);
         window->start();

@@ -123,11 +123,11 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
                        {mode}));
     ScriptedDialogs dialogs;
     auto window = MainWindowWiring::create(*m_dm, dialogs, [this](QWidget *) {
-        m_dm->loginAccepted = 1;
-        m_dm->activeInstitutionCode = u"1"_s;
+        m_dm->session().loginAccepted = true;
+        m_dm->session().activeInstitutionCode = u"1"_s;
     });
     QVERIFY(window->start());
-    QCOMPARE(m_dm->terminalFamily, 1);
+    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
     // The screens that exist are reachable from the menu.
     const QList<CommandMap::Command> &commands = CommandMap::commands();
     for (int i = 0; i < commands.size(); ++i) {
@@ -203,10 +203,10 @@ void TestMainWindowLive::signInChooseInstitutionAndSeePassage()
     QVERIFY(window->start());
     operatorAtDesk.stop();
     QVERIFY(signedIn && chose);
-    QCOMPARE(m_dm->loginAccepted, 1);
-    QCOMPARE(m_dm->userDisplayName, u"Gülşen Çağlar"_s);
-    QCOMPARE(m_dm->activeInstitutionCode, u"1"_s);
-    QCOMPARE(m_dm->terminalFamily, 1);
+    QCOMPARE(m_dm->session().loginAccepted, true);
+    QCOMPARE(m_dm->session().userDisplayName, u"Gülşen Çağlar"_s);
+    QCOMPARE(m_dm->session().activeInstitutionCode, u"1"_s);
+    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
 
     QVERIFY(present(u"25"_s, 0));
     window->pollTick();

@@ -70,11 +70,11 @@ void TestOfflineDownload::buttonRunsTheFamilysCycle()
     QVERIFY2(dm.open(&error), qPrintable(error));
     ScriptedDialogs dialogs;
     auto window = MainWindowWiring::create(dm, dialogs, [&dm](QWidget *) {
-        dm.loginAccepted = 1;
-        dm.activeInstitutionCode = u"1"_s;
+        dm.session().loginAccepted = true;
+        dm.session().activeInstitutionCode = u"1"_s;
     });
     QVERIFY(window->start());
-    QTEST(dm.terminalFamily, "family");
+    QTEST(int(dm.session().terminalFamily), "family");
 
     PresentRequest r;
     r.user = u"25"_s;

@@ -50,7 +50,7 @@ void pressEnter(QWidget *widget)
     QTest::keyClick(widget, Qt::Key_Return);
 }
 
-struct Session
+struct SignedInSession
 {
     TestDatabase t;
     ScriptedDialogs dialogs;
@@ -83,7 +83,7 @@ private slots:
 
 void TestSignInScreens::signInWithPrefilledFallbackAndChoose()
 {
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'Merkez')"_s));
     QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (2.0, 'Şube')"_s));
@@ -108,15 +108,15 @@ void TestSignInScreens::signInWithPrefilledFallbackAndChoose()
     });
     QVERIFY(SignInDialog::signIn(*s.dm, s.dialogs, nullptr));
     QVERIFY(prefilled);
-    QCOMPARE(s.dm->loginAccepted, 1);
-    QCOMPARE(s.dm->userDisplayName, u"Admin"_s);
-    QCOMPARE(s.dm->activeInstitutionCode, u"2"_s);
+    QCOMPARE(s.dm->session().loginAccepted, true);
+    QCOMPARE(s.dm->session().userDisplayName, u"Admin"_s);
+    QCOMPARE(s.dm->session().activeInstitutionCode, u"2"_s);
     QVERIFY(s.dialogs.texts().isEmpty());
 }
 
 void TestSignInScreens::refusedSignInKeepsWorkingMode()
 {
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL1) VALUES (1, 'Online')"_s));
     QVERIFY(s.t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA) VALUES (1, 'ali', ?)"_s,
@@ -129,13 +129,13 @@ void TestSignInScreens::refusedSignInKeepsWorkingMode()
         logo->findChild<QPushButton *>(u"okButton"_s)->click();
     });
     QVERIFY(!SignInDialog::signIn(*s.dm, s.dialogs, nullptr));
-    QCOMPARE(s.dm->loginAccepted, 0);
+    QCOMPARE(s.dm->session().loginAccepted, false);
     QCOMPARE(s.t.scalar(u"SELECT TEL1 FROM KOOPERATIF"_s).toString(), u"Ofline"_s);
 }
 
 void TestSignInScreens::enterMovesFromUserToPassword()
 {
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     SignInDialog logo(*s.dm, s.dialogs);
     logo.show();
@@ -151,12 +151,12 @@ void TestSignInScreens::enterMovesFromUserToPassword()
     QVERIFY(!logo.findChild<QLabel *>(u"sqlPanel"_s)->isEnabled());
     logo.findChild<QPushButton *>(u"cancelButton"_s)->click();
     QVERIFY(!logo.isVisible());
-    QCOMPARE(s.dm->loginAccepted, 0);
+    QCOMPARE(s.dm->session().loginAccepted, false);
 }
 
 void TestSignInScreens::hostAddressScreen()
 {
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, REGISTER) VALUES (2, 'ESKI')"_s));
     QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU) VALUES (5)"_s));
@@ -191,7 +191,7 @@ void TestSignInScreens::panelsAskModulePassword()
     QFETCH(QString, panel);
     QFETCH(QString, typed);
     QFETCH(bool, opened);
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     SignInDialog logo(*s.dm, s.dialogs);
     int openings = 0;
@@ -211,7 +211,7 @@ void TestSignInScreens::panelsAskModulePassword()
 
 void TestSignInScreens::selectionCannotBeLeftWithoutChoice()
 {
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (3.0, 'Fabrika')"_s));
     InstitutionChoiceDialog choice(*s.dm, s.dialogs);
@@ -225,13 +225,13 @@ void TestSignInScreens::selectionCannotBeLeftWithoutChoice()
     const QPoint cell = grid->visualItemRect(grid->item(0, 1)).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    QCOMPARE(s.dm->activeInstitutionCode, u"3"_s);
+    QCOMPARE(s.dm->session().activeInstitutionCode, u"3"_s);
     QCOMPARE(choice.result(), int(QDialog::Accepted));
 }
 
 void TestSignInScreens::selectionWithoutInstitutionsLetsUserEnd()
 {
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     s.dialogs.answerYesNo(false);
     s.dialogs.answerYesNo(true);
@@ -242,12 +242,12 @@ void TestSignInScreens::selectionWithoutInstitutionsLetsUserEnd()
     });
     QVERIFY(!InstitutionChoiceDialog::choose(*s.dm, s.dialogs, nullptr));
     QCOMPARE(s.dialogs.texts().size(), 2);
-    QVERIFY(s.dm->activeInstitutionCode.isEmpty());
+    QVERIFY(s.dm->session().activeInstitutionCode.isEmpty());
 }
 
 void TestSignInScreens::selectionWithoutInstitutionsOffersOne()
 {
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     InstitutionChoiceDialog choice(*s.dm, s.dialogs);
     choice.show();
@@ -268,7 +268,7 @@ void TestSignInScreens::selectionWithoutInstitutionsOffersOne()
 
 void TestSignInScreens::terminalSettingsScreen()
 {
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     TerminalSettingsDialog screen(s.dm->database(), s.t.settings(), s.dialogs,
                     TerminalFactories::network(s.t.settings()));
@@ -317,7 +317,7 @@ void TestSignInScreens::terminalSettingsScreen()
 
 void TestSignInScreens::institutionScreen()
 {
-    Session s;
+    SignedInSession s;
     QVERIFY(s.open());
     QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'Merkez')"_s));
     InstitutionDialog screen(*s.dm, s.dialogs);

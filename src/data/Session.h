@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Which polling cycle the timer runs. The numbers are those the registry rules and the journal
+// store.
+enum class TerminalFamily {
+    None = 0,       // no polling: a screen that reaches terminals itself is open
+    ZkTeco = 1,     // "ZKSOFTWARE" and "MAGICPASS" terminals, slots 1 to 4
+    SmackBio = 2,   // "SMACKBIO" terminals, slots 1 to 6
+    MagicPass2 = 3, // "MAGICPASS 2": no cycle
+    CardReader = 4, // card readers, slots 1 and 2
+};
+
+// The values that describe the signed-in session, empty until the sign-in and the institution
+// choice set them.
+struct Session
+{
+    bool loginAccepted = false;
+    QString connectionMode; // "server" or "client"
+    QString userLogin;
+    QString userDisplayName;
+    QString userNumber;
+    QString activeInstitutionCode;
+    TerminalFamily terminalFamily = TerminalFamily::None;
+    int reportKind = 0;
+};
