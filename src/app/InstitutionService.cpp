@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "DbRules.h"
+#include "InstitutionStore.h"
 #include "Dialogs.h"
 #include "SoundDatabaseCopy.h"
 #include "DataModule.h"
@@ -27,14 +28,14 @@ InstitutionService::InstitutionService(DataModule &dm, Dialogs &dialogs)
 QVector<InstitutionRow> InstitutionService::list()
 {
     QVector<InstitutionRow> rows;
-    QSqlQuery query(m_dm.localDatabase());
-    if (!query.exec(u"SELECT BLGLKODU, UNVANI, ODA FROM KOOPERATIF ORDER BY BLGLKODU"_s)) {
-        m_dialogs.message(Dialogs::Icon::Critical, u"Kurum Seçimi "_s, query.lastError().text());
+    QString error;
+    const auto all = InstitutionStore(m_dm.localDatabase()).all(&error);
+    if (!all) {
+        m_dialogs.message(Dialogs::Icon::Critical, u"Kurum Seçimi "_s, error);
         return rows;
     }
-    while (query.next())
-        rows.append({DbRules::wholeNumberText(query.value(0)), query.value(1).toString(),
-                     query.value(2).toString()});
+    for (const InstitutionStore::Record &record : *all)
+        rows.append({record.code, record.unvani, record.oda});
     return rows;
 }
 
@@ -63,9 +64,8 @@ qint64 InstitutionService::createInstitution()
         QString error;
         code = DbRules::nextNumber(m_dm.database(), u"KOOPERATIF"_s, u"BLGLKODU"_s, &error);
         if (code > 0) {
-            if (work.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, ODA, FAIZTIPI, FAIZORANI, "
-                          u"OPSIYONGUN) VALUES (?, ?, ?, 0, 0)"_s,
-                          {double(code), odaValueFor(settings.dataFolder(), code), u"Aylık"_s})
+            if (InstitutionStore(m_dm.database())
+                    .insertNew(work, code, odaValueFor(settings.dataFolder(), code))
                 && work.commit()) {
                 error.clear();
             } else {

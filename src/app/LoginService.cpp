@@ -2,7 +2,7 @@
 
 #include "AppSettings.h"
 #include "Dialogs.h"
-#include "FirstInstitutionRow.h"
+#include "InstitutionStore.h"
 #include "HostAddress.h"
 #include "PasswordHash.h"
 #include "DataModule.h"
@@ -44,7 +44,7 @@ QString LoginService::unreachableHostText()
 bool LoginService::load()
 {
     QString error;
-    FirstInstitutionRow first(m_dm.database());
+    InstitutionStore first(m_dm.database());
     const int count = first.read(&error) ? personnelCount(m_dm.database(), &error) : -1;
     if (count < 0) {
         m_dialogs.message(Dialogs::Icon::Critical, kTitle, error);
@@ -60,7 +60,7 @@ LoginService::Outcome LoginService::signIn(const LoginRequest &request)
     // The working mode is saved (and committed) before anything else, so a refused sign-in still
     // keeps the operator's choice.
     QString error;
-    FirstInstitutionRow first(m_dm.database());
+    InstitutionStore first(m_dm.database());
     if (!first.read(&error) || !first.setWorkingMode(request.workingMode, &error))
         m_dialogs.message(Dialogs::Icon::Warning, kTitle, error);
 

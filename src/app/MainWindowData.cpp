@@ -36,26 +36,6 @@ MainWindowData::MainWindowData(DataModule &dm)
 {
 }
 
-std::optional<MainWindowData::Institution>
-MainWindowData::institution(const QSqlDatabase &db, const QString &code, QString *error) const
-{
-    const auto number = wholeNumber(code);
-    if (!number)
-        return std::nullopt;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(u"SELECT UNVANI, TEL1, DOGYER FROM KOOPERATIF WHERE BLGLKODU = ?"_s);
-    query.addBindValue(*number);
-    if (!query.exec()) {
-        setError(error, query.lastError().text());
-        return std::nullopt;
-    }
-    if (!query.next())
-        return std::nullopt;
-    return Institution{query.value(0).toString(), query.value(1).toString(),
-                       query.value(2).toString()};
-}
-
 std::optional<MainWindowData::Photo> MainWindowData::photo(const QString &ilgiliKisiKod,
                                                            QString *error) const
 {

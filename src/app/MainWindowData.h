@@ -14,16 +14,6 @@ class MainWindowData
 public:
     explicit MainWindowData(DataModule &dm);
 
-    struct Institution {
-        QString unvani;
-        QString workingMode; // TEL1: "Ofline" stops the live polling
-        QString dogyer;      // switches the allowance panel off unless empty or "False"
-    };
-    // The record of the institution `code` (BLGLKODU as decimal text) in `db`; empty when there
-    // is none.
-    std::optional<Institution> institution(const QSqlDatabase &db, const QString &code,
-                                           QString *error = nullptr) const;
-
     struct Photo {
         QByteArray resim;
         QString adi;

@@ -1,7 +1,7 @@
 #include "HostAddressDialog.h"
 
 #include "Dialogs.h"
-#include "FirstInstitutionRow.h"
+#include "InstitutionStore.h"
 #include "DataModule.h"
 
 #include <QFormLayout>
@@ -45,7 +45,7 @@ void HostAddressDialog::edit(DataModule &dm, Dialogs &dialogs, QWidget *parent)
 void HostAddressDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FirstInstitutionRow first(m_dm.database());
+    InstitutionStore first(m_dm.database());
     QString error;
     if (!first.read(&error))
         m_dialogs.message(Dialogs::Icon::Critical, kCaption, error);
@@ -54,7 +54,7 @@ void HostAddressDialog::showEvent(QShowEvent *event)
 
 void HostAddressDialog::save()
 {
-    FirstInstitutionRow first(m_dm.database());
+    InstitutionStore first(m_dm.database());
     QString error;
     if (!first.read(&error) || !first.setHostAddress(m_address->text(), &error)) {
         m_dialogs.message(Dialogs::Icon::Critical, kCaption, error);

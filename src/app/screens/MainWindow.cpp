@@ -244,7 +244,8 @@ bool MainWindow::start()
         setWindowTitle(windowCaption);
         m_headerCaption->setText(headerText);
         error.clear();
-        const auto own = m_data.institution(m_dm.database(), m_dm.session().activeInstitutionCode, &error);
+        const auto own = InstitutionStore(m_dm.database())
+                             .find(m_dm.session().activeInstitutionCode, &error);
         m_institutionLabel->setText(u" - "_s + (own ? own->unvani : QString()) + u' ');
         if (!error.isEmpty())
             showDatabaseError(error);
@@ -261,9 +262,9 @@ void MainWindow::loadInstitution()
     // The working mode and the panel switch come from the local file, which the sign-in never
     // moves to a host.
     const QSqlDatabase local = m_dm.localDatabase();
-    m_institution = m_data.institution(local.isOpen() ? local : m_dm.database(),
-                                       m_dm.session().activeInstitutionCode, &error)
-                        .value_or(MainWindowData::Institution{});
+    m_institution = InstitutionStore(local.isOpen() ? local : m_dm.database())
+                        .find(m_dm.session().activeInstitutionCode, &error)
+                        .value_or(InstitutionStore::Record{});
     if (!error.isEmpty())
         showDatabaseError(error);
 }

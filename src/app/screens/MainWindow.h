@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CommandMap.h"
+#include "InstitutionStore.h"
 #include "MainWindowData.h"
 #include "MainWindowSeams.h"
 
@@ -84,7 +85,7 @@ private:
     Dialogs &m_dialogs;
     MainWindowSeams m_seams;
     MainWindowData m_data;
-    MainWindowData::Institution m_institution;
+    InstitutionStore::Record m_institution;
     QHash<CommandMap::Screen, ScreenOpener> m_screens;
     QList<QAction *> m_commandActions;
     bool m_started = false;

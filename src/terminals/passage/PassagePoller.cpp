@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
+#include "InstitutionStore.h"
 #include "CrashPoint.h"
 #include "PassageProfile.h"
 #include "DataModule.h"
@@ -51,15 +52,7 @@ bool PassagePoller::fail(const QString &message)
 bool PassagePoller::isOffline()
 {
     QSqlDatabase db = m_dm.localDatabase().isOpen() ? m_dm.localDatabase() : m_dm.database();
-    bool ok = false;
-    const double code = m_dm.session().activeInstitutionCode.toDouble(&ok);
-    if (!ok)
-        return false;
-    UnitOfWork uow(db);
-    QSqlQuery q = uow.prepare(u"SELECT FIRST 1 TEL1 FROM KOOPERATIF WHERE BLGLKODU = ?"_s);
-    q.addBindValue(code);
-    const bool offline = uow.exec(q) && q.next() && q.value(0).toString() == u"Ofline"_s;
-    return offline;
+    return InstitutionStore(db).isOffline(m_dm.session().activeInstitutionCode);
 }
 
 bool PassagePoller::tick()

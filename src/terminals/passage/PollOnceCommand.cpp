@@ -3,6 +3,7 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "DbRules.h"
+#include "InstitutionStore.h"
 #include "NetworkSmackBioTerminal.h"
 #include "NetworkZkTerminal.h"
 #include "PassagePoller.h"
@@ -24,29 +25,32 @@ namespace {
 // The institution to work for: CODE, or the first row when CODE is empty.
 QString institutionCode(const QSqlDatabase &db, const QString &wanted, QString *error)
 {
-    UnitOfWork uow(db);
-    QSqlQuery q = uow.prepare(wanted.isEmpty()
-                                  ? u"SELECT FIRST 1 BLGLKODU FROM KOOPERATIF"_s
-                                  : u"SELECT FIRST 1 BLGLKODU FROM KOOPERATIF WHERE BLGLKODU = ?"_s);
-    if (!wanted.isEmpty()) {
-        bool ok = false;
-        const double code = wanted.toDouble(&ok);
-        if (!ok) {
-            *error = u"Kurum kodu bir sayı olmalı: %1"_s.arg(wanted);
-            return QString();
-        }
-        q.addBindValue(code);
-    }
-    if (!uow.exec(q)) {
-        *error = u"Kurum okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(uow.errorText());
+    bool numeric = false;
+    wanted.toDouble(&numeric);
+    if (!wanted.isEmpty() && !numeric) {
+        *error = u"Kurum kodu bir sayı olmalı: %1"_s.arg(wanted);
         return QString();
     }
-    if (!q.next()) {
+    const InstitutionStore store(db);
+    QString readError;
+    std::optional<InstitutionStore::Record> found;
+    if (wanted.isEmpty()) {
+        const auto all = store.all(&readError);
+        if (all && !all->isEmpty())
+            found = all->first();
+    } else {
+        found = store.find(wanted, &readError);
+    }
+    if (!readError.isEmpty()) {
+        *error = u"Kurum okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(readError);
+        return QString();
+    }
+    if (!found) {
         *error = wanted.isEmpty() ? u"Veritabanında kayıtlı kurum yok."_s
                                   : u"Bu kodla bir kurum yok: %1"_s.arg(wanted);
         return QString();
     }
-    return DbRules::wholeNumberText(q.value(0));
+    return found->code;
 }
 
 QString passageLine(const QSqlDatabase &db, qint64 sirakod)
