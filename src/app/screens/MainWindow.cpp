@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "GroupedMenuBar.h"
 #include "PassageDetailsView.h"
+#include "PassagePoller.h"
 #include "PassageTableModel.h"
 #include "PhotoView.h"
 #include "RecordCommandBar.h"
@@ -32,7 +33,6 @@ namespace {
 const QString headerText = u"VELINDO TUVALET TAKİP PROGRAMI"_s;
 const QString windowCaption
     = u"VELINDO TUVALET TAKİP PROGRAMI (PARMAK İZİ - KART - YÜZ OKUMALI TURNİKE GEÇİŞ SİSTEMLİ)"_s;
-constexpr int PollIntervalMs = 1500;
 
 QTableView *readOnlyGrid(const QString &name)
 {
@@ -103,7 +103,7 @@ MainWindow::MainWindow(DataModule &dm, Dialogs &dialogs, MainWindowSeams seams, 
 
     // The timer runs for the window's whole life; its ticks do nothing while terminalFamily is 0.
     m_pollTimer.setObjectName(u"Timer1"_s);
-    m_pollTimer.setInterval(PollIntervalMs);
+    m_pollTimer.setInterval(PassagePoller::kIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &MainWindow::pollTick);
     m_pollTimer.start();
 

@@ -15,8 +15,6 @@ struct TerminalFactories
     std::function<std::unique_ptr<ZkTerminal>()> zk;
     std::function<std::unique_ptr<SmackBioTerminal>()> smackBio;
 
-    bool isComplete() const { return bool(zk) && bool(smackBio); }
-
     // Terminals reached over our protocol, with the timeouts and serial devices of `settings`
     // (which must outlive the factories).
     static TerminalFactories network(const AppSettings &settings);

@@ -66,7 +66,7 @@ bool PassagePoller::tick()
     if (isOffline())
         return true;
     const TerminalFamily family = m_dm.session().terminalFamily;
-    if (!m_cycles.contains(family) && family != TerminalFamily::ZkTeco && family != TerminalFamily::SmackBio
+    if (family != TerminalFamily::ZkTeco && family != TerminalFamily::SmackBio
         && family != TerminalFamily::CardReader)
         return true;
     // What an earlier tick or run read but could not record goes first, to keep the order.
@@ -85,8 +85,6 @@ bool PassagePoller::runOnce(TerminalFamily family)
 
 bool PassagePoller::runCycle(TerminalFamily family)
 {
-    if (m_cycles.contains(family))
-        return m_cycles[family](*this);
     switch (family) {
     case TerminalFamily::ZkTeco: return runZkCycle();
     case TerminalFamily::SmackBio: return runSmackBioCycle();

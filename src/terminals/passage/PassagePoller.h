@@ -21,7 +21,7 @@ class ZkTerminal;
 // The three polling cycles and what one tick of the polling timer does. The main window owns the
 // timer (kIntervalMs) and calls tick(): unless the active institution works "Ofline", a tick
 // first records what the journal still holds and then runs the cycle of terminalFamily (ZKTeco,
-// SmackBio or card reader, or a cycle set with setCycle()); the other families run nothing.
+// SmackBio or card reader); the other families run nothing.
 // Ticks never overlap. The main window refreshes on passageRecorded().
 //
 // Every record read from a terminal is journaled before it can be gone from the terminal: the
@@ -36,7 +36,6 @@ public:
     // presented it has gone, and the turnstile must not open for the next one.
     static constexpr int kFeedbackWindowSecs = 10;
 
-    using Cycle = std::function<bool(PassagePoller &)>;
     // Prints the passage receipt for the row SIRAKOD when it is due; false with a Turkish
     // message when printing failed, which ends the run.
     using ReceiptStep = std::function<bool(qint64 sirakod, QString *error)>;
@@ -48,8 +47,6 @@ public:
     const QList<RegistryRow> &registry() const { return m_registry; }
     int cursor() const { return m_cursor; }
     void setCursor(int row) { m_cursor = row; }
-    // Replaces the cycle of a terminalFamily.
-    void setCycle(TerminalFamily family, Cycle cycle) { m_cycles[family] = std::move(cycle); }
     void setReceiptStep(ReceiptStep step) { m_receipt = std::move(step); }
 
     // One tick as the timer runs it. False when it ended on an error (tickFailed was emitted);
@@ -107,7 +104,6 @@ private:
     PassageRecorder m_recorder;
     QList<RegistryRow> m_registry;
     int m_cursor = 0;
-    QMap<TerminalFamily, Cycle> m_cycles;
     ReceiptStep m_receipt;
     DeliveredSpool m_spool;
     bool m_busy = false;

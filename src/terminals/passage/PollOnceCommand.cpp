@@ -13,7 +13,6 @@
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
-#include <QCommandLineParser>
 #include <QSqlQuery>
 #include <QTextStream>
 
@@ -122,42 +121,6 @@ int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStrea
     if (!poller.isOffline() && poller.recordJournal())
         poller.tick();
     return failed ? 1 : 0;
-}
-
-QString institutionArgument(const QStringList &arguments)
-{
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == u"--institution"_s && i + 1 < arguments.size())
-            return arguments[i + 1];
-        if (arguments[i].startsWith(u"--institution="_s))
-            return arguments[i].mid(15);
-    }
-    return QString();
-}
-
-int run(const QStringList &arguments, QTextStream &out, QTextStream &err)
-{
-    QCommandLineParser parser;
-    const QCommandLineOption pollOnce(u"poll-once"_s);
-    const QCommandLineOption settingsFile(u"settings"_s, QString(), u"DOSYA"_s);
-    const QCommandLineOption institution(u"institution"_s, QString(), u"KOD"_s);
-    parser.addOptions({pollOnce, settingsFile, institution});
-    if (!parser.parse(arguments)) {
-        err << u"Komut satırı hatalı: %1"_s.arg(parser.errorText()) << Qt::endl;
-        return 1;
-    }
-    AppSettings settings(parser.value(settingsFile));
-    if (!settings.isReadable()) {
-        err << settings.errorText() << Qt::endl;
-        return 1;
-    }
-    DataModule dm(settings);
-    QString error;
-    if (!dm.open(&error)) {
-        err << error << Qt::endl;
-        return 1;
-    }
-    return run(dm, parser.value(institution), out, err);
 }
 
 } // namespace PollOnceCommand

@@ -13,7 +13,7 @@ class DataModule;
 
 // `velindo --poll-once [--settings FILE] [--institution CODE]`: one polling tick from a script.
 // Takes the institution CODE as the active one (default: the first KOOPERATIF row), connects
-// the registry as the start does, derives terminalFamily by rule A from the first row, records
+// the registry as the start does, derives terminalFamily from the first row (MatchOrKeep), records
 // what the journal still holds and runs one tick (which honours "Ofline"). Prints one line per
 // passage recorded; returns 0, or 1 with a Turkish message on `err`.
 namespace PollOnceCommand {
@@ -21,12 +21,8 @@ namespace PollOnceCommand {
 // Makes the receipt step of the cycles for the run; without one, no receipt is printed.
 using ReceiptStepFactory = std::function<PassagePoller::ReceiptStep(DataModule &, const Clock &)>;
 
-// With the data module already open.
+// Runs the command on a data module that is already open.
 int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStream &err,
         const ReceiptStepFactory &receipt = {});
-// The whole command: the arguments include the program name first.
-int run(const QStringList &arguments, QTextStream &out, QTextStream &err);
-// The value of --institution in `arguments` ("--institution CODE" or "--institution=CODE").
-QString institutionArgument(const QStringList &arguments);
 
 } // namespace PollOnceCommand
