@@ -1,5 +1,7 @@
 #include "ScriptedDialogs.h"
 
+#include <utility>
+
 void ScriptedDialogs::message(Icon icon, const QString &title, const QString &text)
 {
     m_shown.append({Kind::Message, icon, title, text});
@@ -8,6 +10,8 @@ void ScriptedDialogs::message(Icon icon, const QString &title, const QString &te
 bool ScriptedDialogs::askYesNo(Icon icon, const QString &title, const QString &text)
 {
     m_shown.append({Kind::Question, icon, title, text});
+    if (m_whileAsking)
+        std::exchange(m_whileAsking, {})();
     if (m_yesNo.isEmpty()) {
         ++m_unanswered;
         return false;
@@ -44,6 +48,7 @@ void ScriptedDialogs::clear()
     m_yesNo.clear();
     m_inputs.clear();
     m_shown.clear();
+    m_whileAsking = {};
     m_unanswered = 0;
     m_ended = false;
 }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // Dialogs for tests: replays queued answers in order and records everything shown, so a test can
@@ -32,6 +33,12 @@ public:
     // Answers for the next questions and input boxes, in order.
     void answerYesNo(bool yes) { m_yesNo.append(yes); }
     void answerInput(std::optional<QString> text) { m_inputs.append(std::move(text)); }
+    // Runs `happening` while the next question is open, before it is answered: what the
+    // window's timers would do while the operator reads it.
+    void whileNextQuestionIsOpen(std::function<void()> happening)
+    {
+        m_whileAsking = std::move(happening);
+    }
 
     const QList<Shown> &shown() const { return m_shown; }
     QStringList texts() const; // the texts of everything shown, in order
@@ -43,6 +50,7 @@ private:
     QList<bool> m_yesNo;
     QList<std::optional<QString>> m_inputs;
     QList<Shown> m_shown;
+    std::function<void()> m_whileAsking;
     int m_unanswered = 0;
     bool m_ended = false;
 };

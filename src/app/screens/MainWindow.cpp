@@ -436,12 +436,13 @@ void MainWindow::deleteCurrentRow()
     const int row = currentPassageRow();
     if (row < 0)
         return;
+    // Taken before asking: passages that arrive while the question is open move the rows.
+    const qint64 chosen = m_passages->value(row, PassageTableModel::Sirakod).toLongLong();
     if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s,
                             RecordCommandBar::deleteQuestion()))
         return;
     QString error;
-    if (!m_data.deletePassage(m_passages->value(row, PassageTableModel::Sirakod).toLongLong(),
-                              &error)) {
+    if (!m_data.deletePassage(chosen, &error)) {
         showDatabaseError(error);
         return;
     }

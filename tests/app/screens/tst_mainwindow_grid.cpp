@@ -95,19 +95,31 @@ void TestMainWindowGrid::newPassageComesOnTopWithoutReread()
 void TestMainWindowGrid::deleteRowOnlyOnYes_data()
 {
     QTest::addColumn<bool>("answer");
-    QTest::newRow("yes") << true;
-    QTest::newRow("no") << false;
+    QTest::addColumn<bool>("passagesArrive"); // while the question is open
+    QTest::newRow("yes") << true << false;
+    QTest::newRow("no") << false << false;
+    QTest::newRow("yes while passages arrive") << true << true;
+    QTest::newRow("no while passages arrive") << false << true;
 }
 
 void TestMainWindowGrid::deleteRowOnlyOnYes()
 {
     QFETCH(bool, answer);
+    QFETCH(bool, passagesArrive);
     for (int i = 1; i <= 3; ++i)
         insertPassage(i, u"1"_s, u"Giriş"_s, u"Giriş İzni Verildi Teşekkürler"_s);
     auto window = startedWindow();
     auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
     grid->setCurrentIndex(window->passageModel()->index(1, 0)); // SIRAKOD 2
     m_dialogs.clear();
+    const int arriving = passagesArrive ? 5 : 0;
+    if (passagesArrive) {
+        // New rows come on top and the grid goes to the newest: the chosen row moves.
+        m_dialogs.whileNextQuestionIsOpen([&] {
+            insertPassages(4, 3 + arriving);
+            window->passageRecorded();
+        });
+    }
     m_dialogs.answerYesNo(answer);
     window->findChild<QAction *>(u"deleteRowAction"_s)->trigger();
 
@@ -117,9 +129,10 @@ void TestMainWindowGrid::deleteRowOnlyOnYes()
     QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Warning);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM WHERE SIRAKOD = 2"_s).toInt(),
              answer ? 0 : 1);
-    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), answer ? 2 : 3);
-    QCOMPARE(window->passageModel()->rowCount(), answer ? 2 : 3);
-    QCOMPARE(grid->currentIndex().row(), answer ? 0 : 1);
+    const int left = (answer ? 2 : 3) + arriving;
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), left);
+    QCOMPARE(window->passageModel()->rowCount(), left);
+    QCOMPARE(grid->currentIndex().row(), answer || passagesArrive ? 0 : 1);
 }
 
 void TestMainWindowGrid::terminalGridColours()
