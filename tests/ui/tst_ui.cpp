@@ -98,12 +98,17 @@ void TestUi::enterMovesFocusAndControlGetsTheKey()
     controls[start]->setFocus();
     QCOMPARE(QApplication::focusWidget(), controls[start]);
 
+    for (QLineEdit *filled : {form.first, form.second, form.third})
+        filled->setText(u"önceki"_s);
     auto *edit = qobject_cast<QLineEdit *>(controls[start]);
     QVERIFY(edit);
     QSignalSpy returned(edit, &QLineEdit::returnPressed);
     QTest::keyClick(edit, Qt::Key_Return);
 
     QCOMPARE(QApplication::focusWidget(), controls[expected]);
+    // As after Tab, the next box's text is selected: typing replaces it.
+    if (auto *next = qobject_cast<QLineEdit *>(controls[expected]))
+        QCOMPARE(next->selectedText(), u"önceki"_s);
     QCOMPARE(returned.count(), 1); // the control still received the key
     QVERIFY(form.dialog.isVisible()); // and the default button did not close the dialog
     QCOMPARE(form.dialog.result(), 0);

@@ -158,6 +158,7 @@ void SignInDialog::showEvent(QShowEvent *event)
         m_password->setText(prefilledPasswordText());
     }
     m_userName->setFocus();
+    m_userName->selectAll(); // a name typed over the filled-in one replaces it
 }
 
 void SignInDialog::ok()
@@ -213,7 +214,8 @@ void SignInDialog::keyPressEvent(QKeyEvent *event)
 bool SignInDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_userName && isEnter(event)) {
-        m_password->setFocus();
+        // As Tab does, so the password typed next replaces the stand-in instead of joining it.
+        m_password->setFocus(Qt::TabFocusReason);
         return true;
     }
     if (watched == m_password && isEnter(event)) {

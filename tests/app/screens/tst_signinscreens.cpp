@@ -71,6 +71,7 @@ private slots:
     void signInWithPrefilledFallbackAndChoose();
     void refusedSignInKeepsWorkingMode();
     void enterMovesFromUserToPassword();
+    void passwordTypedAfterEnterReplacesTheStandIn();
     void hostAddressScreen();
     void panelsAskModulePassword_data();
     void panelsAskModulePassword();
@@ -152,6 +153,30 @@ void TestSignInScreens::enterMovesFromUserToPassword()
     logo.findChild<QPushButton *>(u"cancelButton"_s)->click();
     QVERIFY(!logo.isVisible());
     QCOMPARE(s.dm->session().loginAccepted, false);
+}
+
+void TestSignInScreens::passwordTypedAfterEnterReplacesTheStandIn()
+{
+    SignedInSession s;
+    QVERIFY(s.open());
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'Merkez')"_s));
+    whenShown<SignInDialog>([](SignInDialog *logo) {
+        auto *user = logo->findChild<QLineEdit *>(u"userNameEdit"_s);
+        auto *password = logo->findChild<QLineEdit *>(u"passwordEdit"_s);
+        whenShown<InstitutionChoiceDialog>([](InstitutionChoiceDialog *choice) {
+            pressEnter(choice->findChild<QTableWidget *>(u"institutionGrid"_s));
+        });
+        user->setFocus();
+        pressEnter(user);
+        QVERIFY(password->hasFocus());
+        // As after Tab, the box's text is selected, so typing replaces the stand-in.
+        QCOMPARE(password->selectedText(), password->text());
+        QTest::keyClicks(password, u"KIRAZLI"_s);
+        QCOMPARE(password->text(), u"KIRAZLI"_s);
+        pressEnter(password);
+    });
+    QVERIFY(SignInDialog::signIn(*s.dm, s.dialogs, nullptr));
+    QCOMPARE(s.dm->session().activeInstitutionCode, u"1"_s);
 }
 
 void TestSignInScreens::hostAddressScreen()
