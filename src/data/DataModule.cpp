@@ -71,16 +71,15 @@ QString DataModule::openErrorText(const QString &path, const QString &databaseTe
 bool DataModule::openConnection(const QString &name, const QString &host, const QString &path, int port,
                          QString *error)
 {
-    {
-        QSqlDatabase old = QSqlDatabase::database(name, false);
-        if (old.isOpen())
-            old.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, name);
+    // The connection is pointed elsewhere in place, never removed and added again: what holds
+    // a copy of it (a screen, a unit of work) then follows it instead of breaking. It is
+    // removed once, when the data module ends.
+    QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
+                                                   : QSqlDatabase::addDatabase(u"QIBASE"_s, name);
+    if (db.isOpen())
+        db.close();
     db.setHostName(host);
-    if (port > 0)
-        db.setPort(port);
+    db.setPort(port > 0 ? port : -1);
     db.setDatabaseName(path);
     db.setUserName(m_settings.serverUser());
     db.setPassword(m_settings.serverPassword());

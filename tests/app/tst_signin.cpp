@@ -39,6 +39,8 @@ class TestSignIn : public QObject
 {
     Q_OBJECT
 private slots:
+    // A connection removed while a copy of it is still held breaks that copy's queries.
+    void init() { QTest::failOnWarning(QRegularExpression(u"removeDatabase"_s)); }
     void hostAddress_data();
     void hostAddress();
     void signIn_data();

@@ -13,6 +13,8 @@ class TestDataModule : public QObject
 {
     Q_OBJECT
 private slots:
+    // A connection removed while a copy of it is still held breaks that copy's queries.
+    void init() { QTest::failOnWarning(QRegularExpression(u"removeDatabase"_s)); }
     void opensBothConnectionsOnTheLocalFile();
     void endsBackupLeftByACrash();
     void missingFileIsReportedInTurkish();
