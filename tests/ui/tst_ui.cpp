@@ -1,6 +1,7 @@
 #include "EditorStyle.h"
 #include "EnterAsTab.h"
 #include "QtDialogs.h"
+#include "QtTranslations.h"
 #include "RecordCommandBar.h"
 #include "RecordNavigator.h"
 #include "RecordTableModel.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QDataWidgetMapper>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QMenu>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -72,6 +75,7 @@ private slots:
     void focusedEditorIsLightYellow();
     void maskedInputHidesText();
     void messageBoxesSpeakTurkish();
+    void qtOwnTextsAreTurkish();
     void navigatorSavesAndDeletes();
     void navigatorKeepsEditsWhenSaveFails();
     void endProgramLeavesEveryLoop();
@@ -248,6 +252,24 @@ void TestUi::maskedInputHidesText()
 
     QTimer::singleShot(0, this, [&] { activeModal()->close(); });
     QCOMPARE(dialogs.inputText(u"Ad"_s, u"Ad"_s, false), std::nullopt);
+}
+
+void TestUi::qtOwnTextsAreTurkish()
+{
+    QVERIFY2(installTurkishQtTexts(*qApp), "Qt's Turkish translation (qt6-translations-l10n)");
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList texts{buttons.button(QDialogButtonBox::Cancel)->text(),
+                      buttons.button(QDialogButtonBox::Open)->text()};
+    for (const QAction *action : menu->actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    QCOMPARE(texts, (QStringList{u"İptal"_s, u"Aç"_s, u"&Geri al\tCtrl+Z"_s, u"&Yinele\tCtrl+Y"_s,
+                                 u"Ke&s\tCtrl+X"_s, u"&Kopyala\tCtrl+C"_s,
+                                 u"Ya&pıştır\tCtrl+V"_s, u"Sil"_s, u"Tümünü Seç\tCtrl+A"_s}));
+    QCOMPARE(QLocale().language(), QLocale::Turkish);
 }
 
 void TestUi::messageBoxesSpeakTurkish()

@@ -1,6 +1,7 @@
 #include "ConsoleDialogs.h"
 #include "EditorStyle.h"
 #include "QtDialogs.h"
+#include "QtTranslations.h"
 #include "StartUpScreens.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    installTurkishQtTexts(app); // without the translation Qt's own texts stay English
     applyEditorStyle(app);
     QtDialogs dialogs;
     StartUp startUp(dialogs, out, startUpScreens());
