@@ -1,4 +1,5 @@
 #include "CommandMap.h"
+#include "GroupedMenuBar.h"
 #include "PassageTableModel.h"
 #include "TerminalGridModel.h"
 #include "tst_mainwindow_fixture.h"
@@ -9,9 +10,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 
 namespace {
+
+// The text an item shows: its access letter is underlined, not written.
+QString shownText(const QAction *action)
+{
+    QString text = action->text();
+    text.replace(u"&&"_s, u"\x1"_s);
+    text.remove(u'&');
+    return text.replace(u"\x1"_s, u"&"_s);
+}
 
 // The menu as lines: submenus as "name >", their items indented, separators as "-".
 void describeMenu(const QList<QAction *> &actions, const QString &indent, QStringList *out)
@@ -20,10 +31,10 @@ void describeMenu(const QList<QAction *> &actions, const QString &indent, QStrin
         if (a->isSeparator())
             *out << indent + u'-';
         else if (a->menu()) {
-            *out << indent + a->text() + u" >"_s;
+            *out << indent + shownText(a) + u" >"_s;
             describeMenu(a->menu()->actions(), indent + u"  "_s, out);
         } else {
-            *out << indent + a->text();
+            *out << indent + shownText(a);
         }
     }
 }
@@ -49,6 +60,10 @@ private slots:
     void cleanup() { tearDownCase(); }
 
     void menuHoldsEveryCommandInOrderAndGroups();
+    void everyItemHasAnAccessLetterOfItsOwn();
+    void menuWorksFromTheKeyboard_data();
+    void menuWorksFromTheKeyboard();
+    void submenuWithNothingEnabledIsDisabled();
     void commandSuspendsPollingAndDerivesFamily_data();
     void commandSuspendsPollingAndDerivesFamily();
     void screensThatChangeDataShowItAfterwards();
@@ -235,6 +250,101 @@ void TestMainWindow::screensThatChangeDataShowItAfterwards()
     QCOMPARE(window->workingMode(), u"Online"_s);
     window->runCommand(commandIndex(u"Kurum Tanımı"_s));
     QCOMPARE(window->workingMode(), u"Ofline"_s);
+}
+
+namespace {
+// The access letters of one menu's items, checking each item has exactly one.
+void checkAccessLetters(const QList<QAction *> &actions)
+{
+    QSet<QChar> letters;
+    for (QAction *a : actions) {
+        if (a->isSeparator())
+            continue;
+        const QString text = QString(a->text()).replace(u"&&"_s, QString());
+        QVERIFY2(text.count(u'&') == 1, qPrintable(a->text()));
+        const QChar letter = text.at(text.indexOf(u'&') + 1).toUpper();
+        QVERIFY2(!letters.contains(letter), qPrintable(a->text()));
+        letters.insert(letter);
+        if (a->menu())
+            checkAccessLetters(a->menu()->actions());
+    }
+}
+
+QAction *actionShowing(const QList<QAction *> &actions, const QString &text)
+{
+    for (QAction *a : actions) {
+        if (shownText(a) == text)
+            return a;
+    }
+    return nullptr;
+}
+
+QChar accessLetter(const QAction *action)
+{
+    const QString text = action->text();
+    return text.at(text.indexOf(u'&') + 1).toLower();
+}
+} // namespace
+
+void TestMainWindow::everyItemHasAnAccessLetterOfItsOwn()
+{
+    MainWindow window(*m_dm, m_dialogs, m_seams);
+    checkAccessLetters(window.findChild<QMenuBar *>(u"mainMenuBar"_s)->actions());
+    // A text that holds '&' shows it, and letters run out only after every letter is taken.
+    QCOMPARE(GroupedMenuBar::withAccessLetters({u"Şirket & Şube"_s, u"Şirket"_s, u"ab"_s,
+                                                u"ba"_s, u"b"_s}),
+             (QStringList{u"&Şirket && Şube"_s, u"Ş&irket"_s, u"&ab"_s, u"&ba"_s, u"b"_s}));
+}
+
+void TestMainWindow::menuWorksFromTheKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("F10") << int(Qt::Key_F10);
+    QTest::newRow("Alt") << int(Qt::Key_Alt);
+}
+
+void TestMainWindow::menuWorksFromTheKeyboard()
+{
+    QFETCH(int, key);
+    auto window = startedWindow();
+    int opened = 0;
+    window->setScreen(CommandMap::Screen::Institution, [&opened](QWidget *) { ++opened; });
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *bar = window->findChild<QMenuBar *>(u"mainMenuBar"_s);
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    grid->setFocus();
+    QTRY_VERIFY(grid->hasFocus());
+
+    if (key == Qt::Key_Alt)
+        QTest::keyClick(grid, Qt::Key_Alt, Qt::AltModifier);
+    else
+        QTest::keyClick(grid, Qt::Key_F10);
+    QTRY_VERIFY(bar->hasFocus());
+    // Then letters alone: the submenu's, then the item's.
+    QAction *general = actionShowing(bar->actions(), u"  Genel Tanımlar  "_s);
+    QVERIFY(general);
+    QTest::keyClicks(bar, QString(accessLetter(general)));
+    QTRY_VERIFY(general->menu()->isVisible());
+    QAction *institution = actionShowing(general->menu()->actions(), u"Kurum Tanımı"_s);
+    QVERIFY(institution);
+    QTest::keyClicks(general->menu(), QString(accessLetter(institution)));
+    QTRY_COMPARE(opened, 1);
+}
+
+void TestMainWindow::submenuWithNothingEnabledIsDisabled()
+{
+    MainWindow window(*m_dm, m_dialogs, m_seams);
+    const QList<QAction *> bar = window.findChild<QMenuBar *>(u"mainMenuBar"_s)->actions();
+    QAction *reports = actionShowing(bar, u"Raporlar{Dökümler}"_s);
+    QAction *lists = actionShowing(reports->menu()->actions(), u"Personel Tanım Listeleri"_s);
+    QVERIFY(!reports->isEnabled());
+    QVERIFY(!lists->isEnabled());
+    window.setScreen(CommandMap::Screen::PersonnelLists, [](QWidget *) {});
+    QVERIFY(reports->isEnabled());
+    QVERIFY(lists->isEnabled());
+    window.setScreen(CommandMap::Screen::PersonnelLists, {});
+    QVERIFY(!reports->isEnabled());
 }
 
 void TestMainWindow::commandWithoutScreenIsDisabled()
