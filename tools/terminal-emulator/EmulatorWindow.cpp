@@ -3,6 +3,9 @@
 #include "Emulator.h"
 
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,6 +71,34 @@ EmulatorWindow::EmulatorWindow(Emulator &emulator, QWidget *parent)
         refresh(i);
     }
     connect(&emulator, &Emulator::feedbackChanged, this, &EmulatorWindow::refresh);
+}
+
+void EmulatorWindow::keepInSight()
+{
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+    // A window manager keeps it above by the hint; a bare X server has none, so it is also
+    // raised again now and then, over the program's windows that opened later.
+    auto *raiser = new QTimer(this);
+    connect(raiser, &QTimer::timeout, this, [this] { raise(); });
+    raiser->start(2000);
+    // Small enough to leave the program's own windows and the grid's texts uncovered.
+    for (const Panel &panel : std::as_const(m_panels)) {
+        panel.signalLines->setMinimumWidth(0);
+        panel.signalLines->setFixedSize(220, 96);
+    }
+    adjustSize();
+    moveToCorner();
+    // Once more when the window manager has put its frame around it, which adds to the size.
+    QTimer::singleShot(500, this, &EmulatorWindow::moveToCorner);
+}
+
+void EmulatorWindow::moveToCorner()
+{
+    if (const QScreen *display = QGuiApplication::primaryScreen()) {
+        const QRect free = display->availableGeometry();
+        const QRect frame = frameGeometry();
+        move(pos() + QPoint(free.right() - frame.right(), free.bottom() - frame.bottom()));
+    }
 }
 
 void EmulatorWindow::refresh(int index)

@@ -15,6 +15,11 @@ class EmulatorWindow : public QWidget
 public:
     explicit EmulatorWindow(Emulator &emulator, QWidget *parent = nullptr);
 
+    // Beside a program that fills the screen: small, above other windows, in the bottom-right
+    // corner of the screen, where the program's passage grid has room to spare. Call before
+    // show().
+    void keepInSight();
+
 private:
     struct Panel
     {
@@ -24,6 +29,7 @@ private:
         QPlainTextEdit *signalLines = nullptr;
     };
 
+    void moveToCorner();
     void refresh(int index);
     void present(int index);
 

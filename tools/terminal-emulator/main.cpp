@@ -30,7 +30,7 @@ QTextStream &err()
 const char Usage[] = R"(Usage:
   terminal-emulator serve --family zk|smackbio --listen HOST:PORT [--listen HOST:PORT ...]
                           --state FILE [--delay-ms N] [--drop-after N]
-  terminal-emulator gui   (the same options as serve)
+  terminal-emulator gui   (the same options as serve) [--on-top]
   terminal-emulator present --to HOST:PORT --user N [--inout 0|1] [--mode V] [--work N]
                             [--terminal N] [--at "dd.MM.yyyy hh:mm:ss"]
   terminal-emulator signals --to HOST:PORT
@@ -63,12 +63,13 @@ struct Options
     QCommandLineOption work{u"work"_s, u"work code"_s, u"n"_s};
     QCommandLineOption terminal{u"terminal"_s, u"terminal number the record reports"_s, u"n"_s};
     QCommandLineOption at{u"at"_s, u"dd.MM.yyyy hh:mm:ss"_s, u"time"_s};
+    QCommandLineOption onTop{u"on-top"_s, u"keep the window above others, bottom right"_s};
 
     Options()
     {
         parser.addPositionalArgument(u"command"_s, u"serve, gui, present, signals, users, faults"_s);
         parser.addOptions({family, listen, state, delay, dropAfter, refuse, to, user, inout, mode,
-                           work, terminal, at});
+                           work, terminal, at, onTop});
     }
 };
 
@@ -117,6 +118,8 @@ int serve(const Options &o, bool withWindow)
     std::unique_ptr<EmulatorWindow> window;
     if (withWindow) {
         window = std::make_unique<EmulatorWindow>(emulator);
+        if (o.parser.isSet(o.onTop))
+            window->keepInSight();
         window->show();
     }
     return QCoreApplication::exec();
