@@ -1,6 +1,7 @@
 #include "MainWindowWiring.h"
 
 #include "AppSettings.h"
+#include "BulkAllowanceDialog.h"
 #include "Clock.h"
 #include "CycleReceipt.h"
 #include "Dialogs.h"
@@ -64,6 +65,9 @@ public:
                          [this](QWidget *parent) { openTerminalSettings(parent); });
         window.setScreen(CommandMap::Screen::Institution,
                          [this](QWidget *parent) { InstitutionDialog::edit(m_dm, m_dialogs, parent); });
+        window.setScreen(CommandMap::Screen::BulkAllowance, [this](QWidget *parent) {
+            BulkAllowanceDialog::grant(m_dm.database(), m_dialogs, parent);
+        });
     }
 
 private:

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+// What the operator filled in on "Toplu Tuvalet Hakkı Ver", as typed. An empty text is an
+// unused filter.
+struct BulkAllowanceInput
+{
+    QString fromDate; // "Tarihinden", dd.MM.yyyy
+    QString toDate;   // "Tarihine", dd.MM.yyyy
+    QString firstCardNo; // "Personel No", from
+    QString lastCardNo;  // "Personel No", to
+    QString account;     // "Hesap Adı"
+    QString company;     // "Şirketi"
+    QString department;  // "Departman"
+    QString section;     // "Bölüm"
+    QString group;       // "Grubu"
+    int amount = 1;      // "Miktar"
+};
+
+// Gives one allowance row (HAKEDIS) to every person that matches the filters. start() checks
+// the input and selects the persons; writeNext() then writes one person's row and commits it on
+// its own, so a screen can write in steps and show its progress, and a failure leaves every row
+// before it committed and no row half-written.
+class BulkAllowance
+{
+public:
+    explicit BulkAllowance(QSqlDatabase db);
+
+    // Checks the input and selects the persons. False with a Turkish message in `error` when
+    // the input is not complete or not valid or the selection fails; nothing is written then.
+    bool start(const BulkAllowanceInput &input, QString *error);
+
+    qsizetype total() const { return m_persons.size(); }
+    qsizetype written() const { return m_next; }
+    bool isDone() const { return m_next >= m_persons.size(); }
+
+    // Writes and commits the next person's row. False with the database's message when it could
+    // not be written; that row is rolled back and the caller stops.
+    bool writeNext(QString *error);
+    // Writes every remaining row; stops at the first failure.
+    bool writeAll(QString *error);
+
+    static QString missingInputText();
+
+private:
+    QSqlDatabase m_db;
+    QDate m_from;
+    QDate m_to;
+    QString m_account;
+    int m_amount = 1;
+    QList<int> m_persons; // KART.SIRA of each selected person, in the server's order
+    qsizetype m_next = 0;
+};

@@ -1,0 +1,83 @@
+#include "RegisterQuickSearch.h"
+
+#include "UnitOfWork.h"
+
+#include <QStringEncoder>
+
+using namespace Qt::StringLiterals;
+
+namespace RegisterQuickSearch {
+
+namespace {
+// The longest column searched holds 40 characters: a longer text is contained in none of them.
+constexpr qsizetype kLongestName = 40;
+
+// The columns are WIN1254: a text with a character outside it is contained in none of them, and
+// the server would refuse to compare it.
+bool fitsTheColumns(const QString &text)
+{
+    QStringEncoder encoder("windows-1254");
+    if (!encoder.isValid())
+        return true;
+    const QByteArray encoded = encoder.encode(text);
+    return !encoder.hasError();
+}
+} // namespace
+
+QString turkishUpper(const QString &text)
+{
+    QString result = text;
+    result.replace(u'i', u'İ').replace(u'ı', u'I');
+    return result.toUpper();
+}
+
+QString containsPattern(const QString &typed)
+{
+    QString escaped;
+    escaped.reserve(typed.size() * 2 + 2);
+    escaped += u'%';
+    for (const QChar c : turkishUpper(typed)) {
+        if (c == u'\\' || c == u'%' || c == u'_')
+            escaped += u'\\';
+        escaped += c;
+    }
+    escaped += u'%';
+    return escaped;
+}
+
+std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString &typed,
+                                          QString *error)
+{
+    QList<RegisterPerson> persons;
+    if (typed.size() > kLongestName || !fitsTheColumns(typed))
+        return persons;
+    QString sql = u"SELECT SIRA, KARTNO, ADI, SOYADI FROM KART"_s;
+    if (!typed.isEmpty()) {
+        // The pattern is cast wide enough for a fully escaped text; left to itself the server
+        // would give it the length of the column it is matched against.
+        const QString like = u" LIKE CAST(? AS VARCHAR(%1) CHARACTER SET UTF8) ESCAPE '\\'"_s.arg(
+            kLongestName * 2 + 2);
+        sql += u" WHERE CAST(KARTNO AS VARCHAR(11))"_s + like + u" OR UPPER(ADI)"_s + like
+               + u" OR UPPER(SOYADI)"_s + like;
+    }
+    sql += u" ORDER BY KARTNO, SIRA"_s;
+    UnitOfWork uow(db);
+    QSqlQuery query = uow.prepare(sql);
+    query.setForwardOnly(true);
+    if (!typed.isEmpty()) {
+        const QString pattern = containsPattern(typed);
+        for (int i = 0; i < 3; ++i)
+            query.addBindValue(pattern);
+    }
+    if (!uow.exec(query)) {
+        if (error)
+            *error = uow.errorText();
+        return std::nullopt;
+    }
+    while (query.next())
+        persons.append({query.value(0), query.value(1), query.value(2).toString(),
+                        query.value(3).toString()});
+    return persons;
+}
+
+} // namespace RegisterQuickSearch

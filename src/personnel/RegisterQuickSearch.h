@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// One line of the register's search list ("No", "Adı", "Soyadı").
+struct RegisterPerson
+{
+    QVariant sira; // KART.SIRA, the person's own number
+    QVariant kartNo;
+    QString adi;
+    QString soyadi;
+
+    bool operator==(const RegisterPerson &) const = default;
+};
+
+// The register's quick search ("Arama"): the persons whose card number, first name or surname
+// contains the typed text, in card-number order; everybody for an empty text. The text is forced
+// to upper case by Turkish rules and matched literally, whatever characters it holds.
+namespace RegisterQuickSearch {
+
+// Upper case by Turkish rules: i becomes İ, ı becomes I.
+QString turkishUpper(const QString &text);
+
+// The LIKE pattern for a typed text: upper-cased, with the escape character, '%' and '_'
+// escaped, between two '%'. Used with ESCAPE '\'.
+QString containsPattern(const QString &typed);
+
+// The matching persons. Empty optional with the database's message in `error` when the read
+// fails.
+std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString &typed,
+                                          QString *error = nullptr);
+
+} // namespace RegisterQuickSearch

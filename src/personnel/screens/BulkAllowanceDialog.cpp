@@ -1,0 +1,220 @@
+#include "BulkAllowanceDialog.h"
+
+#include "DefinitionLists.h"
+#include "Dialogs.h"
+#include "EnterAsTab.h"
+#include "PickList.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kCaption = u"Toplu Tuvalet Hakkı Ver"_s;
+// Rows written before the window answers again; short enough to keep it responsive.
+constexpr int kStepMs = 40;
+
+QLineEdit *textInput(const QString &name, int maxLength, const QString &placeholder,
+                     QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    edit->setPlaceholderText(placeholder);
+    return edit;
+}
+} // namespace
+
+BulkAllowanceDialog::BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent)
+    , m_dialogs(dialogs)
+    , m_db(db)
+    , m_grant(db)
+    , m_writer(new QTimer(this))
+{
+    setWindowTitle(kCaption);
+    auto *title = new QLabel(kCaption, this);
+    title->setObjectName(u"titleStrip"_s);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+
+    auto *tabs = new QTabWidget(this);
+    auto *page = new QWidget(tabs);
+    tabs->addTab(page, kCaption);
+    m_fromDate = textInput(u"fromDateEdit"_s, 10, u"gg.aa.yyyy"_s, page);
+    m_toDate = textInput(u"toDateEdit"_s, 10, u"gg.aa.yyyy"_s, page);
+    m_firstCardNo = textInput(u"firstCardNoEdit"_s, 11, QString(), page);
+    m_lastCardNo = textInput(u"lastCardNoEdit"_s, 11, QString(), page);
+    // The second box of the range has no label of its own.
+    m_lastCardNo->setAccessibleName(u"Personel No"_s);
+    m_firstCardNo->setAccessibleDescription(u"başlangıç"_s);
+    m_lastCardNo->setAccessibleDescription(u"bitiş"_s);
+    m_account = PickList::create(u"accountCombo"_s, u"Öğün Adı"_s, page);
+    m_company = PickList::create(u"companyCombo"_s, u"Şirket Adı"_s, page);
+    m_department = PickList::create(u"departmentCombo"_s, u"Departman Adı"_s, page);
+    m_section = PickList::create(u"sectionCombo"_s, u"Bölüm Adı"_s, page);
+    m_group = PickList::create(u"groupCombo"_s, u"Grup Adı"_s, page);
+    m_amount = new QSpinBox(page);
+    m_amount->setObjectName(u"amountSpin"_s);
+    m_amount->setRange(0, 9999);
+    m_amount->setValue(1);
+
+    auto *range = new QHBoxLayout;
+    range->addWidget(m_firstCardNo);
+    range->addWidget(m_lastCardNo);
+    auto *form = new QFormLayout(page);
+    form->addRow(u"Tarihinden"_s, m_fromDate);
+    form->addRow(u"Tarihine"_s, m_toDate);
+    form->addRow(u"Personel No"_s, range);
+    form->addRow(u"Hesap Adı"_s, m_account);
+    form->addRow(u"Şirketi"_s, m_company);
+    form->addRow(u"Departman"_s, m_department);
+    form->addRow(u"Bölüm"_s, m_section);
+    form->addRow(u"Grubu"_s, m_group);
+    form->addRow(u"Miktar"_s, m_amount);
+    // A row of boxes gets no buddy from the form: the first box takes the label.
+    if (auto *label = qobject_cast<QLabel *>(form->labelForField(range)))
+        label->setBuddy(m_firstCardNo);
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(u"progressBar"_s);
+    m_progress->setAccessibleName(u"İşlem Durumu"_s);
+    m_progress->setVisible(false);
+    m_start = new QPushButton(u"İşlemi Başlat"_s, this);
+    m_start->setObjectName(u"startButton"_s);
+    m_start->setAutoDefault(false);
+    m_close = new QPushButton(u"Kapat"_s, this);
+    m_close->setObjectName(u"closeButton"_s);
+    m_close->setAutoDefault(false);
+    connect(m_start, &QPushButton::clicked, this, &BulkAllowanceDialog::startGrant);
+    connect(m_close, &QPushButton::clicked, this, &BulkAllowanceDialog::reject);
+    connect(m_writer, &QTimer::timeout, this, &BulkAllowanceDialog::writeStep);
+    m_writer->setInterval(0);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_progress, 1);
+    bottom->addWidget(m_start);
+    bottom->addWidget(m_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addWidget(tabs, 1);
+    layout->addLayout(bottom);
+
+    EnterAsTabFilter::install(this);
+    loadPickLists();
+}
+
+void BulkAllowanceDialog::grant(const QSqlDatabase &db, Dialogs &dialogs, QWidget *parent)
+{
+    BulkAllowanceDialog dialog(db, dialogs, parent);
+    dialog.exec();
+}
+
+void BulkAllowanceDialog::loadPickLists()
+{
+    using DefinitionLists::List;
+    const std::pair<QComboBox *, List> lists[] = {
+        {m_account, List::Accounts},       {m_company, List::Companies},
+        {m_department, List::Departments}, {m_section, List::Sections},
+        {m_group, List::Groups},
+    };
+    for (const auto &[box, list] : lists) {
+        QString error;
+        const auto names = DefinitionLists::names(m_db, list, &error);
+        if (!names) {
+            m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
+            return;
+        }
+        PickList::setNames(box, *names);
+    }
+}
+
+BulkAllowanceInput BulkAllowanceDialog::input() const
+{
+    BulkAllowanceInput in;
+    in.fromDate = m_fromDate->text();
+    in.toDate = m_toDate->text();
+    in.firstCardNo = m_firstCardNo->text();
+    in.lastCardNo = m_lastCardNo->text();
+    in.account = PickList::chosen(m_account);
+    in.company = PickList::chosen(m_company);
+    in.department = PickList::chosen(m_department);
+    in.section = PickList::chosen(m_section);
+    in.group = PickList::chosen(m_group);
+    in.amount = m_amount->value();
+    return in;
+}
+
+bool BulkAllowanceDialog::isWriting() const
+{
+    return m_writer->isActive();
+}
+
+void BulkAllowanceDialog::reject()
+{
+    if (!isWriting())
+        QDialog::reject();
+}
+
+void BulkAllowanceDialog::startGrant()
+{
+    if (isWriting())
+        return;
+    QString error;
+    if (!m_grant.start(input(), &error)) {
+        m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, error);
+        return;
+    }
+    m_progress->setRange(0, int(m_grant.total()));
+    m_progress->setValue(0);
+    setWriting(true);
+}
+
+void BulkAllowanceDialog::writeStep()
+{
+    QElapsedTimer step;
+    step.start();
+    QString error;
+    bool ok = true;
+    while (ok && !m_grant.isDone() && step.elapsed() < kStepMs)
+        ok = m_grant.writeNext(&error);
+    m_progress->setValue(int(m_grant.written()));
+    if (!ok) {
+        setWriting(false);
+        m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
+        return;
+    }
+    if (m_grant.isDone()) {
+        setWriting(false);
+        accept();
+    }
+}
+
+void BulkAllowanceDialog::setWriting(bool writing)
+{
+    for (QWidget *input : findChildren<QWidget *>()) {
+        if (input != m_progress && (qobject_cast<QLineEdit *>(input)
+                                    || qobject_cast<QComboBox *>(input)
+                                    || qobject_cast<QSpinBox *>(input)))
+            input->setEnabled(!writing);
+    }
+    m_start->setEnabled(!writing);
+    m_close->setEnabled(!writing);
+    m_progress->setVisible(writing || m_grant.written() > 0);
+    if (writing)
+        m_writer->start();
+    else
+        m_writer->stop();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "BulkAllowance.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+class Dialogs;
+class QComboBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTimer;
+
+// "Toplu Tuvalet Hakkı Ver": one allowance row for every person that matches the filters. The
+// rows are written in steps between which the window keeps answering, with a progress bar;
+// the screen closes when the last row is committed.
+class BulkAllowanceDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent = nullptr);
+
+    // Shows the screen modally.
+    static void grant(const QSqlDatabase &db, Dialogs &dialogs, QWidget *parent);
+
+    bool isWriting() const;
+    // While rows are being written the screen cannot be left: every row written stays, and the
+    // operator sees the grant through to its end.
+    void reject() override;
+
+private:
+    void loadPickLists();
+    BulkAllowanceInput input() const;
+    void startGrant();
+    void writeStep();
+    void setWriting(bool writing);
+
+    Dialogs &m_dialogs;
+    QSqlDatabase m_db;
+    BulkAllowance m_grant;
+    QTimer *m_writer;
+    QLineEdit *m_fromDate;
+    QLineEdit *m_toDate;
+    QLineEdit *m_firstCardNo;
+    QLineEdit *m_lastCardNo;
+    QComboBox *m_account;
+    QComboBox *m_company;
+    QComboBox *m_department;
+    QComboBox *m_section;
+    QComboBox *m_group;
+    QSpinBox *m_amount;
+    QProgressBar *m_progress;
+    QPushButton *m_start;
+    QPushButton *m_close;
+};

@@ -1,0 +1,94 @@
+#include "PersonnelFixture.h"
+#include "RegisterQuickSearch.h"
+
+class TestRegisterQuickSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void finds_data();
+    void finds();
+    void pattern_data();
+    void pattern();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestRegisterQuickSearch::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY(m_db->isValid());
+    using PersonnelFixture::Person;
+    // Inserted out of card-number order; names in the case the imports bring them in.
+    const QList<Person> persons{
+        {1, 75, u"AYŞE"_s, u"YILMAZ"_s},
+        {2, 12, u"MEHMET"_s, u"DEMİR"_s},
+        {3, 305, u"İSMAİL"_s, u"KAYA"_s},
+        {4, 40, u"IŞIL"_s, u"ŞAHİN"_s},
+        {5, 8, u"Zeynep"_s, u"Öztürk"_s},
+        {6, 61, u"%100"_s, u"O'NEİL"_s},
+        {7, 62, u"A_B"_s, u"C\\D"_s},
+        {8, 9, u"AB5"_s, u"X"_s},
+        {9, 63, u"AXB"_s, u"CD"_s},
+    };
+    for (const Person &p : persons)
+        QVERIFY(PersonnelFixture::addPerson(*m_db, p));
+}
+
+void TestRegisterQuickSearch::finds_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QList<int>>("kartNos");
+    QTest::newRow("empty: everybody in card-number order")
+        << QString() << QList<int>{8, 9, 12, 40, 61, 62, 63, 75, 305};
+    QTest::newRow("digit 5: numbers and names") << u"5"_s << QList<int>{9, 75, 305};
+    QTest::newRow("digits inside numbers and names") << u"0"_s << QList<int>{40, 61, 305};
+    QTest::newRow("first name, typed lower case") << u"ayş"_s << QList<int>{75};
+    QTest::newRow("dotted i upper-cases to İ") << u"ismail"_s << QList<int>{305};
+    QTest::newRow("dotless ı upper-cases to I") << u"ışıl"_s << QList<int>{40};
+    QTest::newRow("surname") << u"şah"_s << QList<int>{40};
+    QTest::newRow("mixed-case name found") << u"zeyn"_s << QList<int>{8};
+    QTest::newRow("percent is literal") << u"%"_s << QList<int>{61};
+    QTest::newRow("percent then digits") << u"%10"_s << QList<int>{61};
+    QTest::newRow("quote is literal") << u"o'n"_s << QList<int>{61};
+    QTest::newRow("underscore is literal") << u"A_B"_s << QList<int>{62};
+    QTest::newRow("backslash is literal") << u"C\\D"_s << QList<int>{62};
+    QTest::newRow("escape then letter") << u"\\D"_s << QList<int>{62};
+    QTest::newRow("nobody") << u"QQ"_s << QList<int>{};
+    QTest::newRow("forty characters of wildcards") << QString(40, u'%') << QList<int>{};
+    QTest::newRow("longer than any column") << QString(41, u'A') << QList<int>{};
+    QTest::newRow("a character the database cannot hold") << u"✓"_s << QList<int>{};
+}
+
+void TestRegisterQuickSearch::finds()
+{
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, kartNos);
+    QString error;
+    const auto persons = RegisterQuickSearch::find(m_db->db(), typed, &error);
+    QVERIFY2(persons, qPrintable(error));
+    QList<int> found;
+    for (const RegisterPerson &p : *persons)
+        found << p.kartNo.toInt();
+    QCOMPARE(found, kartNos);
+}
+
+void TestRegisterQuickSearch::pattern_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("letters") << u"ayşe"_s << u"%AYŞE%"_s;
+    QTest::newRow("Turkish i") << u"iı"_s << u"%İI%"_s;
+    QTest::newRow("wildcards and escape") << u"a%b_c\\"_s << u"%A\\%B\\_C\\\\%"_s;
+}
+
+void TestRegisterQuickSearch::pattern()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, pattern);
+    QCOMPARE(RegisterQuickSearch::containsPattern(typed), pattern);
+}
+
+QTEST_GUILESS_MAIN(TestRegisterQuickSearch)
+#include "tst_registerquicksearch.moc"
