@@ -133,9 +133,24 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
     for (int i = 0; i < commands.size(); ++i) {
         const auto screen = commands.at(i).screen;
         if (screen == CommandMap::Screen::TerminalSettings
-            || screen == CommandMap::Screen::Institution)
+            || screen == CommandMap::Screen::Institution
+            || screen == CommandMap::Screen::BulkAllowance)
             QVERIFY2(window->commandAction(i)->isEnabled(), qPrintable(commands.at(i).text));
     }
+    // The bulk allowance opens from its command as a modal screen and leaves without writing.
+    QString opened;
+    QTimer::singleShot(0, window.get(), [&opened] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->windowTitle();
+            modal->findChild<QPushButton *>(u"closeButton"_s)->click();
+        }
+    });
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).screen == CommandMap::Screen::BulkAllowance)
+            window->commandAction(i)->trigger();
+    }
+    QCOMPARE(opened, u"Toplu Tuvalet Hakkı Ver"_s);
+    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
     TerminalGridModel *terminals = window->terminalModel();
     QCOMPARE(terminals->data(terminals->index(0, TerminalGridModel::Durumu)).toString(),
              u"Bağlandı"_s);
