@@ -4,6 +4,8 @@
 
 #include <QStringEncoder>
 
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace RegisterQuickSearch {
@@ -46,12 +48,14 @@ QString containsPattern(const QString &typed)
 }
 
 std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString &typed,
-                                          QString *error)
+                                          QString *error, int skip, int count)
 {
     QList<RegisterPerson> persons;
-    if (typed.size() > kLongestName || !fitsTheColumns(typed))
+    if (typed.size() > kLongestName || !fitsTheColumns(typed) || count == 0)
         return persons;
-    QString sql = u"SELECT SIRA, KARTNO, ADI, SOYADI FROM KART"_s;
+    const bool page = count > 0 || skip > 0;
+    QString sql = page ? u"SELECT FIRST ? SKIP ? SIRA, KARTNO, ADI, SOYADI FROM KART"_s
+                       : u"SELECT SIRA, KARTNO, ADI, SOYADI FROM KART"_s;
     if (!typed.isEmpty()) {
         // The pattern is cast wide enough for a fully escaped text; left to itself the server
         // would give it the length of the column it is matched against.
@@ -64,6 +68,10 @@ std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString 
     UnitOfWork uow(db);
     QSqlQuery query = uow.prepare(sql);
     query.setForwardOnly(true);
+    if (page) {
+        query.addBindValue(count > 0 ? count : std::numeric_limits<int>::max());
+        query.addBindValue(std::max(0, skip));
+    }
     if (!typed.isEmpty()) {
         const QString pattern = containsPattern(typed);
         for (int i = 0; i < 3; ++i)

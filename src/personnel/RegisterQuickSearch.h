@@ -30,9 +30,11 @@ QString turkishUpper(const QString &text);
 // escaped, between two '%'. Used with ESCAPE '\'.
 QString containsPattern(const QString &typed);
 
-// The matching persons. Empty optional with the database's message in `error` when the read
-// fails.
+// The matching persons: all of them, or `count` of them from the `skip`-th on, so that a list
+// can read a screenful at a time. Empty optional with the database's message in `error` when
+// the read fails.
 std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString &typed,
-                                          QString *error = nullptr);
+                                          QString *error = nullptr, int skip = 0,
+                                          int count = -1);
 
 } // namespace RegisterQuickSearch

@@ -8,12 +8,24 @@ private slots:
     void initTestCase();
     void finds_data();
     void finds();
+    void pages_data();
+    void pages();
     void pattern_data();
     void pattern();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
 };
+
+namespace {
+QList<int> cardNumbers(const QList<RegisterPerson> &persons)
+{
+    QList<int> numbers;
+    for (const RegisterPerson &p : persons)
+        numbers << p.kartNo.toInt();
+    return numbers;
+}
+} // namespace
 
 void TestRegisterQuickSearch::initTestCase()
 {
@@ -68,10 +80,33 @@ void TestRegisterQuickSearch::finds()
     QString error;
     const auto persons = RegisterQuickSearch::find(m_db->db(), typed, &error);
     QVERIFY2(persons, qPrintable(error));
-    QList<int> found;
-    for (const RegisterPerson &p : *persons)
-        found << p.kartNo.toInt();
-    QCOMPARE(found, kartNos);
+    QCOMPARE(cardNumbers(*persons), kartNos);
+}
+
+void TestRegisterQuickSearch::pages_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("skip");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("kartNos");
+    QTest::newRow("first screenful") << QString() << 0 << 3 << QList<int>{8, 9, 12};
+    QTest::newRow("further on") << QString() << 3 << 3 << QList<int>{40, 61, 62};
+    QTest::newRow("past the end") << QString() << 8 << 3 << QList<int>{305};
+    QTest::newRow("skip alone reads the rest") << QString() << 7 << -1 << QList<int>{75, 305};
+    QTest::newRow("a page of the matches") << u"5"_s << 1 << 1 << QList<int>{75};
+    QTest::newRow("none asked") << QString() << 0 << 0 << QList<int>{};
+}
+
+void TestRegisterQuickSearch::pages()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, skip);
+    QFETCH(int, count);
+    QFETCH(QList<int>, kartNos);
+    QString error;
+    const auto persons = RegisterQuickSearch::find(m_db->db(), typed, &error, skip, count);
+    QVERIFY2(persons, qPrintable(error));
+    QCOMPARE(cardNumbers(*persons), kartNos);
 }
 
 void TestRegisterQuickSearch::pattern_data()

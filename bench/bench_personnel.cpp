@@ -1,0 +1,174 @@
+// The bulk allowance against bare insert-and-commit, and the register's quick search keystroke
+// by keystroke, on a register of twenty thousand persons.
+//
+//   bench_personnel [--people N] [--search-only]
+//
+// The database is made in a temporary folder under /tmp.
+
+#include "BenchDatabase.h"
+#include "BulkAllowance.h"
+#include "RegisterQuickSearch.h"
+#include "UnitOfWork.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTime>
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QTextStream out(stdout);
+// The rows a register list shows at once, and reads at a time.
+constexpr int kScreenful = 100;
+
+const QStringList kFirstNames{u"AYŞE"_s,   u"MEHMET"_s, u"İSMAİL"_s, u"IŞIL"_s,  u"ZEYNEP"_s,
+                              u"MUSTAFA"_s, u"FATMA"_s,  u"ALİ"_s,    u"EMİNE"_s, u"HÜSEYİN"_s};
+const QStringList kSurnames{u"YILMAZ"_s, u"KAYA"_s,  u"DEMİR"_s, u"ŞAHİN"_s, u"ÇELİK"_s,
+                            u"YILDIZ"_s, u"AYDIN"_s, u"ÖZTÜRK"_s, u"ARSLAN"_s, u"DOĞAN"_s};
+
+bool fill(QSqlDatabase &db, int people)
+{
+    UnitOfWork uow(db);
+    QSqlQuery insert = uow.prepare(u"INSERT INTO KART (SIRA, UYENO, KARTNO, ADI, SOYADI, SIRKETI,"
+                                   " GRUBU) VALUES (?, ?, ?, ?, ?, 'Velindo', ?)"_s);
+    for (int i = 1; i <= people; ++i) {
+        insert.bindValue(0, double(i));
+        insert.bindValue(1, QString::number(i));
+        insert.bindValue(2, i);
+        insert.bindValue(3, kFirstNames.at(i % kFirstNames.size()));
+        insert.bindValue(4, kSurnames.at((i / 10) % kSurnames.size()));
+        insert.bindValue(5, i % 2 ? u"A Grubu"_s : u"B Grubu"_s);
+        if (!uow.exec(insert))
+            break;
+    }
+    const bool account = uow.exec(u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS)"
+                                  " VALUES (1, 'Sabah', '08:00:00', '12:00:00')"_s);
+    if (!account || !uow.commit()) {
+        out << "fill failed: " << uow.errorText() << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+struct Timing
+{
+    std::vector<double> ms;
+    double totalMs = 0;
+    void add(double value)
+    {
+        ms.push_back(value);
+        totalMs += value;
+    }
+    double rate() const { return totalMs > 0 ? 1000.0 * double(ms.size()) / totalMs : 0; }
+    double percentile(double p)
+    {
+        std::sort(ms.begin(), ms.end());
+        return ms.empty() ? 0 : ms[size_t(p * double(ms.size() - 1))];
+    }
+};
+
+// The same row the grant writes, with nothing read before it.
+bool bareInsert(QSqlDatabase &db, int kartId)
+{
+    UnitOfWork uow(db);
+    return uow.exec(u"INSERT INTO HAKEDIS (KARTID, BASTAR, BITTAR, OGUNADI, BASSAAT, BITSAAT,"
+                    " MIKTAR) VALUES (?, ?, ?, 'Bare', ?, ?, 1)"_s,
+                    {kartId, QDate(2024, 3, 1), QDate(2024, 3, 31), QTime(8, 0), QTime(12, 0)})
+           && uow.commit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption peopleOption(u"people"_s, u"persons in the register"_s, u"N"_s,
+                                          u"20000"_s);
+    const QCommandLineOption searchOnlyOption(u"search-only"_s, u"skip the bulk allowance"_s);
+    parser.addOptions({peopleOption, searchOnlyOption});
+    parser.addHelpOption();
+    parser.process(app);
+    const int people = std::max(1, parser.value(peopleOption).toInt());
+
+    QTemporaryDir folder(QDir::tempPath() + u"/velindo-bench-XXXXXX"_s);
+    QSqlDatabase db = createBenchDatabase(folder.filePath(u"DERNAMO.GDB"_s), out);
+    if (!db.isOpen() || !fill(db, people))
+        return 1;
+    out << Qt::fixed << qSetRealNumberPrecision(1);
+
+    // Blocks of each kind in turn, so that both rates see the same state of the disk.
+    BulkAllowance grant(db);
+    BulkAllowanceInput input;
+    input.fromDate = u"01.03.2024"_s;
+    input.toDate = u"31.03.2024"_s;
+    input.account = u"Sabah"_s;
+    QElapsedTimer t;
+    t.start();
+    QString error;
+    if (!grant.start(input, &error)) {
+        out << error << Qt::endl;
+        return 1;
+    }
+    const double selectMs = double(t.nsecsElapsed()) / 1e6;
+    Timing granted, bare;
+    int failures = 0;
+    const int block = 500;
+    while (!parser.isSet(searchOnlyOption) && !grant.isDone()) {
+        for (int i = 0; i < block && !grant.isDone(); ++i) {
+            t.start();
+            if (!grant.writeNext(&error))
+                ++failures;
+            granted.add(double(t.nsecsElapsed()) / 1e6);
+        }
+        for (int i = 0; i < block; ++i) {
+            t.start();
+            if (!bareInsert(db, i))
+                ++failures;
+            bare.add(double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    out << "Register: " << people << " persons" << Qt::endl;
+    if (!parser.isSet(searchOnlyOption)) {
+        out << "Bulk allowance: selection " << selectMs << " ms, " << granted.rate()
+            << " rows/s, whole grant " << granted.totalMs / 1000.0 << " s" << Qt::endl;
+        out << "Bare insert and commit: " << bare.rate() << " rows/s (grant at "
+            << 100.0 * granted.rate() / bare.rate() << " % of bare)" << Qt::endl;
+    }
+
+    // Typing into "Arama", a screenful read per keystroke: every prefix of each word is one keystroke, and clearing the box.
+    Timing keystrokes;
+    for (const QString &word : {u"12345"_s, u"ayşe"_s, u"şahin"_s, u"hüseyin"_s, u"%_x"_s}) {
+        for (qsizetype n = 1; n <= word.size(); ++n) {
+            t.start();
+            const auto found = RegisterQuickSearch::find(db, word.left(n), &error, 0, kScreenful);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            if (!found)
+                ++failures;
+            keystrokes.add(ms);
+            out << "  \"" << word.left(n) << "\": " << (found ? found->size() : -1) << " persons, "
+                << ms << " ms" << Qt::endl;
+        }
+    }
+    t.start();
+    const auto everybody = RegisterQuickSearch::find(db, QString(), &error, 0, kScreenful);
+    const double clearMs = double(t.nsecsElapsed()) / 1e6;
+    t.start();
+    const auto all = RegisterQuickSearch::find(db, u"a"_s, &error);
+    const double allMs = double(t.nsecsElapsed()) / 1e6;
+    out << "Quick search: median " << keystrokes.percentile(0.5) << " ms, slowest "
+        << keystrokes.percentile(1.0) << " ms per keystroke (goal well under 100 ms); cleared "
+        << (everybody ? everybody->size() : -1) << " persons in " << clearMs << " ms" << Qt::endl;
+    out << "  (read whole instead of a screenful: \"a\" gives " << (all ? all->size() : -1)
+        << " persons in " << allMs << " ms)" << Qt::endl;
+    if (failures)
+        out << failures << " failures; last: " << error << Qt::endl;
+    return failures ? 1 : 0;
+}
