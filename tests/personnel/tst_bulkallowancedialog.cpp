@@ -22,6 +22,7 @@ private slots:
     void grantsWhileTheWindowAnswers();
     void badInputKeepsTheScreenOpen_data();
     void badInputKeepsTheScreenOpen();
+    void failureWhileWritingSaysHowFarItGot();
     void closeWritesNothing();
 
 private:
@@ -193,6 +194,28 @@ void TestBulkAllowanceDialog::badInputKeepsTheScreenOpen()
     QVERIFY(finished.isEmpty());
     QVERIFY(child<QPushButton>(&dialog, u"startButton"_s)->isEnabled());
     QCOMPARE(child<QLineEdit>(&dialog, u"firstCardNoEdit"_s)->text(), firstNo);
+    QCOMPARE(allowanceRows(), 0);
+}
+
+void TestBulkAllowanceDialog::failureWhileWritingSaysHowFarItGot()
+{
+    BulkAllowanceDialog dialog(m_db->db(), m_dialogs);
+    dialog.show();
+    fill(dialog, u"01.03.2024"_s, u"31.03.2024"_s, u"Sabah"_s);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    child<QPushButton>(&dialog, u"startButton"_s)->click();
+    QVERIFY(dialog.isWriting());
+    // The account goes away after the check, before the first row is written.
+    QVERIFY(m_db->exec(u"DELETE FROM OGUNTANIM WHERE OGUNADI = 'Sabah'"_s));
+    while (dialog.isWriting())
+        QCoreApplication::processEvents();
+    QCOMPARE(m_dialogs.texts(),
+             QStringList{u"5 personelden 0 personele hak verildi; işlem durduruldu.\r\"Sabah\""
+                         " adında bir hesap tanımı bulunamadı; hak verilmedi."_s});
+    QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Critical);
+    QVERIFY(finished.isEmpty());
+    QVERIFY(child<QPushButton>(&dialog, u"closeButton"_s)->isEnabled());
+    QVERIFY(child<QComboBox>(&dialog, u"accountCombo"_s)->isEnabled());
     QCOMPARE(allowanceRows(), 0);
 }
 

@@ -193,7 +193,12 @@ void BulkAllowanceDialog::writeStep()
     m_progress->setValue(int(m_grant.written()));
     if (!ok) {
         setWriting(false);
-        m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
+        // Starting again would give the persons before a second row: say how far it got.
+        m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s,
+                          u"%1 personelden %2 personele hak verildi; işlem durduruldu.\r%3"_s
+                              .arg(m_grant.total())
+                              .arg(m_grant.written())
+                              .arg(error));
         return;
     }
     if (m_grant.isDone()) {
