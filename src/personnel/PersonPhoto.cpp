@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kWidth = 200;
 constexpr int kQuality = 40;
+// A photograph is a few hundred kilobytes; a bigger file is not read into memory at all.
+constexpr qint64 kLargestFile = 32 * 1024 * 1024;
 
 QImage throughJpeg(const QImage &image)
 {
@@ -72,7 +74,7 @@ Loaded loadJpeg(const QString &fileName)
     QString error;
     const QString bitmapFile = JpegToThumbnailBitmap(copy, &error);
     if (bitmapFile.isEmpty())
-        return failed(u"Resim okunamadı: %1"_s.arg(fileName));
+        return failed(error.replace(copy, fileName));
     const QImage thumbnail = readImage(bitmapFile, "BMP", &error);
     if (thumbnail.isNull())
         return failed(error);
@@ -117,7 +119,12 @@ Kind kindOf(const QString &fileName)
 
 Loaded load(const QString &fileName)
 {
-    switch (kindOf(fileName)) {
+    const Kind kind = kindOf(fileName);
+    if (kind != Kind::Ignored && QFileInfo(fileName).size() > kLargestFile)
+        return failed(u"Resim dosyası çok büyük (en fazla %1 MB): %2"_s
+                          .arg(kLargestFile / (1024 * 1024))
+                          .arg(fileName));
+    switch (kind) {
     case Kind::Jpeg:
         return loadJpeg(fileName);
     case Kind::Bitmap:

@@ -21,6 +21,7 @@ private slots:
     void load_data();
     void load();
     void unreadableFileFails();
+    void hugeFileIsNotRead();
 
 private:
     QTemporaryDir m_dir;
@@ -138,6 +139,19 @@ void TestPersonPhoto::unreadableFileFails()
         QVERIFY2(loaded.error.startsWith(u"Resim okunamadı: "_s), qPrintable(loaded.error));
         QVERIFY(!QFile::exists(m_dir.filePath(u"bozuk.bmp"_s)) || name.endsWith(u".bmp"_s));
     }
+}
+
+void TestPersonPhoto::hugeFileIsNotRead()
+{
+    // Sparse: the size is there without the disk space.
+    const QString path = m_dir.filePath(u"dev.jpg"_s);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(qint64(33) * 1024 * 1024));
+    file.close();
+    const PersonPhoto::Loaded loaded = PersonPhoto::load(path);
+    QCOMPARE(loaded.status, PersonPhoto::Loaded::Status::Failed);
+    QCOMPARE(loaded.error, u"Resim dosyası çok büyük (en fazla 32 MB): "_s + path);
 }
 
 QTEST_GUILESS_MAIN(TestPersonPhoto)
