@@ -83,6 +83,16 @@ bool BulkAllowance::start(const BulkAllowanceInput &input, QString *error)
 {
     m_persons.clear();
     m_next = 0;
+    if (!takeInput(input, error))
+        return false;
+    UnitOfWork uow(m_db);
+    QVariant windowStart, windowEnd;
+    return readWindow(uow, m_account, &windowStart, &windowEnd, error)
+           && selectPersons(uow, input, error);
+}
+
+bool BulkAllowance::takeInput(const BulkAllowanceInput &input, QString *error)
+{
     const auto fail = [error](const QString &text) {
         if (error)
             *error = text;
@@ -97,15 +107,18 @@ bool BulkAllowance::start(const BulkAllowanceInput &input, QString *error)
     const std::optional<QDate> to = parseDate(input.toDate);
     if (!to)
         return fail(badDateText(u"Tarihine"_s, input.toDate));
-    std::optional<int> firstNo, lastNo;
-    for (const QString *text : {&input.firstCardNo, &input.lastCardNo}) {
-        if (text->trimmed().isEmpty())
+    const std::pair<const QString &, std::optional<int> &> cardNos[] = {
+        {input.firstCardNo, m_firstCardNo},
+        {input.lastCardNo, m_lastCardNo},
+    };
+    for (const auto &[text, number] : cardNos) {
+        number.reset();
+        if (text.trimmed().isEmpty())
             continue;
-        const std::optional<int> number = parseCardNo(*text);
+        number = parseCardNo(text);
         if (!number)
             return fail(u"\"Personel No\" alanına bir tam sayı yazınız: \"%1\" sayı değil."_s
-                            .arg(text->trimmed()));
-        (text == &input.firstCardNo ? firstNo : lastNo) = number;
+                            .arg(text.trimmed()));
     }
     if (input.amount < 0)
         return fail(u"\"Miktar\" sıfırdan küçük olamaz."_s);
@@ -113,47 +126,51 @@ bool BulkAllowance::start(const BulkAllowanceInput &input, QString *error)
     m_to = *to;
     m_account = input.account;
     m_amount = input.amount;
-    {
-        UnitOfWork uow(m_db);
-        QVariant windowStart, windowEnd;
-        if (!readWindow(uow, m_account, &windowStart, &windowEnd, error))
-            return false;
-    }
+    return true;
+}
 
+bool BulkAllowance::selectPersons(UnitOfWork &uow, const BulkAllowanceInput &input,
+                                  QString *error)
+{
     // Only fixed fragments go into the text; every value typed or picked is bound.
     QString sql = u"SELECT SIRA FROM KART WHERE SIRA IS NOT NULL"_s;
     QVariantList values;
-    if (firstNo && lastNo) {
+    if (m_firstCardNo && m_lastCardNo) {
         sql += u" AND KARTNO BETWEEN ? AND ?"_s;
-        values << *firstNo << *lastNo;
+        values << *m_firstCardNo << *m_lastCardNo;
     }
-    const std::pair<const QString *, QString> filters[] = {
-        {&input.company, u"SIRKETI"_s},
-        {&input.department, u"DEPARTMANI"_s},
-        {&input.section, u"BOLUMU"_s},
-        {&input.group, u"GRUBU"_s},
+    const std::pair<const QString &, QString> filters[] = {
+        {input.company, u"SIRKETI"_s},
+        {input.department, u"DEPARTMANI"_s},
+        {input.section, u"BOLUMU"_s},
+        {input.group, u"GRUBU"_s},
     };
     for (const auto &[value, column] : filters) {
-        if (!value->isEmpty()) {
+        if (!value.isEmpty()) {
             sql += u" AND %1 = ?"_s.arg(column);
-            values << *value;
+            values << value;
         }
     }
     // Read whole before the first row is written: each commit would close an open cursor.
-    UnitOfWork uow(m_db);
     QSqlQuery query = uow.prepare(sql);
     query.setForwardOnly(true);
     for (const QVariant &value : std::as_const(values))
         query.addBindValue(value);
-    if (!uow.exec(query))
-        return fail(uow.errorText());
+    if (!uow.exec(query)) {
+        if (error)
+            *error = uow.errorText();
+        return false;
+    }
     QList<int> persons;
     while (query.next()) {
         const double sira = query.value(0).toDouble();
         if (!std::isfinite(sira) || std::llround(sira) < std::numeric_limits<int>::min()
-            || std::llround(sira) > std::numeric_limits<int>::max())
-            return fail(u"Personel sıra numarası (%1) hak kaydına yazılamayacak kadar büyük."_s
-                            .arg(query.value(0).toString()));
+            || std::llround(sira) > std::numeric_limits<int>::max()) {
+            if (error)
+                *error = u"Personel sıra numarası (%1) hak kaydına yazılamayacak kadar büyük."_s
+                             .arg(query.value(0).toString());
+            return false;
+        }
         persons.append(int(std::llround(sira)));
     }
     m_persons = std::move(persons);

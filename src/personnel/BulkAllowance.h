@@ -5,6 +5,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+
+class UnitOfWork;
+
 // What the operator filled in on "Toplu Tuvalet Hakkı Ver", as typed. An empty text is an
 // unused filter.
 struct BulkAllowanceInput
@@ -47,11 +51,16 @@ public:
     static QString missingInputText();
 
 private:
+    bool takeInput(const BulkAllowanceInput &input, QString *error);
+    bool selectPersons(UnitOfWork &uow, const BulkAllowanceInput &input, QString *error);
+
     QSqlDatabase m_db;
     QDate m_from;
     QDate m_to;
     QString m_account;
     int m_amount = 1;
+    std::optional<int> m_firstCardNo;
+    std::optional<int> m_lastCardNo;
     QList<int> m_persons; // KART.SIRA of each selected person, in the server's order
     qsizetype m_next = 0;
 };
