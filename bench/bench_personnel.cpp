@@ -143,7 +143,8 @@ int main(int argc, char *argv[])
             << 100.0 * granted.rate() / bare.rate() << " % of bare)" << Qt::endl;
     }
 
-    // Typing into "Arama", a screenful read per keystroke: every prefix of each word is one keystroke, and clearing the box.
+    // Typing into "Arama", a screenful read per keystroke: every prefix of each word is one
+    // keystroke, and clearing the box.
     Timing keystrokes;
     for (const QString &word : {u"12345"_s, u"ayşe"_s, u"şahin"_s, u"hüseyin"_s, u"%_x"_s}) {
         for (qsizetype n = 1; n <= word.size(); ++n) {
