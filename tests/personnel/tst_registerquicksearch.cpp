@@ -61,6 +61,7 @@ void TestRegisterQuickSearch::finds_data()
     QTest::newRow("dotless ı upper-cases to I") << u"ışıl"_s << QList<int>{40};
     QTest::newRow("surname") << u"şah"_s << QList<int>{40};
     QTest::newRow("mixed-case name found") << u"zeyn"_s << QList<int>{8};
+    QTest::newRow("mixed-case surname, ö and ü") << u"öztürk"_s << QList<int>{8};
     QTest::newRow("percent is literal") << u"%"_s << QList<int>{61};
     QTest::newRow("percent then digits") << u"%10"_s << QList<int>{61};
     QTest::newRow("quote is literal") << u"o'n"_s << QList<int>{61};
