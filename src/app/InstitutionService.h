@@ -4,8 +4,12 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
+
 class Dialogs;
 class DataModule;
+class QObject;
+class RecordScreen;
 
 // One row of the institution list.
 struct InstitutionRow
@@ -35,12 +39,21 @@ public:
     static QString databaseFileFor(const QString &dataFolder, qint64 code);
     static QString odaValueFor(const QString &dataFolder, qint64 code);
 
-    // "Yeni Kayıt": inserts the next code with its ODA path and copies the database file there
-    // without overwriting. Returns the new code, or 0 when the row could not be inserted. The new
-    // row stays when only the copy fails; either way the operator is told what happened.
+    // Every column of KOOPERATIF the institution screen reads or writes.
+    static QStringList columns();
+
+    // The institution screen's records, on the data module's connection: numbered by BLGLKODU;
+    // "Yeni Kayıt" inserts the next code with its ODA path at once and then copies the database
+    // file there without overwriting. The new row stays when only the copy fails; either way the
+    // operator is told what happened.
+    std::unique_ptr<RecordScreen> records(QObject *parent = nullptr);
+
+    // "Yeni Kayıt" on the records: the new code, or 0 when the row could not be inserted.
     qint64 createInstitution();
 
 private:
+    void copyDatabaseFor(const QVariant &code) const;
+
     DataModule &m_dm;
     Dialogs &m_dialogs;
 };

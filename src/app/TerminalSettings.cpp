@@ -16,10 +16,50 @@ constexpr int kZkPort = 4370;
 constexpr int kSmackBioPort = 5005;
 } // namespace
 
+namespace {
+RecordScreen::Definition definition()
+{
+    RecordScreen::Definition d;
+    d.caption = kCaption;
+    d.table = u"BAGLANTI"_s;
+    d.keyColumn = u"SIRA"_s;
+    d.columns = TerminalSettings::columns();
+    d.insertAtOnce = true;
+    d.largestKey = std::numeric_limits<int>::max();
+    return d;
+}
+
+RecordScreen::Hooks hooks(Dialogs &dialogs)
+{
+    RecordScreen::Hooks h;
+    h.newRow = [](const QVariant &key) {
+        const int sira = key.toInt();
+        return QVariantMap{{u"SIRA"_s, sira},
+                           {u"BAGTIP"_s, u"Ethernet"_s},
+                           {u"BAUDRATE"_s, 115200},
+                           {u"MAKINENO"_s, sira},
+                           {u"CIHAZNO"_s, sira},
+                           {u"IPPORT"_s, QString::number(kZkPort)},
+                           {u"PORTNO"_s, u"Parmak İzi Okuyucu"_s},
+                           {u"PASSWORD"_s, u"ZKSOFTWARE"_s},
+                           {u"DURUMU"_s, u"Giriş"_s}};
+    };
+    // Every write sets the port from the family code, also the connection test's.
+    h.beforeWrite = [](QVariantMap &values) {
+        const int port = TerminalRules::ipPortFor(values.value(u"PASSWORD"_s).toString());
+        values.insert(u"IPPORT"_s, QString::number(port));
+    };
+    h.afterSave = [&dialogs](const QVariantMap &) {
+        dialogs.message(Dialogs::Icon::Information, kCaption, u"Bilgileri Kayıt Edildi"_s);
+    };
+    return h;
+}
+} // namespace
+
 TerminalSettings::TerminalSettings(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
                                    ZkTerminal &testControl, ZkTerminal &adminControl,
                                    SmackBioTerminal &smackBio)
-    : m_rows(std::move(db), u"BAGLANTI"_s, u"SIRA"_s, columns())
+    : m_records(std::move(db), dialogs, definition(), hooks(dialogs))
     , m_settings(settings)
     , m_dialogs(dialogs)
     , m_test(testControl)
@@ -35,68 +75,20 @@ QStringList TerminalSettings::columns()
             u"DURUMU"_s,   u"PASSWORD"_s};
 }
 
-int TerminalSettings::newRecord()
+QList<TerminalSettings::Message> TerminalSettings::toggleTest()
 {
-    const qint64 sira = m_rows.nextKey();
-    if (sira <= 0 || sira > std::numeric_limits<int>::max()) {
-        m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
-        return -1;
-    }
-    const QVariantMap values{{u"SIRA"_s, int(sira)},
-                             {u"BAGTIP"_s, u"Ethernet"_s},
-                             {u"BAUDRATE"_s, 115200},
-                             {u"MAKINENO"_s, int(sira)},
-                             {u"CIHAZNO"_s, int(sira)},
-                             {u"IPPORT"_s, QString::number(kZkPort)},
-                             {u"PORTNO"_s, u"Parmak İzi Okuyucu"_s},
-                             {u"PASSWORD"_s, u"ZKSOFTWARE"_s},
-                             {u"DURUMU"_s, u"Giriş"_s}};
-    if (!m_rows.insert(values)) {
-        m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
-        return -1;
-    }
-    return m_rows.count() - 1;
-}
-
-bool TerminalSettings::store(int index, QVariantMap &values)
-{
-    const int port = TerminalRules::ipPortFor(values.value(u"PASSWORD"_s).toString());
-    values.insert(u"IPPORT"_s, QString::number(port));
-    if (m_rows.update(index, values))
-        return true;
-    m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
-    return false;
-}
-
-bool TerminalSettings::save(int index, QVariantMap values)
-{
-    if (!store(index, values))
-        return false;
-    m_dialogs.message(Dialogs::Icon::Information, kCaption, u"Bilgileri Kayıt Edildi"_s);
-    return true;
-}
-
-bool TerminalSettings::remove(int index)
-{
-    if (m_rows.remove(index))
-        return true;
-    m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
-    return false;
-}
-
-QList<TerminalSettings::Message> TerminalSettings::toggleTest(int index, QVariantMap values)
-{
-    if (!store(index, values))
+    if (!m_records.post())
         return {};
+    const QVariantMap row = m_records.values();
     if (m_testConnected) {
         m_test.RefreshTerminal(m_disconnectMachine);
         m_test.PreConnect(m_disconnectMachine, -1);
         m_test.Disconnect();
-        m_smackBio.CloseLink(m_rows.row(index).value(u"SIRA"_s).toInt());
+        m_smackBio.CloseLink(row.value(u"SIRA"_s).toInt());
         m_testConnected = false;
         return {};
     }
-    const bool connected = connectForTest(m_rows.row(index));
+    const bool connected = connectForTest(row);
     QList<Message> lines;
     if (connected) {
         lines.append({u"Connect Bağlantı Kuruldu"_s, Qt::red});
@@ -128,8 +120,11 @@ bool TerminalSettings::connectForTest(const QVariantMap &row)
     return false;
 }
 
-QList<TerminalSettings::Message> TerminalSettings::removeAdministrators(int index)
+QList<TerminalSettings::Message> TerminalSettings::removeAdministrators()
 {
+    // What the boxes hold is kept first, so the removal works on the row the operator sees.
+    if (m_records.current() < 0 || !m_records.leave())
+        return {};
     if (!ModulePassword::ask(m_settings, m_dialogs, u"Cihazdan Yönetici Kaldırma"_s,
                              u"Cihazdan Yönetici Kaldırma İşlemi için şifreyi Giriniz:"_s)) {
         m_dialogs.endProgram();
@@ -138,7 +133,7 @@ QList<TerminalSettings::Message> TerminalSettings::removeAdministrators(int inde
     m_dialogs.message(Dialogs::Icon::Information, u"Tebrikler"_s,
                       u"Cihazdan Yönetici Kaldırma İşleminiz Onaylandı.Tebrikler ..!"_s);
 
-    const QVariantMap row = m_rows.row(index);
+    const QVariantMap row = m_records.values();
     const QString family = row.value(u"PASSWORD"_s).toString();
     const QString address = row.value(u"IPADRES"_s).toString();
     const int machine = row.value(u"MAKINENO"_s).toInt();

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "RecordTable.h"
+#include "RecordScreen.h"
 
 #include <QColor>
 #include <QString>
-#include <QVariantMap>
 
 class AppSettings;
 class Dialogs;
 class SmackBioTerminal;
 class ZkTerminal;
 
-// The logic of the terminal settings screen: the BAGLANTI rows, the connection test that toggles
-// between connecting and disconnecting, and the removal of a terminal's administrators.
+// The logic of the terminal settings screen: the BAGLANTI records (a new row's defaults, the
+// port rule on every write, the message after "Kaydet"), the connection test that toggles
+// between connecting and disconnecting, and the removal of a terminal's administrators. Both
+// act on the current record.
 class TerminalSettings
 {
 public:
@@ -30,28 +31,20 @@ public:
                      SmackBioTerminal &smackBio);
 
     static QStringList columns();
-    RecordTable &rows() { return m_rows; }
+    RecordScreen &records() { return m_records; }
 
-    // "Yeni Kayıt": appends a row with the next SIRA and the usual defaults; its index, or -1.
-    int newRecord();
-    // "Kaydet": stores `values` in row `index` with IPPORT set by the rule.
-    bool save(int index, QVariantMap values);
-    // "Sil", once the command bar has had it confirmed; true when the row was deleted.
-    bool remove(int index);
-
-    // "Bağlantıyı Test Et". Saves `values` into row `index` as "Kaydet" would (without its
-    // message), then connects or, when connected, disconnects. Returns the message box lines.
-    QList<Message> toggleTest(int index, QVariantMap values);
+    // "Bağlantıyı Test Et". Writes the current record as "Kaydet" would (without its message),
+    // then connects or, when connected, disconnects. Returns the message box lines.
+    QList<Message> toggleTest();
     bool isTestConnected() const { return m_testConnected; }
 
-    // "Yöneticiyi Kaldır" on row `index`. A wrong module password ends the program.
-    QList<Message> removeAdministrators(int index);
+    // "Yöneticiyi Kaldır" on the current record. A wrong module password ends the program.
+    QList<Message> removeAdministrators();
 
 private:
-    bool store(int index, QVariantMap &values);
     bool connectForTest(const QVariantMap &row);
 
-    RecordTable m_rows;
+    RecordScreen m_records;
     const AppSettings &m_settings;
     Dialogs &m_dialogs;
     ZkTerminal &m_test;

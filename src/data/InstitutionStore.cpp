@@ -68,11 +68,13 @@ bool InstitutionStore::isOffline(const QString &code) const
     return record && record->workingMode == u"Ofline"_s;
 }
 
-bool InstitutionStore::insertNew(UnitOfWork &work, qint64 code, const QString &oda) const
+QVariantMap InstitutionStore::newRecord(qint64 code, const QString &oda)
 {
-    return work.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, ODA, FAIZTIPI, FAIZORANI, OPSIYONGUN) "
-                     u"VALUES (?, ?, ?, 0, 0)"_s,
-                     {double(code), oda, u"Aylık"_s});
+    return {{u"BLGLKODU"_s, double(code)},
+            {u"ODA"_s, oda},
+            {u"FAIZTIPI"_s, u"Aylık"_s},
+            {u"FAIZORANI"_s, 0},
+            {u"OPSIYONGUN"_s, 0}};
 }
 
 bool InstitutionStore::read(QString *error)

@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <optional>
 
@@ -33,8 +34,8 @@ public:
     std::optional<Record> find(const QString &code, QString *error = nullptr) const;
     // True when the institution `code` works "Ofline"; a failed read counts as online.
     bool isOffline(const QString &code) const;
-    // Inserts a new row with the defaults of a new institution inside `work`.
-    [[nodiscard]] bool insertNew(UnitOfWork &work, qint64 code, const QString &oda) const;
+    // The values of a new institution's row, for the institution screen's records to insert.
+    static QVariantMap newRecord(qint64 code, const QString &oda);
 
     // Reads the first row; false with the database's message in `error` when the read fails. A table
     // without rows reads fine: exists() is then false.

@@ -1,15 +1,14 @@
 #include "RecordCommandBar.h"
 
-#include "Dialogs.h"
+#include "RecordScreen.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
-RecordCommandBar::RecordCommandBar(Dialogs &dialogs, QWidget *parent)
+RecordCommandBar::RecordCommandBar(QWidget *parent)
     : QWidget(parent)
-    , m_dialogs(dialogs)
 {
     setObjectName(u"recordCommandBar"_s);
     auto *layout = new QHBoxLayout(this);
@@ -20,15 +19,14 @@ RecordCommandBar::RecordCommandBar(Dialogs &dialogs, QWidget *parent)
     m_last = addButton(u"lastButton"_s, u"Son Kayıt"_s, &RecordCommandBar::lastRequested);
     m_new = addButton(u"newButton"_s, u"Yeni Kayıt"_s, &RecordCommandBar::newRequested);
     m_save = addButton(u"saveButton"_s, u"Kaydet"_s, &RecordCommandBar::saveRequested);
-    m_delete = addButton(u"deleteButton"_s, u"Sil"_s, nullptr);
+    m_delete = addButton(u"deleteButton"_s, u"Sil"_s, &RecordCommandBar::deleteRequested);
     m_exit = addButton(u"exitButton"_s, u"Çıkış"_s, &RecordCommandBar::exitRequested);
     layout->addStretch();
-    connect(m_delete, &QPushButton::clicked, this, &RecordCommandBar::confirmDelete);
 }
 
 QString RecordCommandBar::deleteQuestion()
 {
-    return u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s;
+    return RecordScreen::deleteQuestion();
 }
 
 QPushButton *RecordCommandBar::addButton(const QString &name, const QString &text,
@@ -39,15 +37,8 @@ QPushButton *RecordCommandBar::addButton(const QString &name, const QString &tex
     // Enter in a record screen moves between fields; it must not press a command.
     button->setAutoDefault(false);
     layout()->addWidget(button);
-    if (signal)
-        connect(button, &QPushButton::clicked, this, signal);
+    connect(button, &QPushButton::clicked, this, signal);
     return button;
-}
-
-void RecordCommandBar::confirmDelete()
-{
-    if (m_dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s, deleteQuestion()))
-        emit deleteRequested();
 }
 
 void RecordCommandBar::setPosition(int row, int rowCount)
@@ -57,5 +48,6 @@ void RecordCommandBar::setPosition(int row, int rowCount)
     m_prior->setEnabled(hasRow && row > 0);
     m_next->setEnabled(hasRow && row < rowCount - 1);
     m_last->setEnabled(rowCount > 0 && row != rowCount - 1);
+    m_save->setEnabled(hasRow);
     m_delete->setEnabled(hasRow);
 }

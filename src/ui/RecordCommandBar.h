@@ -2,19 +2,18 @@
 
 #include <QWidget>
 
-class Dialogs;
 class QPushButton;
 
 // The command bar every record screen shares: first, previous, next, last, new, save, delete and
-// exit. Each button emits its own signal; "Sil" asks first and emits deleteRequested only when
-// the operator answers Yes. The bar does nothing to data itself: a screen connects the signals
-// to its record logic, or a RecordNavigator does.
+// exit. Each button emits its own signal. The bar does nothing to data itself: a RecordForm
+// connects the signals to the screen's records, whose "Sil" asks its question.
 class RecordCommandBar : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RecordCommandBar(Dialogs &dialogs, QWidget *parent = nullptr);
+    explicit RecordCommandBar(QWidget *parent = nullptr);
 
+    // The question of "Sil", for screens that delete outside their records.
     static QString deleteQuestion();
 
     QPushButton *firstButton() const { return m_first; }
@@ -26,7 +25,8 @@ public:
     QPushButton *deleteButton() const { return m_delete; }
     QPushButton *exitButton() const { return m_exit; }
 
-    // Shows where the screen stands, enabling only the moves that lead somewhere.
+    // Shows where the screen stands, enabling only the moves that lead somewhere and
+    // "Kaydet" and "Sil" only with a row.
     void setPosition(int row, int rowCount);
 
 signals:
@@ -41,9 +41,6 @@ signals:
 
 private:
     QPushButton *addButton(const QString &name, const QString &text, void (RecordCommandBar::*signal)());
-    void confirmDelete();
-
-    Dialogs &m_dialogs;
     QPushButton *m_first;
     QPushButton *m_prior;
     QPushButton *m_next;

@@ -74,8 +74,10 @@ void TestTerminalSettings::newRecordDefaults()
     Fixture f;
     QVERIFY(f.t.isValid());
     QVERIFY(f.t.exec(u"INSERT INTO BAGLANTI (SIRA) VALUES (4)"_s));
-    QVERIFY(f.settings.rows().reload());
-    QCOMPARE(f.settings.newRecord(), 1);
+    RecordScreen &records = f.settings.records();
+    QVERIFY(records.reload());
+    QVERIFY(records.addNew());
+    QCOMPARE(records.current(), 1);
     QSqlQuery q(f.t.db());
     QVERIFY(q.exec(u"SELECT SIRA, BAGTIP, BAUDRATE, MAKINENO, CIHAZNO, IPPORT, PORTNO, PASSWORD, "
                    u"DURUMU FROM BAGLANTI WHERE SIRA = 5"_s));
@@ -84,7 +86,7 @@ void TestTerminalSettings::newRecordDefaults()
                                 u"Parmak İzi Okuyucu"_s, u"ZKSOFTWARE"_s, u"Giriş"_s};
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(q.value(i).toString(), expected[i].toString());
-    QCOMPARE(f.settings.rows().row(1).value(u"SIRA"_s).toInt(), 5);
+    QCOMPARE(records.row(1).value(u"SIRA"_s).toInt(), 5);
 }
 
 void TestTerminalSettings::saveSetsPort_data()
@@ -102,9 +104,12 @@ void TestTerminalSettings::saveSetsPort()
     QFETCH(QString, family);
     Fixture f;
     QVERIFY(f.t.isValid());
-    QVERIFY(f.settings.rows().reload());
-    const int index = f.settings.newRecord();
-    QVERIFY(f.settings.save(index, {{u"PASSWORD"_s, family}, {u"CIHAZADI"_s, u"Kapı 1"_s}}));
+    RecordScreen &records = f.settings.records();
+    QVERIFY(records.reload());
+    QVERIFY(records.addNew());
+    records.setValue(u"PASSWORD"_s, family);
+    records.setValue(u"CIHAZADI"_s, u"Kapı 1"_s);
+    QVERIFY(records.save());
     QCOMPARE(f.dialogs.texts(), QStringList{u"Bilgileri Kayıt Edildi"_s});
     QTEST(f.t.scalar(u"SELECT IPPORT FROM BAGLANTI"_s).toString(), "port");
     QCOMPARE(f.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI"_s).toString(), u"Kapı 1"_s);
@@ -116,11 +121,13 @@ void TestTerminalSettings::removeKeepsOthers()
     QVERIFY(f.t.isValid());
     QVERIFY(f.t.exec(u"INSERT INTO BAGLANTI (SIRA) VALUES (1)"_s));
     QVERIFY(f.t.exec(u"INSERT INTO BAGLANTI (SIRA) VALUES (2)"_s));
-    QVERIFY(f.settings.rows().reload());
-    QVERIFY(f.settings.remove(0));
+    RecordScreen &records = f.settings.records();
+    QVERIFY(records.reload());
+    f.dialogs.answerYesNo(true);
+    QVERIFY(records.remove());
     QCOMPARE(f.t.scalar(u"SELECT COUNT(*) FROM BAGLANTI"_s).toInt(), 1);
     QCOMPARE(f.t.scalar(u"SELECT MIN(SIRA) FROM BAGLANTI"_s).toInt(), 2);
-    QCOMPARE(f.settings.rows().count(), 1);
+    QCOMPARE(records.count(), 1);
 }
 
 void TestTerminalSettings::testToggles_data()
@@ -140,24 +147,23 @@ void TestTerminalSettings::testToggles()
     QFETCH(int, port);
     Fixture f;
     QVERIFY(f.t.isValid());
-    QVERIFY(f.settings.rows().reload());
-    const int index = f.settings.newRecord();
+    RecordScreen &records = f.settings.records();
+    QVERIFY(records.reload());
+    QVERIFY(records.addNew());
 
     // Nothing listens yet: the test fails and says so.
     EmulatorProcess emulator;
-    const QVariantMap values{{u"PASSWORD"_s, family}, {u"IPADRES"_s, u"127.0.0.1"_s}};
-    QVariantMap unreachable = values;
-    unreachable.insert(u"IPADRES"_s, u"127.255.255.254"_s);
-    auto lines = f.settings.toggleTest(index, unreachable);
+    records.setValue(u"PASSWORD"_s, family);
+    records.setValue(u"IPADRES"_s, u"127.255.255.254"_s);
+    auto lines = f.settings.toggleTest();
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].text, u"Disconnect Bağlantı Kurulamadı"_s);
     QCOMPARE(lines[0].colour, QColor(Qt::red));
     QVERIFY(!f.settings.isTestConnected());
 
     QVERIFY(emulator.start(emulatorFamily, quint16(port), f.t.folder() + u"/state.json"_s));
-    QVariantMap reachable = values;
-    reachable.insert(u"IPADRES"_s, emulator.address);
-    lines = f.settings.toggleTest(index, reachable);
+    records.setValue(u"IPADRES"_s, emulator.address);
+    lines = f.settings.toggleTest();
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0].text, u"Connect Bağlantı Kuruldu"_s);
     QCOMPARE(lines[0].colour, QColor(Qt::red));
@@ -166,7 +172,7 @@ void TestTerminalSettings::testToggles()
     QCOMPARE(f.t.scalar(u"SELECT IPADRES FROM BAGLANTI"_s).toString(), emulator.address);
 
     // Pressed again it disconnects.
-    lines = f.settings.toggleTest(index, reachable);
+    lines = f.settings.toggleTest();
     QVERIFY(lines.isEmpty());
     QVERIFY(!f.settings.isTestConnected());
     QVERIFY(f.dialogs.texts().isEmpty());
@@ -205,10 +211,10 @@ void TestTerminalSettings::removeAdministrators()
     QVERIFY(f.t.exec(u"INSERT INTO BAGLANTI (SIRA, MAKINENO, CIHAZADI, IPADRES, PASSWORD) "
                      u"VALUES (1, 1, 'Kapı', ?, ?)"_s,
                      {emulator.address, family}));
-    QVERIFY(f.settings.rows().reload());
+    QVERIFY(f.settings.records().reload());
 
     f.dialogs.answerInput(u"35723572"_s);
-    const auto lines = f.settings.removeAdministrators(0);
+    const auto lines = f.settings.removeAdministrators();
     QVERIFY(!f.dialogs.programEnded());
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0].text, u"Cihazdan Yönetici Kaldırılmıştır"_s);
@@ -249,9 +255,9 @@ void TestTerminalSettings::wrongModulePasswordEndsProgram()
     QVERIFY(f.t.isValid());
     QVERIFY(f.t.exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, PASSWORD) "
                      u"VALUES (1, 'Kapı', '127.255.255.254', 'ZKSOFTWARE')"_s));
-    QVERIFY(f.settings.rows().reload());
+    QVERIFY(f.settings.records().reload());
     f.dialogs.answerInput(u"1234"_s);
-    QVERIFY(f.settings.removeAdministrators(0).isEmpty());
+    QVERIFY(f.settings.removeAdministrators().isEmpty());
     QVERIFY(f.dialogs.programEnded());
     QCOMPARE(f.dialogs.texts().size(), 1); // only the input box: no congratulations
 }

@@ -3,13 +3,12 @@
 #include "QtDialogs.h"
 #include "QtTranslations.h"
 #include "RecordCommandBar.h"
-#include "RecordNavigator.h"
-#include "RecordTableModel.h"
+#include "RecordForm.h"
+#include "RecordScreen.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
-#include <QDataWidgetMapper>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMenu>
@@ -20,7 +19,7 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QSqlTableModel>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -70,14 +69,13 @@ private slots:
     void otherKeysLeaveTheFocus();
     void enterAsTabOnItsOwn();
     void commandBarButtons();
-    void commandBarDeleteAsksFirst_data();
-    void commandBarDeleteAsksFirst();
     void focusedEditorIsLightYellow();
     void maskedInputHidesText();
     void messageBoxesSpeakTurkish();
     void qtOwnTextsAreTurkish();
-    void navigatorSavesAndDeletes();
-    void navigatorKeepsEditsWhenSaveFails();
+    void formSavesAndDeletes();
+    void formKeepsEditsWhenSaveFails();
+    void formGridFollowsTheRecord();
     void endProgramLeavesEveryLoop();
 };
 
@@ -149,8 +147,7 @@ void TestUi::enterAsTabOnItsOwn()
 
 void TestUi::commandBarButtons()
 {
-    ScriptedDialogs dialogs;
-    RecordCommandBar bar(dialogs);
+    RecordCommandBar bar;
     struct Button
     {
         const char *name;
@@ -164,46 +161,20 @@ void TestUi::commandBarButtons()
         {"lastButton", "Son Kayıt", &RecordCommandBar::lastRequested},
         {"newButton", "Yeni Kayıt", &RecordCommandBar::newRequested},
         {"saveButton", "Kaydet", &RecordCommandBar::saveRequested},
+        {"deleteButton", "Sil", &RecordCommandBar::deleteRequested},
         {"exitButton", "Çıkış", &RecordCommandBar::exitRequested},
     };
     for (const Button &b : buttons) {
         auto *button = bar.findChild<QPushButton *>(QString::fromLatin1(b.name));
         QVERIFY2(button, b.name);
         QCOMPARE(button->text(), QString::fromUtf8(b.text));
-        QSignalSpy spy(&bar, b.signal);
-        QSignalSpy deleted(&bar, &RecordCommandBar::deleteRequested);
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const Button &other : buttons)
+            spies.push_back(std::make_unique<QSignalSpy>(&bar, other.signal));
         QTest::mouseClick(button, Qt::LeftButton);
-        QCOMPARE(spy.count(), 1);
-        QCOMPARE(deleted.count(), 0);
+        for (size_t i = 0; i < spies.size(); ++i)
+            QCOMPARE(spies[i]->count(), &buttons[i] == &b ? 1 : 0); // its own signal only
     }
-    QVERIFY(dialogs.shown().isEmpty()); // only "Sil" asks
-}
-
-void TestUi::commandBarDeleteAsksFirst_data()
-{
-    QTest::addColumn<bool>("answer");
-    QTest::newRow("Yes deletes") << true;
-    QTest::newRow("No keeps the record") << false;
-}
-
-void TestUi::commandBarDeleteAsksFirst()
-{
-    QFETCH(bool, answer);
-    ScriptedDialogs dialogs;
-    dialogs.answerYesNo(answer);
-    RecordCommandBar bar(dialogs);
-    QSignalSpy deleted(&bar, &RecordCommandBar::deleteRequested);
-    auto *button = bar.findChild<QPushButton *>(u"deleteButton"_s);
-    QVERIFY(button);
-    QCOMPARE(button->text(), u"Sil"_s);
-    QTest::mouseClick(button, Qt::LeftButton);
-
-    QCOMPARE(dialogs.shown().size(), 1);
-    const ScriptedDialogs::Shown &asked = dialogs.shown().first();
-    QCOMPARE(asked.kind, ScriptedDialogs::Kind::Question);
-    QCOMPARE(asked.icon, Dialogs::Icon::Warning);
-    QCOMPARE(asked.text, u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s);
-    QCOMPARE(deleted.count(), answer ? 1 : 0);
 }
 
 void TestUi::focusedEditorIsLightYellow()
@@ -298,72 +269,138 @@ void TestUi::messageBoxesSpeakTurkish()
     QVERIFY(!dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s, u"Devam?"_s));
 }
 
-void TestUi::navigatorSavesAndDeletes()
+namespace {
+RecordScreen::Definition companies()
+{
+    return {u"Şirket Tanım"_s, u"SIRKETTANIM"_s, u"SIRA"_s, {u"SIRA"_s, u"ADI"_s, u"ACIKLAMA"_s}};
+}
+} // namespace
+
+void TestUi::formSavesAndDeletes()
 {
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
     QVERIFY(t.exec(u"INSERT INTO SIRKETTANIM (SIRA, ADI) VALUES (1, 'Arçelik')"_s));
-    RecordTableModel model(t.db());
-    model.setSort(0, Qt::AscendingOrder);
-    QVERIFY(model.open(u"SIRKETTANIM"_s, u"SIRA"_s, true));
+    ScriptedDialogs dialogs;
+    RecordScreen records(t.db(), dialogs, companies());
     QWidget screen;
     auto *name = new QLineEdit(&screen);
-    QDataWidgetMapper mapper;
-    mapper.setModel(&model);
-    mapper.addMapping(name, model.fieldIndex(u"ADI"_s));
-    ScriptedDialogs dialogs;
-    RecordCommandBar bar(dialogs, &screen);
-    RecordNavigator navigator(&model, &mapper, &bar, dialogs);
-    mapper.toFirst();
+    auto *bar = new RecordCommandBar(&screen);
+    RecordForm form(records, bar, dialogs);
+    form.addText(name, u"ADI"_s);
+    QVERIFY(records.reload());
     QCOMPARE(name->text(), u"Arçelik"_s);
 
-    bar.newButton()->click();
+    bar->newButton()->click();
+    QCOMPARE(name->text(), QString());
     name->setText(u"Şişecam"_s);
-    bar.saveButton()->click();
+    bar->saveButton()->click();
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'|')));
     QCOMPARE(t.scalar(u"SELECT ADI FROM SIRKETTANIM WHERE SIRA = 2"_s).toString(), u"Şişecam"_s);
     QCOMPARE(name->text(), u"Şişecam"_s);
 
-    bar.firstButton()->click();
+    bar->firstButton()->click();
     QCOMPARE(name->text(), u"Arçelik"_s);
     dialogs.answerYesNo(false);
-    bar.deleteButton()->click();
+    bar->deleteButton()->click();
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM SIRKETTANIM"_s).toInt(), 2);
     dialogs.answerYesNo(true);
-    bar.deleteButton()->click();
+    bar->deleteButton()->click();
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM SIRKETTANIM"_s).toInt(), 1);
     QCOMPARE(t.scalar(u"SELECT ADI FROM SIRKETTANIM"_s).toString(), u"Şişecam"_s);
     QCOMPARE(name->text(), u"Şişecam"_s);
+    QCOMPARE(dialogs.shown().size(), 2);
+    QCOMPARE(dialogs.shown().last().text, RecordCommandBar::deleteQuestion());
 }
 
-void TestUi::navigatorKeepsEditsWhenSaveFails()
+void TestUi::formKeepsEditsWhenSaveFails()
 {
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
     QVERIFY(t.exec(u"INSERT INTO SIRKETTANIM (SIRA, ADI) VALUES (1, 'Arçelik')"_s));
-    RecordTableModel model(t.db());
-    QVERIFY(model.open(u"SIRKETTANIM"_s, u"SIRA"_s, true));
-    QLineEdit name;
-    QDataWidgetMapper mapper;
-    mapper.setModel(&model);
-    mapper.addMapping(&name, model.fieldIndex(u"ADI"_s));
     ScriptedDialogs dialogs;
-    RecordCommandBar bar(dialogs);
-    RecordNavigator navigator(&model, &mapper, &bar, dialogs);
-    mapper.toFirst();
+    RecordScreen records(t.db(), dialogs, companies());
+    QLineEdit name;
+    RecordCommandBar bar;
+    RecordForm form(records, &bar, dialogs);
+    form.addText(&name, u"ADI"_s);
+    QVERIFY(records.reload());
 
     const QString tooLong(71, u'x'); // ADI holds 70 characters
     name.setText(tooLong);
-    QVERIFY(!navigator.save());
+    QVERIFY(!records.save());
     QCOMPARE(dialogs.shown().size(), 1);
-    QVERIFY2(dialogs.shown().first().text.startsWith(u"Kayıt yazılamadı."_s),
+    QVERIFY2(dialogs.shown().first().text.startsWith(u"Kayıt yapılamadı"_s),
              qPrintable(dialogs.shown().first().text));
     QCOMPARE(name.text(), tooLong);
     QCOMPARE(t.scalar(u"SELECT ADI FROM SIRKETTANIM"_s).toString(), u"Arçelik"_s);
+    // Typed back to what was shown, the row has no edit left to write.
+    name.setText(u"Arçelik"_s);
+    QVERIFY(records.leave());
+    QCOMPARE(records.state(), RecordScreen::State::Browse);
+    QCOMPARE(dialogs.shown().size(), 1);
 
     name.setText(u"Arçelik A.Ş."_s);
-    QVERIFY2(navigator.save(), qPrintable(dialogs.texts().join(u'|')));
+    QVERIFY2(records.save(), qPrintable(dialogs.texts().join(u'|')));
     QCOMPARE(t.scalar(u"SELECT ADI FROM SIRKETTANIM"_s).toString(), u"Arçelik A.Ş."_s);
+}
+
+// The grid's highlight and the current record are one: keys and clicks in the grid move the
+// record, the bar's moves move the highlight, and a row that cannot be left keeps both.
+void TestUi::formGridFollowsTheRecord()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"INSERT INTO SIRKETTANIM (SIRA, ADI) VALUES (1, 'Bir')"_s));
+    QVERIFY(t.exec(u"INSERT INTO SIRKETTANIM (SIRA) VALUES (2)"_s)); // no name at all
+    QVERIFY(t.exec(u"INSERT INTO SIRKETTANIM (SIRA, ADI) VALUES (3, 'Üç')"_s));
+    ScriptedDialogs dialogs;
+    RecordScreen records(t.db(), dialogs, companies());
+    QWidget screen;
+    auto *name = new QLineEdit(&screen);
+    auto *bar = new RecordCommandBar(&screen);
+    auto *grid = new QTableView(&screen);
+    auto *layout = new QVBoxLayout(&screen);
+    for (QWidget *w : std::initializer_list<QWidget *>{bar, name, grid})
+        layout->addWidget(w);
+    RecordForm form(records, bar, dialogs);
+    form.addText(name, u"ADI"_s);
+    form.setGrid(grid, {{u"Sıra"_s, u"SIRA"_s}, {u"Adı"_s, u"ADI"_s}});
+    QVERIFY(records.reload());
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), u"Adı"_s);
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(records.current(), 1);
+    QCOMPARE(name->text(), QString());
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(records.current(), 2);
+    QCOMPARE(name->text(), u"Üç"_s);
+    // Passing a row without touching it writes nothing into it.
+    QVERIFY(t.scalar(u"SELECT ADI FROM SIRKETTANIM WHERE SIRA = 2"_s).isNull());
+
+    bar->firstButton()->click();
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+
+    // A saved edit shows in the grid at once.
+    name->setText(u"Birinci"_s);
+    bar->saveButton()->click();
+    QCOMPARE(grid->model()->index(0, 1).data().toString(), u"Birinci"_s);
+    QCOMPARE(grid->currentIndex().row(), 0);
+
+    // An edit the database refuses keeps the record and the highlight where they were.
+    name->setText(QString(71, u'x'));
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(dialogs.shown().size(), 1);
+    QCOMPARE(records.current(), 0);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(name->text(), QString(71, u'x'));
 }
 
 void TestUi::endProgramLeavesEveryLoop()

@@ -6,6 +6,8 @@
 #include "FormFields.h"
 #include "InstitutionService.h"
 #include "RecordCommandBar.h"
+#include "RecordForm.h"
+#include "RecordScreen.h"
 #include "DataModule.h"
 
 #include <QCheckBox>
@@ -42,9 +44,8 @@ QLabel *hint(const QString &text, QWidget *parent)
 
 InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
-    , m_dm(dm)
     , m_dialogs(dialogs)
-    , m_rows(dm.database(), u"KOOPERATIF"_s, u"BLGLKODU"_s, columns())
+    , m_records(InstitutionService(dm, dialogs).records())
 {
     setWindowTitle(kCaption);
     m_pickLogo = [](QWidget *p) {
@@ -132,15 +133,11 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
     mailLayout->addWidget(smtp);
     mailLayout->addStretch();
 
-    m_bar = new RecordCommandBar(dialogs, this);
-    connect(m_bar, &RecordCommandBar::firstRequested, this, [this] { moveTo(0); });
-    connect(m_bar, &RecordCommandBar::priorRequested, this, [this] { moveTo(m_index - 1); });
-    connect(m_bar, &RecordCommandBar::nextRequested, this, [this] { moveTo(m_index + 1); });
-    connect(m_bar, &RecordCommandBar::lastRequested, this,
-            [this] { moveTo(m_rows.count() - 1); });
-    connect(m_bar, &RecordCommandBar::newRequested, this, &InstitutionDialog::newRecord);
-    connect(m_bar, &RecordCommandBar::saveRequested, this, &InstitutionDialog::save);
-    connect(m_bar, &RecordCommandBar::deleteRequested, this, &InstitutionDialog::removeCurrent);
+    m_bar = new RecordCommandBar(this);
+    m_form = new RecordForm(*m_records, m_bar, dialogs, this);
+    bindFields();
+    connect(m_records.get(), &RecordScreen::newRowStarted, m_title,
+            qOverload<>(&QWidget::setFocus));
     connect(m_bar, &RecordCommandBar::exitRequested, this, &InstitutionDialog::reject);
 
     auto *layout = new QVBoxLayout(this);
@@ -152,12 +149,59 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
     resize(720, 520);
 }
 
-QStringList InstitutionDialog::columns()
+InstitutionDialog::~InstitutionDialog() = default;
+
+void InstitutionDialog::bindFields()
 {
-    return {u"BLGLKODU"_s, u"UNVANI"_s, u"ADI_SOYADI"_s, u"TCKIMLIK"_s, u"VERGIDAIRE"_s,
-            u"VERGINO"_s,  u"ODA"_s,    u"TEL"_s,        u"TEL2"_s,     u"CEP"_s,
-            u"ADRESI"_s,   u"AKTIF"_s,  u"TEL1"_s,       u"TEL3"_s,     u"LOGO"_s,
-            u"EMAIL"_s,    u"FAX"_s,    u"DOGYER"_s};
+    m_form->addField(
+        u"BLGLKODU"_s,
+        [this](const QVariant &value) { m_code->setText(DbRules::wholeNumberText(value)); },
+        [this](QString *problem) {
+            bool ok = false;
+            const double code = m_code->text().trimmed().toDouble(&ok);
+            if (!ok)
+                *problem = u"Sıra bir sayı olmalıdır."_s;
+            return ok ? QVariant(code) : QVariant();
+        });
+    m_form->addText(m_title, u"UNVANI"_s);
+    m_form->addText(m_manager, u"ADI_SOYADI"_s);
+    m_form->addText(m_identity, u"TCKIMLIK"_s);
+    m_form->addField(
+        u"VERGIDAIRE"_s,
+        [this](const QVariant &value) {
+            m_taxOffice->setText(value.toDate().toString(kDateFormat));
+        },
+        [this](QString *problem) {
+            const QString text = m_taxOffice->text().trimmed();
+            const QDate date = QDate::fromString(text, kDateFormat);
+            if (!text.isEmpty() && !date.isValid())
+                *problem = u"Vergi Dairesi için geçerli bir tarih giriniz (gg.aa.yyyy)."_s;
+            return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
+        });
+    m_form->addText(m_taxNumber, u"VERGINO"_s);
+    m_form->addText(m_database, u"ODA"_s);
+    m_form->addText(m_phone, u"TEL"_s);
+    m_form->addText(m_phone2, u"TEL2"_s);
+    m_form->addText(m_mobile, u"CEP"_s);
+    m_form->addField(
+        u"ADRESI"_s, [this](const QVariant &value) { m_address->setPlainText(value.toString()); },
+        [this](QString *problem) {
+            const QString text = m_address->toPlainText();
+            if (text.size() > 150)
+                *problem = u"Adres en fazla 150 karakter olabilir."_s;
+            return RecordForm::textOrNull(text);
+        });
+    m_form->addFlag(m_active, u"AKTIF"_s);
+    m_form->addChoice(m_workingMode, u"TEL1"_s);
+    m_form->addText(m_backupFolder, u"TEL3"_s);
+    m_form->addField(
+        u"LOGO"_s,
+        // A text BLOB arrives as UTF-8 bytes.
+        [this](const QVariant &value) { setLogo(QString::fromUtf8(value.toByteArray())); },
+        [this](QString *) { return RecordForm::textOrNull(m_logo); });
+    m_form->addText(m_emailUser, u"EMAIL"_s);
+    m_form->addText(m_emailPassword, u"FAX"_s);
+    m_form->addText(m_recipient, u"DOGYER"_s);
 }
 
 void InstitutionDialog::edit(DataModule &dm, Dialogs &dialogs, QWidget *parent)
@@ -169,155 +213,13 @@ void InstitutionDialog::edit(DataModule &dm, Dialogs &dialogs, QWidget *parent)
 void InstitutionDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    reload(0);
-}
-
-void InstitutionDialog::reload(int index)
-{
-    if (!m_rows.reload())
-        m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
-    showRow(qBound(-1, index, m_rows.count() - 1));
-}
-
-void InstitutionDialog::showRow(int index)
-{
-    if (index < 0 && m_rows.count() > 0)
-        index = 0;
-    m_index = index;
-    const QVariantMap row = m_rows.row(index);
-    auto text = [&row](const char *column) {
-        return row.value(QString::fromLatin1(column)).toString();
-    };
-    m_code->setText(DbRules::wholeNumberText(row.value(u"BLGLKODU"_s)));
-    m_title->setText(text("UNVANI"));
-    m_manager->setText(text("ADI_SOYADI"));
-    m_identity->setText(text("TCKIMLIK"));
-    m_taxOffice->setText(row.value(u"VERGIDAIRE"_s).toDate().toString(kDateFormat));
-    m_taxNumber->setText(text("VERGINO"));
-    m_database->setText(text("ODA"));
-    m_phone->setText(text("TEL"));
-    m_phone2->setText(text("TEL2"));
-    m_mobile->setText(text("CEP"));
-    m_address->setPlainText(text("ADRESI"));
-    m_active->setChecked(row.value(u"AKTIF"_s).toInt() != 0);
-    setComboText(m_workingMode, text("TEL1"));
-    m_backupFolder->setText(text("TEL3"));
-    // A text BLOB arrives as UTF-8 bytes.
-    setLogo(QString::fromUtf8(row.value(u"LOGO"_s).toByteArray()));
-    m_emailUser->setText(text("EMAIL"));
-    m_emailPassword->setText(text("FAX"));
-    m_recipient->setText(text("DOGYER"));
-    m_shown = editedValues(true).value_or(QVariantMap());
-    const bool hasRow = index >= 0;
-    m_bar->saveButton()->setEnabled(hasRow);
-    m_bar->deleteButton()->setEnabled(hasRow);
-    m_bar->setPosition(index, m_rows.count());
-}
-
-std::optional<QVariantMap> InstitutionDialog::editedValues(bool quiet) const
-{
-    bool codeOk = false;
-    const double code = m_code->text().trimmed().toDouble(&codeOk);
-    const QString dateText = m_taxOffice->text().trimmed();
-    const QDate date = QDate::fromString(dateText, kDateFormat);
-    QString problem;
-    if (!codeOk)
-        problem = u"Sıra bir sayı olmalıdır."_s;
-    else if (m_address->toPlainText().size() > 150)
-        problem = u"Adres en fazla 150 karakter olabilir."_s;
-    else if (!dateText.isEmpty() && !date.isValid())
-        problem = u"Vergi Dairesi için geçerli bir tarih giriniz (gg.aa.yyyy)."_s;
-    if (!problem.isEmpty()) {
-        if (!quiet)
-            m_dialogs.message(Dialogs::Icon::Warning, kCaption, problem);
-        return std::nullopt;
-    }
-    return QVariantMap{
-        {u"BLGLKODU"_s, code},
-        {u"UNVANI"_s, textOrNull(m_title->text())},
-        {u"ADI_SOYADI"_s, textOrNull(m_manager->text())},
-        {u"TCKIMLIK"_s, textOrNull(m_identity->text())},
-        {u"VERGIDAIRE"_s, date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>())},
-        {u"VERGINO"_s, textOrNull(m_taxNumber->text())},
-        {u"ODA"_s, textOrNull(m_database->text())},
-        {u"TEL"_s, textOrNull(m_phone->text())},
-        {u"TEL2"_s, textOrNull(m_phone2->text())},
-        {u"CEP"_s, textOrNull(m_mobile->text())},
-        {u"ADRESI"_s, textOrNull(m_address->toPlainText())},
-        {u"AKTIF"_s, m_active->isChecked() ? 1 : 0},
-        {u"TEL1"_s, textOrNull(m_workingMode->currentText())},
-        {u"TEL3"_s, textOrNull(m_backupFolder->text())},
-        {u"LOGO"_s, textOrNull(m_logo)},
-        {u"EMAIL"_s, textOrNull(m_emailUser->text())},
-        {u"FAX"_s, textOrNull(m_emailPassword->text())},
-        {u"DOGYER"_s, textOrNull(m_recipient->text())},
-    };
-}
-
-bool InstitutionDialog::keepEdits()
-{
-    if (m_index < 0)
-        return true;
-    const std::optional<QVariantMap> values = editedValues(true);
-    if (values && *values == m_shown)
-        return true;
-    if (!values) {
-        editedValues(); // says what is wrong
-        return false;
-    }
-    if (m_rows.update(m_index, *values))
-        return true;
-    m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
-    return false;
+    m_records->reload();
 }
 
 void InstitutionDialog::reject()
 {
-    if (keepEdits())
+    if (m_records->leave())
         QDialog::reject();
-}
-
-void InstitutionDialog::moveTo(int index)
-{
-    if (index < 0 || index >= m_rows.count() || !keepEdits())
-        return;
-    reload(index);
-}
-
-void InstitutionDialog::newRecord()
-{
-    if (!keepEdits())
-        return;
-    const qint64 code = InstitutionService(m_dm, m_dialogs).createInstitution();
-    if (code == 0)
-        return;
-    if (!m_rows.reload())
-        m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
-    showRow(m_rows.indexOfKey(double(code)));
-    m_title->setFocus();
-}
-
-void InstitutionDialog::save()
-{
-    if (m_index < 0)
-        return;
-    const std::optional<QVariantMap> values = editedValues();
-    if (!values)
-        return;
-    if (!m_rows.update(m_index, *values)) {
-        m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
-        return;
-    }
-    reload(m_index);
-}
-
-void InstitutionDialog::removeCurrent()
-{
-    if (m_index < 0)
-        return;
-    if (!m_rows.remove(m_index))
-        m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_rows.errorText());
-    reload(m_index);
 }
 
 void InstitutionDialog::addLogo()

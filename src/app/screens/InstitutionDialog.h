@@ -1,11 +1,9 @@
 #pragma once
 
-#include "RecordTable.h"
-
 #include <QDialog>
 
 #include <functional>
-#include <optional>
+#include <memory>
 
 class Dialogs;
 class QCheckBox;
@@ -14,6 +12,8 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class RecordCommandBar;
+class RecordForm;
+class RecordScreen;
 class DataModule;
 
 // "Kurum Tanım": the institutions, edited row by row. "Yeni Kayıt" numbers the new institution
@@ -25,14 +25,13 @@ public:
     using FilePicker = std::function<QString(QWidget *parent)>;
 
     InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~InstitutionDialog() override;
 
     // Shows the screen modally.
     static void edit(DataModule &dm, Dialogs &dialogs, QWidget *parent);
 
     // Chooses the logo file for "Logo Ekle"; by default a file dialog for bitmaps.
     void setLogoFilePicker(FilePicker picker) { m_pickLogo = std::move(picker); }
-
-    static QStringList columns();
 
     // Leaving keeps the operator's unsaved edits, as moving to another row does.
     void reject() override;
@@ -41,23 +40,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void reload(int index);
-    void showRow(int index);
-    // The editors' values; empty with a message shown when one of them is not valid.
-    std::optional<QVariantMap> editedValues(bool quiet = false) const;
-    bool keepEdits();
-    void moveTo(int index);
-    void newRecord();
-    void save();
-    void removeCurrent();
+    void bindFields();
     void addLogo();
     void setLogo(const QString &base64);
 
-    DataModule &m_dm;
     Dialogs &m_dialogs;
-    RecordTable m_rows;
-    int m_index = -1;
-    QVariantMap m_shown;
+    std::unique_ptr<RecordScreen> m_records;
+    RecordForm *m_form = nullptr;
     QString m_logo; // base64 of the picture file, as LOGO keeps it
     FilePicker m_pickLogo;
 

@@ -4,6 +4,7 @@
 #include "EnterAsTab.h"
 #include "FormFields.h"
 #include "RecordCommandBar.h"
+#include "RecordForm.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -14,7 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -95,29 +96,36 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
     pageLayout->addLayout(form, 2);
     pageLayout->addLayout(side, 1);
 
-    m_grid = new QTableWidget(0, 6, this);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(u"terminalGrid"_s);
-    m_grid->setHorizontalHeaderLabels({u"Sıra"_s, u"Cihaz No"_s, u"Cihaz Adı"_s, u"Okuyucu"_s,
-                                       u"Bağlantı Tipi"_s, u"İp Adres"_s});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
-    m_bar = new RecordCommandBar(dialogs, this);
-    connect(m_bar, &RecordCommandBar::firstRequested, this, [this] { moveTo(0); });
-    connect(m_bar, &RecordCommandBar::priorRequested, this, [this] { moveTo(m_index - 1); });
-    connect(m_bar, &RecordCommandBar::nextRequested, this, [this] { moveTo(m_index + 1); });
-    connect(m_bar, &RecordCommandBar::lastRequested, this,
-            [this] { moveTo(m_logic->rows().count() - 1); });
-    connect(m_bar, &RecordCommandBar::newRequested, this, &TerminalSettingsDialog::newRecord);
-    connect(m_bar, &RecordCommandBar::saveRequested, this, &TerminalSettingsDialog::save);
-    connect(m_bar, &RecordCommandBar::deleteRequested, this, &TerminalSettingsDialog::removeCurrent);
+    m_bar = new RecordCommandBar(this);
+    RecordScreen &records = m_logic->records();
+    m_form = new RecordForm(records, m_bar, dialogs, this);
+    m_form->addNumber(m_machineNumber, u"MAKINENO"_s);
+    m_form->addChoice(m_family, u"PASSWORD"_s);
+    m_form->addNumber(m_sira, u"SIRA"_s);
+    m_form->addText(m_deviceName, u"CIHAZADI"_s);
+    m_form->addChoice(m_connectionType, u"BAGTIP"_s);
+    m_form->addChoice(m_reader, u"PORTNO"_s);
+    m_form->addText(m_ipAddress, u"IPADRES"_s);
+    m_form->addChoice(m_direction, u"DURUMU"_s);
+    m_form->setGrid(m_grid, {{u"Sıra"_s, u"SIRA"_s},
+                             {u"Cihaz No"_s, u"MAKINENO"_s},
+                             {u"Cihaz Adı"_s, u"CIHAZADI"_s},
+                             {u"Okuyucu"_s, u"PORTNO"_s},
+                             {u"Bağlantı Tipi"_s, u"BAGTIP"_s},
+                             {u"İp Adres"_s, u"IPADRES"_s}});
+    m_form->enableWithRow(m_testButton);
+    m_form->enableWithRow(m_removeAdminButton);
+    connect(&records, &RecordScreen::newRowStarted, m_deviceName,
+            qOverload<>(&QWidget::setFocus));
     connect(m_bar, &RecordCommandBar::exitRequested, this, &TerminalSettingsDialog::reject);
     connect(m_testButton, &QPushButton::clicked, this, &TerminalSettingsDialog::toggleTest);
-    connect(m_removeAdminButton, &QPushButton::clicked, this, &TerminalSettingsDialog::removeAdministrators);
-    connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { moveTo(row); });
+    connect(m_removeAdminButton, &QPushButton::clicked, this,
+            &TerminalSettingsDialog::removeAdministrators);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_bar);
@@ -142,123 +150,20 @@ void TerminalSettingsDialog::edit(QSqlDatabase db, const AppSettings &settings, 
 void TerminalSettingsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    reload(0);
-}
-
-void TerminalSettingsDialog::reload(int index)
-{
-    if (!m_logic->rows().reload())
-        m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_logic->rows().errorText());
-    RecordTable &rows = m_logic->rows();
-    m_grid->setRowCount(rows.count());
-    for (int i = 0; i < rows.count(); ++i) {
-        const QVariantMap row = rows.row(i);
-        const QStringList cells{row.value(u"SIRA"_s).toString(),
-                                row.value(u"MAKINENO"_s).toString(),
-                                row.value(u"CIHAZADI"_s).toString(),
-                                row.value(u"PORTNO"_s).toString(),
-                                row.value(u"BAGTIP"_s).toString(),
-                                row.value(u"IPADRES"_s).toString()};
-        for (int c = 0; c < cells.size(); ++c)
-            m_grid->setItem(i, c, new QTableWidgetItem(cells[c]));
-    }
-    showRow(qBound(-1, index, rows.count() - 1));
-}
-
-void TerminalSettingsDialog::showRow(int index)
-{
-    if (index < 0 && m_logic->rows().count() > 0)
-        index = 0;
-    m_index = index;
-    m_shown = m_logic->rows().row(index);
-    m_machineNumber->setText(m_shown.value(u"MAKINENO"_s).toString());
-    setComboText(m_family, m_shown.value(u"PASSWORD"_s).toString());
-    m_sira->setText(m_shown.value(u"SIRA"_s).toString());
-    m_deviceName->setText(m_shown.value(u"CIHAZADI"_s).toString());
-    setComboText(m_connectionType, m_shown.value(u"BAGTIP"_s).toString());
-    setComboText(m_reader, m_shown.value(u"PORTNO"_s).toString());
-    m_ipAddress->setText(m_shown.value(u"IPADRES"_s).toString());
-    setComboText(m_direction, m_shown.value(u"DURUMU"_s).toString());
-    m_shown = editedValues(); // what the editors now hold counts as unchanged
-    if (index >= 0)
-        m_grid->selectRow(index);
-    else
-        m_grid->clearSelection();
-    const bool hasRow = index >= 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{m_testButton, m_removeAdminButton,
-                                                       m_bar->saveButton(),
-                                                       m_bar->deleteButton()})
-        w->setEnabled(hasRow);
-    m_bar->setPosition(index, m_logic->rows().count());
-}
-
-QVariantMap TerminalSettingsDialog::editedValues() const
-{
-    return {{u"MAKINENO"_s, numberOrNull(m_machineNumber->text())},
-            {u"PASSWORD"_s, textOrNull(m_family->currentText())},
-            {u"SIRA"_s, numberOrNull(m_sira->text())},
-            {u"CIHAZADI"_s, textOrNull(m_deviceName->text())},
-            {u"BAGTIP"_s, textOrNull(m_connectionType->currentText())},
-            {u"PORTNO"_s, textOrNull(m_reader->currentText())},
-            {u"IPADRES"_s, textOrNull(m_ipAddress->text())},
-            {u"DURUMU"_s, textOrNull(m_direction->currentText())}};
-}
-
-bool TerminalSettingsDialog::keepEdits()
-{
-    if (m_index < 0 || editedValues() == m_shown)
-        return true;
-    if (m_logic->rows().update(m_index, editedValues()))
-        return true;
-    m_dialogs.message(Dialogs::Icon::Critical, kCaption, m_logic->rows().errorText());
-    return false;
+    m_logic->records().reload();
 }
 
 void TerminalSettingsDialog::reject()
 {
-    if (keepEdits())
+    if (m_logic->records().leave())
         QDialog::reject();
-}
-
-void TerminalSettingsDialog::moveTo(int index)
-{
-    if (index < 0 || index >= m_logic->rows().count() || !keepEdits())
-        return;
-    reload(index);
-}
-
-void TerminalSettingsDialog::newRecord()
-{
-    if (!keepEdits())
-        return;
-    const int index = m_logic->newRecord();
-    if (index < 0)
-        return;
-    reload(index);
-    m_deviceName->setFocus();
-}
-
-void TerminalSettingsDialog::save()
-{
-    if (m_index >= 0 && m_logic->save(m_index, editedValues()))
-        reload(m_index);
-}
-
-void TerminalSettingsDialog::removeCurrent()
-{
-    if (m_index >= 0 && m_logic->remove(m_index))
-        reload(m_index);
 }
 
 void TerminalSettingsDialog::toggleTest()
 {
-    if (m_index < 0)
-        return;
     const bool wasConnected = m_logic->isTestConnected();
     m_messages->clear();
-    const QList<TerminalSettings::Message> lines = m_logic->toggleTest(m_index, editedValues());
-    m_shown = editedValues();
-    appendMessages(lines);
+    appendMessages(m_logic->toggleTest());
     if (wasConnected)
         m_testButton->setText(u"Connect"_s);
     else if (m_logic->isTestConnected())
@@ -267,9 +172,7 @@ void TerminalSettingsDialog::toggleTest()
 
 void TerminalSettingsDialog::removeAdministrators()
 {
-    if (m_index < 0 || !keepEdits())
-        return;
-    appendMessages(m_logic->removeAdministrators(m_index));
+    appendMessages(m_logic->removeAdministrators());
 }
 
 void TerminalSettingsDialog::appendMessages(const QList<TerminalSettings::Message> &lines)

@@ -13,9 +13,10 @@ class Dialogs;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QTextEdit;
 class RecordCommandBar;
+class RecordForm;
 
 // "Cihaz Bağlantı Ayarları": the terminal registry, edited row by row, with a connection test
 // and the removal of a terminal's administrators. The screen owns its own terminal controls.
@@ -38,15 +39,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void reload(int index);
-    void showRow(int index);
-    QVariantMap editedValues() const;
-    // Writes what the operator changed before the screen moves to another row.
-    bool keepEdits();
-    void moveTo(int index);
-    void newRecord();
-    void save();
-    void removeCurrent();
     void toggleTest();
     void removeAdministrators();
     void appendMessages(const QList<TerminalSettings::Message> &lines);
@@ -56,8 +48,7 @@ private:
     std::unique_ptr<ZkTerminal> m_adminControl;
     std::unique_ptr<SmackBioTerminal> m_smackBio;
     std::unique_ptr<TerminalSettings> m_logic;
-    int m_index = -1;
-    QVariantMap m_shown; // the row's values as put into the editors
+    RecordForm *m_form = nullptr;
 
     QLineEdit *m_machineNumber = nullptr;
     QComboBox *m_family = nullptr;
@@ -70,6 +61,6 @@ private:
     QPushButton *m_testButton = nullptr;
     QPushButton *m_removeAdminButton = nullptr;
     QTextEdit *m_messages = nullptr;
-    QTableWidget *m_grid = nullptr;
+    QTableView *m_grid = nullptr;
     RecordCommandBar *m_bar = nullptr;
 };

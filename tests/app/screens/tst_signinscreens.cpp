@@ -11,6 +11,7 @@
 #include "InstitutionDialog.h"
 #include "InstitutionChoiceDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -79,6 +80,9 @@ private slots:
     void selectionWithoutInstitutionsLetsUserEnd();
     void selectionWithoutInstitutionsOffersOne();
     void terminalSettingsScreen();
+    void terminalSettingsActOnHighlightedRow_data();
+    void terminalSettingsActOnHighlightedRow();
+    void terminalSettingsTypedFamilyNotListed();
     void institutionScreen();
 };
 
@@ -291,6 +295,13 @@ void TestSignInScreens::selectionWithoutInstitutionsOffersOne()
     QVERIFY(!define->isVisible());
 }
 
+namespace {
+QString gridText(QAbstractItemView *grid, int row, int column)
+{
+    return grid->model()->index(row, column).data().toString();
+}
+} // namespace
+
 void TestSignInScreens::terminalSettingsScreen()
 {
     SignedInSession s;
@@ -301,14 +312,14 @@ void TestSignInScreens::terminalSettingsScreen()
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QCOMPARE(screen.windowTitle(), u"Cihaz Bağlantı Ayarları"_s);
     auto *bar = screen.findChild<RecordCommandBar *>();
-    auto *grid = screen.findChild<QTableWidget *>(u"terminalGrid"_s);
-    QCOMPARE(grid->rowCount(), 0);
+    auto *grid = screen.findChild<QAbstractItemView *>(u"terminalGrid"_s);
+    QCOMPARE(grid->model()->rowCount(), 0);
 
     screen.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&screen));
     bar->newButton()->click();
-    QCOMPARE(grid->rowCount(), 1);
-    QCOMPARE(grid->item(0, 0)->text(), u"1"_s);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(gridText(grid, 0, 0), u"1"_s);
     QVERIFY(screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->hasFocus());
     screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->setText(u"Kapı 1"_s);
     screen.findChild<QComboBox *>(u"familyCombo"_s)->setCurrentText(u"SMACKBIO"_s);
@@ -316,11 +327,11 @@ void TestSignInScreens::terminalSettingsScreen()
     bar->saveButton()->click();
     QCOMPARE(s.dialogs.texts(), QStringList{u"Bilgileri Kayıt Edildi"_s});
     QCOMPARE(s.t.scalar(u"SELECT IPPORT FROM BAGLANTI"_s).toString(), u"5005"_s);
-    QCOMPARE(grid->item(0, 2)->text(), u"Kapı 1"_s);
+    QCOMPARE(gridText(grid, 0, 2), u"Kapı 1"_s);
 
     // A second row; moving back keeps an unsaved edit of the second.
     bar->newButton()->click();
-    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->model()->rowCount(), 2);
     screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->setText(u"Kapı 2"_s);
     bar->firstButton()->click();
     QCOMPARE(screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->text(), u"Kapı 1"_s);
@@ -336,8 +347,91 @@ void TestSignInScreens::terminalSettingsScreen()
 
     s.dialogs.answerYesNo(true);
     bar->deleteButton()->click();
-    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(s.t.scalar(u"SELECT SIRA FROM BAGLANTI"_s).toInt(), 2);
+}
+
+void TestSignInScreens::terminalSettingsActOnHighlightedRow_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Sil") << u"delete"_s;
+    QTest::newRow("Kaydet") << u"save"_s;
+    QTest::newRow("Bağlantıyı Test Et") << u"test"_s;
+    QTest::newRow("Yöneticiyi Kaldır") << u"removeAdmin"_s;
+}
+
+// Arrow keys in the grid move the current record: the boxes and every command follow the
+// highlighted row, and the grid shows what a command has saved.
+void TestSignInScreens::terminalSettingsActOnHighlightedRow()
+{
+    QFETCH(QString, command);
+    SignedInSession s;
+    QVERIFY(s.open());
+    for (int sira = 1; sira <= 3; ++sira)
+        QVERIFY(s.t.exec(u"INSERT INTO BAGLANTI (SIRA, MAKINENO, CIHAZADI, IPADRES, PASSWORD) "
+                         u"VALUES (?, ?, ?, '127.255.255.254', 'GOLDENKEY')"_s,
+                         {sira, sira, u"Kapı %1"_s.arg(sira)}));
+    TerminalSettingsDialog screen(s.dm->database(), s.t.settings(), s.dialogs,
+                                  TerminalFactories::network(s.t.settings()));
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    auto *grid = screen.findChild<QAbstractItemView *>(u"terminalGrid"_s);
+    auto *name = screen.findChild<QLineEdit *>(u"deviceNameEdit"_s);
+    QCOMPARE(name->text(), u"Kapı 1"_s);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(name->text(), u"Kapı 3"_s);
+
+    auto *bar = screen.findChild<RecordCommandBar *>();
+    if (command == u"delete"_s) {
+        s.dialogs.answerYesNo(true);
+        bar->deleteButton()->click();
+        QCOMPARE(s.t.scalar(u"SELECT COUNT(*) FROM BAGLANTI"_s).toInt(), 2);
+        QCOMPARE(s.t.scalar(u"SELECT MAX(SIRA) FROM BAGLANTI"_s).toInt(), 2);
+        QCOMPARE(grid->model()->rowCount(), 2);
+        return;
+    }
+    name->setText(u"Yeni Kapı"_s);
+    if (command == u"save"_s) {
+        bar->saveButton()->click();
+    } else if (command == u"test"_s) {
+        screen.findChild<QPushButton *>(u"testButton"_s)->click();
+    } else {
+        s.dialogs.answerInput(u"35723572"_s);
+        screen.findChild<QPushButton *>(u"removeAdminButton"_s)->click();
+    }
+    QCOMPARE(s.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 3"_s).toString(),
+             u"Yeni Kapı"_s);
+    QCOMPARE(s.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 1"_s).toString(),
+             u"Kapı 1"_s);
+    QCOMPARE(gridText(grid, 2, 2), u"Yeni Kapı"_s);
+    QCOMPARE(gridText(grid, 0, 2), u"Kapı 1"_s);
+    QCOMPARE(grid->currentIndex().row(), 2);
+}
+
+void TestSignInScreens::terminalSettingsTypedFamilyNotListed()
+{
+    SignedInSession s;
+    QVERIFY(s.open());
+    QVERIFY(s.t.exec(u"INSERT INTO BAGLANTI (SIRA, PASSWORD) VALUES (1, 'ZKSOFTWARE')"_s));
+    TerminalSettingsDialog screen(s.dm->database(), s.t.settings(), s.dialogs,
+                                  TerminalFactories::network(s.t.settings()));
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    auto *family = screen.findChild<QComboBox *>(u"familyCombo"_s);
+    family->setFocus();
+    family->lineEdit()->selectAll();
+    QTest::keyClicks(family, u"GOLDENKEY"_s);
+    QTest::keyClick(family, Qt::Key_Return);
+    QCOMPARE(family->count(), 2); // still only the two offered codes
+    QCOMPARE(family->currentText(), u"GOLDENKEY"_s);
+    screen.findChild<RecordCommandBar *>()->saveButton()->click();
+    QCOMPARE(s.t.scalar(u"SELECT PASSWORD FROM BAGLANTI"_s).toString(), u"GOLDENKEY"_s);
+    QCOMPARE(s.t.scalar(u"SELECT IPPORT FROM BAGLANTI"_s).toString(), u"5005"_s);
 }
 
 void TestSignInScreens::institutionScreen()

@@ -1,0 +1,39 @@
+#include "RecordGridModel.h"
+
+#include "RecordScreen.h"
+
+RecordGridModel::RecordGridModel(RecordScreen &records, QList<Column> columns, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_records(records)
+    , m_columns(std::move(columns))
+{
+    connect(&records, &RecordScreen::rowsChanged, this, [this] {
+        beginResetModel();
+        endResetModel();
+    });
+}
+
+int RecordGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_records.count();
+}
+
+int RecordGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant RecordGridModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.column() >= m_columns.size())
+        return {};
+    return m_records.row(index.row()).value(m_columns[index.column()].column);
+}
+
+QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0
+        || section >= m_columns.size())
+        return {};
+    return m_columns[section].header;
+}

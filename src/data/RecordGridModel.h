@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class RecordScreen;
+
+// A read-only grid over a record screen's rows, read again whenever the rows are.
+class RecordGridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    struct Column
+    {
+        QString header;
+        QString column;
+    };
+
+    RecordGridModel(RecordScreen &records, QList<Column> columns, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+private:
+    RecordScreen &m_records;
+    QList<Column> m_columns;
+};

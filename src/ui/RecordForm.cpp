@@ -1,0 +1,159 @@
+#include "RecordForm.h"
+
+#include "Dialogs.h"
+#include "RecordCommandBar.h"
+#include "RecordScreen.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+using namespace Qt::StringLiterals;
+
+RecordForm::RecordForm(RecordScreen &records, RecordCommandBar *bar, Dialogs &dialogs,
+                       QObject *parent)
+    : QObject(parent)
+    , m_records(records)
+    , m_bar(bar)
+    , m_dialogs(dialogs)
+{
+    records.setEditSource([this] { return handOver(); });
+    connect(bar, &RecordCommandBar::firstRequested, &records, &RecordScreen::first);
+    connect(bar, &RecordCommandBar::priorRequested, &records, &RecordScreen::previous);
+    connect(bar, &RecordCommandBar::nextRequested, &records, &RecordScreen::next);
+    connect(bar, &RecordCommandBar::lastRequested, &records, &RecordScreen::last);
+    connect(bar, &RecordCommandBar::newRequested, &records, &RecordScreen::addNew);
+    connect(bar, &RecordCommandBar::saveRequested, &records, &RecordScreen::save);
+    connect(bar, &RecordCommandBar::deleteRequested, &records, &RecordScreen::remove);
+    connect(&records, &RecordScreen::currentChanged, this, &RecordForm::showCurrent);
+}
+
+QVariant RecordForm::textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+void RecordForm::addField(const QString &column, Shower show, Reader read)
+{
+    m_fields.append({column, std::move(show), std::move(read), QVariant()});
+}
+
+void RecordForm::addText(QLineEdit *edit, const QString &column)
+{
+    addField(
+        column, [edit](const QVariant &value) { edit->setText(value.toString()); },
+        [edit](QString *) { return textOrNull(edit->text()); });
+}
+
+void RecordForm::addText(QPlainTextEdit *edit, const QString &column)
+{
+    addField(
+        column, [edit](const QVariant &value) { edit->setPlainText(value.toString()); },
+        [edit](QString *) { return textOrNull(edit->toPlainText()); });
+}
+
+void RecordForm::addNumber(QLineEdit *edit, const QString &column)
+{
+    addField(
+        column, [edit](const QVariant &value) { edit->setText(value.toString()); },
+        [edit](QString *) {
+            bool ok = false;
+            const int value = edit->text().toInt(&ok);
+            return ok ? QVariant(value) : QVariant(QMetaType::fromType<int>());
+        });
+}
+
+void RecordForm::addChoice(QComboBox *box, const QString &column)
+{
+    addField(
+        column,
+        [box](const QVariant &value) {
+            const QString text = value.toString();
+            const int index = box->findText(text);
+            if (index >= 0)
+                box->setCurrentIndex(index);
+            else if (box->isEditable())
+                box->setEditText(text); // an editable box shows a code it does not list
+            else
+                box->setCurrentIndex(-1);
+        },
+        [box](QString *) { return textOrNull(box->currentText()); });
+}
+
+void RecordForm::addFlag(QCheckBox *box, const QString &column)
+{
+    addField(
+        column, [box](const QVariant &value) { box->setChecked(value.toInt() != 0); },
+        [box](QString *) { return QVariant(box->isChecked() ? 1 : 0); });
+}
+
+RecordGridModel *RecordForm::setGrid(QTableView *view, QList<RecordGridModel::Column> columns)
+{
+    auto *model = new RecordGridModel(m_records, std::move(columns), view);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid = view;
+    // The highlight moved by keys or the mouse makes that row the current record; when the
+    // record cannot leave its row (its edits were refused) the highlight goes back.
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &now) {
+                if (!now.isValid() || now.row() == m_records.current())
+                    return;
+                if (!m_records.moveTo(now.row()))
+                    showCurrent(m_records.current());
+            });
+    return model;
+}
+
+bool RecordForm::handOver()
+{
+    if (m_records.current() < 0)
+        return true; // empty editors belong to no row
+    for (const Field &field : std::as_const(m_fields)) {
+        QString problem;
+        const QVariant value = field.read(&problem);
+        if (!problem.isEmpty()) {
+            m_dialogs.message(Dialogs::Icon::Warning, m_records.definition().caption, problem);
+            return false;
+        }
+        if (value != field.shown || value.isNull() != field.shown.isNull())
+            m_records.setValue(field.column, value);
+        else
+            m_records.dropEdit(field.column);
+    }
+    return true;
+}
+
+void RecordForm::refresh()
+{
+    showCurrent(m_records.current());
+}
+
+void RecordForm::showCurrent(int index)
+{
+    const QVariantMap values = m_records.values();
+    for (Field &field : m_fields) {
+        field.show(values.value(field.column));
+        QString ignored;
+        field.shown = field.read(&ignored);
+    }
+    const bool hasRow = index >= 0;
+    m_bar->setPosition(index, m_records.count());
+    for (QWidget *widget : std::as_const(m_needRow))
+        widget->setEnabled(hasRow);
+    if (m_grid) {
+        QItemSelectionModel *selection = m_grid->selectionModel();
+        const QModelIndex target = m_grid->model()->index(index, 0);
+        if (target.isValid())
+            selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
+                                                   | QItemSelectionModel::Rows);
+        else
+            selection->clear();
+    }
+}

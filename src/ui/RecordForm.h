@@ -1,0 +1,76 @@
+#pragma once
+
+#include "RecordGridModel.h"
+
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+
+class Dialogs;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTableView;
+class RecordCommandBar;
+class RecordScreen;
+
+// Binds a record screen's widgets to its RecordScreen: each editor to its column, the command
+// bar to the commands, and a grid whose highlighted row is the current record both ways. Before
+// any command the editors' values are handed over, and only what the operator changed counts
+// as an edit (an edit typed back to what was shown is none).
+class RecordForm : public QObject
+{
+    Q_OBJECT
+public:
+    // Reads an editor: its value, or an invalid QVariant with `problem` set (a Turkish sentence).
+    using Reader = std::function<QVariant(QString *problem)>;
+    using Shower = std::function<void(const QVariant &value)>;
+
+    RecordForm(RecordScreen &records, RecordCommandBar *bar, Dialogs &dialogs,
+               QObject *parent = nullptr);
+
+    // An empty editor is a null column.
+    static QVariant textOrNull(const QString &text);
+
+    // Text; an empty box is a null column.
+    void addText(QLineEdit *edit, const QString &column);
+    void addText(QPlainTextEdit *edit, const QString &column);
+    // A whole number; an empty box or other text is a null column.
+    void addNumber(QLineEdit *edit, const QString &column);
+    // The chosen or typed text; none is a null column.
+    void addChoice(QComboBox *box, const QString &column);
+    // Checked is 1, unchecked 0.
+    void addFlag(QCheckBox *box, const QString &column);
+    // Any other editor.
+    void addField(const QString &column, Shower show, Reader read);
+
+    // A grid of the rows; its highlighted row and the current record move together.
+    RecordGridModel *setGrid(QTableView *view, QList<RecordGridModel::Column> columns);
+
+    // Widgets that make sense only with a current row (the bar handles Kaydet and Sil).
+    void enableWithRow(QWidget *widget) { m_needRow.append(widget); }
+
+    // Shows the current row again, as read.
+    void refresh();
+
+private:
+    struct Field
+    {
+        QString column;
+        Shower show;
+        Reader read;
+        QVariant shown; // what the editor held right after showing the row
+    };
+
+    bool handOver();
+    void showCurrent(int index);
+
+    RecordScreen &m_records;
+    RecordCommandBar *m_bar;
+    Dialogs &m_dialogs;
+    QList<Field> m_fields;
+    QList<QWidget *> m_needRow;
+    QTableView *m_grid = nullptr;
+};
