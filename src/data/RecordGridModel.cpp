@@ -7,15 +7,22 @@ RecordGridModel::RecordGridModel(RecordScreen &records, QList<Column> columns, Q
     , m_records(records)
     , m_columns(std::move(columns))
 {
-    connect(&records, &RecordScreen::rowsChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
+    connect(&records, &RecordScreen::rowsChanged, this, &RecordGridModel::takeRows);
+    takeRows();
+}
+
+void RecordGridModel::takeRows()
+{
+    beginResetModel();
+    m_rows.clear();
+    for (int i = 0; i < m_records.count(); ++i)
+        m_rows.append(m_records.row(i));
+    endResetModel();
 }
 
 int RecordGridModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_records.count();
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int RecordGridModel::columnCount(const QModelIndex &parent) const
@@ -25,9 +32,10 @@ int RecordGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant RecordGridModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.column() >= m_columns.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size()
+        || index.column() >= m_columns.size())
         return {};
-    return m_records.row(index.row()).value(m_columns[index.column()].column);
+    return m_rows[index.row()].value(m_columns[index.column()].column);
 }
 
 QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const

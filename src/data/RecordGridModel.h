@@ -2,10 +2,12 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QVariantMap>
 
 class RecordScreen;
 
-// A read-only grid over a record screen's rows, read again whenever the rows are.
+// A read-only grid over a record screen's rows. It keeps its own copy, taken whenever the rows
+// are read again, so the rows it shows change only inside its reset.
 class RecordGridModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -25,6 +27,9 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    void takeRows();
+
     RecordScreen &m_records;
     QList<Column> m_columns;
+    QList<QVariantMap> m_rows;
 };
