@@ -106,7 +106,7 @@ RecordGridModel *RecordForm::setGrid(QTableView *view, QList<RecordGridModel::Co
                 if (!now.isValid() || now.row() == m_records.current())
                     return;
                 if (!m_records.moveTo(now.row()))
-                    showCurrent(m_records.current());
+                    highlight(m_records.current()); // the editors keep what was typed
             });
     return model;
 }
@@ -147,13 +147,18 @@ void RecordForm::showCurrent(int index)
     m_bar->setPosition(index, m_records.count());
     for (QWidget *widget : std::as_const(m_needRow))
         widget->setEnabled(hasRow);
-    if (m_grid) {
-        QItemSelectionModel *selection = m_grid->selectionModel();
-        const QModelIndex target = m_grid->model()->index(index, 0);
-        if (target.isValid())
-            selection->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
-                                                   | QItemSelectionModel::Rows);
-        else
-            selection->clear();
-    }
+    highlight(index);
+}
+
+void RecordForm::highlight(int index)
+{
+    if (!m_grid)
+        return;
+    QItemSelectionModel *selection = m_grid->selectionModel();
+    const QModelIndex target = m_grid->model()->index(index, 0);
+    if (target.isValid())
+        selection->setCurrentIndex(target,
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    else
+        selection->clear();
 }

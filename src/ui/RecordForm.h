@@ -66,6 +66,7 @@ private:
 
     bool handOver();
     void showCurrent(int index);
+    void highlight(int index);
 
     RecordScreen &m_records;
     RecordCommandBar *m_bar;

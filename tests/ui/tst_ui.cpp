@@ -396,11 +396,13 @@ void TestUi::formGridFollowsTheRecord()
 
     // An edit the database refuses keeps the record and the highlight where they were.
     name->setText(QString(71, u'x'));
-    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(dialogs.shown().size(), 1);
-    QCOMPARE(records.current(), 0);
-    QCOMPARE(grid->currentIndex().row(), 0);
-    QCOMPARE(name->text(), QString(71, u'x'));
+    for (int attempt = 1; attempt <= 2; ++attempt) { // and the refused edit is not forgotten
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(dialogs.shown().size(), attempt);
+        QCOMPARE(records.current(), 0);
+        QCOMPARE(grid->currentIndex().row(), 0);
+        QCOMPARE(name->text(), QString(71, u'x'));
+    }
 }
 
 void TestUi::endProgramLeavesEveryLoop()
