@@ -21,9 +21,10 @@ class Dialogs;
 //   2. sets the Hooks it needs: a new row's values, its own checks before a write, a rule that
 //      derives a column, what follows an insert (a database copy) or a "Kaydet" (a message);
 //   3. builds its widgets and hands each editor to a RecordForm with its column, and the grid too.
-// Its logic class may hold the RecordScreen and act on current() / values(); every command
-// first takes over what the editors hold, so nothing acts on a row the operator is not looking
-// at.
+// Every command here first takes over what the editors hold. A command of the screen's own (a
+// connection test) calls post() or leave() first and then acts on values(), so it works on the
+// row the operator sees, as edited. InstitutionService::records() and TerminalSettings are two
+// screens set up this way.
 //
 // Every write is its own committed unit of work, prepared inside it; the rows are read again
 // afterwards and the current row is found again by its key, since the tables have no keys of
