@@ -6,6 +6,8 @@
 
 #include <QSignalSpy>
 
+Q_DECLARE_METATYPE(PollerFixture::Kind)
+
 class TestPassagePoller : public QObject
 {
     Q_OBJECT
@@ -21,9 +23,14 @@ private slots:
     void unreadableRecordDoesNotBlockTheRest();
     void lateRecordsGetNoFeedback_data();
     void lateRecordsGetNoFeedback();
+    void refusedClearStillRecordsOnce_data();
+    void refusedClearStillRecordsOnce();
 
 private:
     bool startPoller();
+    // The fixture again, with a terminal of `kind`.
+    bool setUpWith(PollerFixture::Kind kind);
+    void keepLog(bool keep);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PollerFixture> m_f;
@@ -49,6 +56,19 @@ void TestPassagePoller::cleanup()
     m_f.reset();
 }
 
+bool TestPassagePoller::setUpWith(PollerFixture::Kind kind)
+{
+    m_f = std::make_unique<PollerFixture>();
+    return m_f->setUp(m_dir->filePath(u"state-%1.json"_s.arg(int(kind))), QString(), kind);
+}
+
+void TestPassagePoller::keepLog(bool keep)
+{
+    EmulatorFaults faults;
+    faults.keepLog = keep;
+    m_f->emulator.setFaults(0, faults);
+}
+
 bool TestPassagePoller::startPoller()
 {
     m_dm = std::make_unique<DataModule>(m_f->db.settings());
@@ -57,7 +77,8 @@ bool TestPassagePoller::startPoller()
         return false;
     m_dm->session().activeInstitutionCode = u"1"_s;
     m_terminals = std::make_unique<TerminalSet>(
-        [](int) { return std::make_unique<NetworkZkTerminal>(); }, nullptr);
+        [](int) { return std::make_unique<NetworkZkTerminal>(); },
+        [](int) { return std::make_unique<NetworkSmackBioTerminal>(); });
     QList<RegistryRow> registry;
     if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
         return false;
@@ -143,8 +164,10 @@ void TestPassagePoller::databaseErrorLosesNothing()
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
     QVERIFY(startPoller());
     QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
-    QVERIFY(!m_poller->tick());
-    QCOMPARE(failed.size(), 1);
+    // Three runs fail on the second passage, then one goes through.
+    for (int run = 0; run < 3; ++run)
+        QVERIFY(!m_poller->tick());
+    QCOMPARE(failed.size(), 3);
     QCOMPARE(m_f->recordsOnTerminal(), 0); // cleared: the journal holds the rest
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
 
@@ -155,6 +178,10 @@ void TestPassagePoller::databaseErrorLosesNothing()
              u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
              " 25:Çıkış:Çıkış İzni Verildi Teşekkürler 25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
+    // One backup line per identification, however often its passage was tried.
+    QCOMPARE(m_f->backupLines(),
+             (QStringList{u"1,25,0,07.03.2024,09:01:00"_s, u"1,26,0,07.03.2024,09:02:00"_s,
+                          u"1,25,1,07.03.2024,09:03:00"_s, u"1,25,0,07.03.2024,09:10:00"_s}));
 }
 
 void TestPassagePoller::lastRowCardReaderStopsLaterTicks()
@@ -210,14 +237,18 @@ void TestPassagePoller::unreadableRecordDoesNotBlockTheRest()
 void TestPassagePoller::lateRecordsGetNoFeedback_data()
 {
     QTest::addColumn<int>("delaySecs");
+    QTest::addColumn<bool>("clearRefusedFirst");
     QTest::addColumn<int>("signals");
-    QTest::newRow("moments later: turnstile opens") << 5 << 3;
-    QTest::newRow("person has gone: kept shut") << 11 << 1;
+    QTest::newRow("moments later: turnstile opens") << 5 << false << 3;
+    QTest::newRow("person has gone: kept shut") << 11 << false << 1;
+    // The window counts from the read, not from the clearing that came later.
+    QTest::newRow("clear refused, then person gone: kept shut") << 11 << true << 1;
 }
 
 void TestPassagePoller::lateRecordsGetNoFeedback()
 {
     QFETCH(int, delaySecs);
+    QFETCH(bool, clearRefusedFirst);
     QVERIFY(m_f->db.exec(u"CREATE EXCEPTION REFUSED 'refused'"_s));
     QVERIFY(m_f->db.exec(u"CREATE TRIGGER REFUSE_TWO FOR ISLEM BEFORE INSERT AS BEGIN"
                          " IF (NEW.ILGILIKISIKOD = '2') THEN EXCEPTION REFUSED; END"_s));
@@ -225,12 +256,61 @@ void TestPassagePoller::lateRecordsGetNoFeedback()
     QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
     QVERIFY(startPoller());
+    keepLog(clearRefusedFirst);
     QVERIFY(!m_poller->tick()); // the first is recorded, the others wait in the journal
     QVERIFY(m_f->db.exec(u"DROP TRIGGER REFUSE_TWO"_s));
+    keepLog(false);
     m_clock.set(m_clock.now().addSecs(delaySecs));
     QVERIFY(m_poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 3);
     QTEST(int(m_f->emulator.signalLines(0).size()), "signals");
+}
+
+void TestPassagePoller::refusedClearStillRecordsOnce_data()
+{
+    QTest::addColumn<PollerFixture::Kind>("kind");
+    QTest::addColumn<QString>("third");
+    const QString exit = u"25:Çıkış:Çıkış İzni Verildi Teşekkürler"_s;
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << exit;
+    // A SmackBio record carries no direction: an entry, within the allowance of two.
+    QTest::newRow("SmackBio") << PollerFixture::Kind::SmackBio
+                              << u"25:Giriş:Giriş İzni Verildi Teşekkürler"_s;
+    QTest::newRow("card reader") << PollerFixture::Kind::CardReader << exit;
+}
+
+void TestPassagePoller::refusedClearStillRecordsOnce()
+{
+    // A terminal that keeps refusing to let its log go: every passage is still recorded, once,
+    // with one backup line and its feedback.
+    QFETCH(PollerFixture::Kind, kind);
+    QFETCH(QString, third);
+    QVERIFY(setUpWith(kind));
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
+    QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
+    QVERIFY(startPoller());
+    m_dm->session().terminalFamily = kind == PollerFixture::Kind::Zk ? TerminalFamily::ZkTeco
+                                     : kind == PollerFixture::Kind::SmackBio
+                                         ? TerminalFamily::SmackBio
+                                         : TerminalFamily::CardReader;
+    keepLog(true);
+    m_poller->tick();
+    QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
+    m_poller->tick();
+    m_poller->tick();
+    const QString three = u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi "_s
+                          + third;
+    QCOMPARE(m_f->passages(), three);
+    QCOMPARE(m_f->recordsOnTerminal(), 3);
+    QCOMPARE(m_f->backupLines().size(), 3);
+    QCOMPARE(m_f->emulator.signalLines(0).size(), 3);
+
+    keepLog(false);
+    QVERIFY(m_poller->tick());
+    QVERIFY(m_poller->tick());
+    QCOMPARE(m_f->passages(), three);
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
+    QCOMPARE(m_f->backupLines().size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestPassagePoller)

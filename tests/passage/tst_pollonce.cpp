@@ -21,6 +21,8 @@ private slots:
 
 private:
     bool presentThree();
+    // Presents "user inOut hh:mm:ss" records in order.
+    bool presentAll(const QStringList &records);
     // Runs the command with the test's own connection closed (one process at a time may open
     // the file). Returns the exit code.
     int runCommand(int crashAt, QString *out = nullptr,
@@ -53,6 +55,16 @@ bool TestPollOnce::presentThree()
 {
     return m_f->present(u"25"_s, 0, QTime(9, 1, 5)) && m_f->present(u"26"_s, 0, QTime(9, 2, 6))
            && m_f->present(u"25"_s, 1, QTime(9, 3, 7));
+}
+
+bool TestPollOnce::presentAll(const QStringList &records)
+{
+    for (const QString &record : records) {
+        const QStringList parts = record.split(u' ');
+        if (!m_f->present(parts[0], parts[1].toInt(), QTime::fromString(parts[2], u"hh:mm:ss"_s)))
+            return false;
+    }
+    return true;
 }
 
 int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra)
@@ -107,34 +119,61 @@ void TestPollOnce::unknownInstitutionFails()
 void TestPollOnce::killedAtEveryCheckpoint_data()
 {
     QTest::addColumn<PollerFixture::Kind>("kind");
+    QTest::addColumn<QStringList>("presented");
     QTest::addColumn<QString>("expected");
+    const QStringList three{u"25 0 09:01:05"_s, u"26 0 09:02:06"_s, u"25 1 09:03:07"_s};
     const QString withSeconds = u"25@09:01:05.0000 26@09:02:06.0000 25@09:03:07.0000"_s;
-    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << withSeconds;
-    QTest::newRow("SmackBio, delivered once") << PollerFixture::Kind::SmackBio << withSeconds;
-    QTest::newRow("card reader") << PollerFixture::Kind::CardReader
+    // The same finger twice in one second, the same card twice in one minute: two passages.
+    const QStringList twice{u"25 0 09:01:05"_s, u"25 0 09:01:05"_s, u"26 0 09:02:06"_s};
+    const QString twiceWithSeconds = u"25@09:01:05.0000 25@09:01:05.0000 26@09:02:06.0000"_s;
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << three << withSeconds;
+    QTest::newRow("ZKTeco, identical records") << PollerFixture::Kind::Zk << twice
+                                               << twiceWithSeconds;
+    QTest::newRow("SmackBio, acknowledged") << PollerFixture::Kind::SmackBio << three
+                                            << withSeconds;
+    QTest::newRow("SmackBio, identical records") << PollerFixture::Kind::SmackBio << twice
+                                                 << twiceWithSeconds;
+    QTest::newRow("card reader") << PollerFixture::Kind::CardReader << three
                                  << u"25@09:01:00.0000 26@09:02:00.0000 25@09:03:00.0000"_s;
+    QTest::newRow("card reader, same card twice in a minute")
+        << PollerFixture::Kind::CardReader
+        << QStringList{u"25 0 09:01:05"_s, u"25 0 09:01:40"_s, u"26 0 09:02:06"_s}
+        << u"25@09:01:00.0000 25@09:01:00.0000 26@09:02:00.0000"_s;
 }
 
 void TestPollOnce::killedAtEveryCheckpoint()
 {
     QFETCH(PollerFixture::Kind, kind);
+    QFETCH(QStringList, presented);
     QFETCH(QString, expected);
     m_kind = kind;
+    const QStringList wanted = expected.split(u' ');
+    int kills = 0, lost = 0, doubled = 0;
     for (int crashAt = 1;; ++crashAt) {
         cleanup();
         init();
-        QVERIFY(presentThree());
+        QVERIFY(presentAll(presented));
         const int code = runCommand(crashAt);
         if (code == 0)
             break; // the run passed every checkpoint
         QCOMPARE(code, 86);
+        ++kills;
         QCOMPARE(runCommand(0), 0);
-        QCOMPARE(recorded(), expected);
-        QCOMPARE(m_f->recordsOnTerminal(), 0);
-        QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
-        QVERIFY2(crashAt < 40, "the checkpoints never end");
+        QStringList got = recorded().split(u' ', Qt::SkipEmptyParts);
+        for (const QString &passage : wanted) {
+            if (!got.removeOne(passage))
+                ++lost;
+        }
+        doubled += int(got.size());
+        QVERIFY2(crashAt < 60, "the checkpoints never end");
     }
+    qInfo("%d kills, %d records each: %d lost, %d doubled", kills, int(presented.size()), lost,
+          doubled);
+    QCOMPARE(lost, 0);
+    QCOMPARE(doubled, 0);
     QCOMPARE(recorded(), expected);
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
 }
 
 void TestPollOnce::killedAgainAndAgain()

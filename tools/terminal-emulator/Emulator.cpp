@@ -215,6 +215,12 @@ bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
         send(c, handleFaults(served, request), id, 0);
         return true;
     }
+    if (!control && served.faults.keepLog
+        && (op == u"ClearLog"_s || op == u"AcknowledgeLog"_s)) {
+        send(c, EmulatedTerminal::error(TerminalError::Refused, u"Kayıtlar bırakılmadı."_s), id,
+             served.faults.delayMs);
+        return true;
+    }
     bool changed = false;
     const QJsonObject reply = served.terminal->handle(request, c->session, changed);
     if (changed)
@@ -253,6 +259,7 @@ QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
     EmulatorFaults faults = served.faults;
     faults.delayMs = args.integer(u"delayMs"_s, faults.delayMs);
     faults.dropAfter = args.integer(u"dropAfter"_s, faults.dropAfter);
+    faults.keepLog = args.integer(u"keepLog"_s, faults.keepLog ? 1 : 0) != 0;
     const int refuseMs = args.integer(u"refuseMs"_s, 0);
     if (!args.ok() || faults.delayMs < 0 || faults.dropAfter < 0 || refuseMs < 0)
         return EmulatedTerminal::badRequest(args);
@@ -272,6 +279,7 @@ void Emulator::setFaults(int index, const EmulatorFaults &faults)
     if (Served *served = servedAt(index)) {
         served->faults.delayMs = faults.delayMs;
         served->faults.dropAfter = faults.dropAfter;
+        served->faults.keepLog = faults.keepLog;
         if (faults.refuse != !served->server->isListening())
             setRefusing(*served, faults.refuse);
     }

@@ -20,6 +20,8 @@ struct EmulatorFaults
     int delayMs = 0;    // every reply is sent this much later
     int dropAfter = 0;  // the connection is closed when request number dropAfter+1 arrives; 0: never
     bool refuse = false; // the port is closed: new connections are refused
+    // The log is never let go: ClearLog and AcknowledgeLog answer Refused, the records stay.
+    bool keepLog = false;
 };
 
 struct EmulatedTerminalConfig

@@ -36,6 +36,7 @@ const char Usage[] = R"(Usage:
   terminal-emulator signals --to HOST:PORT
   terminal-emulator users --to HOST:PORT
   terminal-emulator faults --to HOST:PORT [--delay-ms N] [--drop-after N] [--refuse-ms N]
+                           [--keep-log 0|1]
 )";
 
 int usage(const QString &problem = QString())
@@ -56,6 +57,8 @@ struct Options
     QCommandLineOption delay{u"delay-ms"_s, u"answer late by N ms"_s, u"ms"_s};
     QCommandLineOption dropAfter{u"drop-after"_s, u"drop after N requests"_s, u"n"_s};
     QCommandLineOption refuse{u"refuse-ms"_s, u"refuse connections for N ms"_s, u"ms"_s};
+    QCommandLineOption keepLog{u"keep-log"_s, u"1: refuse to clear or acknowledge the log"_s,
+                               u"0|1"_s};
     QCommandLineOption to{u"to"_s, u"HOST:PORT of a running emulator"_s, u"address"_s};
     QCommandLineOption user{u"user"_s, u"user number"_s, u"n"_s};
     QCommandLineOption inout{u"inout"_s, u"0 entry, 1 exit"_s, u"n"_s};
@@ -68,8 +71,8 @@ struct Options
     Options()
     {
         parser.addPositionalArgument(u"command"_s, u"serve, gui, present, signals, users, faults"_s);
-        parser.addOptions({family, listen, state, delay, dropAfter, refuse, to, user, inout, mode,
-                           work, terminal, at, onTop});
+        parser.addOptions({family, listen, state, delay, dropAfter, refuse, keepLog, to, user,
+                           inout, mode, work, terminal, at, onTop});
     }
 };
 
@@ -165,7 +168,8 @@ int control(const Options &o, const QString &command)
         QJsonObject faults;
         for (const auto &[option, key] : {std::pair{&o.delay, u"delayMs"_s},
                                           std::pair{&o.dropAfter, u"dropAfter"_s},
-                                          std::pair{&o.refuse, u"refuseMs"_s}}) {
+                                          std::pair{&o.refuse, u"refuseMs"_s},
+                                          std::pair{&o.keepLog, u"keepLog"_s}}) {
             int value = 0;
             if (!intOption(o, *option, value, 0))
                 return usage(u"Hata anahtarları sıfır ya da pozitif tam sayı olmalı."_s);

@@ -19,6 +19,7 @@ QString TerminalError::text(int code)
     case FrameTooLarge: return u"İstek çok büyük."_s;
     case NoData: return u"Cihazda okunacak kayıt yok."_s;
     case WrongFamily: return u"Cihaz başka bir cihaz ailesinden."_s;
+    case Refused: return u"Cihaz kayıtlarını bırakmadı."_s;
     }
     return u"Cihaz hatası %1."_s.arg(code);
 }

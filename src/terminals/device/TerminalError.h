@@ -22,6 +22,7 @@ enum Code : int {
     FrameTooLarge = 5,   // the declared length exceeds the limit; the connection is closed
     NoData = 6,          // nothing to deliver (no unread records, no buffer loaded)
     WrongFamily = 7,     // the peer speaks the other terminal family
+    Refused = 8,         // the terminal would not do it now (its log was not let go)
 };
 
 // A short Turkish explanation of `code`, for the operator.

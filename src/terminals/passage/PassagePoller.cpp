@@ -279,6 +279,7 @@ bool PassagePoller::fetchSmackBio(int k)
         if (!sb->FetchLogRecord(k, terminal, enrol, secondTerminal, id.verifyMode, id.year,
                                 id.month, id.day, id.hour, id.minute, id.second))
             break;
+        CrashPoint::reach("terminal record received");
         if (enrol <= 0 || id.verifyMode >= kFirstIgnoredMode)
             continue;
         id.userNumber = QString::number(enrol);
