@@ -1,6 +1,7 @@
 #include "MainWindowData.h"
 
 #include "AppSettings.h"
+#include "BackupLine.h"
 #include "DataModule.h"
 #include "UnitOfWork.h"
 
@@ -105,5 +106,5 @@ bool MainWindowData::clearDurum(QString *error) const
 
 bool MainWindowData::ensureBackupFolder() const
 {
-    return QDir().mkpath(QDir(m_dm.settings().dataFolder()).filePath(u"Yedek"_s));
+    return BackupLine::makeFolder(QDir(m_dm.settings().dataFolder()).filePath(u"Yedek"_s));
 }

@@ -327,10 +327,13 @@ CREATE TABLE TEMPSMS (
   ACIKLAMA VARCHAR(200) CHARACTER SET WIN1254 COLLATE PXW_TURK
 );
 
--- Records read from a terminal and not yet turned into passages. A record is written here and
--- committed before it is cleared from the terminal, and deleted in the same transaction that
--- writes its ISLEM row, so a crash or a database error between the two loses nothing and
--- records nothing twice. Values are kept as the terminal sent them.
+-- Records read from a terminal and not yet turned into passages, or turned into passages but still
+-- held by the terminal. A record is written here and committed before the terminal lets it go
+-- (ClearLog, or the SmackBio acknowledgement). Its passage row is written in the same transaction
+-- that deletes it, or, while the terminal may still hold it, marks it KAYDEDILDI, so that the
+-- terminal's next read can tell it from a new one. A crash or a database error anywhere between
+-- loses nothing and records nothing twice. Values are kept as the terminal sent them. OKUNMA is
+-- when it was read, ALINMA when the terminal was known to have let it go.
 CREATE TABLE TERMINALKAYIT (
   KAYITNO INTEGER,
   AILE INTEGER,
@@ -344,6 +347,8 @@ CREATE TABLE TERMINALKAYIT (
   SAAT INTEGER,
   DAKIKA INTEGER,
   SANIYE INTEGER,
-  ALINMA TIMESTAMP
+  ALINMA TIMESTAMP,
+  OKUNMA TIMESTAMP,
+  KAYDEDILDI SMALLINT
 );
 CREATE DESCENDING INDEX TERMINALKAYIT_KAYITNO ON TERMINALKAYIT (KAYITNO);

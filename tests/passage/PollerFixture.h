@@ -22,6 +22,21 @@ inline int zkRecordsAt(quint16 port)
     return n;
 }
 
+// Records a SmackBio terminal still holds: fetched without an acknowledgement, so they stay.
+inline int smackBioRecordsAt(quint16 port)
+{
+    NetworkSmackBioTerminal sb;
+    if (!sb.OpenTcpLink(1, u"127.0.0.1"_s, port, 0))
+        return -1;
+    int n = 0;
+    int a, b, c, d, e, f, g, h, i, j;
+    if (!sb.LoadLog(1))
+        return 0;
+    while (sb.FetchLogRecord(1, a, b, c, d, e, f, g, h, i, j))
+        ++n;
+    return n;
+}
+
 inline QString passages(TestDatabase &db)
 {
     return db.scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || ':' || ISLEMTIPI || ':'"
@@ -96,20 +111,11 @@ struct PollerFixture
         return emulator.present(0, r);
     }
 
-    // Records still on the terminal, read by a connection of the test's own (a SmackBio
-    // terminal hands them over: they are gone afterwards).
+    // Records still on the terminal, read by a connection of the test's own.
     int recordsOnTerminal()
     {
-        if (kind != Kind::SmackBio)
-            return PollerCheck::zkRecordsAt(emulator.port());
-        NetworkSmackBioTerminal sb;
-        if (!sb.OpenTcpLink(1, u"127.0.0.1"_s, emulator.port(), 0))
-            return -1;
-        int n = 0;
-        int a, b, c, d, e, f, g, h, i, j;
-        while (sb.LoadLog(1) && sb.FetchLogRecord(1, a, b, c, d, e, f, g, h, i, j))
-            ++n;
-        return n;
+        return kind == Kind::SmackBio ? PollerCheck::smackBioRecordsAt(emulator.port())
+                                      : PollerCheck::zkRecordsAt(emulator.port());
     }
     QString passages() { return PollerCheck::passages(db); }
     QStringList backupLines() { return PollerCheck::backupLines(db); }

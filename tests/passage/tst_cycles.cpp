@@ -45,7 +45,6 @@ private:
     int zkRecordsOn(int index);
     QString passages();
     QStringList backupLines();
-    QString spoolPath() const;
     bool startReceiptTerminal(int family, int sira, const QString &pdf);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -149,11 +148,6 @@ QStringList TestCycles::backupLines()
     return PollerCheck::backupLines(*m_db);
 }
 
-QString TestCycles::spoolPath() const
-{
-    return QDir(m_db->settings().dataFolder()).filePath(u"Yedek/bekleyen-kayitlar.txt"_s);
-}
-
 void TestCycles::smackBioTerminalProfiles_data()
 {
     QTest::addColumn<int>("sira");
@@ -198,7 +192,7 @@ void TestCycles::smackBioTerminalProfiles()
              QStringList{u"opened SignalCommand(%1,2) SignalCommand(%1,1) SignalCommand(%1,2)"_s
                              .arg(sira)});
     QCOMPARE(backupLines(), QStringList{u"%1,25,0,07.03.2024,09:05:42"_s.arg(sira)});
-    QVERIFY(!QFile::exists(spoolPath()));
+    QCOMPARE(PollerCheck::smackBioRecordsAt(m_emulator->port(0)), 0);
 }
 
 void TestCycles::smackBioSkipsAndSignals()
@@ -222,7 +216,7 @@ void TestCycles::smackBioSkipsAndSignals()
              (QStringList{u"opened SignalCommand(1,2) SignalCommand(1,1) SignalCommand(1,2)"_s,
                           u"shut SignalCommand(1,2)"_s, u"shut SignalCommand(1,2)"_s}));
     QCOMPARE(m_poller->cursor(), 0);
-    QVERIFY(m_poller->tick()); // delivered once: nothing again
+    QVERIFY(m_poller->tick()); // acknowledged: nothing again
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 3);
 }
 
@@ -231,12 +225,15 @@ void TestCycles::smackBioDatabaseErrorLosesNothing_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("condition");
     QTest::addColumn<int>("recordedFirst");
-    QTest::addColumn<bool>("spoolWritable");
-    QTest::newRow("journal refused") << u"TERMINALKAYIT"_s << u"1 = 1"_s << 0 << true;
-    QTest::newRow("journal refused, spool file cannot be written")
-        << u"TERMINALKAYIT"_s << u"1 = 1"_s << 0 << false;
+    QTest::addColumn<int>("leftOnTerminal");
+    QTest::addColumn<bool>("backupWritable");
+    // Not acknowledged while the journal cannot hold them: they wait on the terminal, not in
+    // the program's memory or in a file of its own.
+    QTest::newRow("journal refused") << u"TERMINALKAYIT"_s << u"1 = 1"_s << 0 << 3 << true;
+    QTest::newRow("journal refused, backup folder cannot be written")
+        << u"TERMINALKAYIT"_s << u"1 = 1"_s << 0 << 3 << false;
     QTest::newRow("second passage refused")
-        << u"ISLEM"_s << u"NEW.ILGILIKISIKOD = '2'"_s << 1 << true;
+        << u"ISLEM"_s << u"NEW.ILGILIKISIKOD = '2'"_s << 1 << 0 << true;
 }
 
 void TestCycles::smackBioDatabaseErrorLosesNothing()
@@ -244,9 +241,13 @@ void TestCycles::smackBioDatabaseErrorLosesNothing()
     QFETCH(QString, table);
     QFETCH(QString, condition);
     QFETCH(int, recordedFirst);
-    QFETCH(bool, spoolWritable);
-    if (!spoolWritable)
-        QVERIFY(QDir().mkpath(spoolPath())); // a folder where the file should be
+    QFETCH(int, leftOnTerminal);
+    QFETCH(bool, backupWritable);
+    if (!backupWritable) {
+        // A file where the backup folder should be.
+        QFile blocker(QDir(m_db->settings().dataFolder()).filePath(u"Yedek"_s));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
     QVERIFY(startEmulator(u"smackbio"_s, 1));
     QVERIFY(addTerminal(1, 0, u"SMACKBIO"_s));
     QVERIFY(m_db->exec(u"CREATE EXCEPTION REFUSED 'refused'"_s));
@@ -260,19 +261,19 @@ void TestCycles::smackBioDatabaseErrorLosesNothing()
     QVERIFY(!m_poller->tick());
     QCOMPARE(failed.size(), 1);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), recordedFirst);
-    // The terminal has handed them over: they wait in the spool (its file, or memory when the
-    // file cannot be written) or in the journal.
-    QCOMPARE(QFileInfo(spoolPath()).isFile(), recordedFirst == 0 && spoolWritable);
-    if (!spoolWritable)
-        QVERIFY(failed.first().first().toString().contains(u"bellekte"_s));
+    QCOMPARE(PollerCheck::smackBioRecordsAt(m_emulator->port(0)), leftOnTerminal);
 
+    // The program starts again with nothing of the first run in memory.
+    m_poller.reset();
     QVERIFY(m_db->exec(u"DROP TRIGGER REFUSE"_s));
     QVERIFY(present(0, u"25"_s, QTime(9, 4)));
+    QVERIFY(startPoller(2));
     QVERIFY(m_poller->tick());
     QCOMPARE(passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
                          " 25:Giriş:Giriş İzni Verildi Teşekkürler 25:Giriş:Giriş Reddedildi"_s);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
-    QVERIFY(!QFileInfo(spoolPath()).isFile());
+    QCOMPARE(PollerCheck::smackBioRecordsAt(m_emulator->port(0)), 0);
+    QCOMPARE(backupLines().size(), backupWritable ? 4 : 0);
 }
 
 void TestCycles::cardReaderRun()

@@ -25,6 +25,8 @@ private slots:
     void lateRecordsGetNoFeedback();
     void refusedClearStillRecordsOnce_data();
     void refusedClearStillRecordsOnce();
+    void unwritableBackupFolderIsSaidOnce();
+    void backupFilesAreTheOwnersOnly();
 
 private:
     bool startPoller();
@@ -311,6 +313,50 @@ void TestPassagePoller::refusedClearStillRecordsOnce()
     QCOMPARE(m_f->recordsOnTerminal(), 0);
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
     QCOMPARE(m_f->backupLines().size(), 3);
+}
+
+void TestPassagePoller::unwritableBackupFolderIsSaidOnce()
+{
+    const QString folder = QDir(m_f->db.settings().dataFolder()).filePath(u"Yedek"_s);
+    QFile blocker(folder); // a file where the folder should be
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
+    QVERIFY(startPoller());
+    QSignalSpy warned(m_poller.get(), &PassagePoller::warning);
+    QVERIFY(m_poller->tick());
+    QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
+    QVERIFY(m_poller->tick());
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 2);
+    QCOMPARE(warned.size(), 1);
+    QVERIFY(warned.first().first().toString().contains(QDir::toNativeSeparators(folder)));
+
+    // Mended, then broken again: said again.
+    QVERIFY(QFile::remove(folder));
+    QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
+    QVERIFY(m_poller->tick());
+    QCOMPARE(m_f->backupLines(), QStringList{u"1,25,1,07.03.2024,09:03:00"_s});
+    QVERIFY(QDir(folder).removeRecursively());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(m_f->present(u"26"_s, 1, QTime(9, 4)));
+    QVERIFY(m_poller->tick());
+    QCOMPARE(warned.size(), 2);
+}
+
+void TestPassagePoller::backupFilesAreTheOwnersOnly()
+{
+    // The lines tell who used the toilet and when.
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
+    QVERIFY(startPoller());
+    QVERIFY(m_poller->tick());
+    const QString path = m_f->db.settings().backupLinePath();
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther
+                        | QFileDevice::ExeOther;
+    QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(QFileInfo(path).absolutePath()) & others,
+             QFileDevice::Permissions());
 }
 
 QTEST_GUILESS_MAIN(TestPassagePoller)

@@ -17,6 +17,7 @@ private slots:
     void unknownInstitutionFails();
     void killedAtEveryCheckpoint_data();
     void killedAtEveryCheckpoint();
+    void killedAgainAndAgain_data();
     void killedAgainAndAgain();
 
 private:
@@ -39,10 +40,12 @@ void TestPollOnce::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_f = std::make_unique<PollerFixture>();
-    const PollerFixture::Kind kind = QTest::currentTestFunction()
-                                             == QByteArrayLiteral("killedAtEveryCheckpoint")
-                                         ? m_kind
-                                         : PollerFixture::Kind::Zk;
+    const QByteArray test = QTest::currentTestFunction();
+    PollerFixture::Kind kind = PollerFixture::Kind::Zk;
+    if (test == QByteArrayLiteral("killedAtEveryCheckpoint"))
+        kind = m_kind;
+    else if (test == QByteArrayLiteral("killedAgainAndAgain"))
+        kind = *static_cast<PollerFixture::Kind *>(QTest::qData("kind", qMetaTypeId<PollerFixture::Kind>()));
     QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s), QString(), kind));
 }
 
@@ -176,10 +179,24 @@ void TestPollOnce::killedAtEveryCheckpoint()
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
 }
 
+void TestPollOnce::killedAgainAndAgain_data()
+{
+    QTest::addColumn<PollerFixture::Kind>("kind");
+    QTest::addColumn<QString>("expected");
+    const QString withSeconds =
+        u"25@09:01:05.0000 26@09:02:06.0000 25@09:03:07.0000 25@09:04:08.0000"_s;
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << withSeconds;
+    QTest::newRow("SmackBio") << PollerFixture::Kind::SmackBio << withSeconds;
+    QTest::newRow("card reader")
+        << PollerFixture::Kind::CardReader
+        << u"25@09:01:00.0000 26@09:02:00.0000 25@09:03:00.0000 25@09:04:00.0000"_s;
+}
+
 void TestPollOnce::killedAgainAndAgain()
 {
     // Each run dies one checkpoint later than the one before, from the state it left, and a
     // record arrives in between.
+    QFETCH(QString, expected);
     QVERIFY(presentThree());
     for (int crashAt = 1; crashAt < 40; ++crashAt) {
         if (crashAt == 3)
@@ -190,8 +207,7 @@ void TestPollOnce::killedAgainAndAgain()
         QCOMPARE(code, 86);
     }
     QCOMPARE(runCommand(0), 0);
-    QCOMPARE(recorded(),
-             u"25@09:01:05.0000 26@09:02:06.0000 25@09:03:07.0000 25@09:04:08.0000"_s);
+    QCOMPARE(recorded(), expected);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
 }
 

@@ -1,4 +1,3 @@
-#include "DeliveredSpool.h"
 #include "PassageFixture.h"
 #include "PassageRecorder.h"
 #include "TerminalJournal.h"
@@ -19,8 +18,8 @@ private slots:
     void clearedReadIsConfirmedByTheNextRead();
     void oddUserNumberIsStoredAndMatched();
     void databaseErrorKeepsTheRestForLater();
-    void deliveredRecordsJournaledOnce_data();
-    void deliveredRecordsJournaledOnce();
+    void recordedRecordsAreNotTakenAgain_data();
+    void recordedRecordsAreNotTakenAgain();
 
 private:
     QList<Identification> records(const QStringList &users, int firstMinute = 0) const;
@@ -53,21 +52,32 @@ void TestTerminalJournal::stagedRecordsWaitForTheClearing()
     TerminalJournal journal(m_db->db(), m_clock);
     const auto read = records({u"25"_s, u"26"_s});
     QVERIFY(journal.stageRead(zk, 2, read));
-    QVERIFY(journal.pending().isEmpty());
-    QCOMPARE(journal.unconfirmed(zk, 2).size(), 2);
-    QVERIFY(journal.markCleared(zk, 2));
-    const QList<JournalEntry> pending = journal.pending();
+    m_clock.set(m_clock.now().addSecs(60));
+    // Recorded whether or not the terminal lets them go; the time is the read's.
+    QList<JournalEntry> pending = journal.pending();
     QCOMPARE(pending.size(), 2);
     QCOMPARE(pending[0].id, read[0]);
     QCOMPARE(pending[1].id, read[1]);
-    QCOMPARE(pending[0].taken, m_clock.now());
+    QCOMPARE(pending[0].taken, m_clock.now().addSecs(-60));
     {
         UnitOfWork uow(m_db->db());
         QVERIFY(TerminalJournal::retire(uow, pending[0].number));
         QVERIFY(uow.commit());
     }
+    // The recorded one stays as a witness while the terminal may still hold it.
     QCOMPARE(journal.pending().size(), 1);
-    QCOMPARE(journal.pending().first().id, read[1]);
+    QCOMPARE(journal.unconfirmed(zk, 2).size(), 2);
+    QVERIFY(journal.markCleared(zk, 2));
+    QCOMPARE(journal.unconfirmed(zk, 2).size(), 0);
+    pending = journal.pending();
+    QCOMPARE(pending.size(), 1);
+    QCOMPARE(pending.first().id, read[1]);
+    {
+        UnitOfWork uow(m_db->db());
+        QVERIFY(TerminalJournal::retire(uow, pending[0].number));
+        QVERIFY(uow.commit());
+    }
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
 }
 
 void TestTerminalJournal::unclearedReadIsNotJournaledTwice()
@@ -77,7 +87,9 @@ void TestTerminalJournal::unclearedReadIsNotJournaledTwice()
     QVERIFY(journal.stageRead(zk, 2, first));
     // The program died before the terminal was cleared: the next read delivers them again.
     const auto again = records({u"25"_s, u"26"_s, u"27"_s});
-    QVERIFY(journal.stageRead(zk, 2, again));
+    qsizetype firstNew = -1;
+    QVERIFY(journal.stageRead(zk, 2, again, &firstNew));
+    QCOMPARE(firstNew, 2);
     QVERIFY(journal.markCleared(zk, 2));
     const QList<JournalEntry> pending = journal.pending();
     QCOMPARE(pending.size(), 3);
@@ -93,16 +105,51 @@ void TestTerminalJournal::clearedReadIsConfirmedByTheNextRead()
     QVERIFY(journal.stageRead(zk, 3, records({u"40"_s}))); // another slot stays unconfirmed
     // Cleared, but the program died before it noted so: the terminal now holds only new ones.
     const auto next = records({u"25"_s}, 20);
-    QVERIFY(journal.stageRead(zk, 2, next));
-    QCOMPARE(journal.pending().size(), 2);
+    qsizetype firstNew = -1;
+    QVERIFY(journal.stageRead(zk, 2, next, &firstNew));
+    QCOMPARE(firstNew, 0);
     QCOMPARE(journal.unconfirmed(zk, 2).size(), 1);
     QCOMPARE(journal.unconfirmed(zk, 3).size(), 1);
     QVERIFY(journal.markCleared(zk, 2));
     const QList<JournalEntry> pending = journal.pending();
-    QCOMPARE(pending.size(), 3);
+    QCOMPARE(pending.size(), 4);
     QCOMPARE(pending[0].id, first[0]);
     QCOMPARE(pending[1].id, first[1]);
-    QCOMPARE(pending[2].id, next[0]);
+    QCOMPARE(pending[3].id, next[0]);
+}
+
+void TestTerminalJournal::recordedRecordsAreNotTakenAgain_data()
+{
+    // Two identical records staged and recorded; what the terminal delivers next.
+    QTest::addColumn<QStringList>("reread");
+    QTest::addColumn<int>("firstNew");
+    QTest::addColumn<int>("witnessesLeft");
+    QTest::newRow("still held, one more arrived") << QStringList{u"25"_s, u"25"_s, u"26"_s} << 2
+                                                  << 2;
+    QTest::newRow("let go, the same one again") << QStringList{u"25"_s} << 0 << 0;
+    QTest::newRow("let go, nothing new") << QStringList{} << 0 << 0;
+}
+
+void TestTerminalJournal::recordedRecordsAreNotTakenAgain()
+{
+    QFETCH(QStringList, reread);
+    TerminalJournal journal(m_db->db(), m_clock);
+    const Identification twice = records({u"25"_s}).first();
+    QVERIFY(journal.stageRead(zk, 2, {twice, twice}));
+    for (const JournalEntry &entry : journal.pending()) {
+        UnitOfWork uow(m_db->db());
+        QVERIFY(TerminalJournal::retire(uow, entry.number));
+        QVERIFY(uow.commit());
+    }
+    QList<Identification> read;
+    for (const QString &user : reread)
+        read.append(user == u"25"_s ? twice : records({user}, 30).first());
+    qsizetype firstNew = -1;
+    QVERIFY(journal.stageRead(zk, 2, read, &firstNew));
+    QTEST(int(firstNew), "firstNew");
+    QCOMPARE(journal.pending().size(), read.size() - firstNew);
+    QTEST(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI = 1"_s).toInt(),
+          "witnessesLeft");
 }
 
 void TestTerminalJournal::oddUserNumberIsStoredAndMatched()
@@ -155,48 +202,6 @@ void TestTerminalJournal::databaseErrorKeepsTheRestForLater()
     QCOMPARE(t.scalar(u"SELECT LIST(ILGILIKISIKOD) FROM (SELECT ILGILIKISIKOD FROM ISLEM"
                       " ORDER BY SIRAKOD)"_s).toString(),
              u"1,2,1"_s);
-}
-
-void TestTerminalJournal::deliveredRecordsJournaledOnce_data()
-{
-    // A spool file as a killed program leaves it: the number noted, and a line cut short.
-    QTest::addColumn<QByteArray>("left");
-    QTest::addColumn<int>("journaled");
-    QTest::newRow("commit went through") << QByteArray("N 1\n2,1,0,1,2024,3,7,9,0,0,25\n"
-                                                       "2,1,0,1,2024,3,7,9,1,0,26\n")
-                                         << 2;
-    QTest::newRow("commit did not, last line cut")
-        << QByteArray("N 3\n2,1,0,1,2024,3,7,9,0,0,25\n2,1,0,1,2024,3,7,9,1,0,26\n"
-                      "2,1,0,1,2024,3,7,9,2,0,2")
-        << 4;
-    QTest::newRow("no number noted") << QByteArray("2,1,0,1,2024,3,7,9,0,0,25\n") << 3;
-}
-
-void TestTerminalJournal::deliveredRecordsJournaledOnce()
-{
-    QFETCH(QByteArray, left);
-    TerminalJournal journal(m_db->db(), m_clock);
-    const QString path = m_db->folder() + u"/Yedek/bekleyen.txt"_s;
-    {
-        // The first attempt: numbered 1 and 2, committed.
-        DeliveredSpool spool(path);
-        for (Identification id : records({u"25"_s, u"26"_s})) {
-            id.family = TerminalFamily::SmackBio;
-            id.slot = 1;
-            spool.append(id);
-        }
-        QVERIFY(journal.journalDelivered(spool));
-        QVERIFY(!QFile::exists(path));
-    }
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(left);
-    file.close();
-    DeliveredSpool spool(path);
-    QVERIFY(journal.journalDelivered(spool));
-    QTEST(int(journal.pending().size()), "journaled");
-    QVERIFY(spool.isEmpty());
-    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestTerminalJournal)

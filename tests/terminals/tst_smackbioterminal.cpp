@@ -47,7 +47,7 @@ private Q_SLOTS:
     void cardKeepsLow32Bits();
     void userListAndNames();
     void privilegesAndRemoval();
-    void logDeliveredOnceAndKept();
+    void logDeliveredUntilAcknowledged();
     void feedbackIsRecorded();
     void otherFamilyIsRefused();
     void closedLinkDeliversNothing();
@@ -190,29 +190,47 @@ void TestSmackBioTerminal::privilegesAndRemoval()
     QVERIFY(m_sb->LoadLog(1)); // the log is not user data
 }
 
-void TestSmackBioTerminal::logDeliveredOnceAndKept()
+void TestSmackBioTerminal::logDeliveredUntilAcknowledged()
 {
     QVERIFY(!m_sb->LoadLog(1));
     QCOMPARE(m_sb->lastErrorCode(), int(TerminalError::NoData));
     QVERIFY(m_host.present(0, record(14, 1, 8, 5, 9)));
     QVERIFY(m_host.present(0, record(15, 179999, 8, 6, 0)));
 
-    QVERIFY(m_sb->LoadLog(3));
-    QList<QList<int>> got;
     int t, enrol, second, mode, y, mo, d, h, mi, s;
-    while (m_sb->FetchLogRecord(3, t, enrol, second, mode, y, mo, d, h, mi, s))
-        got.append({t, enrol, second, mode, y, mo, d, h, mi, s});
-    QCOMPARE(got, QList<QList<int>>({{3, 14, 1, 1, 2026, 3, 9, 8, 5, 9},
-                                     {3, 15, 1, 179999, 2026, 3, 9, 8, 6, 0}}));
+    const auto fetchAll = [&] {
+        QList<QList<int>> got;
+        while (m_sb->FetchLogRecord(3, t, enrol, second, mode, y, mo, d, h, mi, s))
+            got.append({t, enrol, second, mode, y, mo, d, h, mi, s});
+        return got;
+    };
+    const QList<QList<int>> both{{3, 14, 1, 1, 2026, 3, 9, 8, 5, 9},
+                                 {3, 15, 1, 179999, 2026, 3, 9, 8, 6, 0}};
+    QVERIFY(m_sb->LoadLog(3));
+    QCOMPARE(fetchAll(), both);
+    // Not acknowledged: the next load, and a new connection, deliver them again.
+    QVERIFY(m_sb->LoadLog(3));
+    QCOMPARE(fetchAll(), both);
+    QVERIFY(restart());
+    QVERIFY(m_sb->LoadLog(3));
+    QVERIFY(m_sb->FetchLogRecord(3, t, enrol, second, mode, y, mo, d, h, mi, s));
+    QCOMPARE(enrol, 14);
+    // Acknowledged: only what this connection fetched is read.
+    QVERIFY(m_host.present(0, record(16, 1, 9, 0, 0)));
+    QVERIFY(m_sb->AcknowledgeLog(3));
+    QVERIFY(m_sb->LoadLog(3));
+    QCOMPARE(fetchAll(), (QList<QList<int>>{{3, 15, 1, 179999, 2026, 3, 9, 8, 6, 0},
+                                            {3, 16, 1, 1, 2026, 3, 9, 9, 0, 0}}));
+    QVERIFY(m_sb->AcknowledgeLog(3));
     QVERIFY(!m_sb->LoadLog(3));
 
-    // A restart keeps the read mark: nothing is delivered twice, new records are.
+    // A restart keeps the read mark: nothing acknowledged comes again, new records do.
     QVERIFY(restart());
     QVERIFY(!m_sb->LoadLog(1));
-    QVERIFY(m_host.present(0, record(16, 1, 9, 0, 0)));
+    QVERIFY(m_host.present(0, record(17, 1, 9, 1, 0)));
     QVERIFY(m_sb->LoadLog(1));
     QVERIFY(m_sb->FetchLogRecord(1, t, enrol, second, mode, y, mo, d, h, mi, s));
-    QCOMPARE(enrol, 16);
+    QCOMPARE(enrol, 17);
     QVERIFY(!m_sb->FetchLogRecord(1, t, enrol, second, mode, y, mo, d, h, mi, s));
 }
 

@@ -20,6 +20,7 @@ struct TerminalSession
     QJsonArray snapshot;          // the list being read page by page
     qint64 logSnapshotLastId = -1; // last record of the log snapshot taken on this connection
     qsizetype announcedRecords = 0; // records the last LoadLog announced, not yet fetched
+    qsizetype logCursor = 0;        // SmackBio: the next record this connection fetches
 };
 
 // One identification to add to the log.

@@ -58,21 +58,32 @@ std::optional<QJsonObject> SmackBioEmulatedTerminal::handleOwn(const QString &op
         return badRequest(args);
 
     if (op == u"LoadLog"_s) {
+        // Delivery starts again from the read mark: what was fetched but not acknowledged
+        // comes again.
+        session.logCursor = m_readMark;
         session.announcedRecords = m_log.size() - m_readMark;
         return ok({{u"count"_s, session.announcedRecords}});
     }
     if (op == u"FetchLogRecord"_s) {
-        if (session.announcedRecords <= 0 || m_readMark >= m_log.size())
+        session.logCursor = qMax(session.logCursor, m_readMark);
+        if (session.announcedRecords <= 0 || session.logCursor >= m_log.size())
             return ok({{u"end"_s, true}});
-        const Record &r = m_log.at(m_readMark++);
+        const Record &r = m_log.at(session.logCursor++);
         --session.announcedRecords;
-        changed = true;
         QJsonObject record = dateTimeFields(r.fields);
         record.insert(u"terminal"_s, r.terminal != 0 ? r.terminal : terminal);
         record.insert(u"enrol"_s, r.enrol);
         record.insert(u"secondTerminal"_s, r.secondTerminal);
         record.insert(u"mode"_s, r.fields.verifyMode);
         return ok({{u"record"_s, record}});
+    }
+    if (op == u"AcknowledgeLog"_s) {
+        // The program holds what this connection fetched: only now does the mark move.
+        if (session.logCursor > m_readMark) {
+            m_readMark = session.logCursor;
+            changed = true;
+        }
+        return ok();
     }
     if (op == u"SignalCommand"_s) {
         const int command = args.integer(u"command"_s);

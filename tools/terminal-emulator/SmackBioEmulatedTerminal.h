@@ -7,8 +7,8 @@
 #include <QMap>
 
 // A SmackBio terminal: users with enrolment items by backup number (0 to 9 fingers, 10 the
-// password, 11 the card), and an attendance log with a read mark. Records are delivered once and
-// stay on the terminal.
+// password, 11 the card), and an attendance log with a read mark. Fetched records are delivered
+// again until the program acknowledges them; they stay on the terminal.
 class SmackBioEmulatedTerminal : public EmulatedTerminal
 {
 public:
@@ -51,5 +51,5 @@ private:
 
     QList<User> m_users;
     QList<Record> m_log;
-    qsizetype m_readMark = 0; // records before it were delivered
+    qsizetype m_readMark = 0; // records before it were delivered and acknowledged
 };

@@ -89,10 +89,10 @@ private:
                              [this](const QString &text) {
                                  m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
                              });
-            QObject::connect(m_poller.get(), &PassagePoller::recordSkipped, m_window,
-                             [this](const QString &text) {
-                                 m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
-                             });
+            for (auto signal : {&PassagePoller::recordSkipped, &PassagePoller::warning})
+                QObject::connect(m_poller.get(), signal, m_window, [this](const QString &text) {
+                    m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
+                });
         }
         return *m_poller;
     }

@@ -78,6 +78,11 @@ bool NetworkSmackBioTerminal::FetchLogRecord(int terminal, int &terminalNumber, 
     return true;
 }
 
+bool NetworkSmackBioTerminal::AcknowledgeLog(int terminal)
+{
+    return simple(u"AcknowledgeLog"_s, {{u"terminal"_s, terminal}});
+}
+
 bool NetworkSmackBioTerminal::SignalCommand(int terminal, int command)
 {
     return simple(u"SignalCommand"_s, {{u"terminal"_s, terminal}, {u"command"_s, command}});

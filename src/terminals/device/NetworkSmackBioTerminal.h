@@ -7,8 +7,9 @@
 #include <QList>
 
 // A SmackBio terminal reached over our protocol by TCP. The terminal keeps a read mark: each
-// FetchLogRecord asks it for the next unread record, so a record is delivered once and never
-// deleted. The user list is copied here by LoadUserList.
+// FetchLogRecord asks it for the next unread record, and the mark moves only at AcknowledgeLog,
+// so a record the program never got hold of is delivered again. Nothing is deleted. The user
+// list is copied here by LoadUserList.
 class NetworkSmackBioTerminal : public SmackBioTerminal
 {
 public:
@@ -21,6 +22,7 @@ public:
     bool FetchLogRecord(int terminal, int &terminalNumber, int &enrolNumber, int &secondTerminal,
                         int &modeValue, int &year, int &month, int &day, int &hour, int &minute,
                         int &second) override;
+    bool AcknowledgeLog(int terminal) override;
     bool SignalCommand(int terminal, int command) override;
 
     bool LoadUserList(int terminal) override;

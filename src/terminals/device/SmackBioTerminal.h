@@ -15,12 +15,15 @@ public:
     virtual bool OpenTcpLink(int terminal, const QString &ipAddress, int port, int password) = 0;
     virtual void CloseLink(int terminal) = 0;
 
-    // True when unread attendance records are ready; FetchLogRecord delivers each record once.
+    // True when unread attendance records are ready. FetchLogRecord delivers them in order; they
+    // stay unread, and come again at the next LoadLog, until AcknowledgeLog.
     virtual bool LoadLog(int terminal) = 0;
     virtual bool FetchLogRecord(int terminal, int &terminalNumber, int &enrolNumber,
                                 int &secondTerminal, int &modeValue, int &year, int &month,
                                 int &day, int &hour, int &minute, int &second)
         = 0;
+    // Marks every record fetched on this link as read: the program holds them now.
+    virtual bool AcknowledgeLog(int terminal) = 0;
     virtual bool SignalCommand(int terminal, int command) = 0;
 
     virtual bool LoadUserList(int terminal) = 0;

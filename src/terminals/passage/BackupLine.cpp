@@ -27,14 +27,22 @@ QString BackupLine::format(const Identification &id)
                                    QString::number(id.inOut), date, time);
 }
 
+bool BackupLine::makeFolder(const QString &folder)
+{
+    return QDir().mkpath(folder)
+           && QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                | QFileDevice::ExeOwner);
+}
+
 bool BackupLine::append(const Identification &id) const
 {
     if (m_path.isEmpty())
         return false;
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    makeFolder(QFileInfo(m_path).absolutePath());
     QFile file(m_path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray line = format(id).toUtf8() + '\n';
-    return file.write(line) == line.size();
+    return file.write(line) == line.size() && file.flush();
 }

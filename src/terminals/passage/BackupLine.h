@@ -15,6 +15,9 @@ public:
     // Appends the line, creating the folder and the file when missing. False when it cannot be
     // written; the identification is still handled, so callers only note it.
     bool append(const Identification &id) const;
+    // Makes `folder` if need be, readable by its owner only: the lines tell who used the toilet
+    // and when.
+    static bool makeFolder(const QString &folder);
     QString path() const { return m_path; }
 
 private:

@@ -33,7 +33,6 @@ PassagePoller::PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock
     , m_decision(clock, BackupLine(dm.settings().backupLinePath()))
     , m_journal([&dm] { return dm.database(); }, clock)
     , m_recorder([&dm] { return dm.database(); }, m_decision, m_journal)
-    , m_spool(QDir(dm.settings().dataFolder()).filePath(u"Yedek/bekleyen-kayitlar.txt"_s))
 {
 }
 
@@ -93,17 +92,6 @@ bool PassagePoller::runCycle(TerminalFamily family)
     }
 }
 
-bool PassagePoller::journalDelivered()
-{
-    if (m_spool.isEmpty() || m_journal.journalDelivered(m_spool))
-        return true;
-    const QString kept = m_spool.fileWritable()
-                             ? u"kayıtlar %1 dosyasında bekliyor"_s.arg(m_spool.path())
-                             : u"kayıtlar yalnızca bellekte bekliyor; program kapatılmamalı"_s;
-    return fail(u"Terminalden alınan kayıtlar veritabanına yazılamadı; %1 ve bir sonraki turda"
-                " yazılacak.\n\nVeritabanının mesajı: %2"_s.arg(kept, m_journal.errorText()));
-}
-
 bool PassagePoller::printReceipt(qint64 sirakod)
 {
     QString error;
@@ -114,10 +102,6 @@ bool PassagePoller::printReceipt(qint64 sirakod)
 
 bool PassagePoller::recordJournal()
 {
-    // Records a terminal handed over for good are journaled first; nothing is recorded while
-    // some still wait, so that the journal's order is the terminals' order.
-    if (!journalDelivered())
-        return false;
     const auto recorded = [this](const JournalEntry &entry, const PassageDecision::Outcome &out) {
         if (out.status == PassageDecision::Status::BadRecord) {
             emit recordSkipped(out.message);
@@ -182,31 +166,49 @@ bool PassagePoller::loadUnconfirmed(TerminalFamily family)
     return true;
 }
 
-bool PassagePoller::journalAndClear(TerminalFamily family, int k, ZkTerminal &zk,
-                                    const QList<Identification> &kept, bool clear,
-                                    int clearMachine, bool *cleared)
+void PassagePoller::writeBackupLines(const QList<Identification> &lines, qsizetype from)
 {
-    *cleared = false;
+    for (qsizetype i = from; i < lines.size(); ++i) {
+        const bool written = m_decision.backupLine().append(lines[i]);
+        if (!written && !m_backupFailed)
+            emit warning(u"Yedek dosyasına yazılamıyor: %1\n\nGeçişler kaydedilmeye devam ediyor;"
+                         " yedek satırları bu sorun giderilene kadar yazılmayacak."_s.arg(
+                             QDir::toNativeSeparators(m_decision.backupLine().path())));
+        m_backupFailed = !written;
+    }
+}
+
+bool PassagePoller::journalAndLetGo(TerminalFamily family, int k, const QList<Identification> &kept,
+                                    const QList<Identification> &lines,
+                                    const std::function<bool()> &letGo)
+{
     QSet<int> &unconfirmed = m_unconfirmed[family];
-    // Journaled and committed before the terminal is cleared: from the clearing on, the
-    // journal is the only place these records exist.
-    if (!m_journal.stageRead(family, k, kept))
-        return fail(u"Terminal kayıtları saklanamadı, terminal silinmedi; kayıtlar bir sonraki "
+    // Journaled and committed before the terminal lets them go: from then on, the journal is
+    // the only place these records exist.
+    qsizetype firstNew = 0;
+    if (!m_journal.stageRead(family, k, kept, &firstNew))
+        return fail(u"Terminal kayıtları saklanamadı; kayıtlar terminalde kaldı ve bir sonraki "
                     "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(
                         m_journal.errorText()));
-    if (clear) {
+    // Only the records new to the journal: one line per identification, however often the
+    // terminal delivers it.
+    writeBackupLines(lines, firstNew);
+    if (letGo) {
         unconfirmed.insert(k);
-        if (!zk.ClearLog(clearMachine))
-            return true; // the next read tells whether it was cleared
-        CrashPoint::reach("terminal cleared, not confirmed");
-        if (!m_journal.markCleared(family, k))
-            return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
-                        "Veritabanının mesajı: %1"_s.arg(m_journal.errorText()));
+        // A terminal that does not let go is read again next time, and what it still holds is
+        // matched against the journal; its passages are recorded all the same.
+        if (letGo()) {
+            CrashPoint::reach("terminal cleared, not confirmed");
+            if (!m_journal.markCleared(family, k))
+                return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
+                            "Veritabanının mesajı: %1"_s.arg(m_journal.errorText()));
+            unconfirmed.remove(k);
+        }
+    } else {
+        // A read that no longer delivers the earlier records confirms that they were let go.
+        unconfirmed.remove(k);
     }
-    // An empty read confirms that the earlier clearing happened.
-    unconfirmed.remove(k);
-    *cleared = true;
-    return true;
+    return recordJournal();
 }
 
 bool PassagePoller::readSlot(int k)
@@ -231,8 +233,10 @@ bool PassagePoller::readSlot(int k)
     }
     if (!anyRecord && !m_unconfirmed[TerminalFamily::ZkTeco].contains(k))
         return true;
-    bool cleared = false;
-    return journalAndClear(TerminalFamily::ZkTeco, k, *zk, kept, anyRecord, k, &cleared) && recordJournal();
+    CrashPoint::reach("terminal read, not journaled");
+    const auto clear = [zk, k] { return zk->ClearLog(k); };
+    return journalAndLetGo(TerminalFamily::ZkTeco, k, kept, kept,
+                           anyRecord ? std::function<bool()>(clear) : nullptr);
 }
 
 bool PassagePoller::walkRegistry(int lastSlot, bool (PassagePoller::*read)(int))
@@ -265,8 +269,17 @@ bool PassagePoller::runZkCycle()
 bool PassagePoller::fetchSmackBio(int k)
 {
     SmackBioTerminal *sb = m_terminals.smackBio(k);
-    if (!sb || !sb->LoadLog(k))
+    if (!sb)
         return true;
+    const bool unconfirmed = m_unconfirmed[TerminalFamily::SmackBio].contains(k);
+    if (!sb->LoadLog(k)) {
+        // Nothing unread: when the terminal also takes an acknowledgement of nothing, the link
+        // is alive and the last one, which the program did not live to note, went through.
+        if (unconfirmed && sb->AcknowledgeLog(k))
+            return journalAndLetGo(TerminalFamily::SmackBio, k, {}, {}, nullptr);
+        return true;
+    }
+    QList<Identification> kept;
     bool any = false;
     for (;;) {
         Identification id;
@@ -280,24 +293,30 @@ bool PassagePoller::fetchSmackBio(int k)
                                 id.month, id.day, id.hour, id.minute, id.second))
             break;
         CrashPoint::reach("terminal record received");
+        any = true;
         if (enrol <= 0 || id.verifyMode >= kFirstIgnoredMode)
             continue;
         id.userNumber = QString::number(enrol);
-        // Handed over once: from here on the spool is the only place the record exists.
-        m_spool.append(id);
-        any = true;
+        kept.append(id);
     }
-    if (!any)
+    // A fetch cut short journals nothing: a part of what the terminal still holds would look
+    // as if it had let the rest go. Nothing was acknowledged, so it all comes again.
+    if (!any || !sb->lastErrorText().isEmpty())
         return true;
-    CrashPoint::reach("terminal records fetched, spooled");
-    return recordJournal();
+    CrashPoint::reach("terminal read, not journaled");
+    // The terminal delivers them again until it is acknowledged, which only a journal that
+    // holds them does.
+    const auto acknowledge = [sb, k] { return sb->AcknowledgeLog(k); };
+    return journalAndLetGo(TerminalFamily::SmackBio, k, kept, kept,
+                           any ? std::function<bool()>(acknowledge) : nullptr);
 }
 
 bool PassagePoller::runSmackBioCycle()
 {
     if (!currentRowIsFingerprintReader())
         return true;
-    return walkRegistry(kLastSmackBioSlot, &PassagePoller::fetchSmackBio);
+    return loadUnconfirmed(TerminalFamily::SmackBio)
+           && walkRegistry(kLastSmackBioSlot, &PassagePoller::fetchSmackBio);
 }
 
 bool PassagePoller::readCardReader(int k)
@@ -332,17 +351,14 @@ bool PassagePoller::readCardReader(int k)
     // A read whose records are all skipped clears nothing.
     if (kept.isEmpty() && !m_unconfirmed[TerminalFamily::CardReader].contains(k))
         return true;
-    bool cleared = false;
-    if (!journalAndClear(TerminalFamily::CardReader, k, *zk, kept, !kept.isEmpty(), clearMachine, &cleared))
-        return false;
-    if (cleared) {
-        for (qsizetype i = 0; i < kept.size(); ++i) {
-            Identification line = kept[i];
-            line.slot = reported[i];
-            m_decision.backupLine().append(line);
-        }
-    }
-    return recordJournal();
+    CrashPoint::reach("terminal read, not journaled");
+    // Each line names the terminal number its record reports.
+    QList<Identification> lines = kept;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        lines[i].slot = reported[i];
+    const auto clear = [zk, clearMachine] { return zk->ClearLog(clearMachine); };
+    return journalAndLetGo(TerminalFamily::CardReader, k, kept, lines,
+                           kept.isEmpty() ? nullptr : std::function<bool()>(clear));
 }
 
 bool PassagePoller::runCardReaderCycle()

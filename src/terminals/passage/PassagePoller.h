@@ -1,6 +1,5 @@
 #pragma once
 
-#include "DeliveredSpool.h"
 #include "PassageDecision.h"
 #include "PassageRecorder.h"
 #include "RegistryRow.h"
@@ -24,9 +23,10 @@ class ZkTerminal;
 // SmackBio or card reader); the other families run nothing.
 // Ticks never overlap. The main window refreshes on passageRecorded().
 //
-// Every record read from a terminal is journaled before it can be gone from the terminal: the
-// ZKTeco and card-reader logs are cleared only once the journal holds them; the SmackBio log hands
-// each record over once, so fetched records wait in a spool file until the journal holds them.
+// Every record read from a terminal is journaled, with its backup line, before the terminal lets
+// it go: the ZKTeco and card-reader logs are cleared, and the SmackBio log acknowledged, only once
+// the journal holds them. The journal's records are recorded whether or not the terminal then
+// let them go; the next read tells the ones it still holds from new ones.
 class PassagePoller : public QObject
 {
     Q_OBJECT
@@ -74,6 +74,8 @@ Q_SIGNALS:
     // A record that could not be turned into a passage (its date cannot be read); it was kept in
     // the backup file and the tick went on.
     void recordSkipped(const QString &message);
+    // Something the operator should know that stops nothing: said once, until it is mended.
+    void warning(const QString &message);
     void tickFailed(const QString &message);
 
 private:
@@ -83,12 +85,13 @@ private:
     bool readSlot(int slot);
     bool readCardReader(int slot);
     bool fetchSmackBio(int slot);
-    bool journalDelivered();
-    // Journals what a ZKTeco-protocol terminal delivered and clears it when `clear` (with
-    // machine number `clearMachine`). False on an error (tickFailed was emitted); `cleared`
-    // tells whether the clearing is confirmed.
-    bool journalAndClear(TerminalFamily family, int slot, ZkTerminal &zk, const QList<Identification> &kept,
-                         bool clear, int clearMachine, bool *cleared);
+    // Journals what a terminal delivered, writes the backup lines of the records new to the
+    // journal (`lines` holds each record as its line names it), has the terminal let them go
+    // with `letGo` (ClearLog or AcknowledgeLog; none when it is empty) and records them. False
+    // on an error (tickFailed was emitted); a terminal that does not let go changes nothing.
+    bool journalAndLetGo(TerminalFamily family, int slot, const QList<Identification> &kept,
+                         const QList<Identification> &lines, const std::function<bool()> &letGo);
+    void writeBackupLines(const QList<Identification> &lines, qsizetype from);
     bool loadUnconfirmed(TerminalFamily family);
     bool runCycle(TerminalFamily family);
     // Reads every registry row whose SIRA is 1 to `lastSlot` with `read`, in the stored order;
@@ -105,8 +108,8 @@ private:
     QList<RegistryRow> m_registry;
     int m_cursor = 0;
     ReceiptStep m_receipt;
-    DeliveredSpool m_spool;
     bool m_busy = false;
+    bool m_backupFailed = false; // the last backup line could not be written, and it was said
     QSet<TerminalFamily> m_unconfirmedKnown;       // families whose unconfirmed slots were read
-    QMap<TerminalFamily, QSet<int>> m_unconfirmed; // slots per family whose last clearing is not confirmed
+    QMap<TerminalFamily, QSet<int>> m_unconfirmed; // slots per family not known to have let their records go
 };

@@ -42,7 +42,6 @@ PassageProfile cardReader(int slot)
     p.fourthPrice = PassageProfile::FourthPrice::Tutar3;
     p.allowedSubject = slot == 1 ? kToiletAllowed : kPassageAllowed;
     p.presetUndefinedAccount = true;
-    p.backupLineByCycle = true;
     p.receipt = PassageProfile::Receipt::AfterFeedback;
     return p;
 }

@@ -33,8 +33,9 @@ struct PassageProfile
     bool refusalLeavesPriceEmpty = false;
     bool noAccountWritesBankOnly = false; // without an account: BANKAAD and the texts only
     int signalExtra = 0;                 // SignalExtra value after the feedback, 0 for none
-    // The cycle writes the backup line itself, when it reads the record (the card reader's line
-    // names the terminal number the record reports, which the journal does not keep).
+    // The cycle wrote the backup line itself when it journaled the record, once however often
+    // the passage is tried (and the card reader's line names the terminal number the record
+    // reports, which the journal does not keep).
     bool backupLineByCycle = false;
     // The cycle prints the passage receipt after an allowed entry: before the feedback, or
     // after it.

@@ -43,7 +43,8 @@ bool PassageRecorder::recordPending(const QList<RegistryRow> &registry, const Re
         return false;
     }
     for (const JournalEntry &entry : entries) {
-        const PassageProfile profile = PassageProfile::forTerminal(entry.id.family, entry.id.slot);
+        PassageProfile profile = PassageProfile::forTerminal(entry.id.family, entry.id.slot);
+        profile.backupLineByCycle = true;
         UnitOfWork uow(m_db());
         PassageDecision::Outcome out = m_decision.judge(uow, entry.id,
                                                         rowOf(registry, entry.id.slot), profile);

@@ -9,8 +9,9 @@
 
 #include <functional>
 
-// Records the journal's confirmed entries as passages, oldest first: each entry's passage row
-// and the entry's retirement are one transaction, so an entry is recorded exactly once.
+// Records the journal's waiting entries as passages, oldest first: each entry's passage row and
+// the entry's retirement are one transaction, so an entry is recorded exactly once. The poller
+// wrote each entry's backup line when it journaled it.
 class PassageRecorder
 {
 public:

@@ -110,8 +110,9 @@ int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStrea
     QObject::connect(&poller, &PassagePoller::passageRecorded, &poller, [&](qint64 sirakod) {
         out << passageLine(dm.database(), sirakod) << Qt::endl;
     });
-    QObject::connect(&poller, &PassagePoller::recordSkipped, &poller,
-                     [&](const QString &message) { err << message << Qt::endl; });
+    for (auto signal : {&PassagePoller::recordSkipped, &PassagePoller::warning})
+        QObject::connect(&poller, signal, &poller,
+                         [&](const QString &message) { err << message << Qt::endl; });
     bool failed = false;
     QObject::connect(&poller, &PassagePoller::tickFailed, &poller, [&](const QString &message) {
         err << message << Qt::endl;

@@ -1,7 +1,6 @@
 #include "TerminalJournal.h"
 
 #include "Clock.h"
-#include "DeliveredSpool.h"
 #include "CrashPoint.h"
 #include "UnitOfWork.h"
 
@@ -12,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const auto kColumns = u"KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS, DOGRULAMA, YIL, AY, GUN, SAAT,"
-                      " DAKIKA, SANIYE, ALINMA"_s;
+                      " DAKIKA, SANIYE, OKUNMA"_s;
 
 // The user number as the journal can hold it. Only whole numbers match a person, so a longer
 // text or one with letters the database cannot store loses nothing by being cut or masked; a
@@ -72,7 +71,8 @@ QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &wher
     return entries;
 }
 
-bool TerminalJournal::stageRead(TerminalFamily family, int slot, const QList<Identification> &records)
+bool TerminalJournal::stageRead(TerminalFamily family, int slot, const QList<Identification> &records,
+                                qsizetype *firstNew)
 {
     QList<Identification> read = records;
     for (Identification &id : read) {
@@ -90,32 +90,25 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot, const QList<Ide
     bool stillOnTerminal = !earlier.isEmpty() && read.size() >= earlier.size();
     for (qsizetype i = 0; stillOnTerminal && i < earlier.size(); ++i)
         stillOnTerminal = earlier[i].id == read[i];
-    qsizetype first = 0;
-    if (stillOnTerminal) {
-        first = earlier.size();
-    } else if (!earlier.isEmpty()) {
-        // The terminal no longer delivers them, so the earlier clearing did happen.
-        if (!uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
-                      " AND ALINMA IS NULL"_s,
-                      {m_clock.now(), int(family), slot})) {
-            m_error = uow.errorText();
-            return false;
-        }
-    }
+    const qsizetype first = stillOnTerminal ? earlier.size() : 0;
+    // The terminal no longer delivers them first, so it did let them go.
+    if (!stillOnTerminal && !earlier.isEmpty() && !confirm(uow, family, slot))
+        return false;
 
-    if (!insert(uow, read, first, QVariant(QMetaType::fromType<QDateTime>())))
+    if (!insert(uow, read, first))
         return false;
     CrashPoint::reach("journal written, not committed");
     if (!uow.commit()) {
         m_error = uow.errorText();
         return false;
     }
+    if (firstNew)
+        *firstNew = first;
     CrashPoint::reach("journal committed, terminal not cleared");
     return true;
 }
 
-bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,
-                             const QVariant &taken, qint64 *firstNumber)
+bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first)
 {
     QSqlQuery last = uow.prepare(u"SELECT MAX(KAYITNO) FROM TERMINALKAYIT"_s);
     if (!uow.exec(last) || !last.next()) {
@@ -123,15 +116,14 @@ bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read,
         return false;
     }
     qint64 number = last.value(0).toLongLong();
-    if (firstNumber)
-        *firstNumber = number + 1;
+    const QDateTime readAt = m_clock.now();
     QSqlQuery insert = uow.prepare(u"INSERT INTO TERMINALKAYIT (%1) VALUES"
                                    " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(kColumns));
     for (qsizetype i = first; i < read.size(); ++i) {
         const Identification &id = read[i];
         const QVariantList values{int(++number), int(id.family), id.slot, id.userNumber,
                                   id.inOut, id.verifyMode, id.year, id.month, id.day, id.hour,
-                                  id.minute, id.second, taken};
+                                  id.minute, id.second, readAt};
         for (int v = 0; v < values.size(); ++v)
             insert.bindValue(v, values[v]);
         if (!uow.exec(insert)) {
@@ -142,51 +134,26 @@ bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read,
     return true;
 }
 
-bool TerminalJournal::journalDelivered(DeliveredSpool &spool)
+bool TerminalJournal::confirm(UnitOfWork &uow, TerminalFamily family, int slot)
 {
-    if (spool.isEmpty())
-        return true;
-    QList<Identification> read = spool.records();
-    for (Identification &id : read)
-        id.userNumber = storable(id.userNumber);
-    UnitOfWork uow(m_db());
-    bool ok = false;
-    bool journaled = false;
-    if (spool.firstNumber() > 0) {
-        // Rows are numbered from the largest on and never renumbered, so a row with the noted
-        // number and the first record is the earlier attempt's.
-        const QList<JournalEntry> found = select(uow, u"KAYITNO = ?"_s,
-                                                 {int(spool.firstNumber())}, &ok);
-        if (!ok)
-            return false;
-        journaled = !found.isEmpty() && found.first().id == read.first();
-    }
-    if (!journaled) {
-        qint64 firstNumber = 0;
-        if (!insert(uow, read, 0, m_clock.now(), &firstNumber))
-            return false;
-        spool.noteFirstNumber(firstNumber);
-        CrashPoint::reach("delivered records numbered");
-        if (!uow.commit()) {
-            m_error = uow.errorText();
-            return false;
-        }
-        CrashPoint::reach("delivered records journaled, spool kept");
-    }
-    if (!spool.clear()) {
-        m_error = u"Terminal kayıtlarının geçici dosyası silinemedi: %1"_s.arg(spool.path());
-        return false;
-    }
-    return true;
+    const bool done =
+        uow.exec(u"DELETE FROM TERMINALKAYIT WHERE AILE = ? AND SLOT = ? AND ALINMA IS NULL"
+                 " AND KAYDEDILDI = 1"_s,
+                 {int(family), slot})
+        && uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
+                    " AND ALINMA IS NULL"_s,
+                    {m_clock.now(), int(family), slot});
+    if (!done)
+        m_error = uow.errorText();
+    return done;
 }
 
 bool TerminalJournal::markCleared(TerminalFamily family, int slot)
 {
     UnitOfWork uow(m_db());
-    if (!uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
-                  " AND ALINMA IS NULL"_s,
-                  {m_clock.now(), int(family), slot})
-        || !uow.commit()) {
+    if (!confirm(uow, family, slot))
+        return false;
+    if (!uow.commit()) {
         m_error = uow.errorText();
         return false;
     }
@@ -197,7 +164,7 @@ bool TerminalJournal::markCleared(TerminalFamily family, int slot)
 QList<JournalEntry> TerminalJournal::pending(bool *ok)
 {
     UnitOfWork uow(m_db());
-    QList<JournalEntry> entries = select(uow, u"ALINMA IS NOT NULL"_s, {}, ok);
+    QList<JournalEntry> entries = select(uow, u"KAYDEDILDI IS NULL"_s, {}, ok);
     return entries;
 }
 
@@ -228,5 +195,8 @@ QList<JournalEntry> TerminalJournal::unconfirmedOf(TerminalFamily family, bool *
 
 bool TerminalJournal::retire(UnitOfWork &uow, qint64 number)
 {
-    return uow.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = ?"_s, {int(number)});
+    return uow.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = ? AND ALINMA IS NOT NULL"_s,
+                    {int(number)})
+           && uow.exec(u"UPDATE TERMINALKAYIT SET KAYDEDILDI = 1 WHERE KAYITNO = ?"_s,
+                       {int(number)});
 }

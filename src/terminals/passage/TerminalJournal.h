@@ -10,20 +10,21 @@
 #include <functional>
 
 class Clock;
-class DeliveredSpool;
 class UnitOfWork;
 
 struct JournalEntry
 {
     qint64 number = 0; // KAYITNO
     Identification id;
-    QDateTime taken;   // when the terminal was cleared; invalid while that is not confirmed
+    QDateTime taken;   // when it was read from the terminal; invalid when not known
 };
 
-// The durable journal (table TERMINALKAYIT) of records read from a terminal and not yet recorded
-// as passages. A record is written here and committed before the terminal is cleared, and
-// retired in the same transaction that writes its passage row, so that a database error, a
-// crash or a kill at any moment loses no record and records none twice.
+// The durable journal (table TERMINALKAYIT) of records read from a terminal. A record is written
+// here and committed before the terminal lets it go (ClearLog, or the SmackBio acknowledgement),
+// and retired in the same transaction that writes its passage row, so that a database error, a
+// crash or a kill at any moment loses no record and records none twice. A record is recorded
+// whether or not the terminal let it go; while that is not confirmed, its recorded entry stays
+// as a witness, so that the terminal's next read does not record it again.
 class TerminalJournal
 {
 public:
@@ -33,36 +34,35 @@ public:
     TerminalJournal(DatabaseSource db, const Clock &clock);
     TerminalJournal(const QSqlDatabase &db, const Clock &clock);
 
-    // Journals the records just read from `slot` of `family`, before the terminal is cleared.
-    // Records of an earlier read whose clearing was never confirmed are matched against this
-    // read: when the terminal still delivers them first, it was not cleared and they are not
-    // journaled twice; otherwise it was, and they are confirmed. False (nothing written) on a
-    // database error; the terminal must then not be cleared.
-    bool stageRead(TerminalFamily family, int slot, const QList<Identification> &read);
-    // Confirms that the terminal was cleared: its staged records may now be recorded.
+    // Journals the records just read from `slot` of `family`, before the terminal lets them go.
+    // Records of an earlier read that the terminal was not known to let go are matched against
+    // this read, one for one in the terminal's order, so that identical records count: when the
+    // terminal still delivers them first, it kept them and they are not journaled twice;
+    // otherwise it let them go, and they are confirmed. `firstNew` gets the index of the first
+    // record of `read` new to the journal. False (nothing written) on a database error; the
+    // terminal must then keep its records.
+    bool stageRead(TerminalFamily family, int slot, const QList<Identification> &read,
+                   qsizetype *firstNew = nullptr);
+    // Confirms that the terminal let its staged records go.
     bool markCleared(TerminalFamily family, int slot);
-    // Journals records a terminal has already handed over for good (nothing to clear), as
-    // confirmed entries, and empties the spool. Safe to repeat after a kill at any moment: the
-    // spool's noted first number tells whether an earlier attempt's commit went through. False on
-    // a database error or a spool that cannot be emptied; the spool then keeps the records.
-    bool journalDelivered(DeliveredSpool &spool);
-    // Confirmed entries waiting to be recorded, oldest first.
+    // Entries waiting to be recorded, oldest first.
     QList<JournalEntry> pending(bool *ok = nullptr);
-    // Records staged but whose terminal was not (known to be) cleared yet.
+    // Entries, recorded or not, that the terminal was not (known to be) let go of yet.
     QList<JournalEntry> unconfirmed(TerminalFamily family, int slot, bool *ok = nullptr);
-    // Slots of `family` with staged records whose clearing is not confirmed.
+    // Slots of `family` with entries whose letting go is not confirmed.
     QList<int> unconfirmedSlots(TerminalFamily family, bool *ok = nullptr);
-    // Deletes the entry inside the transaction that records its passage.
+    // Inside the transaction that records the entry's passage: deletes the entry, or keeps it as
+    // a witness while the terminal may still hold the record.
     static bool retire(UnitOfWork &uow, qint64 number);
 
     QString errorText() const { return m_error; }
 
 private:
     QList<JournalEntry> unconfirmedOf(TerminalFamily family, bool *ok);
-    // Inserts `read` from index `first` on with the next free numbers, the first of which goes
-    // to `firstNumber`; false on an error.
-    bool insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,
-                const QVariant &taken, qint64 *firstNumber = nullptr);
+    // Inserts `read` from index `first` on with the next free numbers; false on an error.
+    bool insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first);
+    // The terminal let the slot's entries go: the recorded ones are done with.
+    bool confirm(UnitOfWork &uow, TerminalFamily family, int slot);
     QList<JournalEntry> select(UnitOfWork &uow, const QString &where, const QVariantList &values,
                                bool *ok);
 
