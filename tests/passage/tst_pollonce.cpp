@@ -41,12 +41,14 @@ void TestPollOnce::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_f = std::make_unique<PollerFixture>();
     const QByteArray test = QTest::currentTestFunction();
-    PollerFixture::Kind kind = PollerFixture::Kind::Zk;
-    if (test == QByteArrayLiteral("killedAtEveryCheckpoint"))
-        kind = m_kind;
-    else if (test == QByteArrayLiteral("killedAgainAndAgain"))
-        kind = *static_cast<PollerFixture::Kind *>(QTest::qData("kind", qMetaTypeId<PollerFixture::Kind>()));
-    QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s), QString(), kind));
+    PollerFixture::Kind terminalKind = PollerFixture::Kind::Zk;
+    if (test == QByteArrayLiteral("killedAtEveryCheckpoint")) {
+        terminalKind = m_kind;
+    } else if (test == QByteArrayLiteral("killedAgainAndAgain")) {
+        QFETCH(PollerFixture::Kind, kind);
+        terminalKind = kind;
+    }
+    QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s), QString(), terminalKind));
 }
 
 void TestPollOnce::cleanup()

@@ -111,5 +111,6 @@ private:
     bool m_busy = false;
     bool m_backupFailed = false; // the last backup line could not be written, and it was said
     QSet<TerminalFamily> m_unconfirmedKnown;       // families whose unconfirmed slots were read
-    QMap<TerminalFamily, QSet<int>> m_unconfirmed; // slots per family not known to have let their records go
+    // Slots per family not known to have let their records go.
+    QMap<TerminalFamily, QSet<int>> m_unconfirmed;
 };

@@ -71,8 +71,8 @@ QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &wher
     return entries;
 }
 
-bool TerminalJournal::stageRead(TerminalFamily family, int slot, const QList<Identification> &records,
-                                qsizetype *firstNew)
+bool TerminalJournal::stageRead(TerminalFamily family, int slot,
+                                const QList<Identification> &records, qsizetype *firstNew)
 {
     QList<Identification> read = records;
     for (Identification &id : read) {
