@@ -39,8 +39,9 @@ public:
     // this read, one for one in the terminal's order, so that identical records count: when the
     // terminal still delivers them first, it kept them and they are not journaled twice;
     // otherwise it let them go, and they are confirmed. `firstNew` gets the index of the first
-    // record of `read` new to the journal. False (nothing written) on a database error; the
-    // terminal must then keep its records.
+    // record of `read` new to the journal. `read` must be all the terminal delivers: a shorter
+    // read would be taken as the terminal having let the earlier records go. False (nothing
+    // written) on a database error; the terminal must then keep its records.
     bool stageRead(TerminalFamily family, int slot, const QList<Identification> &read,
                    qsizetype *firstNew = nullptr);
     // Confirms that the terminal let its staged records go.
