@@ -48,6 +48,16 @@ QString time(QTime value)
     return value.toString(u"HH:mm:ss"_s);
 }
 
+QString duration(qint64 seconds)
+{
+    const QString sign = seconds < 0 ? u"-"_s : QString();
+    seconds = std::abs(seconds);
+    return sign
+           + u"%1:%2:%3"_s.arg(seconds / 3600, 2, 10, QChar(u'0'))
+                 .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+                 .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
 QString dateTime(const QDateTime &value)
 {
     return date(value.date()) + u' ' + time(value.time());

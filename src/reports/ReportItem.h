@@ -31,4 +31,7 @@ struct ReportItem
     qreal lineWidthMm = 0.2;
     // For an image, set by the layout from `field`.
     QImage image;
+    // Part of its band's line in the data exports. Column heads repeated inside a group header
+    // are not: the exports carry the heads once.
+    bool inLine = true;
 };

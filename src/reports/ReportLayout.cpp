@@ -1,6 +1,7 @@
 #include "ReportLayout.h"
 
 #include "ReportFormat.h"
+#include "ReportSums.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,13 +32,18 @@ public:
                 m_pageHeader = &band;
             else if (band.type == Type::PageFooter)
                 m_pageFooter = &band;
+            else if (band.type == Type::ColumnHeader)
+                m_columnHeader = &band;
+            else if (band.type == Type::ReportTitle)
+                m_titles.append(&band);
         }
     }
 
     // Places `band` with `row`'s values, on a new page when it does not fit on this one. A
     // detail band brings its row's `line` number, counted only once the row has its page, so
     // that a page footer counts the rows above it.
-    void place(const ReportBand &band, const QVariantHash &row, qsizetype line = -1)
+    void place(const ReportBand &band, const QVariantHash &row, qsizetype line = -1,
+               const QVariantHash &extra = {})
     {
         if (m_pages.isEmpty())
             startPage();
@@ -49,7 +55,16 @@ public:
         }
         if (line >= 0)
             m_values.insert(u"LINE"_s, qlonglong(line));
-        put(band, row, m_y);
+        // The page footer may print the values of the last row above it.
+        if (!row.isEmpty())
+            m_lastRow = row;
+        if (extra.isEmpty()) {
+            put(band, row, m_y);
+        } else {
+            QVariantHash values = row;
+            values.insert(extra);
+            put(band, values, m_y);
+        }
         m_y += band.heightMm;
     }
 
@@ -75,11 +90,21 @@ private:
         m_pages.append(page);
         m_values.insert(u"PAGE"_s, qlonglong(m_pages.size()));
         m_y = m_report.marginsMm.top();
-        if (m_pageHeader) {
-            put(*m_pageHeader, {}, m_y);
-            m_y += m_pageHeader->heightMm;
+        if (m_pageHeader)
+            putAtTop(*m_pageHeader);
+        if (m_pages.size() == 1) {
+            for (const ReportBand *title : std::as_const(m_titles))
+                putAtTop(*title);
         }
+        if (m_columnHeader)
+            putAtTop(*m_columnHeader);
         m_bodyTop = m_y;
+    }
+
+    void putAtTop(const ReportBand &band)
+    {
+        put(band, {}, m_y);
+        m_y += band.heightMm;
     }
 
     void finishPage()
@@ -90,19 +115,37 @@ private:
 
     void put(const ReportBand &band, const QVariantHash &row, qreal top)
     {
-        if (!row.isEmpty())
-            m_lastRow = row;
         ReportPage &page = m_pages.last();
+        const std::optional<ReportLine::Kind> lineKind = lineKindOf(band.type);
+        ReportLine line;
         const QPointF offset(m_report.marginsMm.left(), top);
         for (const ReportItem &source : band.items) {
             ReportItem item = source;
             item.rect.translate(offset);
-            if (item.kind == ReportItem::Kind::Text)
+            if (item.kind == ReportItem::Kind::Text) {
                 item.text = ReportLayout::expand(item.text, row, m_values);
-            else if (item.kind == ReportItem::Kind::Image && !item.field.isEmpty())
+                if (lineKind && item.inLine)
+                    line.cells.append(item.text);
+            } else if (item.kind == ReportItem::Kind::Image && !item.field.isEmpty()) {
                 item.image = row.contains(item.field) ? imageOf(row.value(item.field))
                                                       : reportImage(item.field);
+            }
             page.items.append(item);
+        }
+        if (lineKind) {
+            line.kind = *lineKind;
+            page.lines.append(line);
+        }
+    }
+
+    static std::optional<ReportLine::Kind> lineKindOf(Type type)
+    {
+        switch (type) {
+        case Type::GroupHeader: return ReportLine::Kind::GroupHeader;
+        case Type::Detail: return ReportLine::Kind::Detail;
+        case Type::GroupFooter: return ReportLine::Kind::GroupFooter;
+        case Type::Summary: return ReportLine::Kind::Summary;
+        default: return std::nullopt;
         }
     }
 
@@ -121,6 +164,8 @@ private:
     QVariantHash m_lastRow;
     const ReportBand *m_pageHeader = nullptr;
     const ReportBand *m_pageFooter = nullptr;
+    const ReportBand *m_columnHeader = nullptr;
+    QList<const ReportBand *> m_titles;
     QList<ReportPage> m_pages;
     qreal m_y = 0;
     qreal m_bodyTop = 0;
@@ -155,7 +200,7 @@ QString ReportLayout::expand(const QString &text, const QVariantHash &first,
 }
 
 QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash &values,
-                                       const QList<QVariantHash> &rows)
+                                       const QList<QVariantHash> &rows, const Progress &progress)
 {
     QList<const ReportBand *> groupHeaders;
     QList<const ReportBand *> groupFooters;
@@ -168,20 +213,44 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
         default: break;
         }
     }
-    auto footerOf = [&](qsizetype level) -> const ReportBand * {
-        for (const ReportBand *footer : groupFooters) {
-            if (footer->groupField == groupHeaders.at(level)->groupField)
-                return footer;
-        }
-        return nullptr;
+    // Per group level: its footer (or none), the sums the footer asks for and the rows so far.
+    struct Level
+    {
+        const ReportBand *footer = nullptr;
+        ReportSums sums;
+        qsizetype count = 0;
     };
-
-    Builder builder(report, values, rows.size());
+    QList<Level> levels;
+    for (const ReportBand *header : std::as_const(groupHeaders)) {
+        Level level;
+        for (const ReportBand *footer : std::as_const(groupFooters)) {
+            if (footer->groupField == header->groupField) {
+                level.footer = footer;
+                level.sums = ReportSums(footer->sumFields);
+                break;
+            }
+        }
+        levels.append(level);
+    }
+    QList<std::pair<const ReportBand *, ReportSums>> summaries;
     for (const ReportBand &band : report.bands) {
-        if (band.type == Type::ReportTitle)
-            builder.place(band, {});
+        if (band.type == Type::Summary)
+            summaries.append({&band, ReportSums(band.sumFields)});
     }
 
+    Builder builder(report, values, rows.size());
+    auto closeGroup = [&](Level &level, const QVariantHash &lastRow) {
+        if (level.footer) {
+            QVariantHash extra = level.sums.values();
+            extra.insert(u"GROUPCOUNT"_s, qlonglong(level.count));
+            builder.place(*level.footer, lastRow, -1, extra);
+        }
+        level.sums.clear();
+        level.count = 0;
+    };
+
+    // Often enough for a progress bar to move smoothly, rarely enough to cost nothing.
+    constexpr qsizetype progressStep = 200;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QVariantHash &row = rows.at(i);
         // The outermost group whose value changed: it and every group inside it close and
@@ -195,26 +264,30 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
             }
         }
         if (i > 0) {
-            for (qsizetype level = groupHeaders.size() - 1; level >= changed; --level) {
-                if (const ReportBand *footer = footerOf(level))
-                    builder.place(*footer, rows.at(i - 1));
-            }
+            for (qsizetype level = groupHeaders.size() - 1; level >= changed; --level)
+                closeGroup(levels[level], rows.at(i - 1));
         }
         for (qsizetype level = changed; level < groupHeaders.size(); ++level)
             builder.place(*groupHeaders.at(level), row);
         if (detail)
             builder.place(*detail, row, i + 1);
+        for (Level &level : levels) {
+            level.sums.add(row);
+            ++level.count;
+        }
+        for (auto &summary : summaries)
+            summary.second.add(row);
+        if (progress && (i + 1) % progressStep == 0)
+            progress(i + 1, rows.size());
     }
     if (!rows.isEmpty()) {
-        for (qsizetype level = groupHeaders.size() - 1; level >= 0; --level) {
-            if (const ReportBand *footer = footerOf(level))
-                builder.place(*footer, rows.last());
-        }
+        for (qsizetype level = groupHeaders.size() - 1; level >= 0; --level)
+            closeGroup(levels[level], rows.last());
     }
 
-    for (const ReportBand &band : report.bands) {
-        if (band.type == Type::Summary)
-            builder.place(band, {});
-    }
+    for (const auto &summary : std::as_const(summaries))
+        builder.place(*summary.first, {}, -1, summary.second.values());
+    if (progress)
+        progress(rows.size(), rows.size());
     return builder.finish();
 }

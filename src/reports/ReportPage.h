@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportItem.h"
+#include "ReportLine.h"
 
 #include <QList>
 #include <QSizeF>
@@ -11,6 +12,8 @@ struct ReportPage
 {
     QSizeF sizeMm;
     QList<ReportItem> items;
+    // The group headers, details, group footers and summary placed on this page, in print order.
+    QList<ReportLine> lines;
 
     // The first object called `name`, or null.
     const ReportItem *find(const QString &name) const

@@ -174,6 +174,15 @@ bool ReportRenderer::writePdf(const QList<ReportPage> &pages, const QString &fil
     return true;
 }
 
+bool ReportRenderer::writePdf(const QList<ReportPage> &pages, QIODevice &device, QString *error,
+                              int dpi)
+{
+    QPdfWriter writer(&device);
+    writer.setResolution(dpi);
+    writer.setCreator(u"Velindo Tuvalet Takip Programı"_s);
+    return paint(writer, pages, error);
+}
+
 QImage ReportRenderer::toImage(const ReportPage &page, int dpi)
 {
     const QSize size(int(std::lround(page.sizeMm.width() / 25.4 * dpi)),

@@ -9,6 +9,7 @@
 class QPainter;
 class QPagedPaintDevice;
 class QPaintDevice;
+class QIODevice;
 
 // Paints laid-out pages with QPainter on any device: a printer, a PDF writer, an image.
 class ReportRenderer
@@ -30,6 +31,10 @@ public:
 
     // Writes the pages to a PDF file. On failure returns false and says why in `error`.
     static bool writePdf(const QList<ReportPage> &pages, const QString &fileName,
+                         QString *error = nullptr, int dpi = 600);
+
+    // The same into `device`, already open for writing.
+    static bool writePdf(const QList<ReportPage> &pages, QIODevice &device,
                          QString *error = nullptr, int dpi = 600);
 
     // The page as a white image at `dpi` dots per inch.

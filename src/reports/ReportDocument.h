@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PreparedReport.h"
+
+#include <QString>
+
+#include <optional>
+
+class QIODevice;
+
+// A prepared report saved as a file of our own (JSON of the laid-out pages) and read back, so that
+// a report can be shown, printed or exported again without its data.
+namespace ReportDocument {
+
+// The suffix the preview proposes.
+inline const QString suffix = QStringLiteral("vrp");
+
+bool save(const PreparedReport &report, QIODevice &device, QString *error = nullptr);
+// Empty with a Turkish message in `error` when `device` holds no report of ours, a damaged one
+// or one larger than a report file can be.
+std::optional<PreparedReport> load(QIODevice &device, QString *error = nullptr);
+
+} // namespace ReportDocument
