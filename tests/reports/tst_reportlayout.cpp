@@ -1,3 +1,4 @@
+#include "ReportFormat.h"
 #include "ReportLayout.h"
 #include "ReportRenderer.h"
 
@@ -67,6 +68,9 @@ private slots:
     void detailBreaksIntoPages();
     void summaryThatDoesNotFitGoesToNextPage();
     void groupsOpenAndCloseOnValueChange();
+    void groupFootersSumTheirRows();
+    void durations_data();
+    void durations();
     void emptyReportHasOnePage();
     void bandTallerThanPageDoesNotLoop();
     void rendersToImageAndPdf();
@@ -204,6 +208,63 @@ void TestReportLayout::groupsOpenAndCloseOnValueChange()
              (QStringList{u"H1 A"_s, u"H2 x"_s, u"1 Ali"_s, u"2 Can"_s, u"F2 x"_s, u"H2 y"_s,
                           u"3 Ece"_s, u"F2 y"_s, u"F1 A"_s, u"H1 B"_s, u"H2 y"_s, u"4 Nur"_s,
                           u"F2 y"_s, u"F1 B"_s}));
+}
+
+void TestReportLayout::groupFootersSumTheirRows()
+{
+    Report report;
+    ReportBand outerFooter = band(ReportBand::Type::GroupFooter, 6,
+                                  {textItem({}, u"A [GROUPCOUNT] [SUM:FIYAT] [SUM:KALAN]"_s)},
+                                  u"SIRKETI"_s);
+    outerFooter.sumFields = {u"FIYAT"_s, u"KALAN"_s};
+    ReportBand innerFooter = band(ReportBand::Type::GroupFooter, 6,
+                                  {textItem({}, u"B [GROUPCOUNT] [SUM:FIYAT]"_s)}, u"BOLUM"_s);
+    innerFooter.sumFields = {u"FIYAT"_s};
+    ReportBand summary
+        = band(ReportBand::Type::Summary, 6, {textItem({}, u"T [COUNT] [SUM:FIYAT]"_s)});
+    summary.sumFields = {u"FIYAT"_s};
+    report.bands = {
+        band(ReportBand::Type::GroupHeader, 6, {textItem({}, u"[SIRKETI]"_s)}, u"SIRKETI"_s),
+        band(ReportBand::Type::GroupHeader, 6, {textItem({}, u"[BOLUM]"_s)}, u"BOLUM"_s),
+        band(ReportBand::Type::Detail, 6, {textItem({}, u"[LINE]"_s)}),
+        innerFooter,
+        outerFooter,
+        summary,
+    };
+    auto row = [](const QString &company, const QString &section, const QVariant &price,
+                  QTime stay) {
+        return QVariantHash{{u"SIRKETI"_s, company},
+                            {u"BOLUM"_s, section},
+                            {u"FIYAT"_s, price},
+                            {u"KALAN"_s, stay}};
+    };
+    // Floating prices that do not add up exactly in binary, a null price, stays past a day.
+    const QList<QVariantHash> rows{row(u"A"_s, u"x"_s, 0.1, QTime(23, 0)),
+                                   row(u"A"_s, u"x"_s, 0.2, QTime(2, 10)),
+                                   row(u"A"_s, u"y"_s, QVariant(), QTime(0, 0, 5)),
+                                   row(u"B"_s, u"y"_s, 2.5, QTime(0, 1))};
+    const QList<ReportPage> pages = ReportLayout::layout(report, {}, rows);
+    QCOMPARE(texts(pages.first()),
+             (QStringList{u"A"_s, u"x"_s, u"1"_s, u"2"_s, u"B 2 0,3"_s, u"y"_s, u"3"_s,
+                          u"B 1 0"_s, u"A 3 0,3 25:10:05"_s, u"B"_s, u"y"_s, u"4"_s,
+                          u"B 1 2,5"_s, u"A 1 2,5 00:01:00"_s, u"T 4 2,8"_s}));
+}
+
+void TestReportLayout::durations_data()
+{
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("nothing") << qint64(0) << u"00:00:00"_s;
+    QTest::newRow("under a minute") << qint64(59) << u"00:00:59"_s;
+    QTest::newRow("past a day") << qint64(25 * 3600 + 600) << u"25:10:00"_s;
+    QTest::newRow("past a hundred hours") << qint64(100 * 3600 + 1) << u"100:00:01"_s;
+}
+
+void TestReportLayout::durations()
+{
+    QFETCH(qint64, seconds);
+    QFETCH(QString, expected);
+    QCOMPARE(ReportFormat::duration(seconds), expected);
 }
 
 void TestReportLayout::emptyReportHasOnePage()
