@@ -6,8 +6,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// RTF is 7-bit: every other letter goes as its UTF-16 unit, "?" standing for readers without
-// Unicode.
+// RTF is 7-bit: every other letter goes as its UTF-16 unit, with "?" as an escaped byte for
+// readers without Unicode (some readers take a plain "?" as the start of a word to skip).
 QByteArray escaped(const QString &text)
 {
     QByteArray out;
@@ -21,7 +21,7 @@ QByteArray escaped(const QString &text)
         } else if (u >= 0x20 && u < 0x80) {
             out += char(u);
         } else if (u >= 0x80) {
-            out += "\\u" + QByteArray::number(qint16(u)) + '?';
+            out += "\\u" + QByteArray::number(qint16(u)) + "\\'3f";
         }
     }
     return out;
