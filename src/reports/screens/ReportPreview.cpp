@@ -16,6 +16,7 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -92,7 +93,7 @@ ReportPreview::ReportPreview(const PreparedReport &report, Dialogs &dialogs, QWi
     setZoom(1);
 }
 
-bool ReportPreview::show(const PreparedReport &report, Dialogs &dialogs, QWidget *parent)
+bool ReportPreview::showReport(const PreparedReport &report, Dialogs &dialogs, QWidget *parent)
 {
     if (report.isEmpty())
         return false;
@@ -148,6 +149,10 @@ void ReportPreview::zoomOut()
 
 qsizetype ReportPreview::find(const QString &text)
 {
+    if (m_findEdit->text() != text) {
+        const QSignalBlocker typing(m_findEdit);
+        m_findEdit->setText(text);
+    }
     m_hits = ReportSearch::find(m_report.pages, text);
     m_current = m_hits.isEmpty() ? -1 : 0;
     showCurrentHit();
