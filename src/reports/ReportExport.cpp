@@ -97,10 +97,11 @@ bool isImage(Format format)
     return format == Format::Bmp || format == Format::Jpeg;
 }
 
-bool write(Format format, const PreparedReport &report, QIODevice &device, QString *error)
+bool write(Format format, const PreparedReport &report, QIODevice &device, QString *error,
+           const ReportProgress &progress)
 {
     switch (format) {
-    case Format::Pdf: return ReportRenderer::writePdf(report.pages, device, error);
+    case Format::Pdf: return ReportRenderer::writePdf(report.pages, device, error, progress);
     case Format::Xlsx: return XlsxExport::write(report, device, error);
     case Format::Rtf: return RtfExport::write(report, device, error);
     case Format::Html: return HtmlExport::write(report, device, error);
@@ -138,7 +139,8 @@ QStringList fileNames(const QString &fileName, Format format, qsizetype pageCoun
     return names;
 }
 
-bool writeFile(const PreparedReport &report, const QString &fileName, QString *error)
+bool writeFile(const PreparedReport &report, const QString &fileName, QString *error,
+               const ReportProgress &progress)
 {
     const std::optional<Format> format = formatOf(fileName);
     if (!format) {
@@ -148,7 +150,7 @@ bool writeFile(const PreparedReport &report, const QString &fileName, QString *e
     }
     if (!isImage(*format)) {
         return writeOne(fileName, error, [&](QIODevice &device, QString *reason) {
-            return write(*format, report, device, reason);
+            return write(*format, report, device, reason, progress);
         });
     }
     const QStringList names = fileNames(fileName, *format, report.pages.size());
@@ -158,6 +160,8 @@ bool writeFile(const PreparedReport &report, const QString &fileName, QString *e
         });
         if (!written)
             return false;
+        if (progress)
+            progress(i + 1, names.size());
     }
     return true;
 }

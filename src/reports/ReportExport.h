@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreparedReport.h"
+#include "ReportProgress.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,8 +27,9 @@ QString filterOf(Format format);
 bool isImage(Format format);
 
 // Writes a document format (all but the images) to `device`, open for writing.
+// The PDF tells `progress` page by page; the others are quick.
 bool write(Format format, const PreparedReport &report, QIODevice &device,
-           QString *error = nullptr);
+           QString *error = nullptr, const ReportProgress &progress = {});
 // Writes page `page` as a BMP or JPEG image to `device`.
 bool writePage(Format format, const PreparedReport &report, qsizetype page, QIODevice &device,
                QString *error = nullptr);
@@ -37,6 +39,7 @@ bool writePage(Format format, const PreparedReport &report, qsizetype page, QIOD
 QStringList fileNames(const QString &fileName, Format format, qsizetype pageCount);
 // Exports to `fileName` in the format of its suffix. Each file appears whole or not at all; on
 // failure `error` says in Turkish which file or folder could not be written and why.
-bool writeFile(const PreparedReport &report, const QString &fileName, QString *error = nullptr);
+bool writeFile(const PreparedReport &report, const QString &fileName, QString *error = nullptr,
+               const ReportProgress &progress = {});
 
 } // namespace ReportExport

@@ -2,11 +2,10 @@
 
 #include "Report.h"
 #include "ReportPage.h"
+#include "ReportProgress.h"
 
 #include <QList>
 #include <QVariantHash>
-
-#include <functional>
 
 // Lays a report out into pages. `values` are the report's own values (the institution title, the
 // print date); each row of `rows` feeds one detail band. A text's "[NAME]" takes the row's value
@@ -23,9 +22,8 @@
 class ReportLayout
 {
 public:
-    // Told now and then how many rows are laid out, so that a long run can show it and let the
-    // screen redraw.
-    using Progress = std::function<void(qsizetype done, qsizetype total)>;
+    // Told now and then how many rows are laid out.
+    using Progress = ReportProgress;
 
     static QList<ReportPage> layout(const Report &report, const QVariantHash &values,
                                     const QList<QVariantHash> &rows = {},

@@ -117,7 +117,7 @@ void ReportRenderer::paint(QPainter &painter, const ReportPage &page)
 }
 
 bool ReportRenderer::paint(QPagedPaintDevice &device, const QList<ReportPage> &pages,
-                           QString *error)
+                           QString *error, const ReportProgress &progress)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -153,6 +153,8 @@ bool ReportRenderer::paint(QPagedPaintDevice &device, const QList<ReportPage> &p
             }
         }
         paint(painter, pages.at(i));
+        if (progress)
+            progress(i + 1, pages.size());
     }
     if (!painter.end())
         return fail(u"Sayfalar tamamlanamadı."_s);
@@ -175,12 +177,12 @@ bool ReportRenderer::writePdf(const QList<ReportPage> &pages, const QString &fil
 }
 
 bool ReportRenderer::writePdf(const QList<ReportPage> &pages, QIODevice &device, QString *error,
-                              int dpi)
+                              const ReportProgress &progress, int dpi)
 {
     QPdfWriter writer(&device);
     writer.setResolution(dpi);
     writer.setCreator(u"Velindo Tuvalet Takip Programı"_s);
-    return paint(writer, pages, error);
+    return paint(writer, pages, error, progress);
 }
 
 QImage ReportRenderer::toImage(const ReportPage &page, int dpi)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportPage.h"
+#include "ReportProgress.h"
 
 #include <QImage>
 #include <QList>
@@ -24,10 +25,10 @@ public:
     static QFont fittingFont(QPainter &painter, const ReportItem &item);
 
     // Paints every page on `device` (a QPrinter or a QPdfWriter), one sheet of the page's size
-    // per page, placed from the paper's corner. On failure returns false and says why in
-    // Turkish in `error`.
+    // per page, placed from the paper's corner, telling `progress` after each page. On failure
+    // returns false and says why in Turkish in `error`.
     static bool paint(QPagedPaintDevice &device, const QList<ReportPage> &pages,
-                      QString *error = nullptr);
+                      QString *error = nullptr, const ReportProgress &progress = {});
 
     // Writes the pages to a PDF file. On failure returns false and says why in `error`.
     static bool writePdf(const QList<ReportPage> &pages, const QString &fileName,
@@ -35,7 +36,8 @@ public:
 
     // The same into `device`, already open for writing.
     static bool writePdf(const QList<ReportPage> &pages, QIODevice &device,
-                         QString *error = nullptr, int dpi = 600);
+                         QString *error = nullptr, const ReportProgress &progress = {},
+                         int dpi = 600);
 
     // The page as a white image at `dpi` dots per inch.
     static QImage toImage(const ReportPage &page, int dpi = 150);

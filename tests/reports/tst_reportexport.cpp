@@ -156,7 +156,14 @@ void TestReportExport::pdfCarriesTheTexts()
 {
     const QString file = m_dir.filePath(u"liste.pdf"_s);
     QString error;
-    QVERIFY2(ReportExport::writeFile(m_report, file, &error), qPrintable(error));
+    QList<qsizetype> told;
+    QVERIFY2(ReportExport::writeFile(m_report, file, &error,
+                                     [&told](qsizetype done, qsizetype total) {
+                                         QCOMPARE(total, 2);
+                                         told.append(done);
+                                     }),
+             qPrintable(error));
+    QCOMPARE(told, (QList<qsizetype>{1, 2})); // page by page
     QVERIFY(run(u"pdfinfo"_s, {file}).contains(QRegularExpression(u"Pages:\\s+2\\n"_s)));
     const QString text = run(u"pdftotext"_s, {file, u"-"_s});
     for (const QString &expected :

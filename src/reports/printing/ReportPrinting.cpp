@@ -9,7 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace ReportPrinting {
 
-Outcome printWithDialog(const PreparedReport &report, QWidget *parent, QString *error)
+Outcome printWithDialog(const PreparedReport &report, QWidget *parent, QString *error,
+                        const ReportProgress &progress)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, int(report.pages.size()));
@@ -19,10 +20,11 @@ Outcome printWithDialog(const PreparedReport &report, QWidget *parent, QString *
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);
     if (dialog.exec() != QDialog::Accepted)
         return Outcome::Cancelled;
-    return printOn(printer, report, error);
+    return printOn(printer, report, error, progress);
 }
 
-Outcome printOn(QPrinter &printer, const PreparedReport &report, QString *error)
+Outcome printOn(QPrinter &printer, const PreparedReport &report, QString *error,
+                const ReportProgress &progress)
 {
     QList<ReportPage> pages = report.pages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
@@ -32,7 +34,7 @@ Outcome printOn(QPrinter &printer, const PreparedReport &report, QString *error)
     }
     printer.setDocName(report.name.isEmpty() ? u"Rapor"_s : report.name);
     QString reason;
-    if (!ReportRenderer::paint(printer, pages, &reason)
+    if (!ReportRenderer::paint(printer, pages, &reason, progress)
         || printer.printerState() == QPrinter::Error) {
         if (error) {
             *error = u"Rapor yazdırılamadı: %1"_s.arg(

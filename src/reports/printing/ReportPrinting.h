@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreparedReport.h"
+#include "ReportProgress.h"
 
 #include <QString>
 
@@ -14,8 +15,10 @@ enum class Outcome { Printed, Cancelled, Failed };
 
 // Asks for the printer, pages and copies with the system's print dialog and prints. On Failed,
 // `error` holds a Turkish message.
-Outcome printWithDialog(const PreparedReport &report, QWidget *parent, QString *error = nullptr);
+Outcome printWithDialog(const PreparedReport &report, QWidget *parent, QString *error = nullptr,
+                        const ReportProgress &progress = {});
 // Prints on a printer the caller has set up, honouring its page range.
-Outcome printOn(QPrinter &printer, const PreparedReport &report, QString *error = nullptr);
+Outcome printOn(QPrinter &printer, const PreparedReport &report, QString *error = nullptr,
+                const ReportProgress &progress = {});
 
 } // namespace ReportPrinting

@@ -3,16 +3,15 @@
 #include "Dialogs.h"
 #include "ReportDocument.h"
 #include "ReportExport.h"
+#include "ProgressWindow.h"
 #include "ReportPagesView.h"
 #include "ReportPrinting.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -105,15 +104,8 @@ bool ReportPreview::showReport(const PreparedReport &report, Dialogs &dialogs, Q
 PreparedReport ReportPreview::prepare(const TableReport &declaration, const ReportHeading &heading,
                                       const QList<QVariantHash> &rows, QWidget *parent)
 {
-    QProgressDialog progress(u"Rapor hazırlanıyor..."_s, QString(), 0, int(rows.size()), parent);
-    progress.setWindowTitle(title);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    return declaration.prepare(heading, rows, [&progress](qsizetype done, qsizetype) {
-        progress.setValue(int(done));
-        // Lets the screen redraw while a long report is laid out.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    ProgressWindow progress(u"Rapor hazırlanıyor..."_s, parent);
+    return declaration.prepare(heading, rows, progress.callback());
 }
 
 void ReportPreview::setReport(const PreparedReport &report)
@@ -200,7 +192,8 @@ void ReportPreview::tell(const QString &text)
 bool ReportPreview::exportTo(const QString &fileName)
 {
     QString error;
-    if (ReportExport::writeFile(m_report, fileName, &error))
+    ProgressWindow progress(u"Rapor dışa aktarılıyor..."_s, this);
+    if (ReportExport::writeFile(m_report, fileName, &error, progress.callback()))
         return true;
     tell(error);
     return false;
@@ -242,7 +235,9 @@ bool ReportPreview::loadFrom(const QString &fileName)
 void ReportPreview::print()
 {
     QString error;
-    if (ReportPrinting::printWithDialog(m_report, this, &error) == ReportPrinting::Outcome::Failed)
+    ProgressWindow progress(u"Rapor yazdırılıyor..."_s, this);
+    if (ReportPrinting::printWithDialog(m_report, this, &error, progress.callback())
+        == ReportPrinting::Outcome::Failed)
         tell(error);
 }
 
