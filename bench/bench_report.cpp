@@ -5,12 +5,14 @@
 //
 // Prints the time of the layout and of each export; with --keep the files stay in FOLDER.
 
+#include "ReportDocument.h"
 #include "ReportExport.h"
 #include "TableReport.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -95,6 +97,18 @@ int main(int argc, char *argv[])
         out << suffix << ": " << timer.elapsed() << " ms, " << QFileInfo(file).size() / 1024
             << " KiB\n";
         out.flush();
+    }
+    {
+        timer.restart();
+        QFile file(QDir(folder).filePath(u"liste."_s + ReportDocument::suffix));
+        if (!file.open(QIODevice::WriteOnly) || !ReportDocument::save(report, file))
+            return 1;
+        file.close();
+        const qint64 saved = timer.restart();
+        if (!file.open(QIODevice::ReadOnly) || !ReportDocument::load(file))
+            return 1;
+        out << "prepared report: saved in " << saved << " ms, loaded in " << timer.elapsed()
+            << " ms, " << file.size() / 1024 << " KiB\n";
     }
     PreparedReport firstPages = report;
     firstPages.pages = report.pages.mid(0, 10);

@@ -12,8 +12,10 @@ namespace {
 
 const QString formatName = u"velindo-hazir-rapor"_s;
 constexpr int formatVersion = 1;
-// Far above a year of passages (some thousand pages), far below what would exhaust the memory.
-constexpr qint64 maxFileSize = 512LL * 1024 * 1024;
+// Far above a year's list (tens of thousands of pages), below what would exhaust the memory.
+constexpr qint64 maxFileSize = 256LL * 1024 * 1024;
+constexpr quint32 maxJsonSize = 1024U * 1024 * 1024;
+const QByteArray magic = QByteArrayLiteral("VELINDO-HAZIR-RAPOR\n");
 constexpr qreal maxPageMm = 2000;
 
 bool fail(QString *error, const QString &text)
@@ -21,17 +23,6 @@ bool fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return false;
-}
-
-QJsonArray rectJson(const QRectF &r)
-{
-    return {r.x(), r.y(), r.width(), r.height()};
-}
-
-QRectF rectOf(const QJsonValue &value)
-{
-    const QJsonArray a = value.toArray();
-    return QRectF(a.at(0).toDouble(), a.at(1).toDouble(), a.at(2).toDouble(), a.at(3).toDouble());
 }
 
 QByteArray pngOf(const QImage &image)
@@ -43,43 +34,74 @@ QByteArray pngOf(const QImage &image)
     return bytes;
 }
 
+// Objects go as arrays, with their names, fonts and images in tables, so that a month's list of
+// thousands of pages stays a file of some megabytes.
+enum Field { Kind, Name, X, Y, Width, Height, Text, Font, Flags, Shrink, Frame, LineWidth, InLine,
+             Image, FieldCount };
+
+class Table
+{
+public:
+    int indexOf(const QString &value)
+    {
+        auto it = m_indexes.find(value);
+        if (it == m_indexes.end()) {
+            it = m_indexes.insert(value, int(m_values.size()));
+            m_values.append(value);
+        }
+        return it.value();
+    }
+    QJsonArray values() const { return m_values; }
+
+private:
+    QHash<QString, int> m_indexes;
+    QJsonArray m_values;
+};
+
 class Writer
 {
 public:
-    QJsonObject item(const ReportItem &item)
+    QJsonArray item(const ReportItem &item)
     {
-        QJsonObject o{{u"kind"_s, int(item.kind)},
-                      {u"name"_s, item.name},
-                      {u"rect"_s, rectJson(item.rect)},
-                      {u"flags"_s, item.flags},
-                      {u"lineWidth"_s, item.lineWidthMm}};
-        if (item.kind == ReportItem::Kind::Text) {
-            o.insert(u"text"_s, item.text);
-            o.insert(u"font"_s, item.font.toString());
-            o.insert(u"shrink"_s, item.shrinkToFit);
-            o.insert(u"frame"_s, int(item.frame.toInt()));
-            o.insert(u"inLine"_s, item.inLine);
-        } else if (item.kind == ReportItem::Kind::Image && !item.image.isNull()) {
-            o.insert(u"image"_s, imageIndex(item.image));
-        }
-        return o;
+        QJsonArray a;
+        for (int i = 0; i < FieldCount; ++i)
+            a.append(0);
+        a[Kind] = int(item.kind);
+        a[Name] = m_names.indexOf(item.name);
+        a[X] = item.rect.x();
+        a[Y] = item.rect.y();
+        a[Width] = item.rect.width();
+        a[Height] = item.rect.height();
+        a[Text] = item.text;
+        a[Font] = m_fonts.indexOf(item.font.toString());
+        a[Flags] = item.flags;
+        a[Shrink] = item.shrinkToFit ? 1 : 0;
+        a[Frame] = int(item.frame.toInt());
+        a[LineWidth] = item.lineWidthMm;
+        a[InLine] = item.inLine ? 1 : 0;
+        a[Image] = item.image.isNull() ? -1 : imageIndex(item.image);
+        return a;
     }
 
     QJsonArray images() const { return m_images; }
+    QJsonArray names() const { return m_names.values(); }
+    QJsonArray fonts() const { return m_fonts.values(); }
 
 private:
     // The logo stands on every page; it is stored once.
     int imageIndex(const QImage &image)
     {
-        auto it = m_indexes.find(image.cacheKey());
-        if (it == m_indexes.end()) {
-            it = m_indexes.insert(image.cacheKey(), int(m_images.size()));
+        auto it = m_imageIndexes.find(image.cacheKey());
+        if (it == m_imageIndexes.end()) {
+            it = m_imageIndexes.insert(image.cacheKey(), int(m_images.size()));
             m_images.append(QString::fromLatin1(pngOf(image).toBase64()));
         }
         return it.value();
     }
 
-    QHash<qint64, int> m_indexes;
+    Table m_names;
+    Table m_fonts;
+    QHash<qint64, int> m_imageIndexes;
     QJsonArray m_images;
 };
 
@@ -119,8 +141,11 @@ bool save(const PreparedReport &report, QIODevice &device, QString *error)
                            {u"columnHeads"_s, QJsonArray::fromStringList(report.columnHeads)},
                            {u"rowCount"_s, qint64(report.rowCount)},
                            {u"images"_s, writer.images()},
+                           {u"names"_s, writer.names()},
+                           {u"fonts"_s, writer.fonts()},
                            {u"pages"_s, pages}};
-    const QByteArray bytes = QJsonDocument(root).toJson(QJsonDocument::Compact);
+    const QByteArray bytes
+        = magic + qCompress(QJsonDocument(root).toJson(QJsonDocument::Compact), 6);
     if (device.write(bytes) != bytes.size())
         return fail(error, u"Hazır rapor yazılamadı: %1"_s.arg(device.errorString()));
     return true;
@@ -138,8 +163,20 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error)
         fail(error, u"Dosya hazır rapor olamayacak kadar büyük."_s);
         return std::nullopt;
     }
+    // qCompress puts the unpacked size first; a forged size must not make us allocate it.
+    const QByteArray packed = bytes.mid(magic.size());
+    if (!bytes.startsWith(magic) || packed.size() < 4) {
+        fail(error, damaged);
+        return std::nullopt;
+    }
+    const quint32 unpackedSize = (quint32(uchar(packed[0])) << 24) | (quint32(uchar(packed[1])) << 16)
+                                 | (quint32(uchar(packed[2])) << 8) | quint32(uchar(packed[3]));
+    if (unpackedSize > maxJsonSize) {
+        fail(error, u"Dosya hazır rapor olamayacak kadar büyük."_s);
+        return std::nullopt;
+    }
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(qUncompress(packed), &parseError);
     const QJsonObject root = document.object();
     if (parseError.error != QJsonParseError::NoError || root.value(u"format"_s) != formatName) {
         fail(error, damaged);
@@ -154,6 +191,14 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error)
     for (const QJsonValue &value : root.value(u"images"_s).toArray())
         images.append(QImage::fromData(QByteArray::fromBase64(value.toString().toLatin1()),
                                        "PNG"));
+
+    const QStringList names = stringsOf(root.value(u"names"_s));
+    QList<QFont> fonts;
+    for (const QString &description : stringsOf(root.value(u"fonts"_s))) {
+        QFont font;
+        font.fromString(description);
+        fonts.append(font);
+    }
 
     PreparedReport report;
     report.name = root.value(u"name"_s).toString();
@@ -171,27 +216,26 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error)
             return std::nullopt;
         }
         for (const QJsonValue &itemValue : o.value(u"items"_s).toArray()) {
-            const QJsonObject i = itemValue.toObject();
-            const int kind = i.value(u"kind"_s).toInt(-1);
-            if (kind < int(ReportItem::Kind::Text) || kind > int(ReportItem::Kind::Image)) {
+            const QJsonArray a = itemValue.toArray();
+            const int kind = a.at(Kind).toInt(-1);
+            if (a.size() != FieldCount || kind < int(ReportItem::Kind::Text)
+                || kind > int(ReportItem::Kind::Image)) {
                 fail(error, damaged);
                 return std::nullopt;
             }
             ReportItem item;
             item.kind = ReportItem::Kind(kind);
-            item.name = i.value(u"name"_s).toString();
-            item.rect = rectOf(i.value(u"rect"_s));
-            item.flags = i.value(u"flags"_s).toInt();
-            item.lineWidthMm = i.value(u"lineWidth"_s).toDouble();
-            item.text = i.value(u"text"_s).toString();
-            if (i.contains(u"font"_s))
-                item.font.fromString(i.value(u"font"_s).toString());
-            item.shrinkToFit = i.value(u"shrink"_s).toBool();
-            item.frame = Qt::Edges::fromInt(i.value(u"frame"_s).toInt());
-            item.inLine = i.value(u"inLine"_s).toBool(true);
-            const int image = i.value(u"image"_s).toInt(-1);
-            if (image >= 0 && image < images.size())
-                item.image = images.at(image);
+            item.name = names.value(a.at(Name).toInt());
+            item.rect = QRectF(a.at(X).toDouble(), a.at(Y).toDouble(), a.at(Width).toDouble(),
+                               a.at(Height).toDouble());
+            item.text = a.at(Text).toString();
+            item.font = fonts.value(a.at(Font).toInt());
+            item.flags = a.at(Flags).toInt();
+            item.shrinkToFit = a.at(Shrink).toInt() != 0;
+            item.frame = Qt::Edges::fromInt(a.at(Frame).toInt());
+            item.lineWidthMm = a.at(LineWidth).toDouble();
+            item.inLine = a.at(InLine).toInt() != 0;
+            item.image = images.value(a.at(Image).toInt(-1));
             page.items.append(item);
         }
         for (const QJsonValue &lineValue : o.value(u"lines"_s).toArray()) {

@@ -8,8 +8,8 @@
 
 class QIODevice;
 
-// A prepared report saved as a file of our own (JSON of the laid-out pages) and read back, so that
-// a report can be shown, printed or exported again without its data.
+// A prepared report saved as a file of our own (the laid-out pages as packed JSON) and read back,
+// so that a report can be shown, printed or exported again without its data.
 namespace ReportDocument {
 
 // The suffix the preview proposes.

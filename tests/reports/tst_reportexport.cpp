@@ -3,6 +3,9 @@
 #include "ReportExport.h"
 
 #include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -89,6 +92,18 @@ QHash<QString, QString> xlsxCells(const QString &fileName)
         }
     }
     return cells;
+}
+
+// A saved report is a line naming the format and the packed JSON; tests forge the JSON.
+QJsonObject unpacked(const QByteArray &saved)
+{
+    return QJsonDocument::fromJson(qUncompress(saved.mid(saved.indexOf('\n') + 1))).object();
+}
+
+QByteArray repacked(const QByteArray &saved, const QJsonObject &root)
+{
+    return saved.left(saved.indexOf('\n') + 1)
+           + qCompress(QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 QByteArray readAll(const QString &fileName)
@@ -335,7 +350,7 @@ void TestReportExport::preparedReportSavedAndLoaded()
         }
     }
     // The logo of both pages is stored once.
-    QCOMPARE(buffer.data().count("\"image\":0"), 2);
+    QCOMPARE(unpacked(buffer.data()).value(u"images"_s).toArray().size(), 1);
 }
 
 void TestReportExport::damagedDocumentRefused_data()
@@ -351,16 +366,39 @@ void TestReportExport::damagedDocumentRefused_data()
     QTest::newRow("empty") << QByteArray() << damaged;
     QTest::newRow("not json") << QByteArray("%PDF-1.4") << damaged;
     QTest::newRow("cut short") << good.left(good.size() / 2) << damaged;
-    QTest::newRow("another json") << QByteArray("{\"format\":\"x\"}") << damaged;
-    QByteArray newer = good;
-    newer.replace("\"version\":1", "\"version\":9");
-    QTest::newRow("newer version") << newer << u"sürüm"_s;
-    QByteArray poster = good;
-    poster.replace("\"width\":210", "\"width\":1e9");
-    QTest::newRow("page too large") << poster << damaged;
-    QByteArray badKind = good;
-    badKind.replace("\"kind\":2,\"lineWidth\"", "\"kind\":7,\"lineWidth\"");
-    QTest::newRow("unknown object") << badKind << damaged;
+    QTest::newRow("no header") << good.mid(good.indexOf('\n') + 1) << damaged;
+    // A packed size far beyond any report, which must not be allocated.
+    QTest::newRow("forged size") << good.left(good.indexOf('\n') + 1) + QByteArray("\xff\xff\xff\xffxx")
+                                 << u"büyük"_s;
+    const QJsonObject root = unpacked(good);
+    QVERIFY(!root.isEmpty());
+    QJsonObject other = root;
+    other.insert(u"format"_s, u"x"_s);
+    QTest::newRow("another json") << repacked(good, other) << damaged;
+    QJsonObject newer = root;
+    newer.insert(u"version"_s, 9);
+    QTest::newRow("newer version") << repacked(good, newer) << u"sürüm"_s;
+    auto withFirstPage = [&](const std::function<void(QJsonObject &)> &change) {
+        QJsonObject changed = root;
+        QJsonArray pages = changed.value(u"pages"_s).toArray();
+        QJsonObject page = pages.at(0).toObject();
+        change(page);
+        pages[0] = page;
+        changed.insert(u"pages"_s, pages);
+        return repacked(good, changed);
+    };
+    QTest::newRow("page too large")
+        << withFirstPage([](QJsonObject &page) { page.insert(u"width"_s, 1e9); }) << damaged;
+    QTest::newRow("unknown object") << withFirstPage([](QJsonObject &page) {
+        QJsonArray items = page.value(u"items"_s).toArray();
+        QJsonArray item = items.at(0).toArray();
+        item[0] = 7;
+        items[0] = item;
+        page.insert(u"items"_s, items);
+    }) << damaged;
+    QTest::newRow("short object") << withFirstPage([](QJsonObject &page) {
+        page.insert(u"items"_s, QJsonArray{QJsonArray{0, 0}});
+    }) << damaged;
 }
 
 void TestReportExport::damagedDocumentRefused()
