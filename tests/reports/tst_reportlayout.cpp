@@ -69,6 +69,7 @@ private slots:
     void summaryThatDoesNotFitGoesToNextPage();
     void groupsOpenAndCloseOnValueChange();
     void groupFootersSumTheirRows();
+    void emptyGroupValuesFormOneGroup();
     void durations_data();
     void durations();
     void emptyReportHasOnePage();
@@ -248,6 +249,23 @@ void TestReportLayout::groupFootersSumTheirRows()
              (QStringList{u"A"_s, u"x"_s, u"1"_s, u"2"_s, u"B 2 0,3"_s, u"y"_s, u"3"_s,
                           u"B 1 0"_s, u"A 3 0,3 25:10:05"_s, u"B"_s, u"y"_s, u"4"_s,
                           u"B 1 2,5"_s, u"A 1 2,5 00:01:00"_s, u"T 4 2,8"_s}));
+}
+
+void TestReportLayout::emptyGroupValuesFormOneGroup()
+{
+    // A NULL column, an empty text and a value the row lacks all print as nothing: one group.
+    Report report;
+    report.bands = {
+        band(ReportBand::Type::GroupHeader, 6, {textItem({}, u"H <[GRUBU]>"_s)}, u"GRUBU"_s),
+        band(ReportBand::Type::Detail, 6, {textItem({}, u"[LINE]"_s)}),
+    };
+    const QList<QVariantHash> rows{{{u"GRUBU"_s, QVariant(QMetaType(QMetaType::QString))}},
+                                   {{u"GRUBU"_s, u""_s}},
+                                   {},
+                                   {{u"GRUBU"_s, u"A"_s}}};
+    const QList<ReportPage> pages = ReportLayout::layout(report, {}, rows);
+    QCOMPARE(texts(pages.first()),
+             (QStringList{u"H <>"_s, u"1"_s, u"2"_s, u"3"_s, u"H <A>"_s, u"4"_s}));
 }
 
 void TestReportLayout::durations_data()
