@@ -258,7 +258,11 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
         qsizetype changed = groupHeaders.size();
         for (qsizetype level = 0; level < groupHeaders.size(); ++level) {
             const QString &field = groupHeaders.at(level)->groupField;
-            if (i == 0 || rows.at(i - 1).value(field) != row.value(field)) {
+            // Values that print alike are one group: a NULL, an empty text and a missing value
+            // all print as nothing.
+            if (i == 0
+                || ReportFormat::valueText(rows.at(i - 1).value(field))
+                       != ReportFormat::valueText(row.value(field))) {
                 changed = level;
                 break;
             }
