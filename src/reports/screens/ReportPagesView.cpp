@@ -87,8 +87,9 @@ void ReportPagesView::updateSize()
         m_pageTops.append(y);
         y += int(std::lround(page.sizeMm.height() * pixelsPerMm())) + gap;
     }
+    // The scroll area centres the pages; the view is as large as they are, also when it shrinks.
     setMinimumSize(sizeHint());
-    resize(std::max(width(), sizeHint().width()), sizeHint().height());
+    resize(sizeHint());
     update();
 }
 

@@ -37,6 +37,7 @@ class TestReportPreview : public QObject
 private slots:
     void initTestCase();
     void emptyReportIsNotShown();
+    void preparesWithProgressWindow();
     void findMarksHits_data();
     void findMarksHits();
     void findNextAndPreviousGoAround();
@@ -64,6 +65,19 @@ void TestReportPreview::emptyReportIsNotShown()
     // Would block in exec() if it were shown.
     QVERIFY(!ReportPreview::showReport(empty, dialogs));
     QVERIFY(dialogs.shown().isEmpty());
+}
+
+void TestReportPreview::preparesWithProgressWindow()
+{
+    TableReport declaration;
+    declaration.columns = {{u"Ad"_s, u"[ADI]"_s}};
+    QList<QVariantHash> rows(5000, QVariantHash{{u"ADI"_s, u"Ayşe"_s}});
+    QWidget owner;
+    const PreparedReport report
+        = ReportPreview::prepare(declaration, {u"Kurum"_s, {}, QDate(2026, 3, 5)}, rows, &owner);
+    QCOMPARE(report.rowCount, 5000);
+    QCOMPARE(report.lines().size(), 5000);
+    QCOMPARE(report.lines().last().cells.first(), u"5000"_s);
 }
 
 void TestReportPreview::findMarksHits_data()
@@ -127,8 +141,10 @@ void TestReportPreview::zoomStaysWithinBounds()
     QVERIFY(pages->height() > height);
     preview.setZoom(100);
     QCOMPARE(preview.zoom(), 4.0);
+    const int widest = pages->width();
     preview.setZoom(0);
     QCOMPARE(preview.zoom(), 0.25);
+    QVERIFY(pages->width() < widest / 4 + 100); // shrinks with the pages
     QCOMPARE(preview.findChild<QLabel *>(u"zoomLabel"_s)->text().trimmed(), u"%25"_s);
 }
 
