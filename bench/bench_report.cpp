@@ -3,10 +3,11 @@
 //
 //   bench_report [--rows N] [--keep FOLDER]
 //
-// Prints the time of the layout and of each export; with --keep the files stay in FOLDER.
+// Prints the time of the layout, of a search and of each export; with --keep the files stay in FOLDER.
 
 #include "ReportDocument.h"
 #include "ReportExport.h"
+#include "ReportSearch.h"
 #include "TableReport.h"
 
 #include <QCommandLineParser>
@@ -85,6 +86,10 @@ int main(int argc, char *argv[])
     out << "layout: " << rows.size() << " rows, " << report.pages.size() << " pages in "
         << timer.elapsed() << " ms (" << progressCalls << " progress calls)\n";
     out.flush();
+
+    timer.restart();
+    const qsizetype hits = ReportSearch::find(report.pages, u"soyadı 99"_s).size();
+    out << "find: " << hits << " hits in " << timer.elapsed() << " ms\n";
 
     for (const QString &suffix : {u"csv"_s, u"html"_s, u"rtf"_s, u"xlsx"_s, u"pdf"_s}) {
         timer.restart();

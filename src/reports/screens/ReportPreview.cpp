@@ -62,15 +62,19 @@ ReportPreview::ReportPreview(const PreparedReport &report, Dialogs &dialogs, QWi
     findCaption->setBuddy(m_findEdit);
     tools->addWidget(findCaption);
     tools->addWidget(m_findEdit);
-    connect(m_findEdit, &QLineEdit::returnPressed, this, [this] {
-        if (m_hits.isEmpty())
-            find(m_findEdit->text());
-        else
-            findNext();
+    // A long report is searched on Enter rather than at every letter typed.
+    connect(m_findEdit, &QLineEdit::returnPressed, this, &ReportPreview::findNext);
+    addAction(u"findPreviousAction"_s, u"Önceki"_s, &ReportPreview::findPrevious)
+        ->setShortcut(QKeySequence::FindPrevious);
+    addAction(u"findNextAction"_s, u"Sonraki"_s, &ReportPreview::findNext)
+        ->setShortcut(QKeySequence::FindNext);
+    auto *focusFind = new QAction(this);
+    focusFind->setShortcut(QKeySequence::Find);
+    connect(focusFind, &QAction::triggered, this, [this] {
+        m_findEdit->setFocus();
+        m_findEdit->selectAll();
     });
-    connect(m_findEdit, &QLineEdit::textChanged, this, [this](const QString &text) { find(text); });
-    addAction(u"findPreviousAction"_s, u"Önceki"_s, &ReportPreview::findPrevious);
-    addAction(u"findNextAction"_s, u"Sonraki"_s, &ReportPreview::findNext);
+    QWidget::addAction(focusFind);
     m_findLabel = new QLabel(this);
     m_findLabel->setObjectName(u"findLabel"_s);
     tools->addWidget(m_findLabel);
@@ -145,15 +149,25 @@ qsizetype ReportPreview::find(const QString &text)
         const QSignalBlocker typing(m_findEdit);
         m_findEdit->setText(text);
     }
+    m_searchedText = text;
     m_hits = ReportSearch::find(m_report.pages, text);
     m_current = m_hits.isEmpty() ? -1 : 0;
     showCurrentHit();
     return m_hits.size();
 }
 
+// True when the text in the find field has been searched already.
+bool ReportPreview::searched()
+{
+    if (m_findEdit->text() == m_searchedText)
+        return true;
+    find(m_findEdit->text());
+    return false;
+}
+
 void ReportPreview::findNext()
 {
-    if (m_hits.isEmpty())
+    if (!searched() || m_hits.isEmpty())
         return;
     m_current = (m_current + 1) % m_hits.size();
     showCurrentHit();
@@ -161,7 +175,7 @@ void ReportPreview::findNext()
 
 void ReportPreview::findPrevious()
 {
-    if (m_hits.isEmpty())
+    if (!searched() || m_hits.isEmpty())
         return;
     m_current = (m_current + m_hits.size() - 1) % m_hits.size();
     showCurrentHit();

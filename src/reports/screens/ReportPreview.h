@@ -38,6 +38,7 @@ public:
 
     // Marks every object holding `text`, makes the first one current and returns the count.
     qsizetype find(const QString &text);
+    // The next or previous hit, going round; with a new text in the find field, its first hit.
     void findNext();
     void findPrevious();
     const QList<ReportSearch::Hit> &hits() const { return m_hits; }
@@ -50,6 +51,7 @@ public:
 
 private:
     void setReport(const PreparedReport &report);
+    bool searched();
     void showCurrentHit();
     void print();
     void askExport();
@@ -64,6 +66,7 @@ private:
     QLineEdit *m_findEdit = nullptr;
     QLabel *m_findLabel = nullptr;
     QLabel *m_zoomLabel = nullptr;
+    QString m_searchedText;
     QList<ReportSearch::Hit> m_hits;
     qsizetype m_current = -1;
 };

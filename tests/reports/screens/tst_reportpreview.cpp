@@ -97,7 +97,10 @@ void TestReportPreview::findMarksHits()
     QFETCH(int, hits);
     ScriptedDialogs dialogs;
     ReportPreview preview(m_report, dialogs);
-    preview.findChild<QLineEdit *>(u"findEdit"_s)->setText(text);
+    auto *edit = preview.findChild<QLineEdit *>(u"findEdit"_s);
+    edit->setText(text); // typing alone searches nothing yet
+    QVERIFY(preview.hits().isEmpty());
+    QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(preview.hits().size(), hits);
     QCOMPARE(preview.currentHit(), hits ? 0 : -1);
     const QString label = preview.findChild<QLabel *>(u"findLabel"_s)->text().trimmed();
