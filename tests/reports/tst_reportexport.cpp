@@ -124,6 +124,7 @@ private slots:
     void pdfCarriesTheTexts();
     void csvHoldsThePrintedLines();
     void xlsxHoldsTheCells();
+    void xlsxRefusesWhatASheetCannotHold();
     void htmlAndRtfHoldTheTexts_data();
     void htmlAndRtfHoldTheTexts();
     void imagesOnePerPage_data();
@@ -230,6 +231,20 @@ void TestReportExport::xlsxHoldsTheCells()
     QCOMPARE(cells.value(u"C6"_s), u"mola; \"kısa\""_s);
     QCOMPARE(cells.value(u"D6"_s), u"08:01:00"_s);
     QCOMPARE(cells.value(u"A57"_s), u"50 Adet İşlem"_s);
+}
+
+void TestReportExport::xlsxRefusesWhatASheetCannotHold()
+{
+    // A sheet's cell holds 32,767 letters; a longer text must not vanish from a workbook that
+    // is reported written.
+    PreparedReport report = m_report;
+    report.pages.first().lines.first().cells = {QString(40000, u'x')};
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    QVERIFY(!ReportExport::write(ReportExport::Format::Xlsx, report, buffer, &error));
+    QVERIFY2(error.contains(u"32.767"_s), qPrintable(error));
+    QVERIFY(buffer.data().isEmpty());
 }
 
 void TestReportExport::htmlAndRtfHoldTheTexts_data()
