@@ -18,6 +18,8 @@ QByteArray escaped(const QString &text)
             out += char(u);
         } else if (u == u'\n') {
             out += "\\line ";
+        } else if (u == u'\t') {
+            out += "\\tab ";
         } else if (u >= 0x20 && u < 0x80) {
             out += char(u);
         } else if (u >= 0x80) {

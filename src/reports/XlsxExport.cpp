@@ -47,14 +47,29 @@ bool write(const PreparedReport &report, QIODevice &device, QString *error)
     lxw_format *bold = workbook_add_format(workbook);
     format_set_bold(bold);
 
+    // A sheet has room for so many rows and letters; what does not fit fails the export
+    // rather than go missing from a workbook reported written.
+    const qsizetype rows = report.heading.size() + 1 + report.lines().size();
+    if (rows > qsizetype(LXW_ROW_MAX)) {
+        workbook_close(workbook);
+        return fail(u"Rapor bir Excel sayfasına sığmıyor: %1 satır, sayfada en çok %2 satır olur."_s
+                        .arg(rows)
+                        .arg(qlonglong(LXW_ROW_MAX)));
+    }
     lxw_row_t r = 0;
+    QString tooLong;
     auto put = [&](const QStringList &cells, lxw_format *format) {
         for (qsizetype c = 0; c < cells.size(); ++c) {
             const QString &cell = cells.at(c);
+            lxw_error written;
             if (isPlainNumber(cell))
-                worksheet_write_number(sheet, r, lxw_col_t(c), cell.toDouble(), format);
+                written = worksheet_write_number(sheet, r, lxw_col_t(c), cell.toDouble(), format);
             else
-                worksheet_write_string(sheet, r, lxw_col_t(c), cell.toUtf8().constData(), format);
+                written = worksheet_write_string(sheet, r, lxw_col_t(c), cell.toUtf8().constData(),
+                                                 format);
+            if (written != LXW_NO_ERROR && tooLong.isEmpty())
+                tooLong = u"%1. satırın %2. hücresi: %3"_s.arg(r + 1).arg(c + 1).arg(
+                    QString::fromUtf8(lxw_strerror(written)));
         }
         ++r;
     };
@@ -63,6 +78,11 @@ bool write(const PreparedReport &report, QIODevice &device, QString *error)
     put(report.columnHeads, bold);
     for (const ReportLine &line : report.lines())
         put(line.cells, line.kind == ReportLine::Kind::Detail ? nullptr : bold);
+    if (!tooLong.isEmpty()) {
+        workbook_close(workbook);
+        return fail(u"Rapor Excel'e yazılamadı (bir hücrede en çok 32.767 harf olur), %1"_s.arg(
+            tooLong));
+    }
 
     const lxw_error closed = workbook_close(workbook);
     if (closed != LXW_NO_ERROR)
