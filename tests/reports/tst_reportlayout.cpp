@@ -70,6 +70,7 @@ private slots:
     void groupsOpenAndCloseOnValueChange();
     void groupFootersSumTheirRows();
     void emptyGroupValuesFormOneGroup();
+    void groupHeaderKeepsWithItsFirstRow();
     void durations_data();
     void durations();
     void emptyReportHasOnePage();
@@ -266,6 +267,25 @@ void TestReportLayout::emptyGroupValuesFormOneGroup()
     const QList<ReportPage> pages = ReportLayout::layout(report, {}, rows);
     QCOMPARE(texts(pages.first()),
              (QStringList{u"H <>"_s, u"1"_s, u"2"_s, u"3"_s, u"H <A>"_s, u"4"_s}));
+}
+
+void TestReportLayout::groupHeaderKeepsWithItsFirstRow()
+{
+    Report report;
+    report.pageSizeMm = QSizeF(100, 40);
+    report.marginsMm = QMarginsF();
+    report.bands = {
+        band(ReportBand::Type::GroupHeader, 8, {textItem({}, u"H [SIRKETI]"_s)}, u"SIRKETI"_s),
+        band(ReportBand::Type::Detail, 10, {textItem({}, u"[LINE]"_s)}),
+    };
+    const QList<QVariantHash> rows{{{u"SIRKETI"_s, u"A"_s}},
+                                   {{u"SIRKETI"_s, u"A"_s}},
+                                   {{u"SIRKETI"_s, u"B"_s}}};
+    // 8 + 10 + 10 leaves 12 mm: room for B's header, not for its row as well.
+    const QList<ReportPage> pages = ReportLayout::layout(report, {}, rows);
+    QCOMPARE(pages.size(), 2);
+    QCOMPARE(texts(pages.at(0)), (QStringList{u"H A"_s, u"1"_s, u"2"_s}));
+    QCOMPARE(texts(pages.at(1)), (QStringList{u"H B"_s, u"3"_s}));
 }
 
 void TestReportLayout::durations_data()
