@@ -45,14 +45,7 @@ public:
     void place(const ReportBand &band, const QVariantHash &row, qsizetype line = -1,
                const QVariantHash &extra = {})
     {
-        if (m_pages.isEmpty())
-            startPage();
-        // A band taller than a whole page is placed on its fresh page anyway (and clipped by the
-        // paper), rather than opening empty pages for ever.
-        if (m_y + band.heightMm > bodyBottom() && m_y > m_bodyTop) {
-            finishPage();
-            startPage();
-        }
+        makeRoom(band.heightMm);
         if (line >= 0)
             m_values.insert(u"LINE"_s, qlonglong(line));
         // The page footer may print the values of the last row above it.
@@ -66,6 +59,19 @@ public:
             put(band, values, m_y);
         }
         m_y += band.heightMm;
+    }
+
+    // Goes on to a new page unless `height` fits above the page footer. A band taller than a
+    // whole page is placed on its fresh page anyway (and clipped by the paper), rather than
+    // opening empty pages for ever.
+    void makeRoom(qreal height)
+    {
+        if (m_pages.isEmpty())
+            startPage();
+        if (m_y + height > bodyBottom() && m_y > m_bodyTop) {
+            finishPage();
+            startPage();
+        }
     }
 
     QList<ReportPage> finish()
@@ -271,6 +277,12 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
             for (qsizetype level = groupHeaders.size() - 1; level >= changed; --level)
                 closeGroup(levels[level], rows.at(i - 1));
         }
+        // Group headers go to the next page with their first row rather than stay behind it.
+        qreal opening = detail ? detail->heightMm : 0;
+        for (qsizetype level = changed; level < groupHeaders.size(); ++level)
+            opening += groupHeaders.at(level)->heightMm;
+        if (changed < groupHeaders.size())
+            builder.makeRoom(opening);
         for (qsizetype level = changed; level < groupHeaders.size(); ++level)
             builder.place(*groupHeaders.at(level), row);
         if (detail)
