@@ -117,7 +117,8 @@ QStringList stringsOf(const QJsonValue &value)
 
 namespace ReportDocument {
 
-bool save(const PreparedReport &report, QIODevice &device, QString *error)
+bool save(const PreparedReport &report, QIODevice &device, QString *error,
+          const ReportProgress &progress)
 {
     Writer writer;
     QJsonArray pages;
@@ -133,6 +134,8 @@ bool save(const PreparedReport &report, QIODevice &device, QString *error)
                                  {u"height"_s, page.sizeMm.height()},
                                  {u"items"_s, items},
                                  {u"lines"_s, lines}});
+        if (progress)
+            progress(pages.size(), report.pages.size());
     }
     const QJsonObject root{{u"format"_s, formatName},
                            {u"version"_s, formatVersion},
@@ -151,7 +154,8 @@ bool save(const PreparedReport &report, QIODevice &device, QString *error)
     return true;
 }
 
-std::optional<PreparedReport> load(QIODevice &device, QString *error)
+std::optional<PreparedReport> load(QIODevice &device, QString *error,
+                                   const ReportProgress &progress)
 {
     const QString damaged = u"Dosya bozuk ya da bu programın hazır raporu değil."_s;
     if (!device.isSequential() && device.size() > maxFileSize) {
@@ -205,7 +209,8 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error)
     report.heading = stringsOf(root.value(u"heading"_s));
     report.columnHeads = stringsOf(root.value(u"columnHeads"_s));
     report.rowCount = root.value(u"rowCount"_s).toInteger();
-    for (const QJsonValue &pageValue : root.value(u"pages"_s).toArray()) {
+    const QJsonArray pageValues = root.value(u"pages"_s).toArray();
+    for (const QJsonValue &pageValue : pageValues) {
         const QJsonObject o = pageValue.toObject();
         ReportPage page;
         page.sizeMm = QSizeF(o.value(u"width"_s).toDouble(), o.value(u"height"_s).toDouble());
@@ -248,6 +253,8 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error)
             page.lines.append({ReportLine::Kind(kind), stringsOf(l.value(u"cells"_s))});
         }
         report.pages.append(page);
+        if (progress)
+            progress(report.pages.size(), pageValues.size());
     }
     if (report.pages.isEmpty()) {
         fail(error, damaged);

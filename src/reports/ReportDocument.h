@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PreparedReport.h"
+#include "ReportProgress.h"
 
 #include <QString>
 
@@ -15,9 +16,12 @@ namespace ReportDocument {
 // The suffix the preview proposes.
 inline const QString suffix = QStringLiteral("vrp");
 
-bool save(const PreparedReport &report, QIODevice &device, QString *error = nullptr);
+// Both tell `progress` page by page.
+bool save(const PreparedReport &report, QIODevice &device, QString *error = nullptr,
+          const ReportProgress &progress = {});
 // Empty with a Turkish message in `error` when `device` holds no report of ours, a damaged one
 // or one larger than a report file can be.
-std::optional<PreparedReport> load(QIODevice &device, QString *error = nullptr);
+std::optional<PreparedReport> load(QIODevice &device, QString *error = nullptr,
+                                   const ReportProgress &progress = {});
 
 } // namespace ReportDocument

@@ -335,11 +335,17 @@ void TestReportExport::preparedReportSavedAndLoaded()
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QString error;
-    QVERIFY2(ReportDocument::save(m_report, buffer, &error), qPrintable(error));
+    QList<qsizetype> told;
+    auto tell = [&told](qsizetype done, qsizetype total) {
+        QCOMPARE(total, 2);
+        told.append(done);
+    };
+    QVERIFY2(ReportDocument::save(m_report, buffer, &error, tell), qPrintable(error));
     buffer.close();
     buffer.open(QIODevice::ReadOnly);
-    const std::optional<PreparedReport> loaded = ReportDocument::load(buffer, &error);
+    const std::optional<PreparedReport> loaded = ReportDocument::load(buffer, &error, tell);
     QVERIFY2(loaded, qPrintable(error));
+    QCOMPARE(told, (QList<qsizetype>{1, 2, 1, 2}));
 
     QCOMPARE(loaded->name, m_report.name);
     QCOMPARE(loaded->heading, m_report.heading);

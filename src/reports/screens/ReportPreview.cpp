@@ -222,7 +222,8 @@ bool ReportPreview::saveTo(const QString &fileName)
             QFileInfo(fileName).absolutePath(), file.errorString()));
         return false;
     }
-    if (!ReportDocument::save(m_report, file, &error) || !file.commit()) {
+    ProgressWindow progress(u"Rapor kaydediliyor..."_s, this);
+    if (!ReportDocument::save(m_report, file, &error, progress.callback()) || !file.commit()) {
         tell(error.isEmpty() ? u"Rapor kaydedilemedi: %1"_s.arg(file.errorString()) : error);
         return false;
     }
@@ -237,7 +238,9 @@ bool ReportPreview::loadFrom(const QString &fileName)
         return false;
     }
     QString error;
-    const std::optional<PreparedReport> loaded = ReportDocument::load(file, &error);
+    ProgressWindow progress(u"Rapor yükleniyor..."_s, this);
+    const std::optional<PreparedReport> loaded
+        = ReportDocument::load(file, &error, progress.callback());
     if (!loaded) {
         tell(u"\"%1\" yüklenemedi: %2"_s.arg(QFileInfo(fileName).fileName(), error));
         return false;
