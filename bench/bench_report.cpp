@@ -3,7 +3,8 @@
 //
 //   bench_report [--rows N] [--keep FOLDER]
 //
-// Prints the time of the layout, of a search and of each export; with --keep the files stay in FOLDER.
+// Prints the time of the layout, of a search and of each export; with --keep the files stay in
+// FOLDER.
 
 #include "ReportDocument.h"
 #include "ReportExport.h"

@@ -173,7 +173,8 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error,
         fail(error, damaged);
         return std::nullopt;
     }
-    const quint32 unpackedSize = (quint32(uchar(packed[0])) << 24) | (quint32(uchar(packed[1])) << 16)
+    const quint32 unpackedSize = (quint32(uchar(packed[0])) << 24)
+                                 | (quint32(uchar(packed[1])) << 16)
                                  | (quint32(uchar(packed[2])) << 8) | quint32(uchar(packed[3]));
     if (unpackedSize > maxJsonSize) {
         fail(error, u"Dosya hazır rapor olamayacak kadar büyük."_s);
@@ -246,7 +247,8 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error,
         for (const QJsonValue &lineValue : o.value(u"lines"_s).toArray()) {
             const QJsonObject l = lineValue.toObject();
             const int kind = l.value(u"kind"_s).toInt(-1);
-            if (kind < int(ReportLine::Kind::GroupHeader) || kind > int(ReportLine::Kind::Summary)) {
+            if (kind < int(ReportLine::Kind::GroupHeader)
+                || kind > int(ReportLine::Kind::Summary)) {
                 fail(error, damaged);
                 return std::nullopt;
             }

@@ -86,7 +86,8 @@ bool write(const PreparedReport &report, QIODevice &device, QString *error)
 
     const lxw_error closed = workbook_close(workbook);
     if (closed != LXW_NO_ERROR)
-        return fail(u"Çalışma kitabı yazılamadı: %1"_s.arg(QString::fromUtf8(lxw_strerror(closed))));
+        return fail(
+            u"Çalışma kitabı yazılamadı: %1"_s.arg(QString::fromUtf8(lxw_strerror(closed))));
     QFile file(folder.filePath(u"rapor.xlsx"_s));
     if (!file.open(QIODevice::ReadOnly))
         return fail(u"Çalışma kitabı okunamadı: %1"_s.arg(file.errorString()));

@@ -4,8 +4,8 @@
 
 #include <QImage>
 
-// Two companies over two pages, with letters of every kind the exports must carry, for the tests of the
-// exports and the preview.
+// Two companies over two pages, with letters of every kind the exports must carry, for the tests
+// of the exports and the preview.
 inline PreparedReport sampleReport()
 {
     using namespace Qt::StringLiterals;

@@ -389,8 +389,8 @@ void TestReportExport::damagedDocumentRefused_data()
     QTest::newRow("cut short") << good.left(good.size() / 2) << damaged;
     QTest::newRow("no header") << good.mid(good.indexOf('\n') + 1) << damaged;
     // A packed size far beyond any report, which must not be allocated.
-    QTest::newRow("forged size") << good.left(good.indexOf('\n') + 1) + QByteArray("\xff\xff\xff\xffxx")
-                                 << u"büyük"_s;
+    QTest::newRow("forged size")
+        << good.left(good.indexOf('\n') + 1) + QByteArray("\xff\xff\xff\xffxx") << u"büyük"_s;
     const QJsonObject root = unpacked(good);
     QVERIFY(!root.isEmpty());
     QJsonObject other = root;

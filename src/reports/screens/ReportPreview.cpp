@@ -42,9 +42,11 @@ ReportPreview::ReportPreview(const PreparedReport &report, Dialogs &dialogs, QWi
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    addAction(u"printAction"_s, u"Yazdır"_s, &ReportPreview::print)->setShortcut(QKeySequence::Print);
+    addAction(u"printAction"_s, u"Yazdır"_s, &ReportPreview::print)
+        ->setShortcut(QKeySequence::Print);
     addAction(u"exportAction"_s, u"Dışa Aktar"_s, &ReportPreview::askExport);
-    addAction(u"saveAction"_s, u"Kaydet"_s, &ReportPreview::askSave)->setShortcut(QKeySequence::Save);
+    addAction(u"saveAction"_s, u"Kaydet"_s, &ReportPreview::askSave)
+        ->setShortcut(QKeySequence::Save);
     addAction(u"loadAction"_s, u"Aç"_s, &ReportPreview::askLoad)->setShortcut(QKeySequence::Open);
     tools->addSeparator();
     addAction(u"zoomOutAction"_s, u"Uzaklaştır"_s, &ReportPreview::zoomOut)

@@ -24,7 +24,8 @@ public:
 
     // Shows `report` modally and returns true; a report without rows is not shown and gives
     // false.
-    static bool showReport(const PreparedReport &report, Dialogs &dialogs, QWidget *parent = nullptr);
+    static bool showReport(const PreparedReport &report, Dialogs &dialogs,
+                           QWidget *parent = nullptr);
     // Lays `declaration` out over `rows` with a progress window that keeps the screen drawn.
     static PreparedReport prepare(const TableReport &declaration, const ReportHeading &heading,
                                   const QList<QVariantHash> &rows, QWidget *parent = nullptr);

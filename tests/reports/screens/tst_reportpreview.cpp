@@ -107,7 +107,8 @@ void TestReportPreview::findMarksHits()
     QCOMPARE(label, text.isEmpty() ? QString() : hits ? u"1 / %1"_s.arg(hits) : u"Bulunamadı"_s);
     for (const ReportSearch::Hit &hit : preview.hits()) {
         const ReportItem &item = m_report.pages.at(hit.page).items.at(hit.item);
-        QVERIFY2(QLocale(QLocale::Turkish).toLower(item.text).contains(text), qPrintable(item.text));
+        QVERIFY2(QLocale(QLocale::Turkish).toLower(item.text).contains(text),
+                 qPrintable(item.text));
     }
 }
 
