@@ -1,5 +1,6 @@
 #include "TableReport.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -43,9 +44,14 @@ QList<QVariantHash> visits(int inA, int inB)
 
 ReportHeading heading()
 {
+    // The logo as the institution record holds it: encoded image bytes.
     QImage logo(60, 30, QImage::Format_RGB32);
     logo.fill(Qt::blue);
-    return {u"VELİNDO GIDA A.Ş."_s, logo, QDate(2026, 3, 5)};
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return {u"VELİNDO GIDA A.Ş."_s, png, QDate(2026, 3, 5)};
 }
 
 QStringList textsNamed(const ReportPage &page, const QString &name)
@@ -121,10 +127,14 @@ void TestTableReport::pagesGroupsAndFooters()
                      (QStringList{u"ŞİRKET ADINA GÖRE"_s, u"PERSONEL LİSTESİ"_s}));
             QCOMPARE(textsNamed(page, u"printDate"_s), QStringList{u"Tarih : 05.03.2026"_s});
             const ReportItem *logo = page.find(u"logo"_s);
-            QVERIFY(logo && !logo->image.isNull());
+            QVERIFY(logo);
+            QCOMPARE(logo->image.size(), QSize(60, 30));
             QVERIFY(logo->rect.right() < page.find(u"institutionTitle"_s)->rect.left());
             QVERIFY(page.find(u"printDate"_s)->rect.left()
                     >= page.find(u"institutionTitle"_s)->rect.right());
+            // The column heads come under the heading, also where it is printed once.
+            QVERIFY(page.find(u"columnHead"_s)->rect.top()
+                    > page.find(u"titleLine"_s)->rect.bottom());
         }
         // The column heads stand on every page, "Sıra" first.
         QCOMPARE(textsNamed(page, u"columnHead"_s),
