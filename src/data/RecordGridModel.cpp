@@ -35,7 +35,9 @@ QVariant RecordGridModel::data(const QModelIndex &index, int role) const
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size()
         || index.column() >= m_columns.size())
         return {};
-    return m_rows[index.row()].value(m_columns[index.column()].column);
+    const Column &column = m_columns[index.column()];
+    const QVariant value = m_rows[index.row()].value(column.column);
+    return column.format ? QVariant(column.format(value)) : value;
 }
 
 QVariant RecordGridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QVariantMap>
 
+#include <functional>
+
 class RecordScreen;
 
 // A read-only grid over a record screen's rows. It keeps its own copy, taken whenever the rows
@@ -16,6 +18,8 @@ public:
     {
         QString header;
         QString column;
+        // How the grid writes the value (money, a time of day); the value itself when unset.
+        std::function<QString(const QVariant &)> format = {};
     };
 
     RecordGridModel(RecordScreen &records, QList<Column> columns, QObject *parent = nullptr);

@@ -7,7 +7,8 @@ using namespace Qt::StringLiterals;
 RecordScreen::RecordScreen(QSqlDatabase db, Dialogs &dialogs, Definition definition, Hooks hooks,
                            QObject *parent)
     : QObject(parent)
-    , m_table(std::move(db), definition.table, definition.keyColumn, definition.columns)
+    , m_table(std::move(db), definition.table, definition.keyColumn, definition.columns,
+              definition.orderBy)
     , m_dialogs(dialogs)
     , m_definition(std::move(definition))
     , m_hooks(std::move(hooks))
@@ -150,7 +151,7 @@ bool RecordScreen::addNew()
     if (!takeEdits() || !leaveCurrent())
         return false;
     QVariant key;
-    if (m_definition.insertAtOnce && m_definition.numbered) {
+    if (m_definition.numbered && (m_definition.insertAtOnce || m_definition.showNewKey)) {
         key = nextKey();
         if (!key.isValid())
             return false;
@@ -174,7 +175,8 @@ bool RecordScreen::addNew()
 bool RecordScreen::insertRow(QVariantMap values)
 {
     // The number is read just before the insert, so a row another desk added meanwhile counts.
-    if (m_definition.numbered && values.value(m_definition.keyColumn).isNull()) {
+    const bool shownOnly = m_definition.showNewKey && !m_definition.insertAtOnce;
+    if (m_definition.numbered && (shownOnly || values.value(m_definition.keyColumn).isNull())) {
         const QVariant number = nextKey();
         if (!number.isValid())
             return false;

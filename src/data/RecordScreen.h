@@ -15,16 +15,17 @@ class Dialogs;
 // RecordForm (src/ui) binds a screen's editors, command bar and grid to it.
 //
 // A new record screen:
-//   1. fills a Definition: its table, key column, the columns it edits, whether new rows are
-//      numbered (largest plus 1) and whether "Yeni Kayıt" writes the row at once or waits for
-//      "Kaydet";
+//   1. fills a Definition: its table, key column, the columns it edits, the rows' order, whether
+//      new rows are numbered (largest plus 1) and whether "Yeni Kayıt" writes the row at once or
+//      waits for "Kaydet";
 //   2. sets the Hooks it needs: a new row's values, its own checks before a write, a rule that
 //      derives a column, what follows an insert (a database copy) or a "Kaydet" (a message);
 //   3. builds its widgets and hands each editor to a RecordForm with its column, and the grid too.
 // Every command here first takes over what the editors hold. A command of the screen's own (a
 // connection test) calls post() or leave() first and then acts on values(), so it works on the
-// row the operator sees, as edited. InstitutionService::records() and TerminalSettings are two
-// screens set up this way.
+// row the operator sees, as edited. Which row is current on opening is the screen's choice after
+// reload(): the first by default, last() or addNew() otherwise. InstitutionService::records(),
+// TerminalSettings, AccountDefinitions and Definitions are screens set up this way.
 //
 // Every write is its own committed unit of work, prepared inside it; the rows are read again
 // afterwards and the current row is found again by its key, since the tables have no keys of
@@ -41,8 +42,12 @@ public:
         QString table;
         QString keyColumn;
         QStringList columns; // every column the screen reads or writes, the key among them
+        QString orderBy = {}; // the order of the rows (an ORDER BY list); empty is by the key
         bool numbered = true; // a new row's key is the largest plus 1, read just before its insert
         bool insertAtOnce = false; // "Yeni Kayıt" writes the row at once instead of on "Kaydet"
+        // A numbered new row waiting for "Kaydet" shows its number at once; the number is read
+        // again just before its insert all the same.
+        bool showNewKey = false;
         bool keepEditsOnLeave = true; // moving away or closing writes the edits, as a dataset posts
         // A new number beyond it is refused: an INTEGER key column would silently wrap it.
         qint64 largestKey = std::numeric_limits<qint64>::max();

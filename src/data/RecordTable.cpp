@@ -23,11 +23,13 @@ QString describe(const QString &databaseText)
 }
 } // namespace
 
-RecordTable::RecordTable(QSqlDatabase db, QString table, QString keyColumn, QStringList columns)
+RecordTable::RecordTable(QSqlDatabase db, QString table, QString keyColumn, QStringList columns,
+                         QString orderBy)
     : m_db(std::move(db))
     , m_table(std::move(table))
     , m_keyColumn(std::move(keyColumn))
     , m_columns(std::move(columns))
+    , m_orderBy(orderBy.isEmpty() ? m_keyColumn : std::move(orderBy))
 {
 }
 
@@ -36,7 +38,7 @@ bool RecordTable::reload()
     // Read in a unit of work of its own, so no snapshot stays open behind the screen.
     UnitOfWork work(m_db);
     QSqlQuery query = work.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(
-        m_columns.join(u", "_s), m_table, m_keyColumn));
+        m_columns.join(u", "_s), m_table, m_orderBy));
     if (!work.exec(query)) {
         m_error = u"Kayıtlar okunamadı.\n\nVeritabanının mesajı: "_s + work.errorText();
         return false;

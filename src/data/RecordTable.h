@@ -12,8 +12,10 @@
 class RecordTable
 {
 public:
-    // `table`, `keyColumn` and `columns` are the program's own names, never typed input.
-    RecordTable(QSqlDatabase db, QString table, QString keyColumn, QStringList columns);
+    // `table`, `keyColumn`, `columns` and `orderBy` are the program's own names, never typed
+    // input. The rows come in `orderBy` order, by the key when it is empty.
+    RecordTable(QSqlDatabase db, QString table, QString keyColumn, QStringList columns,
+                QString orderBy = QString());
 
     bool reload();
     int count() const { return int(m_rows.size()); }
@@ -39,6 +41,7 @@ private:
     QString m_table;
     QString m_keyColumn;
     QStringList m_columns;
+    QString m_orderBy;
     QVector<QVariantMap> m_rows;
     QString m_error;
 };

@@ -17,6 +17,26 @@ enum class List {
     Groups,      // GRUPTANIM.GRUPAD, table order
 };
 
+// The four organisational definition screens (company, department, section, group) are one
+// design; this is what each one is.
+enum class DefinitionKind { Company, Department, Section, Group };
+
+struct DefinitionKindInfo
+{
+    QString caption;     // the window's caption
+    QString title;       // its title strip and page
+    QString table;
+    QString nameColumn;
+    int nameLength;      // the name column's length in characters
+    int noteLength;      // ACIKLAMA's length in characters
+    QString listCaption; // the list's header over the name
+    QString listOrder;   // the list's ORDER BY
+    bool alwaysNew;      // opens on a new row even when rows exist, else on the last row
+    List pickList;       // the register's pick list that offers these names
+};
+
+const DefinitionKindInfo &info(DefinitionKind kind);
+
 // The names of `list`, empty names left out. Empty optional with the database's message in
 // `error` when the read fails.
 std::optional<QStringList> names(const QSqlDatabase &db, List list, QString *error = nullptr);

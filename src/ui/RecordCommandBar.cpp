@@ -7,21 +7,41 @@
 
 using namespace Qt::StringLiterals;
 
-RecordCommandBar::RecordCommandBar(QWidget *parent)
+RecordCommandBar::Captions RecordCommandBar::longCaptions()
+{
+    return {u"İlk Kayıt"_s, u"Önceki Kayıt"_s, u"Sonraki Kayıt"_s, u"Son Kayıt"_s,
+            u"Yeni Kayıt"_s, u"Kaydet"_s,       u"Sil"_s,           u"Çıkış"_s};
+}
+
+RecordCommandBar::Captions RecordCommandBar::shortCaptions()
+{
+    return {u"İlk"_s,  u"Önce"_s,   u"Sonra"_s, u"Son"_s,
+            u"Yeni"_s, u"Kaydet"_s, u"Sil"_s,   u"Çıkış"_s};
+}
+
+RecordCommandBar::RecordCommandBar(QWidget *parent, const Captions &captions)
     : QWidget(parent)
 {
     setObjectName(u"recordCommandBar"_s);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_first = addButton(u"firstButton"_s, u"İlk Kayıt"_s, &RecordCommandBar::firstRequested);
-    m_prior = addButton(u"priorButton"_s, u"Önceki Kayıt"_s, &RecordCommandBar::priorRequested);
-    m_next = addButton(u"nextButton"_s, u"Sonraki Kayıt"_s, &RecordCommandBar::nextRequested);
-    m_last = addButton(u"lastButton"_s, u"Son Kayıt"_s, &RecordCommandBar::lastRequested);
-    m_new = addButton(u"newButton"_s, u"Yeni Kayıt"_s, &RecordCommandBar::newRequested);
-    m_save = addButton(u"saveButton"_s, u"Kaydet"_s, &RecordCommandBar::saveRequested);
-    m_delete = addButton(u"deleteButton"_s, u"Sil"_s, &RecordCommandBar::deleteRequested);
-    m_exit = addButton(u"exitButton"_s, u"Çıkış"_s, &RecordCommandBar::exitRequested);
+    m_first = addButton(u"firstButton"_s, captions.first, &RecordCommandBar::firstRequested);
+    m_prior = addButton(u"priorButton"_s, captions.prior, &RecordCommandBar::priorRequested);
+    m_next = addButton(u"nextButton"_s, captions.next, &RecordCommandBar::nextRequested);
+    m_last = addButton(u"lastButton"_s, captions.last, &RecordCommandBar::lastRequested);
+    m_new = addButton(u"newButton"_s, captions.add, &RecordCommandBar::newRequested);
+    m_save = addButton(u"saveButton"_s, captions.save, &RecordCommandBar::saveRequested);
+    m_delete = addButton(u"deleteButton"_s, captions.remove, &RecordCommandBar::deleteRequested);
+    m_exit = addButton(u"exitButton"_s, captions.exit, &RecordCommandBar::exitRequested);
     layout->addStretch();
+}
+
+QPushButton *RecordCommandBar::addCommand(const QString &name, const QString &text)
+{
+    QPushButton *button = makeButton(name, text);
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    row->insertWidget(row->indexOf(m_exit), button);
+    return button;
 }
 
 QString RecordCommandBar::deleteQuestion()
@@ -29,13 +49,19 @@ QString RecordCommandBar::deleteQuestion()
     return RecordScreen::deleteQuestion();
 }
 
-QPushButton *RecordCommandBar::addButton(const QString &name, const QString &text,
-                                         void (RecordCommandBar::*signal)())
+QPushButton *RecordCommandBar::makeButton(const QString &name, const QString &text)
 {
     auto *button = new QPushButton(text, this);
     button->setObjectName(name);
     // Enter in a record screen moves between fields; it must not press a command.
     button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton *RecordCommandBar::addButton(const QString &name, const QString &text,
+                                         void (RecordCommandBar::*signal)())
+{
+    QPushButton *button = makeButton(name, text);
     layout()->addWidget(button);
     connect(button, &QPushButton::clicked, this, signal);
     return button;

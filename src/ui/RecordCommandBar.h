@@ -11,7 +11,18 @@ class RecordCommandBar : public QWidget
 {
     Q_OBJECT
 public:
-    explicit RecordCommandBar(QWidget *parent = nullptr);
+    // The buttons' texts; some screens name the same commands more briefly.
+    struct Captions
+    {
+        QString first, prior, next, last, add, save, remove, exit;
+    };
+    static Captions longCaptions(); // "İlk Kayıt" ... "Yeni Kayıt" ...
+    static Captions shortCaptions(); // "İlk", "Önce", "Sonra", "Son", "Yeni" ...
+
+    explicit RecordCommandBar(QWidget *parent = nullptr, const Captions &captions = longCaptions());
+
+    // A command of the screen's own, placed before "Çıkış"; the screen connects its click.
+    QPushButton *addCommand(const QString &name, const QString &text);
 
     // The question of "Sil", for screens that delete outside their records.
     static QString deleteQuestion();
@@ -40,6 +51,7 @@ signals:
     void exitRequested();
 
 private:
+    QPushButton *makeButton(const QString &name, const QString &text);
     QPushButton *addButton(const QString &name, const QString &text, void (RecordCommandBar::*signal)());
     QPushButton *m_first;
     QPushButton *m_prior;

@@ -1,8 +1,10 @@
 #include "RecordForm.h"
 
+#include "DbRules.h"
 #include "Dialogs.h"
 #include "RecordCommandBar.h"
 #include "RecordScreen.h"
+#include "TypedValues.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +91,42 @@ void RecordForm::addFlag(QCheckBox *box, const QString &column)
     addField(
         column, [box](const QVariant &value) { box->setChecked(value.toInt() != 0); },
         [box](QString *) { return QVariant(box->isChecked() ? 1 : 0); });
+}
+
+void RecordForm::addAmount(QLineEdit *edit, const QString &column, const QString &label)
+{
+    edit->setAlignment(Qt::AlignRight);
+    addField(
+        column, [edit](const QVariant &value) { edit->setText(TypedValues::amountText(value)); },
+        [edit, label](QString *problem) {
+            bool ok = false;
+            const QVariant value = TypedValues::readAmount(edit->text(), &ok);
+            if (!ok)
+                *problem = u"%1 için geçerli bir tutar giriniz (örnek: 1.250,50)."_s.arg(label);
+            return value;
+        });
+}
+
+void RecordForm::addTime(QLineEdit *edit, const QString &column, const QString &label)
+{
+    edit->setPlaceholderText(u"ss:dd"_s);
+    addField(
+        column, [edit](const QVariant &value) { edit->setText(TypedValues::timeText(value)); },
+        [edit, label](QString *problem) {
+            bool ok = false;
+            const QVariant value = TypedValues::readTime(edit->text(), &ok);
+            if (!ok)
+                *problem = u"%1 için geçerli bir saat giriniz (ss:dd)."_s.arg(label);
+            return value;
+        });
+}
+
+void RecordForm::addDisplay(QLineEdit *edit, const QString &column)
+{
+    edit->setReadOnly(true);
+    addField(
+        column, [edit](const QVariant &value) { edit->setText(DbRules::wholeNumberText(value)); },
+        [this, column](QString *) { return m_records.value(column); });
 }
 
 RecordGridModel *RecordForm::setGrid(QTableView *view, QList<RecordGridModel::Column> columns)

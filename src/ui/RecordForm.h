@@ -43,6 +43,14 @@ public:
     void addChoice(QComboBox *box, const QString &column);
     // Checked is 1, unchecked 0.
     void addFlag(QCheckBox *box, const QString &column);
+    // An amount in Turkish style ("1.234,50"); an empty box is a null column, other text that is
+    // no number stops the command with a sentence naming `label`.
+    void addAmount(QLineEdit *edit, const QString &column, const QString &label);
+    // A time of day ("08:30"); an empty box is a null column, other text that is no time stops
+    // the command with a sentence naming `label`.
+    void addTime(QLineEdit *edit, const QString &column, const QString &label);
+    // Shows a column the operator does not edit (a row number); never an edit.
+    void addDisplay(QLineEdit *edit, const QString &column);
     // Any other editor.
     void addField(const QString &column, Shower show, Reader read);
 

@@ -28,6 +28,7 @@ private slots:
     void editsAPersonWithAPhotoTwice();
     void numbersNewRowsJustBeforeTheInsert();
     void movesKeepEditsOrStay();
+    void untouchedNewRowIsNotWrittenOnLeaving();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void refusedDeleteKeepsTheRow();
@@ -154,6 +155,35 @@ void TestRecordScreen::movesKeepEditsOrStay()
     QVERIFY(other.leave());
     QCOMPARE(t.scalar(u"SELECT GRUPAD FROM GRUPTANIM WHERE SIRA = 1"_s).toString(), u"Birinci"_s);
     QCOMPARE(other.count(), 3);
+}
+
+void TestRecordScreen::untouchedNewRowIsNotWrittenOnLeaving()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (1, 'Depo')"_s));
+    ScriptedDialogs dialogs;
+    RecordScreen::Definition definition = groups();
+    definition.showNewKey = true;
+    RecordScreen records(t.db(), dialogs, definition);
+    QVERIFY(records.reload());
+
+    // A screen that opens on a new row: the operator looks at the list and goes elsewhere.
+    QVERIFY(records.addNew());
+    QCOMPARE(records.value(u"SIRA"_s).toInt(), 2); // shown at once
+    QVERIFY(records.first());
+    QCOMPARE(records.state(), RecordScreen::State::Browse);
+    QCOMPARE(records.count(), 1);
+    QVERIFY(records.addNew());
+    QVERIFY(records.leave());
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM GRUPTANIM"_s).toInt(), 1);
+
+    // Once typed into, the new row is written on leaving as an edit is.
+    QVERIFY(records.addNew());
+    records.setValue(u"GRUPAD"_s, u"Bakım"_s);
+    QVERIFY(records.first());
+    QCOMPARE(t.scalar(u"SELECT SIRA FROM GRUPTANIM WHERE GRUPAD = 'Bakım'"_s).toInt(), 2);
+    QVERIFY(dialogs.shown().isEmpty());
 }
 
 void TestRecordScreen::deleteAsksFirst_data()

@@ -1,9 +1,11 @@
 #include "MainWindowWiring.h"
 
+#include "AccountDefinitionDialog.h"
 #include "AppSettings.h"
 #include "BulkAllowanceDialog.h"
 #include "Clock.h"
 #include "CycleReceipt.h"
+#include "DefinitionDialog.h"
 #include "Dialogs.h"
 #include "PaperReceipt.h"
 #include "PassagePoller.h"
@@ -68,6 +70,17 @@ public:
         window.setScreen(CommandMap::Screen::BulkAllowance, [this](QWidget *parent) {
             BulkAllowanceDialog::grant(m_dm.database(), m_dialogs, parent);
         });
+        using Kind = DefinitionDialog::Kind;
+        window.setScreen(CommandMap::Screen::AccountDefinitions,
+                         [this](QWidget *p) { AccountDefinitionDialog::edit(m_dm, m_dialogs, p); });
+        window.setScreen(CommandMap::Screen::CompanyDefinitions, [this](QWidget *p) {
+            DefinitionDialog::edit(Kind::Company, m_dm, m_dialogs, p); });
+        window.setScreen(CommandMap::Screen::DepartmentDefinitions, [this](QWidget *p) {
+            DefinitionDialog::edit(Kind::Department, m_dm, m_dialogs, p); });
+        window.setScreen(CommandMap::Screen::SectionDefinitions, [this](QWidget *p) {
+            DefinitionDialog::edit(Kind::Section, m_dm, m_dialogs, p); });
+        window.setScreen(CommandMap::Screen::GroupDefinitions, [this](QWidget *p) {
+            DefinitionDialog::edit(Kind::Group, m_dm, m_dialogs, p); });
     }
 
 private:

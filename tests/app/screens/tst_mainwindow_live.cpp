@@ -134,7 +134,12 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
         const auto screen = commands.at(i).screen;
         if (screen == CommandMap::Screen::TerminalSettings
             || screen == CommandMap::Screen::Institution
-            || screen == CommandMap::Screen::BulkAllowance)
+            || screen == CommandMap::Screen::BulkAllowance
+            || screen == CommandMap::Screen::AccountDefinitions
+            || screen == CommandMap::Screen::CompanyDefinitions
+            || screen == CommandMap::Screen::DepartmentDefinitions
+            || screen == CommandMap::Screen::SectionDefinitions
+            || screen == CommandMap::Screen::GroupDefinitions)
             QVERIFY2(window->commandAction(i)->isEnabled(), qPrintable(commands.at(i).text));
     }
     // The bulk allowance opens from its command as a modal screen and leaves without writing.
