@@ -49,6 +49,8 @@ void RecordScreen::setValue(const QString &column, const QVariant &value)
     m_edits.insert(column, value);
     if (m_state == State::Browse)
         m_state = State::Edit;
+    else if (m_state == State::Insert)
+        m_newRowTyped = true;
 }
 
 void RecordScreen::dropEdit(const QString &column)
@@ -119,7 +121,9 @@ bool RecordScreen::leaveCurrent()
 {
     if (m_state == State::Browse)
         return true;
-    if (m_definition.keepEditsOnLeave)
+    // A new row nobody typed into is no edit: leaving it must not write an empty row.
+    const bool untouched = m_state == State::Insert && !m_newRowTyped;
+    if (m_definition.keepEditsOnLeave && !untouched)
         return write(false);
     const bool dropped = m_state == State::Insert;
     m_state = State::Browse;
@@ -165,6 +169,7 @@ bool RecordScreen::addNew()
     } else {
         m_state = State::Insert;
         m_edits = values;
+        m_newRowTyped = false;
         emit rowsChanged();
         show(m_table.count());
     }

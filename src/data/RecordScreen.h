@@ -139,4 +139,5 @@ private:
     int m_current = -1;
     State m_state = State::Browse;
     QVariantMap m_edits; // the current row's changed columns; the whole new row while inserting
+    bool m_newRowTyped = false; // the operator changed the new row beyond its starting values
 };

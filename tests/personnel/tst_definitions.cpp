@@ -222,7 +222,7 @@ void TestDefinitions::tooLongKeepsTheUnsavedRow()
                  .toString(),
              before);
     // Moving away is refused too, so the typed row is not lost behind the operator's back.
-    QVERIFY(!records.first());
+    QVERIFY(!records.moveTo(records.current() == 0 ? 1 : 0));
     QCOMPARE(records.value(column).toString(), tooLong);
 }
 

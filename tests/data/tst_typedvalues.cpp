@@ -1,0 +1,96 @@
+#include "TypedValues.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestTypedValues : public QObject
+{
+    Q_OBJECT
+private slots:
+    void amountText_data();
+    void amountText();
+    void readAmount_data();
+    void readAmount();
+    void readTime_data();
+    void readTime();
+};
+
+void TestTypedValues::amountText_data()
+{
+    QTest::addColumn<QVariant>("amount");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("grouped, two decimals") << QVariant(1234567.5) << u"1.234.567,50"_s;
+    QTest::newRow("negative") << QVariant(-1234.5) << u"-1.234,50"_s;
+    QTest::newRow("zero") << QVariant(0.0) << u"0,00"_s;
+    QTest::newRow("tiny negative is no minus zero") << QVariant(-0.001) << u"0,00"_s;
+    QTest::newRow("rounded to kuruş") << QVariant(2.675000001) << u"2,68"_s;
+    QTest::newRow("null is empty") << QVariant(QMetaType::fromType<double>()) << QString();
+}
+
+void TestTypedValues::amountText()
+{
+    QFETCH(QVariant, amount);
+    QFETCH(QString, text);
+    QCOMPARE(TypedValues::amountText(amount), text);
+}
+
+void TestTypedValues::readAmount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QVariant>("amount");
+    QTest::newRow("as shown") << u"1.234,50"_s << true << QVariant(1234.5);
+    QTest::newRow("no grouping") << u"1234,5"_s << true << QVariant(1234.5);
+    QTest::newRow("point as decimal mark") << u" 12.5 "_s << true << QVariant(12.5);
+    QTest::newRow("negative") << u"-3,00"_s << true << QVariant(-3.0);
+    QTest::newRow("empty is null") << u"  "_s << true << QVariant(QMetaType::fromType<double>());
+    QTest::newRow("letters") << u"on lira"_s << false << QVariant();
+    QTest::newRow("two decimal marks") << u"1,2,3"_s << false << QVariant();
+    QTest::newRow("not finite") << u"inf"_s << false << QVariant();
+}
+
+void TestTypedValues::readAmount()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(QVariant, amount);
+    bool read = !ok;
+    const QVariant value = TypedValues::readAmount(typed, &read);
+    QCOMPARE(read, ok);
+    QCOMPARE(value.isNull(), amount.isNull());
+    if (ok && !amount.isNull())
+        QCOMPARE(value.toDouble(), amount.toDouble());
+}
+
+void TestTypedValues::readTime_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QTime>("time");
+    QTest::newRow("hours and minutes") << u"08:30"_s << true << QTime(8, 30);
+    QTest::newRow("one-digit hour") << u"8:30"_s << true << QTime(8, 30);
+    QTest::newRow("with seconds") << u"23:59:59"_s << true << QTime(23, 59, 59);
+    QTest::newRow("empty is null") << QString() << true << QTime();
+    QTest::newRow("hour 24") << u"24:00"_s << false << QTime();
+    QTest::newRow("minute 60") << u"10:60"_s << false << QTime();
+    QTest::newRow("no colon") << u"0830"_s << false << QTime();
+    QTest::newRow("a date") << u"01.02.2026"_s << false << QTime();
+}
+
+void TestTypedValues::readTime()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    QFETCH(QTime, time);
+    bool read = !ok;
+    const QVariant value = TypedValues::readTime(typed, &read);
+    QCOMPARE(read, ok);
+    QCOMPARE(value.toTime(), time);
+    if (ok)
+        QCOMPARE(TypedValues::timeText(value), typed.isEmpty() ? QString() : time.toString(
+                     time.second() ? u"HH:mm:ss"_s : u"HH:mm"_s));
+}
+
+QTEST_GUILESS_MAIN(TestTypedValues)
+#include "tst_typedvalues.moc"
