@@ -155,6 +155,28 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
             window->commandAction(i)->trigger();
     }
     QCOMPARE(opened, u"Toplu Tuvalet Hakkı Ver"_s);
+    // Each definition screen opens from its command and leaves by "Çıkış".
+    const QList<std::pair<CommandMap::Screen, QString>> definitions{
+        {CommandMap::Screen::AccountDefinitions, u"Hesap Tipi Tanım"_s},
+        {CommandMap::Screen::CompanyDefinitions, u"Şirket Tanım"_s},
+        {CommandMap::Screen::DepartmentDefinitions, u"Departman Tanım"_s},
+        {CommandMap::Screen::SectionDefinitions, u"Bölüm Tanımı"_s},
+        {CommandMap::Screen::GroupDefinitions, u"Grup Tanım"_s}};
+    for (const auto &[screen, caption] : definitions) {
+        opened.clear();
+        QTimer::singleShot(0, window.get(), [&opened] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                opened = modal->windowTitle();
+                modal->findChild<QPushButton *>(u"exitButton"_s)->click();
+            }
+        });
+        for (int i = 0; i < commands.size(); ++i) {
+            if (commands.at(i).screen == screen)
+                window->commandAction(i)->trigger();
+        }
+        QCOMPARE(opened, caption);
+    }
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM GRUPTANIM"_s).toInt(), 0);
     QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
     TerminalGridModel *terminals = window->terminalModel();
     QCOMPARE(terminals->data(terminals->index(0, TerminalGridModel::Durumu)).toString(),
