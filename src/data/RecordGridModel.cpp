@@ -32,10 +32,13 @@ int RecordGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant RecordGridModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows.size()
-        || index.column() >= m_columns.size())
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_columns.size())
         return {};
     const Column &column = m_columns[index.column()];
+    if (role == Qt::TextAlignmentRole && column.alignment)
+        return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
     const QVariant value = m_rows[index.row()].value(column.column);
     return column.format ? QVariant(column.format(value)) : value;
 }

@@ -20,6 +20,7 @@ public:
         QString column;
         // How the grid writes the value (money, a time of day); the value itself when unset.
         std::function<QString(const QVariant &)> format = {};
+        Qt::Alignment alignment = {}; // amounts stand to the right; unset is the view's default
     };
 
     RecordGridModel(RecordScreen &records, QList<Column> columns, QObject *parent = nullptr);

@@ -15,6 +15,7 @@ private slots:
     void carryReachesOnlyRowsOfTheShownName_data();
     void carryReachesOnlyRowsOfTheShownName();
     void refusedRowCarriesNothing();
+    void deletedAccountLeavesItsAllowances();
 
 private:
     // Window of each allowance row by its number, "08:00-12:00".
@@ -145,6 +146,20 @@ void TestAccountDefinitions::refusedRowCarriesNothing()
              u"Sabah"_s);
     QCOMPARE(records.state(), RecordScreen::State::Edit);
     QCOMPARE(records.value(u"BASLAMA"_s).toTime(), QTime(9, 15));
+}
+
+void TestAccountDefinitions::deletedAccountLeavesItsAllowances()
+{
+    const QStringList before = windows();
+    AccountDefinitions accounts(m_db->db(), m_dialogs);
+    QVERIFY(accounts.open());
+    m_dialogs.answerYesNo(true);
+    QVERIFY(accounts.records().remove());
+    QCOMPARE(m_dialogs.texts(),
+             QStringList{u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s});
+    QCOMPARE(m_db->scalar(u"SELECT LIST(OGUNADI) FROM OGUNTANIM"_s).toString(), u"Öğle"_s);
+    QCOMPARE(windows(), before);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM HAKEDIS WHERE OGUNADI = 'Sabah'"_s).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestAccountDefinitions)

@@ -23,6 +23,7 @@ private slots:
     void saveNumbersJustBeforeTheInsertAndSaysSo();
     void tooLongKeepsTheUnsavedRow_data();
     void tooLongKeepsTheUnsavedRow();
+    void letterOutsideTheDatabaseSetKeepsTheRow();
     void sameNameTwiceIsAccepted();
     void deleteAsksAndLeavesPersons();
 
@@ -224,6 +225,24 @@ void TestDefinitions::tooLongKeepsTheUnsavedRow()
     // Moving away is refused too, so the typed row is not lost behind the operator's back.
     QVERIFY(!records.moveTo(records.current() == 0 ? 1 : 0));
     QCOMPARE(records.value(column).toString(), tooLong);
+}
+
+void TestDefinitions::letterOutsideTheDatabaseSetKeepsTheRow()
+{
+    Definitions definitions(m_db->db(), m_dialogs, Kind::Section);
+    QVERIFY(definitions.open());
+    RecordScreen &records = definitions.records();
+    const QString name = u"Montaj \u4e2d"_s; // WIN1254 has no Chinese letters
+    records.setValue(u"ADI"_s, name);
+    QVERIFY(!records.save());
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Critical);
+    QVERIFY2(m_dialogs.texts().first().startsWith(u"Kayıt yapılamadı: metinde veritabanının "
+                                                   "karakter kümesinde (WIN1254) olmayan"_s),
+             qPrintable(m_dialogs.texts().first()));
+    QCOMPARE(records.state(), RecordScreen::State::Insert);
+    QCOMPARE(records.value(u"ADI"_s).toString(), name);
+    QCOMPARE(rowCount(u"BOLUMTANIM"_s).toInt(), 0);
 }
 
 void TestDefinitions::sameNameTwiceIsAccepted()

@@ -83,9 +83,9 @@ void AccountDefinitionDialog::bindFields(QLineEdit *number)
                              {u"Hesap Tipi Tanım"_s, u"OGUNADI"_s},
                              {kStart, u"BASLAMA"_s, time},
                              {kEnd, u"BITIS"_s, time},
-                             {kPrice1, u"TUTAR"_s, amount},
-                             {kPrice2, u"TUTAR1"_s, amount},
-                             {kPrice3, u"TUTAR2"_s, amount}});
+                             {kPrice1, u"TUTAR"_s, amount, Qt::AlignRight},
+                             {kPrice2, u"TUTAR1"_s, amount, Qt::AlignRight},
+                             {kPrice3, u"TUTAR2"_s, amount, Qt::AlignRight}});
 }
 
 void AccountDefinitionDialog::edit(DataModule &dm, Dialogs &dialogs, QWidget *parent)

@@ -41,6 +41,7 @@ QTableView *listView(const QString &name, const QString &accessibleName, QWidget
     view->setObjectName(name);
     view->setAccessibleName(accessibleName);
     view->verticalHeader()->hide();
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     view->horizontalHeader()->setStretchLastSection(true);
     return view;
 }
