@@ -30,18 +30,46 @@ QString sqlOf(List list)
 const DefinitionKindInfo &info(DefinitionKind kind)
 {
     // "Table order" is the order rows were added in, which their numbers follow.
-    static const DefinitionKindInfo company{
-        u"Şirket Tanım"_s, u"Şirket Tanım"_s, u"SIRKETTANIM"_s, u"ADI"_s, 70, 120,
-        u"Şirket Adı"_s,   u"ADI, SIRA"_s,    false,          List::Companies};
-    static const DefinitionKindInfo department{
-        u"Departman Tanım"_s, u"Departman Tanım"_s, u"DEPARTMANTANIM"_s, u"ADI"_s, 80, 140,
-        u"Departman Tanım"_s, u"SIRA"_s,            false,               List::Departments};
-    static const DefinitionKindInfo section{
-        u"Bölüm Tanımı"_s, u"Bölüm Tanım"_s, u"BOLUMTANIM"_s, u"ADI"_s, 80, 140,
-        u"Bölüm Adı"_s,    u"SIRA"_s,        false,           List::Sections};
-    static const DefinitionKindInfo group{
-        u"Grup Tanım"_s, u"Grup Tanım"_s, u"GRUPTANIM"_s, u"GRUPAD"_s, 80, 90,
-        u"Grup Adı"_s,   u"SIRA"_s,       true,           List::Groups};
+    static const DefinitionKindInfo company{.caption = u"Şirket Tanım"_s,
+                                            .title = u"Şirket Tanım"_s,
+                                            .table = u"SIRKETTANIM"_s,
+                                            .nameColumn = u"ADI"_s,
+                                            .nameLength = 70,
+                                            .noteLength = 120,
+                                            .listCaption = u"Şirket Adı"_s,
+                                            .listOrder = u"ADI, SIRA"_s,
+                                            .alwaysNew = false,
+                                            .pickList = List::Companies};
+    static const DefinitionKindInfo department{.caption = u"Departman Tanım"_s,
+                                               .title = u"Departman Tanım"_s,
+                                               .table = u"DEPARTMANTANIM"_s,
+                                               .nameColumn = u"ADI"_s,
+                                               .nameLength = 80,
+                                               .noteLength = 140,
+                                               .listCaption = u"Departman Tanım"_s,
+                                               .listOrder = u"SIRA"_s,
+                                               .alwaysNew = false,
+                                               .pickList = List::Departments};
+    static const DefinitionKindInfo section{.caption = u"Bölüm Tanımı"_s,
+                                            .title = u"Bölüm Tanım"_s,
+                                            .table = u"BOLUMTANIM"_s,
+                                            .nameColumn = u"ADI"_s,
+                                            .nameLength = 80,
+                                            .noteLength = 140,
+                                            .listCaption = u"Bölüm Adı"_s,
+                                            .listOrder = u"SIRA"_s,
+                                            .alwaysNew = false,
+                                            .pickList = List::Sections};
+    static const DefinitionKindInfo group{.caption = u"Grup Tanım"_s,
+                                          .title = u"Grup Tanım"_s,
+                                          .table = u"GRUPTANIM"_s,
+                                          .nameColumn = u"GRUPAD"_s,
+                                          .nameLength = 80,
+                                          .noteLength = 90,
+                                          .listCaption = u"Grup Adı"_s,
+                                          .listOrder = u"SIRA"_s,
+                                          .alwaysNew = true,
+                                          .pickList = List::Groups};
     switch (kind) {
     case DefinitionKind::Company:
         return company;

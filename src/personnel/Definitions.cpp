@@ -25,11 +25,12 @@ RecordScreen::Hooks hooksOf(const DefinitionLists::DefinitionKindInfo &info, Dia
 {
     RecordScreen::Hooks h;
     h.check = [&info](const QVariantMap &values) {
-        const QString problem =
+        QString problem =
             TypedValues::lengthProblem(u"Adı"_s, values.value(info.nameColumn), info.nameLength);
-        return problem.isEmpty() ? TypedValues::lengthProblem(
-                   u"Açıklama"_s, values.value(u"ACIKLAMA"_s), info.noteLength)
-                                 : problem;
+        if (problem.isEmpty())
+            problem = TypedValues::lengthProblem(u"Açıklama"_s, values.value(u"ACIKLAMA"_s),
+                                                 info.noteLength);
+        return problem;
     };
     h.afterSave = [&info, &dialogs](const QVariantMap &) {
         dialogs.message(Dialogs::Icon::Information, info.caption, Definitions::savedMessage());
