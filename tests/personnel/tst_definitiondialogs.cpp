@@ -60,6 +60,7 @@ private slots:
     void badTypingKeepsTheTypedRow_data();
     void badTypingKeepsTheTypedRow();
     void enterMovesOnAndExitDropsTheNewRow();
+    void pickingARowLeavesTheUntypedNewRow();
     void updateCarriesWhatTheEditorsHold();
 
 private:
@@ -246,6 +247,21 @@ void TestDefinitionDialogs::enterMovesOnAndExitDropsTheNewRow()
     QVERIFY(screen.isVisible()); // Enter pressed no command
     child<QPushButton>(&screen, u"exitButton"_s)->click();
     QVERIFY(!screen.isVisible());
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM GRUPTANIM"_s).toInt(), 1);
+    QVERIFY(m_dialogs.shown().isEmpty());
+}
+
+void TestDefinitionDialogs::pickingARowLeavesTheUntypedNewRow()
+{
+    DefinitionDialog screen(Kind::Group, m_db->db(), m_dialogs);
+    auto *list = child<QTableView>(&screen, u"definitionList"_s);
+    QCOMPARE(list->model()->rowCount(), 2); // the stored group and the new row
+    list->setCurrentIndex(list->model()->index(0, 1));
+    QCOMPARE(screen.records().state(), RecordScreen::State::Browse);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(child<QLineEdit>(&screen, u"nameEdit"_s)->text(), u"A Grubu"_s);
+    QCOMPARE(child<QLineEdit>(&screen, u"numberEdit"_s)->text(), u"1"_s);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM GRUPTANIM"_s).toInt(), 1);
     QVERIFY(m_dialogs.shown().isEmpty());
 }
