@@ -35,8 +35,9 @@ template<typename T>
 void whenShown(std::function<void(T *)> act)
 {
     QTimer::singleShot(10, [act] {
+        // Acts only once the screen is the active window, since focus moves only inside one.
         if (auto *screen = qobject_cast<T *>(QApplication::activeModalWidget());
-            screen && screen->isVisible()) {
+            screen && screen->isVisible() && screen->isActiveWindow()) {
             act(screen);
             if (QTest::currentTestFailed() && screen->isVisible())
                 screen->done(QDialog::Rejected);
