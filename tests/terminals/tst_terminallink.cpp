@@ -8,6 +8,7 @@
 
 #include <QSemaphore>
 #include <QTemporaryDir>
+#include <QJsonDocument>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -162,6 +163,8 @@ private Q_SLOTS:
     void refusedThenBack();
     void badReplies_data();
     void badReplies();
+    void badRecordIsHandedOnAlone_data();
+    void badRecordIsHandedOnAlone();
     void staleReplyIsSkipped();
     void serialDeviceMissing();
     void serialRoundTrip();
@@ -250,8 +253,6 @@ void TestTerminalLink::badReplies_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("code");
 
-    const QByteArray record = R"("user":"1","terminal":1,"enrolTerminal":1,"verify":1,"inout":0,)"
-                              R"("work":0,"day":1,"hour":1,"minute":1,"second":1)";
     QTest::newRow("not JSON") << frame(R"({"id":2,"ok":tr)") << int(TerminalError::BadReply);
     QTest::newRow("4 GiB length") << QByteArray("\xff\xff\xff\xff{}", 6)
                                   << int(TerminalError::BadReply);
@@ -260,18 +261,6 @@ void TestTerminalLink::badReplies_data()
                               << int(TerminalError::BadReply);
     QTest::newRow("absurd total") << frame(R"({"id":2,"ok":true,"total":1e12,"records":[]})")
                                   << int(TerminalError::BadReply);
-    QTest::newRow("text for a number")
-        << frame(R"({"id":2,"ok":true,"total":1,"records":[{"year":"2026","month":1,)" + record
-                 + "}]}")
-        << int(TerminalError::BadReply);
-    QTest::newRow("fraction")
-        << frame(R"({"id":2,"ok":true,"total":1,"records":[{"year":2026,"month":1.5,)" + record
-                 + "}]}")
-        << int(TerminalError::BadReply);
-    QTest::newRow("beyond int")
-        << frame(R"({"id":2,"ok":true,"total":1,"records":[{"year":3000000000,"month":1,)"
-                 + record + "}]}")
-        << int(TerminalError::BadReply);
     QTest::newRow("error reply passed on")
         << frame(R"({"id":2,"ok":false,"code":3,"error":"Kayıt yok"})")
         << int(TerminalError::NotFound);
@@ -291,6 +280,54 @@ void TestTerminalLink::badReplies()
     QVERIFY(!zk.NextLogRecord(1, user, v, io, y, mo, d, h, mi, s, w));
     if (code == TerminalError::NotFound)
         QCOMPARE(zk.lastErrorText(), u"Kayıt yok"_s);
+    zk.Disconnect();
+}
+
+void TestTerminalLink::badRecordIsHandedOnAlone_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<QString>("reason");
+    const QByteArray rest = R"("user":"1","terminal":1,"enrolTerminal":1,"verify":1,"inout":0,)"
+                            R"("work":0,"day":1,"hour":1,"minute":1,"second":1)";
+    QTest::newRow("text for a number") << R"({"year":"2026","month":1,)" + rest + "}"
+                                       << u"\"year\" alanı okunamadı"_s;
+    QTest::newRow("fraction") << R"({"year":2026,"month":1.5,)" + rest + "}"
+                              << u"\"month\" alanı okunamadı"_s;
+    QTest::newRow("beyond int") << R"({"year":3000000000,"month":1,)" + rest + "}"
+                                << u"\"year\" alanı okunamadı"_s;
+    QTest::newRow("field missing") << R"({"month":1,)" + rest + "}"
+                                   << u"\"year\" alanı okunamadı"_s;
+    QTest::newRow("not an object") << QByteArray(R"(["user",25])")
+                                   << u"kayıt bir JSON nesnesi değil"_s;
+}
+
+// One record that cannot be read is handed on as it came, for the caller to set aside; the
+// records after it are read and the link stays open.
+void TestTerminalLink::badRecordIsHandedOnAlone()
+{
+    QFETCH(QByteArray, bad);
+    QFETCH(QString, reason);
+    const QByteArray good = R"({"user":"25","terminal":1,"enrolTerminal":1,"verify":1,)"
+                            R"("inout":0,"work":0,"year":2026,"month":3,"day":1,"hour":9,)"
+                            R"("minute":1,"second":2})";
+    ScriptedTerminal terminal(
+        {ZkHello, frame(R"({"id":2,"ok":true,"total":2,"records":[)" + bad + "," + good + "]}"),
+         frame(R"({"id":3,"ok":true})")});
+    NetworkZkTerminal zk({1000, 1000});
+    QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, terminal.port()));
+    QVERIFY(zk.ReadLogToBuffer(1));
+    QString user;
+    int v, io, y, mo, d, h, mi, s, w;
+    QVERIFY(zk.NextLogRecord(1, user, v, io, y, mo, d, h, mi, s, w));
+    QCOMPARE(user, u"25"_s);
+    QVERIFY(!zk.NextLogRecord(1, user, v, io, y, mo, d, h, mi, s, w));
+    const QList<RefusedRecord> refused = zk.takeRefusedRecords();
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(refused.first().text, QString::fromUtf8(QJsonDocument::fromJson(
+                                       "[" + bad + "]").toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+    QCOMPARE(refused.first().reason, reason);
+    QVERIFY(zk.takeRefusedRecords().isEmpty());
+    QVERIFY(zk.RefreshTerminal(1));
     zk.Disconnect();
 }
 

@@ -61,6 +61,7 @@ private Q_SLOTS:
     void logRecordsInOrderWithAllFields();
     void numericRecords_data();
     void numericRecords();
+    void numericRecordRefusesWhatIsNoNumber();
     void clearLogKeepsBufferAndLaterRecords();
     void longLogIsReadWhole();
     void feedbackIsRecorded();
@@ -257,7 +258,30 @@ void TestZkTerminal::numericRecords_data()
     QTest::newRow("card reader record") << u"305"_s << 6 << 305;
     // Values no real clock makes are passed on for the caller to judge.
     QTest::newRow("negative user, impossible month") << u"-5"_s << 13 << -5;
-    QTest::newRow("user number that is no integer") << u"A12"_s << 6 << 0;
+    QTest::newRow("blanks and leading zeros") << u" 0012 "_s << 6 << 12;
+}
+
+// A user number that is no integer is not passed on as 0, which callers skip and then clear:
+// the record is handed on as refused, and the clearing takes it with the others.
+void TestZkTerminal::numericRecordRefusesWhatIsNoNumber()
+{
+    QVERIFY(present({u"A12"_s, 4, 1, 2026, 6, 30, 8, 15, 42, 0}));
+    QVERIFY(present({u"7"_s, 4, 1, 2026, 6, 30, 8, 16, 0, 0}));
+    QVERIFY(m_zk->ReadLogToBuffer(2));
+    int terminal = 0, number = 0, enrolTerminal = 0, verify = 0, inOut = 0, y = 0, mo = 0, d = 0,
+        h = 0, mi = 0;
+    QVERIFY(m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
+                                       d, h, mi));
+    QCOMPARE(number, 7);
+    QVERIFY(!m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
+                                        d, h, mi));
+    const QList<RefusedRecord> refused = m_zk->takeRefusedRecords();
+    QCOMPARE(refused.size(), 1);
+    QVERIFY(refused.first().text.contains(u"\"user\":\"A12\""_s));
+    QVERIFY(m_zk->ClearLog(2));
+    QVERIFY(m_zk->ReadLogToBuffer(2));
+    QVERIFY(!m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
+                                        d, h, mi));
 }
 
 void TestZkTerminal::numericRecords()

@@ -16,6 +16,11 @@ constexpr int MaxPageRows = 1000;
 std::optional<PresentRequest> parsePresent(JsonArgs &args, QString &problem)
 {
     PresentRequest r;
+    if (args.has(u"raw"_s)) {
+        r.raw = args.value(u"raw"_s);
+        r.terminal = args.integer(u"terminal"_s, 0);
+        return r;
+    }
     r.user = args.text(u"user"_s);
     r.inOut = args.integer(u"inout"_s, 0);
     r.verifyMode = args.integer(u"mode"_s, 1);
@@ -120,7 +125,15 @@ QJsonObject EmulatedTerminal::handle(const QJsonObject &request, TerminalSession
     if (op == u"Present"_s) {
         QString problem;
         const auto present = parsePresent(args, problem);
-        if (!present || !this->present(*present, problem))
+        // "count" presents the same identification that many times, for long logs.
+        const int count = args.integer(u"count"_s, 1);
+        if (!args.ok() || count < 1 || count > 10'000'000)
+            return error(TerminalError::BadRequest, u"Geçersiz sayı: count"_s);
+        for (int i = 0; present && i < count; ++i) {
+            if (!this->present(*present, problem))
+                return error(TerminalError::BadRequest, problem);
+        }
+        if (!present)
             return error(TerminalError::BadRequest, problem);
         changed = true;
         return ok();
@@ -152,8 +165,8 @@ QJsonObject EmulatedTerminal::page(JsonArgs &args, TerminalSession &session,
     qsizetype bytes = 0;
     for (qsizetype i = from; i < session.snapshot.size() && rows.size() < qMin(max, MaxPageRows);
          ++i) {
-        const QJsonObject row = session.snapshot.at(i).toObject();
-        bytes += QJsonDocument(row).toJson(QJsonDocument::Compact).size();
+        const QJsonValue row = session.snapshot.at(i);
+        bytes += QJsonDocument(QJsonArray{row}).toJson(QJsonDocument::Compact).size();
         if (!rows.isEmpty() && bytes > PageBudgetBytes)
             break;
         rows.append(row);

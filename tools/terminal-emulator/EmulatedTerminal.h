@@ -18,9 +18,11 @@ struct TerminalSession
 {
     bool control = false;         // greeted without a family: control commands, no faults
     QJsonArray snapshot;          // the list being read page by page
-    qint64 logSnapshotLastId = -1; // last record of the log snapshot taken on this connection
+    bool logSnapshotTaken = false; // a ReadLog snapshot was taken on this connection
+    QList<qint64> logSnapshotIds;  // the records of that snapshot, in order
     qsizetype announcedRecords = 0; // records the last LoadLog announced, not yet fetched
     qsizetype logCursor = 0;        // SmackBio: the next record this connection fetches
+    bool endlessLog = false;        // fault: FetchLogRecord never says "end"
 };
 
 // One identification to add to the log.
@@ -32,6 +34,9 @@ struct PresentRequest
     int workCode = 0;
     int terminal = 0; // the terminal number the record reports; 0: the number it is read with
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    // When set, the record is sent exactly as this value, whatever it is: a record no real
+    // terminal would make, for tests.
+    QJsonValue raw{QJsonValue::Undefined};
 
     void setTime(const QDateTime &when);
 };

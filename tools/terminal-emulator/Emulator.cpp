@@ -222,7 +222,10 @@ bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
         return true;
     }
     bool changed = false;
-    const QJsonObject reply = served.terminal->handle(request, c->session, changed);
+    c->session.endlessLog = !control && served.faults.endlessLog;
+    QJsonObject reply = served.terminal->handle(request, c->session, changed);
+    if (!control)
+        applyPageFaults(served.faults, request, reply);
     if (changed)
         saveOrWarn();
     if (EmulatedTerminal::isFeedback(op)) {
@@ -253,6 +256,30 @@ void Emulator::send(Connection *c, QJsonObject reply, const QJsonValue &id, int 
     });
 }
 
+void Emulator::applyPageFaults(const EmulatorFaults &faults, const QJsonObject &request,
+                               QJsonObject &reply)
+{
+    if (!reply.contains(u"total"_s))
+        return;
+    const bool laterPage = request.value(u"from"_s).toInteger() > 0;
+    for (auto it = reply.begin(); it != reply.end(); ++it) {
+        if (!it.value().isArray())
+            continue;
+        const QJsonArray rows = it.value().toArray();
+        QJsonArray page;
+        for (const QJsonValue &row : rows) {
+            if ((faults.pageRows > 0 && page.size() >= faults.pageRows)
+                || (faults.emptyPages && laterPage))
+                break;
+            QJsonObject padded = row.toObject();
+            if (faults.padBytes > 0 && row.isObject())
+                padded.insert(u"pad"_s, QString(faults.padBytes, u'x'));
+            page.append(row.isObject() ? QJsonValue(padded) : row);
+        }
+        it.value() = page;
+    }
+}
+
 QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
 {
     JsonArgs args(request);
@@ -260,8 +287,13 @@ QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
     faults.delayMs = args.integer(u"delayMs"_s, faults.delayMs);
     faults.dropAfter = args.integer(u"dropAfter"_s, faults.dropAfter);
     faults.keepLog = args.integer(u"keepLog"_s, faults.keepLog ? 1 : 0) != 0;
+    faults.pageRows = args.integer(u"pageRows"_s, faults.pageRows);
+    faults.padBytes = args.integer(u"padBytes"_s, faults.padBytes);
+    faults.emptyPages = args.integer(u"emptyPages"_s, faults.emptyPages ? 1 : 0) != 0;
+    faults.endlessLog = args.integer(u"endlessLog"_s, faults.endlessLog ? 1 : 0) != 0;
     const int refuseMs = args.integer(u"refuseMs"_s, 0);
-    if (!args.ok() || faults.delayMs < 0 || faults.dropAfter < 0 || refuseMs < 0)
+    if (!args.ok() || faults.delayMs < 0 || faults.dropAfter < 0 || refuseMs < 0
+        || faults.pageRows < 0 || faults.padBytes < 0)
         return EmulatedTerminal::badRequest(args);
     setFaults(served.index, faults);
     if (refuseMs > 0) {
@@ -277,9 +309,9 @@ QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
 void Emulator::setFaults(int index, const EmulatorFaults &faults)
 {
     if (Served *served = servedAt(index)) {
-        served->faults.delayMs = faults.delayMs;
-        served->faults.dropAfter = faults.dropAfter;
-        served->faults.keepLog = faults.keepLog;
+        const bool refusing = served->faults.refuse;
+        served->faults = faults;
+        served->faults.refuse = refusing;
         if (faults.refuse != !served->server->isListening())
             setRefusing(*served, faults.refuse);
     }
@@ -308,11 +340,15 @@ QString Emulator::family(int index) const
     return served ? served->config.family : QString();
 }
 
-bool Emulator::present(int index, const PresentRequest &request, QString &error)
+bool Emulator::present(int index, const PresentRequest &request, QString &error, int count)
 {
     Served *served = servedAt(index);
-    if (!served || !served->terminal->present(request, error))
+    if (!served)
         return false;
+    for (int i = 0; i < count; ++i) {
+        if (!served->terminal->present(request, error))
+            return false;
+    }
     saveOrWarn();
     return true;
 }

@@ -22,6 +22,10 @@ struct EmulatorFaults
     bool refuse = false; // the port is closed: new connections are refused
     // The log is never let go: ClearLog and AcknowledgeLog answer Refused, the records stay.
     bool keepLog = false;
+    int pageRows = 0;    // list pages hold at most this many rows, whatever was asked; 0: as asked
+    bool emptyPages = false; // every list page after the first is empty, the total unchanged
+    int padBytes = 0;    // every row of a list page carries a "pad" text of this many bytes
+    bool endlessLog = false; // a SmackBio terminal never says "end": its last record comes again
 };
 
 struct EmulatedTerminalConfig
@@ -53,7 +57,8 @@ public:
     QString family(int index) const;
     void setFaults(int index, const EmulatorFaults &faults);
 
-    bool present(int index, const PresentRequest &request, QString &error);
+    // Adds the identification `count` times.
+    bool present(int index, const PresentRequest &request, QString &error, int count = 1);
     QStringList signalLines(int index) const;
     QStringList userLines(int index) const;
     QList<FeedbackLog::Decision> decisions(int index) const;
@@ -71,6 +76,8 @@ private:
     bool handleFrame(Connection *connection, const QJsonObject &request);
     void send(Connection *connection, QJsonObject reply, const QJsonValue &id, int delayMs);
     QJsonObject handleFaults(Served &served, const QJsonObject &request);
+    static void applyPageFaults(const EmulatorFaults &faults, const QJsonObject &request,
+                                QJsonObject &reply);
     bool listen(Served &served, QString &error);
     void setRefusing(Served &served, bool refuse);
     bool save(QString &error) const;

@@ -70,11 +70,11 @@ QStringList EmulatorHost::userLines(int index) const
     return result;
 }
 
-bool EmulatorHost::present(int index, const PresentRequest &request)
+bool EmulatorHost::present(int index, const PresentRequest &request, int count)
 {
     bool done = false;
     QString error;
     if (m_emulator)
-        run([&] { done = m_emulator->present(index, request, error); });
+        run([&] { done = m_emulator->present(index, request, error, count); });
     return done;
 }

@@ -22,7 +22,7 @@ public:
     void setFaults(int index, const EmulatorFaults &faults);
     QStringList signalLines(int index = 0) const;
     QStringList userLines(int index = 0) const;
-    bool present(int index, const PresentRequest &request);
+    bool present(int index, const PresentRequest &request, int count = 1);
 
 private:
     template<typename F>

@@ -37,8 +37,24 @@ SmackBioEmulatedTerminal::User &SmackBioEmulatedTerminal::userFor(int enrol)
     return m_users.last();
 }
 
+QJsonValue SmackBioEmulatedTerminal::recordJson(const Record &r, int terminal)
+{
+    if (!r.fields.raw.isUndefined())
+        return r.fields.raw;
+    QJsonObject record = dateTimeFields(r.fields);
+    record.insert(u"terminal"_s, r.terminal != 0 ? r.terminal : terminal);
+    record.insert(u"enrol"_s, r.enrol);
+    record.insert(u"secondTerminal"_s, r.secondTerminal);
+    record.insert(u"mode"_s, r.fields.verifyMode);
+    return record;
+}
+
 bool SmackBioEmulatedTerminal::present(const PresentRequest &request, QString &problem)
 {
+    if (!request.raw.isUndefined()) {
+        m_log.append(Record{request, 0, request.terminal, 1});
+        return true;
+    }
     bool numeric = false;
     const int enrol = request.user.trimmed().toInt(&numeric);
     if (!numeric) {
@@ -66,16 +82,15 @@ std::optional<QJsonObject> SmackBioEmulatedTerminal::handleOwn(const QString &op
     }
     if (op == u"FetchLogRecord"_s) {
         session.logCursor = qMax(session.logCursor, m_readMark);
-        if (session.announcedRecords <= 0 || session.logCursor >= m_log.size())
-            return ok({{u"end"_s, true}});
+        if (session.announcedRecords <= 0 || session.logCursor >= m_log.size()) {
+            // A terminal that never says "end" hands out its last record again and again.
+            if (!session.endlessLog || m_log.isEmpty())
+                return ok({{u"end"_s, true}});
+            return ok({{u"record"_s, recordJson(m_log.last(), terminal)}});
+        }
         const Record &r = m_log.at(session.logCursor++);
         --session.announcedRecords;
-        QJsonObject record = dateTimeFields(r.fields);
-        record.insert(u"terminal"_s, r.terminal != 0 ? r.terminal : terminal);
-        record.insert(u"enrol"_s, r.enrol);
-        record.insert(u"secondTerminal"_s, r.secondTerminal);
-        record.insert(u"mode"_s, r.fields.verifyMode);
-        return ok({{u"record"_s, record}});
+        return ok({{u"record"_s, recordJson(r, terminal)}});
     }
     if (op == u"AcknowledgeLog"_s) {
         // The program holds what this connection fetched: only now does the mark move.
@@ -231,6 +246,10 @@ QJsonObject SmackBioEmulatedTerminal::toJson() const
     }
     QJsonArray log;
     for (const Record &r : m_log) {
+        if (!r.fields.raw.isUndefined()) {
+            log.append(QJsonObject{{u"raw"_s, r.fields.raw}});
+            continue;
+        }
         QJsonObject json = dateTimeFields(r.fields);
         json.insert(u"enrol"_s, r.enrol);
         json.insert(u"mode"_s, r.fields.verifyMode);
@@ -268,6 +287,10 @@ bool SmackBioEmulatedTerminal::fromJson(const QJsonObject &state, QString &probl
         })
         || !readObjects(state.value(u"log"_s).toArray(), log, failed, [](JsonArgs &a) {
                Record r;
+               if (a.has(u"raw"_s)) {
+                   r.fields.raw = a.value(u"raw"_s);
+                   return r;
+               }
                r.enrol = a.integer(u"enrol"_s);
                r.fields.user = QString::number(r.enrol);
                r.fields.verifyMode = a.integer(u"mode"_s);

@@ -46,6 +46,7 @@ private:
         int secondTerminal = 1;
     };
 
+    static QJsonValue recordJson(const Record &r, int terminal);
     User *findUser(int enrol);
     User &userFor(int enrol);
 

@@ -3,6 +3,8 @@
 #include "JsonArgs.h"
 #include "TerminalError.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 ZkEmulatedTerminal::ZkEmulatedTerminal()
@@ -24,8 +26,10 @@ ZkEmulatedTerminal::User *ZkEmulatedTerminal::findUser(const QString &number)
     return nullptr;
 }
 
-QJsonObject ZkEmulatedTerminal::recordJson(const Record &record, int machine)
+QJsonValue ZkEmulatedTerminal::recordJson(const Record &record, int machine)
 {
+    if (!record.fields.raw.isUndefined())
+        return record.fields.raw;
     QJsonObject json = dateTimeFields(record.fields);
     json.insert(u"user"_s, record.fields.user);
     json.insert(u"verify"_s, record.fields.verifyMode);
@@ -55,18 +59,27 @@ std::optional<QJsonObject> ZkEmulatedTerminal::handleOwn(const QString &op, Json
             return badRequest(args);
         return page(args, session, u"records"_s, [this, machine, &session] {
             QJsonArray rows;
-            for (const Record &record : std::as_const(m_log))
+            session.logSnapshotTaken = true;
+            session.logSnapshotIds.clear();
+            for (const Record &record : std::as_const(m_log)) {
                 rows.append(recordJson(record, machine));
-            session.logSnapshotLastId = m_log.isEmpty() ? 0 : m_log.last().id;
+                session.logSnapshotIds.append(record.id);
+            }
             return rows;
         });
     }
     if (op == u"ClearLog"_s) {
         // Records that arrived after this connection's last read are kept: clearing them unread
-        // would lose a passage.
-        if (session.logSnapshotLastId >= 0) {
-            const qint64 last = session.logSnapshotLastId;
-            m_log.removeIf([last](const Record &r) { return r.id <= last; });
+        // would lose a passage. With "count", only that many of the read's first records go:
+        // the reader took no more.
+        const int count = args.integer(u"count"_s, -1);
+        if (!args.ok())
+            return badRequest(args);
+        if (session.logSnapshotTaken) {
+            const QList<qint64> taken = count >= 0 ? session.logSnapshotIds.mid(0, count)
+                                                   : session.logSnapshotIds;
+            const QSet<qint64> ids(taken.begin(), taken.end());
+            m_log.removeIf([&ids](const Record &r) { return ids.contains(r.id); });
         } else {
             m_log.clear();
         }
@@ -220,7 +233,11 @@ QJsonObject ZkEmulatedTerminal::toJson() const
     }
     QJsonArray log;
     for (const Record &r : m_log) {
-        QJsonObject json = recordJson(r, 0);
+        if (!r.fields.raw.isUndefined()) {
+            log.append(QJsonObject{{u"id"_s, r.id}, {u"raw"_s, r.fields.raw}});
+            continue;
+        }
+        QJsonObject json = recordJson(r, 0).toObject();
         json.insert(u"id"_s, r.id);
         log.append(json);
     }
@@ -251,6 +268,10 @@ bool ZkEmulatedTerminal::fromJson(const QJsonObject &state, QString &problem)
         || !readObjects(state.value(u"log"_s).toArray(), log, failed, [](JsonArgs &a) {
                Record r;
                r.id = a.integer64(u"id"_s);
+               if (a.has(u"raw"_s)) {
+                   r.fields.raw = a.value(u"raw"_s);
+                   return r;
+               }
                r.fields.user = a.text(u"user"_s);
                r.fields.verifyMode = a.integer(u"verify"_s);
                r.fields.inOut = a.integer(u"inout"_s);

@@ -40,7 +40,7 @@ private:
     };
 
     User *findUser(const QString &number);
-    static QJsonObject recordJson(const Record &record, int machine);
+    static QJsonValue recordJson(const Record &record, int machine);
 
     QList<User> m_users;
     QList<Record> m_log;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTextStream>
 
@@ -32,11 +34,13 @@ const char Usage[] = R"(Usage:
                           --state FILE [--delay-ms N] [--drop-after N]
   terminal-emulator gui   (the same options as serve) [--on-top]
   terminal-emulator present --to HOST:PORT --user N [--inout 0|1] [--mode V] [--work N]
-                            [--terminal N] [--at "dd.MM.yyyy hh:mm:ss"]
+                            [--terminal N] [--at "dd.MM.yyyy hh:mm:ss"] [--count N]
+  terminal-emulator present --to HOST:PORT --raw JSON [--count N]
   terminal-emulator signals --to HOST:PORT
   terminal-emulator users --to HOST:PORT
   terminal-emulator faults --to HOST:PORT [--delay-ms N] [--drop-after N] [--refuse-ms N]
-                           [--keep-log 0|1]
+                           [--keep-log 0|1] [--page-rows N] [--pad-bytes N] [--empty-pages 0|1]
+                           [--endless-log 0|1]
 )";
 
 int usage(const QString &problem = QString())
@@ -67,12 +71,21 @@ struct Options
     QCommandLineOption terminal{u"terminal"_s, u"terminal number the record reports"_s, u"n"_s};
     QCommandLineOption at{u"at"_s, u"dd.MM.yyyy hh:mm:ss"_s, u"time"_s};
     QCommandLineOption onTop{u"on-top"_s, u"keep the window above others, bottom right"_s};
+    QCommandLineOption count{u"count"_s, u"present N times"_s, u"n"_s};
+    QCommandLineOption raw{u"raw"_s, u"the record as JSON, sent as it is"_s, u"json"_s};
+    QCommandLineOption pageRows{u"page-rows"_s, u"at most N rows per list page"_s, u"n"_s};
+    QCommandLineOption padBytes{u"pad-bytes"_s, u"pad every list row by N bytes"_s, u"n"_s};
+    QCommandLineOption emptyPages{u"empty-pages"_s, u"1: list pages after the first are empty"_s,
+                                  u"0|1"_s};
+    QCommandLineOption endlessLog{u"endless-log"_s, u"1: FetchLogRecord never says end"_s,
+                                  u"0|1"_s};
 
     Options()
     {
         parser.addPositionalArgument(u"command"_s, u"serve, gui, present, signals, users, faults"_s);
         parser.addOptions({family, listen, state, delay, dropAfter, refuse, keepLog, to, user,
-                           inout, mode, work, terminal, at, onTop});
+                           inout, mode, work, terminal, at, onTop, count, raw, pageRows, padBytes,
+                           emptyPages, endlessLog});
     }
 };
 
@@ -141,13 +154,24 @@ int control(const Options &o, const QString &command)
     }
     bool done = false;
     if (command == u"present"_s) {
-        if (!o.parser.isSet(o.user))
-            return usage(u"--user gerekli."_s);
-        QJsonObject present{{u"user"_s, o.parser.value(o.user)}};
+        QJsonObject present;
+        if (o.parser.isSet(o.raw)) {
+            QJsonParseError parseError;
+            const QJsonDocument raw = QJsonDocument::fromJson(
+                u"["_s.append(o.parser.value(o.raw)).append(u']').toUtf8(), &parseError);
+            if (parseError.error != QJsonParseError::NoError)
+                return usage(u"--raw geçerli bir JSON değeri olmalı."_s);
+            present.insert(u"raw"_s, raw.array().first());
+        } else if (o.parser.isSet(o.user)) {
+            present.insert(u"user"_s, o.parser.value(o.user));
+        } else {
+            return usage(u"--user ya da --raw gerekli."_s);
+        }
         for (const auto &[option, key] : {std::pair{&o.inout, u"inout"_s},
                                           std::pair{&o.mode, u"mode"_s},
                                           std::pair{&o.work, u"work"_s},
-                                          std::pair{&o.terminal, u"terminal"_s}}) {
+                                          std::pair{&o.terminal, u"terminal"_s},
+                                          std::pair{&o.count, u"count"_s}}) {
             int value = 0;
             if (!intOption(o, *option, value, INT_MIN))
                 return usage(u"--%1 tam sayı olmalı."_s.arg(key));
@@ -169,7 +193,11 @@ int control(const Options &o, const QString &command)
         for (const auto &[option, key] : {std::pair{&o.delay, u"delayMs"_s},
                                           std::pair{&o.dropAfter, u"dropAfter"_s},
                                           std::pair{&o.refuse, u"refuseMs"_s},
-                                          std::pair{&o.keepLog, u"keepLog"_s}}) {
+                                          std::pair{&o.keepLog, u"keepLog"_s},
+                                          std::pair{&o.pageRows, u"pageRows"_s},
+                                          std::pair{&o.padBytes, u"padBytes"_s},
+                                          std::pair{&o.emptyPages, u"emptyPages"_s},
+                                          std::pair{&o.endlessLog, u"endlessLog"_s}}) {
             int value = 0;
             if (!intOption(o, *option, value, 0))
                 return usage(u"Hata anahtarları sıfır ya da pozitif tam sayı olmalı."_s);

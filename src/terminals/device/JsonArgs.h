@@ -24,6 +24,8 @@ public:
     QByteArray bytes(const QString &key);
     QJsonObject object(const QString &key);
     QJsonArray array(const QString &key);
+    // The field as it is, unchecked.
+    QJsonValue value(const QString &key) const { return m_message.value(key); }
     // Marks the message as not ok for a reason found outside this reader.
     void fail(const QString &key);
 

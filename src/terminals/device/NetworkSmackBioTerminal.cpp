@@ -4,6 +4,9 @@
 #include "TerminalError.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -32,6 +35,8 @@ bool NetworkSmackBioTerminal::simple(const QString &op, const QJsonObject &args)
 
 bool NetworkSmackBioTerminal::LoadLog(int terminal)
 {
+    m_fetchLeft = 0;
+    m_refused.clear();
     const auto reply = m_link.request(u"LoadLog"_s, {{u"terminal"_s, terminal}});
     if (!reply)
         return false;
@@ -45,6 +50,12 @@ bool NetworkSmackBioTerminal::LoadLog(int terminal)
         m_link.fail(TerminalError::NoData);
         return false;
     }
+    // No more than announced, and no more than one read's bounds: a terminal that never says
+    // "end" cannot keep the fetching going.
+    const TerminalTimeouts &t = m_link.timeouts();
+    m_fetchLeft = qMin<qint64>(count, t.logRecordsPerRead);
+    m_fetchBytesLeft = t.logBytesPerRead;
+    m_fetchDeadline = QDeadlineTimer(qMax(1, t.logReadMs));
     return true;
 }
 
@@ -53,29 +64,47 @@ bool NetworkSmackBioTerminal::FetchLogRecord(int terminal, int &terminalNumber, 
                                              int &month, int &day, int &hour, int &minute,
                                              int &second)
 {
-    const auto reply = m_link.request(u"FetchLogRecord"_s, {{u"terminal"_s, terminal}});
-    if (!reply || reply->value(u"end"_s).toBool())
-        return false;
-    JsonArgs r(reply->value(u"record"_s).toObject());
-    const int values[] = {r.integer(u"terminal"_s), r.integer(u"enrol"_s),
-                          r.integer(u"secondTerminal"_s), r.integer(u"mode"_s),
-                          r.integer(u"year"_s), r.integer(u"month"_s), r.integer(u"day"_s),
-                          r.integer(u"hour"_s), r.integer(u"minute"_s), r.integer(u"second"_s)};
-    if (!r.ok()) {
-        m_link.fail(TerminalError::BadReply, u"record: "_s + r.failedField());
-        return false;
+    while (m_fetchLeft > 0 && m_fetchBytesLeft > 0 && !m_fetchDeadline.hasExpired()) {
+        --m_fetchLeft;
+        const auto reply = m_link.request(u"FetchLogRecord"_s, {{u"terminal"_s, terminal}});
+        if (!reply || reply->value(u"end"_s).toBool())
+            break;
+        const QJsonValue value = reply->value(u"record"_s);
+        const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        m_fetchBytesLeft -= json.size();
+        JsonArgs r(value.toObject());
+        const int values[] = {r.integer(u"terminal"_s), r.integer(u"enrol"_s),
+                              r.integer(u"secondTerminal"_s), r.integer(u"mode"_s),
+                              r.integer(u"year"_s), r.integer(u"month"_s), r.integer(u"day"_s),
+                              r.integer(u"hour"_s), r.integer(u"minute"_s),
+                              r.integer(u"second"_s)};
+        if (!value.isObject() || !r.ok()) {
+            // Kept as it came, for the caller to set aside; the next record is fetched.
+            const QString text = QString::fromUtf8(json.mid(1, json.size() - 2));
+            m_refused.append({text, value.isObject()
+                                        ? u"\"%1\" alanı okunamadı"_s.arg(r.failedField())
+                                        : u"kayıt bir JSON nesnesi değil"_s});
+            continue;
+        }
+        terminalNumber = values[0];
+        enrolNumber = values[1];
+        secondTerminal = values[2];
+        modeValue = values[3];
+        year = values[4];
+        month = values[5];
+        day = values[6];
+        hour = values[7];
+        minute = values[8];
+        second = values[9];
+        return true;
     }
-    terminalNumber = values[0];
-    enrolNumber = values[1];
-    secondTerminal = values[2];
-    modeValue = values[3];
-    year = values[4];
-    month = values[5];
-    day = values[6];
-    hour = values[7];
-    minute = values[8];
-    second = values[9];
-    return true;
+    m_fetchLeft = 0;
+    return false;
+}
+
+QList<RefusedRecord> NetworkSmackBioTerminal::takeRefusedRecords()
+{
+    return std::exchange(m_refused, {});
 }
 
 bool NetworkSmackBioTerminal::AcknowledgeLog(int terminal)

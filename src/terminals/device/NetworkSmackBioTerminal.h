@@ -4,6 +4,7 @@
 #include "TerminalLink.h"
 #include "TerminalTimeouts.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 
 // A SmackBio terminal reached over our protocol by TCP. The terminal keeps a read mark: each
@@ -24,6 +25,7 @@ public:
                         int &second) override;
     bool AcknowledgeLog(int terminal) override;
     bool SignalCommand(int terminal, int command) override;
+    QList<RefusedRecord> takeRefusedRecords() override;
 
     bool LoadUserList(int terminal) override;
     bool FetchUserEntry(int terminal, int &enrolNumber, int &secondTerminal, int &backupNumber,
@@ -54,6 +56,11 @@ private:
     bool simple(const QString &op, const QJsonObject &args);
 
     TerminalLink m_link;
+    // What the fetches after the last LoadLog may still take.
+    qint64 m_fetchLeft = 0;
+    qint64 m_fetchBytesLeft = 0;
+    QDeadlineTimer m_fetchDeadline;
+    QList<RefusedRecord> m_refused;
     QList<Entry> m_entries;
     qsizetype m_entryPosition = 0;
 };

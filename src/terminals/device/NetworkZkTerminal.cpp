@@ -4,12 +4,22 @@
 #include "TerminalError.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const QString Family = u"zk"_s;
+
+QString compactText(const QJsonValue &value)
+{
+    // An array around it, since a document holds no bare value; its brackets are cut off.
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
+} // namespace
 
 NetworkZkTerminal::NetworkZkTerminal(const TerminalTimeouts &timeouts,
                                      SerialDeviceMap serialDevices)
@@ -74,8 +84,18 @@ bool NetworkZkTerminal::ReadLogToBuffer(int machine)
 {
     m_log.clear();
     m_logPosition = 0;
-    return m_link.requestList(u"ReadLog"_s, {{u"machine"_s, machine}}, u"records"_s, m_log,
-                              [](JsonArgs &r) {
+    m_logTaken = -1;
+    m_refused.clear();
+    const TerminalTimeouts &t = m_link.timeouts();
+    QJsonArray rows;
+    bool complete = false;
+    if (!m_link.requestPagesWithin(u"ReadLog"_s, {{u"machine"_s, machine}}, u"records"_s,
+                                   {t.logRecordsPerRead, t.logBytesPerRead, t.logReadMs}, rows,
+                                   &complete))
+        return false;
+    m_logTaken = rows.size();
+    for (const QJsonValue &row : std::as_const(rows)) {
+        JsonArgs r(row.toObject());
         LogRecord record;
         record.userNumber = r.text(u"user"_s);
         record.terminal = r.integer(u"terminal"_s);
@@ -89,8 +109,21 @@ bool NetworkZkTerminal::ReadLogToBuffer(int machine)
         record.hour = r.integer(u"hour"_s);
         record.minute = r.integer(u"minute"_s);
         record.second = r.integer(u"second"_s);
-        return record;
-    });
+        record.text = compactText(row);
+        // One bad record is handed on as it came; the others are still read.
+        if (!row.isObject())
+            m_refused.append({record.text, u"kayıt bir JSON nesnesi değil"_s});
+        else if (!r.ok())
+            m_refused.append({record.text, u"\"%1\" alanı okunamadı"_s.arg(r.failedField())});
+        else
+            m_log.append(record);
+    }
+    return true;
+}
+
+QList<RefusedRecord> NetworkZkTerminal::takeRefusedRecords()
+{
+    return std::exchange(m_refused, {});
 }
 
 bool NetworkZkTerminal::takeLogRecord(LogRecord &record)
@@ -127,12 +160,19 @@ bool NetworkZkTerminal::NextLogRecordNumeric(int, int &terminalNumber, int &user
                                              int &hour, int &minute)
 {
     LogRecord r;
-    if (!takeLogRecord(r))
-        return false;
-    bool numeric = false;
-    const int number = r.userNumber.trimmed().toInt(&numeric);
-    // A user number that is no integer cannot be passed on as one; 0 is what callers skip.
-    userNumber = numeric ? number : 0;
+    int number = 0;
+    for (;;) {
+        if (!takeLogRecord(r))
+            return false;
+        bool numeric = false;
+        number = r.userNumber.trimmed().toInt(&numeric);
+        if (numeric || r.userNumber.trimmed().isEmpty())
+            break;
+        // A user number that is no integer cannot be passed on as one: it is refused, to be set
+        // aside, rather than read as 0, which callers skip and then clear. An empty one is none.
+        m_refused.append({r.text, u"kullanıcı numarası bir tam sayı değil"_s});
+    }
+    userNumber = number;
     terminalNumber = r.terminal;
     enrolTerminal = r.enrolTerminal;
     verifyMode = r.verifyMode;
@@ -147,7 +187,11 @@ bool NetworkZkTerminal::NextLogRecordNumeric(int, int &terminalNumber, int &user
 
 bool NetworkZkTerminal::ClearLog(int machine)
 {
-    return simple(u"ClearLog"_s, {{u"machine"_s, machine}});
+    QJsonObject args{{u"machine"_s, machine}};
+    // Only what the read took: a read bounded short of the whole log leaves the rest.
+    if (m_logTaken >= 0)
+        args.insert(u"count"_s, m_logTaken);
+    return simple(u"ClearLog"_s, args);
 }
 
 bool NetworkZkTerminal::SignalState(int machine, int state)

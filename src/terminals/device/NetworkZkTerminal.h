@@ -31,6 +31,7 @@ public:
                               int &enrolTerminal, int &verifyMode, int &inOutState, int &year,
                               int &month, int &day, int &hour, int &minute) override;
     bool ClearLog(int machine) override;
+    QList<RefusedRecord> takeRefusedRecords() override;
 
     bool SignalState(int machine, int state) override;
     bool SignalCode(int code) override;
@@ -57,6 +58,7 @@ private:
     struct LogRecord
     {
         QString userNumber;
+        QString text; // as the terminal sent it
         int terminal = 0, enrolTerminal = 0, verifyMode = 0, inOut = 0, workCode = 0;
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     };
@@ -74,6 +76,8 @@ private:
     SerialDeviceMap m_serialDevices;
     QList<LogRecord> m_log;
     qsizetype m_logPosition = 0;
+    qsizetype m_logTaken = -1; // records the last read took from the terminal; -1: no read
+    QList<RefusedRecord> m_refused;
     QList<User> m_users;
     qsizetype m_userPosition = 0;
     QString m_lastCard;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "RefusedRecord.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 // One SmackBio terminal, with the operations the program calls under their established names and
@@ -16,7 +19,8 @@ public:
     virtual void CloseLink(int terminal) = 0;
 
     // True when unread attendance records are ready. FetchLogRecord delivers them in order; they
-    // stay unread, and come again at the next LoadLog, until AcknowledgeLog.
+    // stay unread, and come again at the next LoadLog, until AcknowledgeLog. One load
+    // delivers a bounded part of a long log; the rest waits for the next load.
     virtual bool LoadLog(int terminal) = 0;
     virtual bool FetchLogRecord(int terminal, int &terminalNumber, int &enrolNumber,
                                 int &secondTerminal, int &modeValue, int &year, int &month,
@@ -25,6 +29,9 @@ public:
     // Marks every record fetched on this link as read: the program holds them now.
     virtual bool AcknowledgeLog(int terminal) = 0;
     virtual bool SignalCommand(int terminal, int command) = 0;
+    // The records fetched since the last LoadLog that could not be read as records, each once;
+    // FetchLogRecord passes them over. AcknowledgeLog lets them go with the others.
+    virtual QList<RefusedRecord> takeRefusedRecords() { return {}; }
 
     virtual bool LoadUserList(int terminal) = 0;
     // False at the end of the list.

@@ -4,8 +4,11 @@
 #include "TerminalError.h"
 
 #include <QDeadlineTimer>
+#include <QJsonDocument>
 #include <QSerialPort>
 #include <QTcpSocket>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
@@ -211,31 +214,61 @@ std::optional<QJsonObject> TerminalLink::exchange(const QString &op, const QJson
     }
 }
 
+namespace {
+constexpr int PageSize = 500;
+// Far above what a terminal holds; a terminal announcing more is not believed.
+constexpr qint64 MaxRows = 2'000'000;
+} // namespace
+
 bool TerminalLink::requestPages(const QString &op, const QJsonObject &args,
                                 const QString &listKey, QJsonArray &rows)
 {
-    constexpr int PageSize = 500;
-    // Far above what a terminal holds; a terminal announcing more is not believed.
-    constexpr qint64 MaxRows = 2'000'000;
+    bool complete = false;
+    return requestPagesWithin(op, args, listKey,
+                              {MaxRows, std::numeric_limits<qint64>::max(),
+                               std::numeric_limits<int>::max()},
+                              rows, &complete);
+}
+
+bool TerminalLink::requestPagesWithin(const QString &op, const QJsonObject &args,
+                                      const QString &listKey, const PageBudget &budget,
+                                      QJsonArray &rows, bool *complete)
+{
     rows = {};
+    *complete = false;
+    const QDeadlineTimer deadline(qMax(1, budget.ms));
+    qint64 bytes = 0;
     for (;;) {
         QJsonObject pageArgs = args;
         pageArgs.insert(u"from"_s, rows.size());
-        pageArgs.insert(u"max"_s, PageSize);
+        pageArgs.insert(u"max"_s, int(qBound(qint64(1), budget.rows - rows.size(), qint64(PageSize))));
         const auto reply = request(op, pageArgs);
         if (!reply)
             return false;
         JsonArgs r(*reply);
         const qint64 total = r.integer64(u"total"_s);
         const QJsonValue page = reply->value(listKey);
-        if (!r.ok() || !page.isArray() || total < 0 || total > MaxRows
-            || rows.size() + page.toArray().size() > MaxRows) {
+        if (!r.ok() || !page.isArray() || total < 0 || total > MaxRows) {
             fail(TerminalError::BadReply, listKey);
             return false;
         }
-        for (const QJsonValue &row : page.toArray())
+        const QJsonArray pageRows = page.toArray();
+        // A terminal may send more than was asked: what is beyond the budget is not taken, and
+        // stays on the terminal.
+        for (const QJsonValue &row : pageRows) {
+            if (rows.size() >= budget.rows || (!rows.isEmpty() && bytes >= budget.bytes))
+                break;
+            bytes += QJsonDocument(QJsonArray{row}).toJson(QJsonDocument::Compact).size();
             rows.append(row);
-        if (rows.size() >= total || page.toArray().isEmpty())
+        }
+        // Only the announced total says that the list is whole; an empty page before it ends
+        // this read with what was taken.
+        if (rows.size() >= total) {
+            *complete = true;
+            return true;
+        }
+        if (pageRows.isEmpty() || rows.size() >= budget.rows || bytes >= budget.bytes
+            || deadline.hasExpired())
             return true;
     }
 }

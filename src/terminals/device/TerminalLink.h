@@ -42,9 +42,24 @@ public:
     std::optional<QJsonObject> request(const QString &op, const QJsonObject &args = {});
 
     // Fetches a list page by page: {"from":n,"max":m} added to `args`, each reply holding
-    // "total" and a page of `listKey`; the terminal takes its snapshot at "from" 0.
+    // "total" and a page of `listKey`; the terminal takes its snapshot at "from" 0. Ends at the
+    // total or at an empty page.
     bool requestPages(const QString &op, const QJsonObject &args, const QString &listKey,
                       QJsonArray &rows);
+
+    // What one bounded list read may take: rows, bytes (of the rows as compact JSON) and time.
+    struct PageBudget
+    {
+        qint64 rows = 0;
+        qint64 bytes = 0;
+        int ms = 0;
+    };
+    // requestPages within `budget`: stops when the rows or bytes are used up or the time has
+    // passed (checked between pages, so a read lasts at most the time and one request), and at
+    // an empty page. The rows read are a leading part of the list; `complete` tells whether it
+    // is all of it. A row budget below one page is asked for as the page size.
+    bool requestPagesWithin(const QString &op, const QJsonObject &args, const QString &listKey,
+                            const PageBudget &budget, QJsonArray &rows, bool *complete);
 
     // requestPages, then each row read into `out` by `read` (a JsonArgs& -> T function). A row
     // with a bad field fails the call as a broken reply and leaves `out` as it was.

@@ -7,11 +7,17 @@
 class AppSettings;
 
 // Bounds of every terminal connect and request, so that a switched-off or silent terminal costs
-// a known, small time.
+// a known, small time; and of one read of a passage log, so that neither a huge log nor a
+// hostile terminal holds the program for long or fills its memory. What a read leaves stays on
+// the terminal for the next one.
 struct TerminalTimeouts
 {
     int connectMs = 1000;
     int requestMs = 2000;
+    // Checked between requests: a read lasts at most this and one request.
+    int logReadMs = 2000;
+    int logRecordsPerRead = 2000;
+    qint64 logBytesPerRead = 4 * 1024 * 1024;
 
     // TerminalConnectTimeoutMs and TerminalRequestTimeoutMs; values below 1 ms fall back to the
     // defaults, since a zero bound would mean "wait forever" to Qt's blocking calls.

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "RefusedRecord.h"
+
+#include <QList>
 #include <QString>
 
 // One ZKTeco-family terminal ("ZKSOFTWARE", "MAGICPASS", card readers), with the operations the
@@ -23,7 +26,8 @@ public:
     virtual bool AfterConnect(int machine, int a, int b) = 0;
     virtual void ReadLastError(int &errorCode) = 0;
 
-    // Takes a snapshot of the terminal's passage records for NextLogRecord(Numeric).
+    // Takes a snapshot of the terminal's passage records for NextLogRecord(Numeric). A read may
+    // take only the oldest part of a long log; the rest stays on the terminal for the next read.
     virtual bool ReadLogToBuffer(int machine) = 0;
     // False when no record is left in the snapshot.
     virtual bool NextLogRecord(int machine, QString &userNumber, int &verifyMode, int &inOutState,
@@ -35,8 +39,13 @@ public:
                                       int &enrolTerminal, int &verifyMode, int &inOutState,
                                       int &year, int &month, int &day, int &hour, int &minute)
         = 0;
-    // Deletes every passage record on the terminal.
+    // Deletes the passage records of the last ReadLogToBuffer on the terminal (every record when
+    // there was none); records it did not take stay.
     virtual bool ClearLog(int machine) = 0;
+    // The records of the last read that could not be read as records (or, by
+    // NextLogRecordNumeric, whose user number is no integer), each once; NextLogRecord and
+    // NextLogRecordNumeric pass them over. ClearLog deletes them with the others.
+    virtual QList<RefusedRecord> takeRefusedRecords() { return {}; }
 
     // Feedback: SignalState(m,0), SignalCode(0), SignalState(m,1) opens the turnstile;
     // SignalState(m,0), SignalCode(2) keeps it shut.

@@ -15,3 +15,17 @@ bool Identification::userNumberValue(int *value) const
         *value = number;
     return ok;
 }
+
+bool Identification::normaliseUserNumber()
+{
+    int number = 0;
+    if (!userNumberValue(&number) || number < 1)
+        return false;
+    userNumber = QString::number(number);
+    return true;
+}
+
+bool Identification::hasStorableDateTime() const
+{
+    return year >= 1 && year <= 9999 && date().isValid() && time(true).isValid();
+}

@@ -307,10 +307,10 @@ PassageDecision::Outcome PassageDecision::judge(UnitOfWork &uow, const Identific
 {
     Outcome out;
     out.backupWritten = profile.backupLineByCycle || m_backup.append(id);
-    if (!id.date().isValid() || !id.time(true).isValid()) {
+    if (!id.hasStorableDateTime()) {
         out.status = Status::BadRecord;
-        out.message = u"Terminal kaydının tarihi veya saati okunamadı; kayıt yalnızca yedek "
-                      "dosyasında duruyor: %1"_s.arg(BackupLine::format(id));
+        out.message = u"tarihi veya saati okunamıyor ya da veritabanının tutabileceği aralıkta"
+                      " değil; yedek dosyasındaki satırı: %1"_s.arg(BackupLine::format(id));
         return out;
     }
     int userNumber = 0;

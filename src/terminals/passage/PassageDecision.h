@@ -20,7 +20,7 @@ public:
     enum class Status {
         Recorded,      // a row was written
         UnknownPerson, // nobody has this user number: nothing recorded, no feedback
-        BadRecord,     // the date or time cannot be read: only the backup line keeps it
+        BadRecord,     // a date or time that cannot be read or stored: to be set aside
         DatabaseError, // nothing recorded; message holds the database's text
     };
     struct Feedback
@@ -34,7 +34,7 @@ public:
         qint64 sirakod = 0;
         Feedback feedback;
         bool backupWritten = false;
-        QString message; // Turkish, for BadRecord and DatabaseError
+        QString message; // Turkish: the reason for BadRecord, the error for DatabaseError
     };
 
     PassageDecision(const Clock &clock, BackupLine backup);

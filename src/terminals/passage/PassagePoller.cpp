@@ -22,6 +22,7 @@ constexpr int kLastCardSlot = 2;
 const auto kFingerprintReader = u"Parmak İzi Okuyucu"_s;
 // Verification modes from here on are not identifications.
 constexpr int kFirstIgnoredMode = 180000;
+const auto kNoUserNumber = u"kullanıcı numarası 1 ile 2147483647 arasında bir tam sayı değil"_s;
 } // namespace
 
 PassagePoller::PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock &clock,
@@ -33,6 +34,7 @@ PassagePoller::PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock
     , m_decision(clock, BackupLine(dm.settings().backupLinePath()))
     , m_journal([&dm] { return dm.database(); }, clock)
     , m_recorder([&dm] { return dm.database(); }, m_decision, m_journal)
+    , m_setAside(QDir(dm.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s), clock)
 {
 }
 
@@ -92,6 +94,17 @@ bool PassagePoller::runCycle(TerminalFamily family)
     }
 }
 
+bool PassagePoller::setAside(const QList<SetAsideFile::Entry> &entries)
+{
+    QString message;
+    if (!m_setAside.put(entries, &message))
+        return fail(message + u" Kayıtlar terminalde duruyor; bir sonraki turda yeniden"
+                              " denenecek."_s);
+    if (!message.isEmpty())
+        emit recordSkipped(message);
+    return true;
+}
+
 bool PassagePoller::printReceipt(qint64 sirakod)
 {
     QString error;
@@ -104,7 +117,12 @@ bool PassagePoller::recordJournal()
 {
     const auto recorded = [this](const JournalEntry &entry, const PassageDecision::Outcome &out) {
         if (out.status == PassageDecision::Status::BadRecord) {
-            emit recordSkipped(out.message);
+            // Retired by now; its backup line keeps it should the set-aside file fail.
+            QString message;
+            if (!m_setAside.put({SetAsideFile::entryOf(entry.id, out.message)}, &message))
+                message = out.message + u" "_s + message;
+            if (!message.isEmpty())
+                emit recordSkipped(message);
             return true;
         }
         if (out.status != PassageDecision::Status::Recorded)
@@ -217,7 +235,9 @@ bool PassagePoller::readSlot(int k)
     if (!zk || !zk->ReadLogToBuffer(k))
         return true; // the terminal keeps its records for a later tick
     QList<Identification> kept;
-    bool anyRecord = false;
+    QList<SetAsideFile::Entry> unstorable =
+        SetAsideFile::entriesOf(TerminalFamily::ZkTeco, k, zk->takeRefusedRecords());
+    bool anyRecord = !unstorable.isEmpty();
     for (;;) {
         Identification id;
         id.family = TerminalFamily::ZkTeco;
@@ -229,10 +249,17 @@ bool PassagePoller::readSlot(int k)
         anyRecord = true;
         if (id.userNumber.isEmpty() || id.verifyMode >= kFirstIgnoredMode)
             continue;
+        if (!id.normaliseUserNumber()) {
+            unstorable.append(SetAsideFile::entryOf(id, kNoUserNumber));
+            continue;
+        }
         kept.append(id);
     }
     if (!anyRecord && !m_unconfirmed[TerminalFamily::ZkTeco].contains(k))
         return true;
+    // Set aside before the clearing: from then on the file is the only place they exist.
+    if (!setAside(unstorable))
+        return false;
     CrashPoint::reach("terminal read, not journaled");
     const auto clear = [zk, k] { return zk->ClearLog(k); };
     return journalAndLetGo(TerminalFamily::ZkTeco, k, kept, kept,
@@ -299,10 +326,16 @@ bool PassagePoller::fetchSmackBio(int k)
         id.userNumber = QString::number(enrol);
         kept.append(id);
     }
+    const QList<SetAsideFile::Entry> unstorable =
+        SetAsideFile::entriesOf(TerminalFamily::SmackBio, k, sb->takeRefusedRecords());
+    any = any || !unstorable.isEmpty();
     // A fetch cut short journals nothing: a part of what the terminal still holds would look
     // as if it had let the rest go. Nothing was acknowledged, so it all comes again.
     if (!any || !sb->lastErrorText().isEmpty())
         return true;
+    // Set aside before the acknowledgement: from then on the file is the only place they exist.
+    if (!setAside(unstorable))
+        return false;
     CrashPoint::reach("terminal read, not journaled");
     // The terminal delivers them again until it is acknowledged, which only a journal that
     // holds them does.
@@ -348,9 +381,14 @@ bool PassagePoller::readCardReader(int k)
         kept.append(id);
         reported.append(machine);
     }
+    const QList<SetAsideFile::Entry> unstorable =
+        SetAsideFile::entriesOf(TerminalFamily::CardReader, k, zk->takeRefusedRecords());
+    const bool anyToClear = !kept.isEmpty() || !unstorable.isEmpty();
     // A read whose records are all skipped clears nothing.
-    if (kept.isEmpty() && !m_unconfirmed[TerminalFamily::CardReader].contains(k))
+    if (!anyToClear && !m_unconfirmed[TerminalFamily::CardReader].contains(k))
         return true;
+    if (!setAside(unstorable))
+        return false;
     CrashPoint::reach("terminal read, not journaled");
     // Each line names the terminal number its record reports.
     QList<Identification> lines = kept;
@@ -358,7 +396,7 @@ bool PassagePoller::readCardReader(int k)
         lines[i].slot = reported[i];
     const auto clear = [zk, clearMachine] { return zk->ClearLog(clearMachine); };
     return journalAndLetGo(TerminalFamily::CardReader, k, kept, lines,
-                           kept.isEmpty() ? nullptr : std::function<bool()>(clear));
+                           anyToClear ? std::function<bool()>(clear) : nullptr);
 }
 
 bool PassagePoller::runCardReaderCycle()

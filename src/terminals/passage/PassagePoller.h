@@ -3,6 +3,7 @@
 #include "PassageDecision.h"
 #include "PassageRecorder.h"
 #include "RegistryRow.h"
+#include "SetAsideFile.h"
 #include "TerminalJournal.h"
 
 #include <QList>
@@ -71,8 +72,9 @@ public:
 
 Q_SIGNALS:
     void passageRecorded(qint64 sirakod);
-    // A record that could not be turned into a passage (its date cannot be read); it was kept in
-    // the backup file and the tick went on.
+    // Records that can never be turned into passages (not readable as records, a user number
+    // that is no number, a date that cannot be read or stored) were set aside in their file and
+    // the tick went on; one message, in one line, per read that set new ones aside.
     void recordSkipped(const QString &message);
     // Something the operator should know that stops nothing: said once, until it is mended.
     void warning(const QString &message);
@@ -82,6 +84,9 @@ private:
     bool fail(const QString &message);
     void sendFeedback(const JournalEntry &entry, const PassageDecision::Outcome &out);
     bool printReceipt(qint64 sirakod);
+    // Writes `entries` to the set-aside file; false (tickFailed emitted) when it cannot be
+    // written, and the records must then stay where they are.
+    bool setAside(const QList<SetAsideFile::Entry> &entries);
     bool readSlot(int slot);
     bool readCardReader(int slot);
     bool fetchSmackBio(int slot);
@@ -108,6 +113,7 @@ private:
     QList<RegistryRow> m_registry;
     int m_cursor = 0;
     ReceiptStep m_receipt;
+    SetAsideFile m_setAside;
     bool m_busy = false;
     bool m_backupFailed = false; // the last backup line could not be written, and it was said
     QSet<TerminalFamily> m_unconfirmedKnown;       // families whose unconfirmed slots were read
