@@ -11,7 +11,12 @@ namespace PollerCheck {
 
 inline int zkRecordsAt(quint16 port)
 {
-    NetworkZkTerminal zk;
+    // The whole log, not the part one tick's read takes.
+    TerminalTimeouts unbounded;
+    unbounded.logRecordsPerRead = 1'000'000;
+    unbounded.logBytesPerRead = qint64(1) << 32;
+    unbounded.logReadMs = 600'000;
+    NetworkZkTerminal zk(unbounded);
     if (!zk.ConnectNetwork(u"127.0.0.1"_s, port) || !zk.ReadLogToBuffer(1))
         return -1;
     int n = 0;

@@ -342,24 +342,40 @@ void TestZkTerminal::clearLogKeepsBufferAndLaterRecords()
                                  r.minute, r.second, r.work));
 }
 
-// More records than one reply carries arrive whole and in order.
+// More records than one reply carries arrive whole and in order. A read bounded short of the
+// log takes its oldest records, and the clearing leaves the others for the next read.
 void TestZkTerminal::longLogIsReadWhole()
 {
     // Without a state file: writing it after each of so many records would only slow the test.
     QVERIFY(m_host.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, QString()));
-    QVERIFY(m_zk->ConnectNetwork(u"127.0.0.1"_s, m_host.port()));
     const int count = 1234;
     for (int i = 1; i <= count; ++i)
         QVERIFY(present({QString::number(i), 1, 0, 2026, 1, 1, 0, 0, 0, 0}));
+    const auto readFrom = [](NetworkZkTerminal &zk, int first) {
+        Record r;
+        int expected = first;
+        while (zk.NextLogRecord(1, r.user, r.verify, r.inOut, r.year, r.month, r.day, r.hour,
+                                r.minute, r.second, r.work)) {
+            if (r.user != QString::number(expected))
+                return -1;
+            ++expected;
+        }
+        return expected - first;
+    };
+    TerminalTimeouts whole;
+    whole.logRecordsPerRead = count;
+    NetworkZkTerminal wholeLog(whole);
+    QVERIFY(wholeLog.ConnectNetwork(u"127.0.0.1"_s, m_host.port()));
+    QVERIFY(wholeLog.ReadLogToBuffer(1));
+    QCOMPARE(readFrom(wholeLog, 1), count);
+
+    const int perRead = TerminalTimeouts().logRecordsPerRead;
+    QVERIFY(m_zk->ConnectNetwork(u"127.0.0.1"_s, m_host.port()));
     QVERIFY(m_zk->ReadLogToBuffer(1));
-    Record r;
-    int expected = 1;
-    while (m_zk->NextLogRecord(1, r.user, r.verify, r.inOut, r.year, r.month, r.day, r.hour,
-                               r.minute, r.second, r.work)) {
-        QCOMPARE(r.user, QString::number(expected));
-        ++expected;
-    }
-    QCOMPARE(expected, count + 1);
+    QCOMPARE(readFrom(*m_zk, 1), perRead);
+    QVERIFY(m_zk->ClearLog(1));
+    QVERIFY(m_zk->ReadLogToBuffer(1));
+    QCOMPARE(readFrom(*m_zk, perRead + 1), perRead);
 }
 
 void TestZkTerminal::feedbackIsRecorded()

@@ -31,7 +31,7 @@ QTextStream &err()
 
 const char Usage[] = R"(Usage:
   terminal-emulator serve --family zk|smackbio --listen HOST:PORT [--listen HOST:PORT ...]
-                          --state FILE [--delay-ms N] [--drop-after N]
+                          [--state FILE] [--delay-ms N] [--drop-after N]
   terminal-emulator gui   (the same options as serve) [--on-top]
   terminal-emulator present --to HOST:PORT --user N [--inout 0|1] [--mode V] [--work N]
                             [--terminal N] [--at "dd.MM.yyyy hh:mm:ss"] [--count N]
@@ -103,8 +103,9 @@ int serve(const Options &o, bool withWindow)
     const QString family = o.parser.value(o.family);
     if (family != u"zk"_s && family != u"smackbio"_s)
         return usage(u"--family zk ya da smackbio olmalı."_s);
-    if (!o.parser.isSet(o.listen) || !o.parser.isSet(o.state))
-        return usage(u"--listen ve --state gerekli."_s);
+    // Without --state nothing is kept: for long logs, whose every change would rewrite the file.
+    if (!o.parser.isSet(o.listen))
+        return usage(u"--listen gerekli."_s);
     QList<EmulatedTerminalConfig> terminals;
     for (const QString &address : o.parser.values(o.listen)) {
         QString host;

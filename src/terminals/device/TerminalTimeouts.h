@@ -16,7 +16,9 @@ struct TerminalTimeouts
     int requestMs = 2000;
     // Checked between requests: a read lasts at most this and one request.
     int logReadMs = 2000;
-    int logRecordsPerRead = 2000;
+    // Each record read is recorded in the same tick, a few milliseconds each: this keeps a tick
+    // of a full log near a second.
+    int logRecordsPerRead = 250;
     qint64 logBytesPerRead = 4 * 1024 * 1024;
 
     // TerminalConnectTimeoutMs and TerminalRequestTimeoutMs; values below 1 ms fall back to the

@@ -85,7 +85,7 @@ private:
     void sendFeedback(const JournalEntry &entry, const PassageDecision::Outcome &out);
     bool printReceipt(qint64 sirakod);
     // Writes `entries` to the set-aside file; false (tickFailed emitted) when it cannot be
-    // written, and the records must then stay where they are.
+    // written, and the records must then stay on the terminal.
     bool setAside(const QList<SetAsideFile::Entry> &entries);
     bool readSlot(int slot);
     bool readCardReader(int slot);
