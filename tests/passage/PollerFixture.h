@@ -24,7 +24,7 @@ inline int zkRecordsAt(quint16 port)
     int a, b, c, d, e, f, g, h, w;
     while (zk.NextLogRecord(1, user, a, b, c, d, e, f, g, h, w))
         ++n;
-    return n;
+    return n + int(zk.takeRefusedRecords().size());
 }
 
 // Records a SmackBio terminal still holds: fetched without an acknowledgement, so they stay.

@@ -20,6 +20,7 @@ private slots:
     void cleanup();
     void unstorableRecordIsSetAside_data();
     void unstorableRecordIsSetAside();
+    void unwritableSetAsideFileKeepsTheTerminal();
     void userNumberIsReadWhole_data();
     void userNumberIsReadWhole();
     void longLogIsReadOverSeveralTicks_data();
@@ -231,6 +232,29 @@ void TestHostileTerminal::unstorableRecordIsSetAside()
     QCOMPARE(skipped.size() + skippedAfter.size(), 1);
     QCOMPARE(setAsideLines().size(), 1);
     QCOMPARE(islemRows(), 3);
+}
+
+void TestHostileTerminal::unwritableSetAsideFileKeepsTheTerminal()
+{
+    QVERIFY(setUp(PollerFixture::Kind::Zk));
+    QVERIFY(presentRaw(R"(["25"])"));
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 2)));
+    // A folder where the file belongs: it cannot be written.
+    const QString file =
+        QDir(m_f->db.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s);
+    QVERIFY(QDir().mkpath(file));
+    QVERIFY(startPoller());
+    QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
+    QVERIFY(!m_poller->tick());
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(failed.first().first().toString().contains(u"terminalde duruyor"_s));
+    QCOMPARE(m_f->recordsOnTerminal(), 2);
+
+    QVERIFY(QDir(file).removeRecursively());
+    QVERIFY(m_poller->tick());
+    QCOMPARE(setAsideLines().size(), 1);
+    QCOMPARE(m_f->passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
 }
 
 void TestHostileTerminal::userNumberIsReadWhole_data()

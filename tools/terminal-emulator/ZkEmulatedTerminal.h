@@ -6,8 +6,8 @@
 #include <QMap>
 
 // A ZKTeco-family terminal: users with card and finger templates, and a passage log that
-// ReadLog copies and ClearLog empties. It serves card readers as well: the same log, read as
-// numeric records.
+// ReadLog copies and ClearLog empties of what the reader took. It serves card readers as well:
+// the same log, read as numeric records.
 class ZkEmulatedTerminal : public EmulatedTerminal
 {
 public:
