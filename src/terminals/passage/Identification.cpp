@@ -19,7 +19,7 @@ bool Identification::userNumberValue(int *value) const
 bool Identification::normaliseUserNumber()
 {
     int number = 0;
-    if (!userNumberValue(&number) || number < 1)
+    if (!userNumberValue(&number))
         return false;
     userNumber = QString::number(number);
     return true;

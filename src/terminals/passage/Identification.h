@@ -30,8 +30,8 @@ struct Identification
     // The user number as a whole number; false when it is not one (it then matches nobody).
     bool userNumberValue(int *value) const;
     // Reads the user number whole, blanks and leading zeros allowed, and keeps it in its plain
-    // form ("0025 " becomes "25"); false, unchanged, when it is no whole number from 1 on that a
-    // person's number can hold.
+    // form ("0025 " becomes "25"); false, unchanged, when it is no whole number that a person's
+    // number (32 bits) can hold.
     bool normaliseUserNumber();
     // A date and time that can be read and that the database can store (years 1 to 9999).
     bool hasStorableDateTime() const;

@@ -22,7 +22,8 @@ constexpr int kLastCardSlot = 2;
 const auto kFingerprintReader = u"Parmak İzi Okuyucu"_s;
 // Verification modes from here on are not identifications.
 constexpr int kFirstIgnoredMode = 180000;
-const auto kNoUserNumber = u"kullanıcı numarası 1 ile 2147483647 arasında bir tam sayı değil"_s;
+const auto kNoUserNumber = u"kullanıcı numarası -2147483648 ile 2147483647 arasında bir tam sayı"
+                            " değil"_s;
 } // namespace
 
 PassagePoller::PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock &clock,
