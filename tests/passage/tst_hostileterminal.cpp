@@ -25,6 +25,7 @@ private slots:
     void userNumberIsReadWhole();
     void longLogIsReadOverSeveralTicks_data();
     void longLogIsReadOverSeveralTicks();
+    void shorterReadAfterARefusedClearDoublesNothing();
     void slowPagesEndTheReadInTime();
     void endlessSmackBioLogEndsTheTick();
 
@@ -331,6 +332,35 @@ void TestHostileTerminal::longLogIsReadOverSeveralTicks()
     QCOMPARE(islemRows(), records);
     QCOMPARE(m_f->backupLines().size(), records);
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
+}
+
+void TestHostileTerminal::shorterReadAfterARefusedClearDoublesNothing()
+{
+    // The first read is whole but the terminal keeps its log; the next one ends early (an
+    // empty page before the total). Taken for a terminal that let the ten go, it had the three
+    // it reached recorded again and the clearing count the other seven as gone, to be recorded
+    // again at the next read.
+    QVERIFY(setUp(PollerFixture::Kind::Zk));
+    QVERIFY(presentFields(u"25"_s, Fixture::kDay.year(), 3, QTime(9, 1), 10));
+    EmulatorFaults faults;
+    faults.keepLog = true;
+    m_f->emulator.setFaults(0, faults);
+    QVERIFY(startPoller());
+    QVERIFY(m_poller->tick());
+    QCOMPARE(islemRows(), 10);
+
+    faults.keepLog = false;
+    faults.pageRows = 3;
+    faults.emptyPages = true;
+    m_f->emulator.setFaults(0, faults);
+    QVERIFY(m_poller->tick());
+    QCOMPARE(islemRows(), 10);
+    m_f->emulator.setFaults(0, {});
+    QCOMPARE(m_f->recordsOnTerminal(), 10);
+
+    QVERIFY(tickUntilEmpty(3));
+    QCOMPARE(islemRows(), 10);
+    QCOMPARE(m_f->backupLines().size(), 10);
 }
 
 void TestHostileTerminal::slowPagesEndTheReadInTime()

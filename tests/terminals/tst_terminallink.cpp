@@ -261,6 +261,9 @@ void TestTerminalLink::badReplies_data()
                               << int(TerminalError::BadReply);
     QTest::newRow("absurd total") << frame(R"({"id":2,"ok":true,"total":1e12,"records":[]})")
                                   << int(TerminalError::BadReply);
+    // Read as an empty log, it would let the records of an earlier read go.
+    QTest::newRow("empty first page, total 3")
+        << frame(R"({"id":2,"ok":true,"total":3,"records":[]})") << int(TerminalError::NoData);
     QTest::newRow("error reply passed on")
         << frame(R"({"id":2,"ok":false,"code":3,"error":"Kayıt yok"})")
         << int(TerminalError::NotFound);

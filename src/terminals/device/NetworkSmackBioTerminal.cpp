@@ -36,6 +36,7 @@ bool NetworkSmackBioTerminal::simple(const QString &op, const QJsonObject &args)
 bool NetworkSmackBioTerminal::LoadLog(int terminal)
 {
     m_fetchLeft = 0;
+    m_fetchWhole = true;
     m_refused.clear();
     const auto reply = m_link.request(u"LoadLog"_s, {{u"terminal"_s, terminal}});
     if (!reply)
@@ -54,6 +55,8 @@ bool NetworkSmackBioTerminal::LoadLog(int terminal)
     // "end" cannot keep the fetching going.
     const TerminalTimeouts &t = m_link.timeouts();
     m_fetchLeft = qMin<qint64>(count, t.logRecordsPerRead);
+    m_fetchAnnounced = count;
+    m_fetchWhole = false;
     m_fetchBytesLeft = t.logBytesPerRead;
     m_fetchDeadline = QDeadlineTimer(qMax(1, t.logReadMs));
     return true;
@@ -67,8 +70,15 @@ bool NetworkSmackBioTerminal::FetchLogRecord(int terminal, int &terminalNumber, 
     while (m_fetchLeft > 0 && m_fetchBytesLeft > 0 && !m_fetchDeadline.hasExpired()) {
         --m_fetchLeft;
         const auto reply = m_link.request(u"FetchLogRecord"_s, {{u"terminal"_s, terminal}});
-        if (!reply || reply->value(u"end"_s).toBool())
+        if (!reply)
             break;
+        if (reply->value(u"end"_s).toBool()) {
+            m_fetchWhole = true;
+            break;
+        }
+        // Every announced record was delivered (or the terminal never says "end").
+        if (--m_fetchAnnounced == 0)
+            m_fetchWhole = true;
         const QJsonValue value = reply->value(u"record"_s);
         const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
         m_fetchBytesLeft -= json.size();

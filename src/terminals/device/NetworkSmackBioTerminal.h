@@ -26,6 +26,7 @@ public:
     bool AcknowledgeLog(int terminal) override;
     bool SignalCommand(int terminal, int command) override;
     QList<RefusedRecord> takeRefusedRecords() override;
+    bool lastReadWhole() const override { return m_fetchWhole; }
 
     bool LoadUserList(int terminal) override;
     bool FetchUserEntry(int terminal, int &enrolNumber, int &secondTerminal, int &backupNumber,
@@ -58,6 +59,8 @@ private:
     TerminalLink m_link;
     // What the fetches after the last LoadLog may still take.
     qint64 m_fetchLeft = 0;
+    qint64 m_fetchAnnounced = 0; // what the last LoadLog announced
+    bool m_fetchWhole = true;
     qint64 m_fetchBytesLeft = 0;
     QDeadlineTimer m_fetchDeadline;
     QList<RefusedRecord> m_refused;

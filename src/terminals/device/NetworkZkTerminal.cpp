@@ -94,6 +94,7 @@ bool NetworkZkTerminal::ReadLogToBuffer(int machine)
                                    &complete))
         return false;
     m_logTaken = rows.size();
+    m_logWhole = complete;
     for (const QJsonValue &row : std::as_const(rows)) {
         JsonArgs r(row.toObject());
         LogRecord record;

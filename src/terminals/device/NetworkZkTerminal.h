@@ -32,6 +32,7 @@ public:
                               int &month, int &day, int &hour, int &minute) override;
     bool ClearLog(int machine) override;
     QList<RefusedRecord> takeRefusedRecords() override;
+    bool lastReadWhole() const override { return m_logWhole; }
 
     bool SignalState(int machine, int state) override;
     bool SignalCode(int code) override;
@@ -78,6 +79,7 @@ private:
     qsizetype m_logPosition = 0;
     qsizetype m_logTaken = -1; // records the last read took from the terminal; -1: no read
     QList<RefusedRecord> m_refused;
+    bool m_logWhole = true;
     QList<User> m_users;
     qsizetype m_userPosition = 0;
     QString m_lastCard;

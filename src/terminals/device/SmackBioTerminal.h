@@ -32,6 +32,9 @@ public:
     // The records fetched since the last LoadLog that could not be read as records, each once;
     // FetchLogRecord passes them over. AcknowledgeLog lets them go with the others.
     virtual QList<RefusedRecord> takeRefusedRecords() { return {}; }
+    // Whether the fetches since the last LoadLog delivered all it announced, not a part
+    // bounded short of it.
+    virtual bool lastReadWhole() const { return true; }
 
     virtual bool LoadUserList(int terminal) = 0;
     // False at the end of the list.

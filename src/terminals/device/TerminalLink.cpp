@@ -253,6 +253,12 @@ bool TerminalLink::requestPagesWithin(const QString &op, const QJsonObject &args
             return false;
         }
         const QJsonArray pageRows = page.toArray();
+        // A first page that is empty while the total says otherwise cannot be believed: it
+        // reads as an empty log, which lets the records of an earlier read go.
+        if (rows.isEmpty() && pageRows.isEmpty() && total > 0) {
+            fail(TerminalError::NoData, listKey);
+            return false;
+        }
         // A terminal may send more than was asked: what is beyond the budget is not taken, and
         // stays on the terminal.
         for (const QJsonValue &row : pageRows) {

@@ -46,6 +46,8 @@ public:
     // NextLogRecordNumeric, whose user number is no integer), each once; NextLogRecord and
     // NextLogRecordNumeric pass them over. ClearLog deletes them with the others.
     virtual QList<RefusedRecord> takeRefusedRecords() { return {}; }
+    // Whether the last ReadLogToBuffer took the whole log, not a part bounded short of it.
+    virtual bool lastReadWhole() const { return true; }
 
     // Feedback: SignalState(m,0), SignalCode(0), SignalState(m,1) opens the turnstile;
     // SignalState(m,0), SignalCode(2) keeps it shut.

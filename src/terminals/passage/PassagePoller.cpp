@@ -106,6 +106,15 @@ bool PassagePoller::setAside(const QList<SetAsideFile::Entry> &entries)
     return true;
 }
 
+bool PassagePoller::endsShortOfJournal(TerminalFamily family, int k, qsizetype read, bool whole)
+{
+    if (whole || !m_unconfirmed[family].contains(k))
+        return false;
+    bool ok = false;
+    const qsizetype held = m_journal.unconfirmed(family, k, &ok).size();
+    return !ok || read < held;
+}
+
 bool PassagePoller::printReceipt(qint64 sirakod)
 {
     QString error;
@@ -258,6 +267,8 @@ bool PassagePoller::readSlot(int k)
     }
     if (!anyRecord && !m_unconfirmed[TerminalFamily::ZkTeco].contains(k))
         return true;
+    if (endsShortOfJournal(TerminalFamily::ZkTeco, k, kept.size(), zk->lastReadWhole()))
+        return true;
     // Set aside before the clearing: from then on the file is the only place they exist.
     if (!setAside(unstorable))
         return false;
@@ -332,7 +343,8 @@ bool PassagePoller::fetchSmackBio(int k)
     any = any || !unstorable.isEmpty();
     // A fetch cut short journals nothing: a part of what the terminal still holds would look
     // as if it had let the rest go. Nothing was acknowledged, so it all comes again.
-    if (!any || !sb->lastErrorText().isEmpty())
+    if (!any || !sb->lastErrorText().isEmpty()
+        || endsShortOfJournal(TerminalFamily::SmackBio, k, kept.size(), sb->lastReadWhole()))
         return true;
     // Set aside before the acknowledgement: from then on the file is the only place they exist.
     if (!setAside(unstorable))
@@ -387,6 +399,8 @@ bool PassagePoller::readCardReader(int k)
     const bool anyToClear = !kept.isEmpty() || !unstorable.isEmpty();
     // A read whose records are all skipped clears nothing.
     if (!anyToClear && !m_unconfirmed[TerminalFamily::CardReader].contains(k))
+        return true;
+    if (endsShortOfJournal(TerminalFamily::CardReader, k, kept.size(), zk->lastReadWhole()))
         return true;
     if (!setAside(unstorable))
         return false;

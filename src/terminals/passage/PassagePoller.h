@@ -87,6 +87,10 @@ private:
     // Writes `entries` to the set-aside file; false (tickFailed emitted) when it cannot be
     // written, and the records must then stay on the terminal.
     bool setAside(const QList<SetAsideFile::Entry> &entries);
+    // True when a read bounded short of the whole log (not `whole`) took fewer records than the
+    // journal holds unconfirmed for the slot: it cannot tell whether the terminal let those go,
+    // so it is left for a later read.
+    bool endsShortOfJournal(TerminalFamily family, int k, qsizetype read, bool whole);
     bool readSlot(int slot);
     bool readCardReader(int slot);
     bool fetchSmackBio(int slot);
