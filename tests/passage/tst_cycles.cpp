@@ -156,15 +156,16 @@ void TestCycles::smackBioTerminalProfiles_data()
     QTest::addColumn<QTime>("stored"); // GELISSAAT or CIKISSAAT
     QTest::addColumn<QVariant>("fiyat");
     QTest::addColumn<bool>("gidisTarihi");
+    QTest::addColumn<QString>("backupTime"); // terminals that store the minute write it so
     const QTime seconds(9, 5, 42);
     const QTime minute(9, 5);
     // clang-format off
-    QTest::newRow("1: in/out default, seconds kept") << 1 << QString()        << u"Giriş"_s << seconds << QVariant(1.0) << true;
-    QTest::newRow("2: in/out default, to the minute") << 2 << u"Giriş / Çıkış"_s << u"Giriş"_s << minute << QVariant(1.0) << true;
-    QTest::newRow("2: entry terminal, seconds kept")  << 2 << u"Giriş"_s       << u"Giriş"_s << seconds << QVariant(1.0) << true;
-    QTest::newRow("2: exit terminal")                 << 2 << u"Çıkış"_s       << u"Çıkış"_s << seconds << QVariant(0.0) << true;
-    QTest::newRow("3: exit without price or date")    << 3 << u"Çıkış"_s       << u"Çıkış"_s << minute  << QVariant()    << false;
-    QTest::newRow("6: entry to the minute")           << 6 << QString()        << u"Giriş"_s << minute  << QVariant(1.0) << true;
+    QTest::newRow("1: in/out default, seconds kept") << 1 << QString()        << u"Giriş"_s << seconds << QVariant(1.0) << true  << u"09:05:42"_s;
+    QTest::newRow("2: in/out default, to the minute") << 2 << u"Giriş / Çıkış"_s << u"Giriş"_s << minute << QVariant(1.0) << true  << u"09:05:42"_s;
+    QTest::newRow("2: entry terminal, seconds kept")  << 2 << u"Giriş"_s       << u"Giriş"_s << seconds << QVariant(1.0) << true  << u"09:05:42"_s;
+    QTest::newRow("2: exit terminal")                 << 2 << u"Çıkış"_s       << u"Çıkış"_s << seconds << QVariant(0.0) << true  << u"09:05:42"_s;
+    QTest::newRow("3: exit without price or date")    << 3 << u"Çıkış"_s       << u"Çıkış"_s << minute  << QVariant()    << false << u"09:05:00"_s;
+    QTest::newRow("6: entry to the minute")           << 6 << QString()        << u"Giriş"_s << minute  << QVariant(1.0) << true  << u"09:05:00"_s;
     // clang-format on
 }
 
@@ -191,7 +192,8 @@ void TestCycles::smackBioTerminalProfiles()
     QCOMPARE(m_emulator->signalLines(0),
              QStringList{u"opened SignalCommand(%1,2) SignalCommand(%1,1) SignalCommand(%1,2)"_s
                              .arg(sira)});
-    QCOMPARE(backupLines(), QStringList{u"%1,25,0,07.03.2024,09:05:42"_s.arg(sira)});
+    QFETCH(QString, backupTime);
+    QCOMPARE(backupLines(), QStringList{u"%1,25,0,07.03.2024,%2"_s.arg(sira).arg(backupTime)});
     QCOMPARE(PollerCheck::smackBioRecordsAt(m_emulator->port(0)), 0);
 }
 

@@ -189,19 +189,25 @@ void TestPassageDecision::otherCycles_data()
     QTest::addColumn<QVariant>("bankaad");
     QTest::addColumn<QVariant>("fiyat");
     QTest::addColumn<QTime>("stored");
+    QTest::addColumn<QTime>("at");
     const QVariant sabah = text("Sabah");
     const QTime t(9, 5, 42);
     const QTime m(9, 5);
     // clang-format off
-    QTest::newRow("SmackBio 1: account last, departed allowed") << 2 << 1 << 3 << 0 << true << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << t;
-    QTest::newRow("SmackBio 2: departed refused")                << 2 << 2 << 3 << 0 << true << false << kRefused << QVariant(u"Personel Ayrılmıştır"_s) << sabah << sabah << QVariant(1.0) << m;
-    QTest::newRow("SmackBio 1: fourth at TUTAR2")                << 2 << 1 << 5 << 3 << false << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(3.0) << t;
-    QTest::newRow("SmackBio 3: no account, bank only")           << 2 << 3 << -1 << 0 << false << false << kRefused << QVariant(kNo) << text("Tanımsız") << QVariant(kNoAccount) << kNull << m;
-    QTest::newRow("SmackBio 4: refusal leaves price empty")      << 2 << 4 << 1 << 1 << false << false << kRefused << QVariant(kNo) << sabah << sabah << kNull << m;
-    QTest::newRow("card 1: allowed")                             << 4 << 1 << 3 << 0 << false << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << m;
-    QTest::newRow("card 2: allowed, fourth at TUTAR3")           << 4 << 2 << 5 << 3 << false << false << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(4.0) << m;
-    QTest::newRow("card: no account, credit does not run")       << 4 << 1 << -1 << 0 << false << true << kRefused << QVariant(kNo) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << m;
-    QTest::newRow("card: departed last, credit cannot lift it")  << 4 << 1 << 3 << 0 << true << true << kRefused << QVariant(u"Personel Ayrılmıştır"_s) << sabah << sabah << QVariant(1.0) << m;
+    QTest::newRow("SmackBio 1: account last, departed allowed") << 2 << 1 << 3 << 0 << true << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << t << t;
+    QTest::newRow("SmackBio 2: departed refused")                << 2 << 2 << 3 << 0 << true << false << kRefused << QVariant(u"Personel Ayrılmıştır"_s) << sabah << sabah << QVariant(1.0) << m << t;
+    QTest::newRow("SmackBio 1: fourth at TUTAR2")                << 2 << 1 << 5 << 3 << false << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(3.0) << t << t;
+    QTest::newRow("SmackBio 3: no account, bank only")           << 2 << 3 << -1 << 0 << false << false << kRefused << QVariant(kNo) << text("Tanımsız") << QVariant(kNoAccount) << kNull << m << t;
+    QTest::newRow("SmackBio 4: refusal leaves price empty")      << 2 << 4 << 1 << 1 << false << false << kRefused << QVariant(kNo) << sabah << sabah << kNull << m << t;
+    QTest::newRow("card 1: allowed")                             << 4 << 1 << 3 << 0 << false << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << m << t;
+    QTest::newRow("card 2: allowed, fourth at TUTAR3")           << 4 << 2 << 5 << 3 << false << false << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(4.0) << m << t;
+    QTest::newRow("card: no account, credit does not run")       << 4 << 1 << -1 << 0 << false << true << kRefused << QVariant(kNo) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << m << t;
+    QTest::newRow("card: departed last, credit cannot lift it")  << 4 << 1 << 3 << 0 << true << true << kRefused << QVariant(u"Personel Ayrılmıştır"_s) << sabah << sabah << QVariant(1.0) << m << t;
+    // Terminal 2 keeps the seconds in the window's time; only terminals 3 to 6 judge the minute.
+    const QTime late(12, 0, 30);
+    const QTime noon(12, 0);
+    QTest::newRow("SmackBio 2: window judged with seconds")      << 2 << 2 << 3 << 0 << false << false << kRefused << QVariant(kNo) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << noon << late;
+    QTest::newRow("SmackBio 3: window judged to the minute")     << 2 << 3 << 3 << 0 << false << false << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << noon << late;
     // clang-format on
 }
 
@@ -213,6 +219,7 @@ void TestPassageDecision::otherCycles()
     QFETCH(int, prior);
     QFETCH(bool, departed);
     QFETCH(bool, credit);
+    QFETCH(QTime, at);
     TestDatabase t;
     QVERIFY(t.isValid());
     QVERIFY(Fixture::addPerson(t, 1, 25, credit ? u"True"_s : QString(), QString(),
@@ -228,7 +235,7 @@ void TestPassageDecision::otherCycles()
     FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
     PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
     const auto out = decision.handle(
-        t.db(), Fixture::identification(slot, u"25"_s, 0, QTime(9, 5, 42), family),
+        t.db(), Fixture::identification(slot, u"25"_s, 0, at, family),
         Fixture::terminal(slot), PassageProfile::forTerminal(TerminalFamily(family), slot));
     QVERIFY2(out.status == PassageDecision::Status::Recorded, qPrintable(out.message));
     QSqlQuery row(t.db());
