@@ -6,6 +6,8 @@
 #include <QTime>
 #include <QVariant>
 
+#include <cstdlib>
+
 using namespace Qt::StringLiterals;
 
 namespace AllowancePanel {
@@ -17,6 +19,17 @@ bool run(UnitOfWork &uow, QSqlQuery &q, const QString &sql, const QVariantList &
     for (const QVariant &v : values)
         q.addBindValue(v);
     return uow.exec(q) && q.next();
+}
+
+// The exit time minus the latest entry time as a time of day. A missing time counts as
+// midnight, and an entry later than the exit gives the time between the two, since a time of
+// day has no sign.
+QString timeInside(const QTime &exit, const QTime &entry)
+{
+    const QTime midnight(0, 0);
+    const int seconds = (exit.isValid() ? midnight.secsTo(exit) : 0)
+                        - (entry.isValid() ? midnight.secsTo(entry) : 0);
+    return midnight.addSecs(std::abs(seconds)).toString(u"hh:mm:ss"_s);
 }
 } // namespace
 
@@ -70,16 +83,13 @@ std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
     f.used = QString::number(used);
     f.remaining = QString::number(allowance - used);
 
-    if (exit && exitTime.isValid()) {
+    if (exit) {
         QSqlQuery latest;
         if (!run(uow, latest,
                  u"SELECT MAX(GELISSAAT) FROM ISLEM WHERE ILGILIKISIKOD = ? AND GIDISTARIHI = ?"_s,
                  {person, day}))
             return failed();
-        const QTime entryTime = latest.value(0).toTime();
-        // Without an earlier entry that day there is no time inside to show.
-        if (entryTime.isValid() && entryTime <= exitTime)
-            f.minutesInside = QTime(0, 0).addSecs(entryTime.secsTo(exitTime)).toString(u"hh:mm:ss"_s);
+        f.minutesInside = timeInside(exitTime, latest.value(0).toTime());
     }
     return f;
 }

@@ -51,11 +51,13 @@ struct Person
     bool noTrigger = false;
 };
 
-// The direction of a passage and the time it is stored and judged with.
+// The direction of a passage, the time it is stored with and the time the account window
+// judges.
 struct Direction
 {
     bool entry = true;
     QTime time;
+    QTime windowTime;
 };
 
 Direction directionOf(const Identification &id, const RegistryRow &terminal,
@@ -73,6 +75,8 @@ Direction directionOf(const Identification &id, const RegistryRow &terminal,
     if (profile.precision == PassageProfile::TimePrecision::MinutesWhenRecordDecides)
         seconds = !(recordDecides && d.entry);
     d.time = id.time(seconds);
+    // Terminal 2 stores the minute of a default entry but still judges the window to the second.
+    d.windowTime = id.time(profile.precision != PassageProfile::TimePrecision::Minutes);
     return d;
 }
 
@@ -306,7 +310,10 @@ PassageDecision::Outcome PassageDecision::judge(UnitOfWork &uow, const Identific
                                                 const PassageProfile &profile) const
 {
     Outcome out;
-    out.backupWritten = profile.backupLineByCycle || m_backup.append(id);
+    Identification line = id;
+    if (profile.backupLineToTheMinute)
+        line.second = 0;
+    out.backupWritten = profile.backupLineByCycle || m_backup.append(line);
     if (!id.hasStorableDateTime()) {
         out.status = Status::BadRecord;
         out.message = u"tarihi veya saati okunamıyor ya da veritabanının tutabileceği aralıkta"
@@ -328,7 +335,7 @@ PassageDecision::Outcome PassageDecision::judge(UnitOfWork &uow, const Identific
         " AND (CAST(? AS TIME) BETWEEN H.BASSAAT AND H.BITSAAT)"
         " WHERE K.KARTNO = ?"_s);
     person.addBindValue(id.date());
-    person.addBindValue(direction.time);
+    person.addBindValue(direction.windowTime);
     person.addBindValue(userNumber);
     if (uow.exec(person)) {
         if (!person.next()) {

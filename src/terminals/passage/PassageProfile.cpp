@@ -24,6 +24,7 @@ PassageProfile smackBioTerminal(int slot)
     if (slot >= 3) {
         p.exitWithoutPrice = true;
         p.noAccountWritesBankOnly = true;
+        p.backupLineToTheMinute = true;
     }
     p.refusalLeavesPriceEmpty = slot >= 4;
     if (slot >= 3)

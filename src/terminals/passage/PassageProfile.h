@@ -15,7 +15,8 @@ struct PassageProfile
     enum class TimePrecision {
         Seconds,
         Minutes,
-        // to the minute when the direction came from the record, with seconds otherwise
+        // the stored time to the minute when the direction came from the record, with seconds
+        // otherwise; the account window always judges the seconds
         MinutesWhenRecordDecides,
     };
     enum class FourthPrice { Tutar2, Tutar3 };
@@ -37,6 +38,8 @@ struct PassageProfile
     // the passage is tried (and the card reader's line names the terminal number the record
     // reports, which the journal does not keep).
     bool backupLineByCycle = false;
+    // The backup line carries the record time as stored, to the minute.
+    bool backupLineToTheMinute = false;
     // The cycle prints the passage receipt after an allowed entry: before the feedback, or
     // after it.
     enum class Receipt { None, BeforeFeedback, AfterFeedback };
