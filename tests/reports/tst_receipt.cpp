@@ -1,3 +1,6 @@
+#include "Clock.h"
+#include "CycleReceipt.h"
+#include "DataModule.h"
 #include "PassageReceipt.h"
 #include "ReceiptData.h"
 #include "ReceiptPrinter.h"
@@ -41,6 +44,8 @@ private slots:
     void dataReportsDatabaseError();
     void printForRow_data();
     void printForRow();
+    void cycleStepReadsTheLocalInstitution_data();
+    void cycleStepReadsTheLocalInstitution();
 };
 
 void TestReceipt::money_data()
@@ -265,6 +270,52 @@ void TestReceipt::printForRow()
              outcome);
     QCOMPARE(QFileInfo::exists(file), outcome == ReceiptPrinter::Outcome::Printed);
     QCOMPARE(error.isEmpty(), outcome != ReceiptPrinter::Outcome::Failed);
+}
+
+// The sign-in may point the main connection at a host; the receipt switch and the title still
+// come from the institution record of the local file.
+void TestReceipt::cycleStepReadsTheLocalInstitution_data()
+{
+    QTest::addColumn<QString>("localSwitch");
+    QTest::addColumn<QString>("hostSwitch");
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("on here, off on the host") << u"True"_s << u"False"_s << true;
+    QTest::newRow("off here, on on the host") << u"False"_s << u"True"_s << false;
+}
+
+void TestReceipt::cycleStepReadsTheLocalInstitution()
+{
+    QFETCH(QString, localSwitch);
+    QFETCH(QString, hostSwitch);
+    QFETCH(bool, printed);
+    TestDatabase local;
+    TestDatabase host;
+    QVERIFY2(local.isValid() && host.isValid(), qPrintable(local.errorText() + host.errorText()));
+    const QString insert = u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, FAIZTIPI) VALUES (1, ?, ?)"_s;
+    QVERIFY(local.exec(insert, {u"Yerel Kurum"_s, localSwitch}));
+    QVERIFY(host.exec(insert, {u"Ana Makina Kurumu"_s, hostSwitch}));
+    QVERIFY(host.exec(u"INSERT INTO KART (SIRA, ADI, SOYADI) VALUES (7, 'Ayşe', 'Yılmaz')"_s));
+    QVERIFY(host.exec(u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIKOD, ACIKLAMA, FIYAT)"
+                      " VALUES (1, '7', ?, 3)"_s,
+                      {granted}));
+
+    DataModule dm(local.settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    QVERIFY2(dm.openDatabaseAt(QString(), host.path(), &error), qPrintable(error));
+    dm.activeInstitutionCode = u"1"_s;
+    std::optional<QString> title;
+    const auto output = [&title](const ReportPage &page, QString *) {
+        const ReportItem *item = page.find(u"institutionTitle"_s);
+        title = item ? item->text : QString();
+        return ReceiptPrinter::Outcome::Printed;
+    };
+    const Clock clock;
+    const auto step = CycleReceipt::step(dm, clock, output);
+    QVERIFY2(step(1, &error), qPrintable(error));
+    QCOMPARE(title.has_value(), printed);
+    if (printed)
+        QCOMPARE(*title, u"Yerel Kurum"_s);
 }
 
 QTEST_MAIN(TestReceipt)
