@@ -8,7 +8,8 @@ class Clock;
 class DataModule;
 
 // The receipt step the polling cycles call after a saved passage: the row's person and verdict,
-// the active institution's receipt switch (FAIZTIPI) and title, then the receipt goes to
+// the active institution's receipt switch (FAIZTIPI) and title from the local file's record (the
+// main connection may be on a host), then the receipt goes to
 // `output`. The step returns false with a Turkish message when the receipt could not be made.
 namespace CycleReceipt {
 

@@ -303,7 +303,7 @@ void TestReceipt::cycleStepReadsTheLocalInstitution()
     QString error;
     QVERIFY2(dm.open(&error), qPrintable(error));
     QVERIFY2(dm.openDatabaseAt(QString(), host.path(), &error), qPrintable(error));
-    dm.activeInstitutionCode = u"1"_s;
+    dm.session().activeInstitutionCode = u"1"_s;
     std::optional<QString> title;
     const auto output = [&title](const ReportPage &page, QString *) {
         const ReportItem *item = page.find(u"institutionTitle"_s);
