@@ -12,6 +12,8 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -58,13 +60,17 @@ struct Program
     QString out;
     QString err;
 
-    explicit Program(const QStringList &arguments)
+    explicit Program(const QStringList &arguments,
+                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
+        process.setProcessEnvironment(environment);
         process.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
                       arguments);
-        if (!process.waitForFinished(60000))
+        if (!process.waitForFinished(60000)) {
             process.kill();
+            process.waitForFinished(); // a killed program counts as crashed, not as exit 0
+        }
         exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         out = QString::fromUtf8(process.readAllStandardOutput());
         err = QString::fromUtf8(process.readAllStandardError());
@@ -83,6 +89,8 @@ private slots:
     void notADatabaseIsReportedAndKept();
     void lockedDatabaseIsReported();
     void settingsFileUnreadable();
+    void settingsFileNotRegular_data();
+    void settingsFileNotRegular();
     void dataFolderCannotBeCreated();
     void wrongCommandLine_data();
     void wrongCommandLine();
@@ -192,6 +200,37 @@ void TestStartUp::settingsFileUnreadable()
     QCOMPARE(run({u"--settings"_s, dir.path(), u"--ensure-database"_s}), 1);
     QCOMPARE(run.dialogs.texts(), QStringList{u"Ayar dosyasına erişilemiyor: %1"_s.arg(dir.path())});
     QVERIFY(!run.startUp.dataModule());
+}
+
+void TestStartUp::settingsFileNotRegular_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << u"fifo"_s;
+    QTest::newRow("device") << u"device"_s;
+}
+
+// A FIFO would hang the start on its first read, and /dev/zero would pass for "all defaults".
+void TestStartUp::settingsFileNotRegular()
+{
+    QFETCH(QString, kind);
+    QTemporaryDir home;
+    QString settings = u"/dev/zero"_s;
+    if (kind == u"fifo"_s) {
+        settings = home.filePath(u"velindo.ini"_s);
+        QCOMPARE(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    }
+    // Were the file taken for defaults, the start would work in this home, not the user's.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"HOME"_s, home.path());
+    environment.insert(u"XDG_DATA_HOME"_s, home.filePath(u"data"_s));
+    environment.insert(u"XDG_CONFIG_HOME"_s, home.filePath(u"config"_s));
+    const Program velindo({u"--settings"_s, settings, u"--check"_s}, environment);
+    QCOMPARE(velindo.exitCode, 1);
+    QVERIFY(velindo.out.isEmpty());
+    QVERIFY2(velindo.err.contains(u"Ayar dosyası sıradan bir dosya değil"_s)
+                 && velindo.err.contains(settings),
+             qPrintable(velindo.err));
+    QVERIFY(!QFileInfo::exists(home.filePath(u"data"_s)));
 }
 
 void TestStartUp::dataFolderCannotBeCreated()
