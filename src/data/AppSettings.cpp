@@ -14,10 +14,21 @@ const auto kFallbackPasswordHash = u"$2b$12$V.abXkhCG5pohWVYKp9nl.stNQNwzwV9F71C
 const auto kModulePasswordHash = u"$2b$12$X1nlDOlQ4ztcjas1mx96suKlxZD4Mz..h6x449NPuxnthwVPqXffi"_s;
 } // namespace
 
-AppSettings::AppSettings(const QString &fileName)
-    : m_settings(std::make_unique<QSettings>(fileName.isEmpty() ? defaultFileName() : fileName,
-                                             QSettings::IniFormat))
+namespace {
+// A FIFO would block the start on its first read and a device would read as endless or empty
+// text, so only a regular file (or a folder, which QSettings itself refuses) is handed on.
+bool isSpecialFile(const QString &fileName)
 {
+    const QFileInfo info(fileName);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+} // namespace
+
+AppSettings::AppSettings(const QString &fileName)
+    : m_fileName(fileName.isEmpty() ? defaultFileName() : fileName)
+{
+    if (!isSpecialFile(m_fileName))
+        m_settings = std::make_unique<QSettings>(m_fileName, QSettings::IniFormat);
 }
 
 QString AppSettings::defaultFileName()
@@ -28,11 +39,13 @@ QString AppSettings::defaultFileName()
 
 QString AppSettings::fileName() const
 {
-    return m_settings->fileName();
+    return m_settings ? m_settings->fileName() : m_fileName;
 }
 
 bool AppSettings::isReadable() const
 {
+    if (!m_settings)
+        return false;
     const QFileInfo info(fileName());
     if (info.exists() && !info.isReadable())
         return false;
@@ -41,6 +54,9 @@ bool AppSettings::isReadable() const
 
 QString AppSettings::errorText() const
 {
+    if (!m_settings)
+        return u"Ayar dosyası sıradan bir dosya değil (boru ya da aygıt olabilir), okunmadı: %1"_s
+            .arg(fileName());
     const QFileInfo info(fileName());
     if (info.exists() && !info.isReadable())
         return u"Ayar dosyası okunamıyor: %1"_s.arg(fileName());
@@ -58,12 +74,12 @@ QString AppSettings::dataFolder() const
 #else
     const QString fallback = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 #endif
-    return QDir::cleanPath(m_settings->value(u"DataFolder"_s, fallback).toString());
+    return QDir::cleanPath(value(u"DataFolder"_s, fallback).toString());
 }
 
 QString AppSettings::databasePath() const
 {
-    return m_settings->value(u"DatabasePath"_s, dataFolder() + u"/DERNAMO.GDB"_s).toString();
+    return value(u"DatabasePath"_s, dataFolder() + u"/DERNAMO.GDB"_s).toString();
 }
 
 QString AppSettings::backupLinePath() const
@@ -73,52 +89,52 @@ QString AppSettings::backupLinePath() const
 
 QString AppSettings::serverDatabasePath() const
 {
-    return m_settings->value(u"ServerDatabasePath"_s, databasePath()).toString();
+    return value(u"ServerDatabasePath"_s, databasePath()).toString();
 }
 
 QString AppSettings::serverUser() const
 {
-    return m_settings->value(u"ServerUser"_s, u"SYSDBA"_s).toString();
+    return value(u"ServerUser"_s, u"SYSDBA"_s).toString();
 }
 
 QString AppSettings::serverPassword() const
 {
-    return m_settings->value(u"ServerPassword"_s, u"rivepolta"_s).toString();
+    return value(u"ServerPassword"_s, u"rivepolta"_s).toString();
 }
 
 QString AppSettings::fallbackLogin() const
 {
-    return m_settings->value(u"FallbackLogin"_s, u"KIRAZLI"_s).toString();
+    return value(u"FallbackLogin"_s, u"KIRAZLI"_s).toString();
 }
 
 QString AppSettings::fallbackPasswordHash() const
 {
-    return m_settings->value(u"FallbackPasswordHash"_s, kFallbackPasswordHash).toString();
+    return value(u"FallbackPasswordHash"_s, kFallbackPasswordHash).toString();
 }
 
 QString AppSettings::modulePasswordHash() const
 {
-    return m_settings->value(u"ModulePasswordHash"_s, kModulePasswordHash).toString();
+    return value(u"ModulePasswordHash"_s, kModulePasswordHash).toString();
 }
 
 QString AppSettings::smsGatewayUrl() const
 {
-    return m_settings->value(u"SmsGatewayUrl"_s).toString();
+    return value(u"SmsGatewayUrl"_s).toString();
 }
 
 int AppSettings::terminalConnectTimeoutMs() const
 {
-    return m_settings->value(u"TerminalConnectTimeoutMs"_s, 1000).toInt();
+    return value(u"TerminalConnectTimeoutMs"_s, 1000).toInt();
 }
 
 int AppSettings::terminalRequestTimeoutMs() const
 {
-    return m_settings->value(u"TerminalRequestTimeoutMs"_s, 2000).toInt();
+    return value(u"TerminalRequestTimeoutMs"_s, 2000).toInt();
 }
 
 int AppSettings::hostConnectTimeoutMs() const
 {
-    return m_settings->value(u"HostConnectTimeoutMs"_s, 1000).toInt();
+    return value(u"HostConnectTimeoutMs"_s, 1000).toInt();
 }
 
 QString AppSettings::serialDevice(int comNumber) const
@@ -128,21 +144,24 @@ QString AppSettings::serialDevice(int comNumber) const
 #else
     const QString fallback = u"/dev/ttyS%1"_s.arg(comNumber - 1);
 #endif
-    return m_settings->value(u"SerialDevice/COM%1"_s.arg(comNumber), fallback).toString();
+    return value(u"SerialDevice/COM%1"_s.arg(comNumber), fallback).toString();
 }
 
 QVariant AppSettings::value(const QString &key, const QVariant &defaultValue) const
 {
-    return m_settings->value(key, defaultValue);
+    return m_settings ? m_settings->value(key, defaultValue) : defaultValue;
 }
 
 void AppSettings::setValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(key, value);
+    if (m_settings)
+        m_settings->setValue(key, value);
 }
 
 bool AppSettings::sync()
 {
+    if (!m_settings)
+        return false;
     m_settings->sync();
     QFile::setPermissions(fileName(), QFile::ReadOwner | QFile::WriteOwner);
     return m_settings->status() == QSettings::NoError;

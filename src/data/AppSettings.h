@@ -16,7 +16,9 @@ public:
     static QString defaultFileName();
 
     QString fileName() const;
-    // False when the file exists but cannot be read or parsed; errorText() then says why.
+    // False when the file exists but cannot be read or parsed, or is not a regular file (a FIFO,
+    // a device); errorText() then says why. Such a file is never read: every value is then
+    // its default and nothing is written.
     bool isReadable() const;
     QString errorText() const;
 
@@ -42,5 +44,6 @@ public:
     bool sync();
 
 private:
-    std::unique_ptr<QSettings> m_settings;
+    QString m_fileName;
+    std::unique_ptr<QSettings> m_settings; // none for a file that is not a regular file
 };
