@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "AppSettings.h"
+#include "CrashPoint.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
 #include "PollOnceCommand.h"
@@ -18,6 +19,12 @@ namespace {
 const auto kSettingsOption = u"settings"_s;
 const auto kCreateOption = u"create-database"_s;
 const auto kEnsureOption = u"ensure-database"_s;
+
+// Lets a test end the program in the middle of making a database, as a kill would.
+void databaseCreationStep()
+{
+    CrashPoint::reach("database creation");
+}
 
 } // namespace
 
@@ -154,7 +161,7 @@ int StartUp::createDatabaseAt(const QString &path)
 {
     QString error;
     if (!DatabaseCreator::create(path, m_settings->serverUser(), m_settings->serverPassword(),
-                                 &error))
+                                 &error, databaseCreationStep))
         return fail(error);
     m_out << u"Veritabanı oluşturuldu: %1"_s.arg(QDir::toNativeSeparators(path)) << Qt::endl;
     return 0;
@@ -183,7 +190,7 @@ bool StartUp::ensureDatabaseFile(bool withoutAsking)
         return false;
     QString error;
     if (!DatabaseCreator::create(path, m_settings->serverUser(), m_settings->serverPassword(),
-                                 &error)) {
+                                 &error, databaseCreationStep)) {
         fail(error);
         return false;
     }

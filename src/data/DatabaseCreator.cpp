@@ -53,8 +53,12 @@ QStringList DatabaseCreator::schemaStatements()
 }
 
 bool DatabaseCreator::create(const QString &path, const QString &user, const QString &password,
-                             QString *error)
+                             QString *error, const std::function<void()> &afterStep)
 {
+    const auto stepDone = [&afterStep] {
+        if (afterStep)
+            afterStep();
+    };
     auto fail = [error](const QString &message) {
         if (error)
             *error = message;
@@ -79,6 +83,7 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, create.constData(), SQL_DIALECT_V6,
                                    nullptr))
         return fail(u"Veritabanı oluşturulamadı: %1\n%2"_s.arg(path, statusText(status)));
+    stepDone();
 
     // DDL is committed statement by statement, as an index needs its table committed first.
     for (const QString &statement : statements) {
@@ -96,6 +101,7 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
             isc_drop_database(ignored, &db);
             return fail(u"Veritabanı şeması kurulamadı: %1\n%2"_s.arg(message, statement.left(80)));
         }
+        stepDone();
     }
     isc_detach_database(status, &db);
     return true;

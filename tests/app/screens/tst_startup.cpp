@@ -97,6 +97,9 @@ private slots:
     void opensTheMainWindow();
     void createDatabase_data();
     void createDatabase();
+    void createDatabaseKilledMidway_data();
+    void createDatabaseKilledMidway();
+    void incompleteDatabaseIsReported();
     void consoleRuns_data();
     void consoleRuns();
 };
@@ -337,6 +340,67 @@ void TestStartUp::createDatabase()
     } else {
         QVERIFY(!QFileInfo::exists(path));
     }
+}
+
+void TestStartUp::createDatabaseKilledMidway_data()
+{
+    QTest::addColumn<int>("crashAt"); // the step after which the program dies; -1 the last
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--create-database, empty file made") << 1 << u"--create-database"_s;
+    QTest::newRow("--create-database, one table") << 2 << u"--create-database"_s;
+    QTest::newRow("--create-database, every statement") << -1 << u"--create-database"_s;
+    QTest::newRow("first start, fourteen tables") << 15 << u"--ensure-database"_s;
+}
+
+// A kill while the database is made leaves no file under its name, so the next start makes it
+// afresh instead of accepting a database that can never record a passage.
+void TestStartUp::createDatabaseKilledMidway()
+{
+    QFETCH(int, crashAt);
+    QFETCH(QString, option);
+    if (crashAt < 0)
+        crashAt = int(DatabaseCreator::schemaStatements().size()) + 1;
+    Installation inst;
+    QVERIFY(QDir().mkpath(inst.dataFolder));
+    QStringList arguments{u"--settings"_s, inst.settingsFile};
+    if (option == u"--create-database"_s)
+        arguments << option << inst.database;
+    else
+        arguments << option << u"--check"_s;
+    QProcessEnvironment crashing = QProcessEnvironment::systemEnvironment();
+    crashing.insert(u"VELINDO_CRASH_AT"_s, QString::number(crashAt));
+    const Program killed(arguments, crashing);
+    QCOMPARE(killed.exitCode, 86);
+    QVERIFY(!QFileInfo::exists(inst.database));
+
+    const Program again(arguments);
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    TestDatabase holder; // for its settings only
+    holder.settings().setValue(u"DatabasePath"_s, inst.database);
+    DataModule dm(holder.settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    QSqlQuery q(dm.database());
+    QVERIFY(q.exec(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s) && q.next());
+    QCOMPARE(q.value(0).toInt(), 17);
+}
+
+void TestStartUp::incompleteDatabaseIsReported()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"DROP TABLE TERMINALKAYIT"_s));
+    QVERIFY(t.exec(u"DROP TABLE ISLEM"_s));
+    Run run;
+    QCOMPARE(run({u"--settings"_s, t.settingsFile(), u"--check"_s}), 1);
+    QCOMPARE(run.dialogs.shown().size(), 1);
+    const QString text = run.dialogs.texts().first();
+    QVERIFY2(text.startsWith(u"Veritabanı eksik: %1"_s.arg(QDir::toNativeSeparators(t.path())))
+                 && text.contains(u"ISLEM, TERMINALKAYIT"_s),
+             qPrintable(text));
+    QVERIFY(run.output.isEmpty());
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s).toInt(),
+             15);
 }
 
 void TestStartUp::consoleRuns_data()
