@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "HostProbe.h"
+#include "SchemaCheck.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -114,6 +115,16 @@ bool DataModule::open(QString *error)
     const QString path = m_settings.databasePath();
     if (!openConnection(m_databaseName, QString(), path, 0, error))
         return false;
+    // Checked before anything is written, so a refused file stays exactly as it was found.
+    QString checkError;
+    const QStringList missing = SchemaCheck::missingTables(database(), &checkError);
+    if (!missing.isEmpty() || !checkError.isEmpty()) {
+        database().close();
+        if (error)
+            *error = missing.isEmpty() ? openErrorText(path, checkError)
+                                       : SchemaCheck::missingTablesText(path, missing);
+        return false;
+    }
     endLeftoverBackup(database());
     return openConnection(m_localName, QString(), path, 0, error);
 }

@@ -20,6 +20,7 @@ public:
 
     // Opens both connections on the local database file. On failure returns false and puts a
     // Turkish message with the database's own text into `error`; nothing is changed on disk.
+    // A file that lacks tables of the schema (its making was cut short) is refused, naming them.
     bool open(QString *error);
 
     // Reopens `database` on `path`, on the machine `host` when it is not empty (port 0 means

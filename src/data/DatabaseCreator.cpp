@@ -1,10 +1,13 @@
 #include "DatabaseCreator.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <ibase.h>
+
+#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +28,15 @@ QByteArray quoted(const QByteArray &text)
     QByteArray out = text;
     out.replace('\'', "''");
     return '\'' + out + '\'';
+}
+
+// A hidden name beside `path`, unique to this process and call.
+QString buildingName(const QString &path)
+{
+    static std::atomic_int counter{0};
+    const QFileInfo info(path);
+    return info.absolutePath() + u"/."_s + info.fileName()
+           + u".olusturuluyor-%1-%2"_s.arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
 } // namespace
@@ -74,10 +86,13 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
     if (statements.isEmpty())
         return fail(u"Veritabanı şeması programın içinde bulunamadı."_s);
 
+    // Made under a name of its own and renamed into place only when complete, so a kill or a
+    // power cut halfway leaves no half-made database that a later start would take for real.
+    const QString building = buildingName(path);
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
-    const QByteArray create = "CREATE DATABASE " + quoted(QFile::encodeName(path)) + " USER "
+    const QByteArray create = "CREATE DATABASE " + quoted(QFile::encodeName(building)) + " USER "
                               + quoted(user.toUtf8()) + " PASSWORD " + quoted(password.toUtf8())
                               + " DEFAULT CHARACTER SET WIN1254 COLLATION PXW_TURK";
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, create.constData(), SQL_DIALECT_V6,
@@ -103,6 +118,17 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
         }
         stepDone();
     }
-    isc_detach_database(status, &db);
+    if (isc_detach_database(status, &db)) {
+        const QString message = statusText(status);
+        QFile::remove(building);
+        return fail(u"Veritabanı oluşturulamadı: %1\n%2"_s.arg(path, message));
+    }
+    // The rename never replaces a file: one that appeared meanwhile is kept as it is.
+    if (!QFile::rename(building, path)) {
+        QFile::remove(building);
+        return fail(QFileInfo::exists(path)
+                        ? u"Veritabanı dosyası zaten var, üzerine yazılmaz: %1"_s.arg(path)
+                        : u"Veritabanı yerine taşınamadı: %1"_s.arg(path));
+    }
     return true;
 }

@@ -11,7 +11,9 @@ class DatabaseCreator
 {
 public:
     // Creates an empty database at `path` holding every table of the schema. Never overwrites:
-    // an existing file is refused. A half-made file is dropped again. On failure returns false
+    // an existing file is refused. The file is made under a hidden name beside `path` and
+    // renamed to `path` only when complete, so `path` never holds a half-made database; a
+    // failure drops the hidden file again (a kill leaves it, under its hidden name only). On failure returns false
     // and puts a Turkish message (with the database's own text) into `error`.
     // `afterStep`, when given, runs after the file is made and after every schema statement
     // (the start hands in its crash checkpoint there).

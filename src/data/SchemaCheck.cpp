@@ -1,0 +1,59 @@
+#include "SchemaCheck.h"
+
+#include "DatabaseCreator.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace SchemaCheck {
+
+QStringList schemaTables()
+{
+    static const QRegularExpression createTable(u"^\\s*CREATE\\s+TABLE\\s+(\\w+)"_s,
+                                                QRegularExpression::CaseInsensitiveOption);
+    QStringList tables;
+    const QStringList statements = DatabaseCreator::schemaStatements();
+    for (const QString &statement : statements) {
+        const QRegularExpressionMatch match = createTable.match(statement);
+        if (match.hasMatch())
+            tables << match.captured(1).toUpper();
+    }
+    return tables;
+}
+
+QStringList missingTables(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(u"SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS"
+                " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)) {
+        if (error)
+            *error = q.lastError().text();
+        return {};
+    }
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString());
+    QStringList missing;
+    const QStringList tables = schemaTables();
+    for (const QString &table : tables) {
+        if (!present.contains(table))
+            missing << table;
+    }
+    return missing;
+}
+
+QString missingTablesText(const QString &path, const QStringList &missing)
+{
+    return u"Veritabanı eksik: %1\n\nŞu tablolar yok: %2\n\nDosya büyük olasılıkla "
+           "oluşturulurken yarıda kesildi; program dosyada hiçbir şeyi değiştirmedi. Dosyayı "
+           "başka bir yere taşıyın ya da silin: program bir sonraki başlangıçta boş bir "
+           "veritabanı oluşturmayı önerir."_s
+        .arg(QDir::toNativeSeparators(path), missing.join(u", "_s));
+}
+
+} // namespace SchemaCheck
