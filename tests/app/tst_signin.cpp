@@ -5,6 +5,7 @@
 #include "DataModule.h"
 #include "TestDatabase.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,10 @@ private slots:
     void plainPasswordUpgradedOnce();
     void loadReportsEmptyPersonnel();
     void noDatabaseAtAllKeepsScreenOpen();
+
+private:
+    // Accepts connections (the kernel does, while the test waits) and never answers.
+    QTcpServer m_silentHost;
 };
 
 void TestSignIn::hostAddress_data()
@@ -113,6 +118,11 @@ void TestSignIn::signIn_data()
     QTest::newRow("unreachable host falls back")
         << users << u"127.0.0.1:1"_s << u"Online"_s << u"ali"_s << u"gizli"_s << false
         << Outcome::Accepted << u"Ali Veli"_s << u"1"_s << true;
+    if (!m_silentHost.isListening())
+        QVERIFY(m_silentHost.listen(QHostAddress::LocalHost));
+    QTest::newRow("host that never answers falls back")
+        << users << u"127.0.0.1:%1"_s.arg(m_silentHost.serverPort()) << u"Online"_s << u"ali"_s
+        << u"gizli"_s << false << Outcome::Accepted << u"Ali Veli"_s << u"1"_s << true;
 }
 
 void TestSignIn::signIn()

@@ -20,6 +20,7 @@ private slots:
     void missingFileIsReportedInTurkish();
     void localConnectionStaysWhenDatabaseMovesAndFails();
     void unreachableHostFailsAtTheProbe();
+    void silentHostFailsWithinTheTimeout();
     void splitHost_data();
     void splitHost();
     void openErrorNamesTheCause_data();
@@ -133,6 +134,25 @@ void TestDataModule::unreachableHostFailsAtTheProbe()
     // The port may also be named in the host, as Firebird writes it.
     QVERIFY(!dm.openDatabaseAt(u"127.0.0.1/%1"_s.arg(port), t.path(), &error));
     QVERIFY2(error.contains(u"port %1"_s.arg(port)), qPrintable(error));
+}
+
+// A host that accepts the connection and then never says a word: Firebird alone would wait for
+// minutes; the attach gives up after the settings' time and says so.
+void TestDataModule::silentHostFailsWithinTheTimeout()
+{
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    t.settings().setValue(u"HostConnectTimeoutMs"_s, 300);
+    DataModule dm(t.settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    QTcpServer silent; // the kernel accepts for it while this thread waits
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    QVERIFY(!dm.openDatabaseAt(u"127.0.0.1"_s, t.path(), &error, silent.serverPort()));
+    QVERIFY2(error.contains(u"yanıt vermedi"_s), qPrintable(error));
+    QVERIFY2(error.contains(u"Veritabanı sunucusuna ulaşılamadı."_s), qPrintable(error));
+    QVERIFY(!dm.database().isOpen());
+    QCOMPARE(countKart(dm.localDatabase()), 0);
 }
 
 void TestDataModule::splitHost_data()
