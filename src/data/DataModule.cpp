@@ -94,8 +94,10 @@ bool DataModule::openConnection(const QString &name, const QString &host, const 
         int probePort = 0;
         HostProbe::splitHost(host, port, &probeHost, &probePort);
         QString reason;
-        if (!HostProbe::reachable(probeHost, probePort, m_settings.hostConnectTimeoutMs(),
-                                  &reason)) {
+        const int timeoutMs = m_settings.hostConnectTimeoutMs();
+        if (!HostProbe::reachable(probeHost, probePort, timeoutMs, &reason)
+            || !HostProbe::attaches(probeHost, probePort, path, m_settings.serverUser(),
+                                    m_settings.serverPassword(), timeoutMs, &reason)) {
             if (error)
                 *error = openErrorText(host + u':' + path, reason);
             return false;

@@ -1,27 +1,17 @@
 #include "DatabaseCreator.h"
 
+#include "FirebirdStatus.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <ibase.h>
 
 #include <atomic>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString statusText(const ISC_STATUS *status)
-{
-    QStringList parts;
-    char buffer[1024];
-    const ISC_STATUS *vector = status;
-    while (fb_interpret(buffer, sizeof buffer, &vector) > 0)
-        parts << QString::fromLocal8Bit(buffer);
-    return parts.join(u' ');
-}
 
 QByteArray quoted(const QByteArray &text)
 {
@@ -97,7 +87,7 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
                               + " DEFAULT CHARACTER SET WIN1254 COLLATION PXW_TURK";
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, create.constData(), SQL_DIALECT_V6,
                                    nullptr))
-        return fail(u"Veritabanı oluşturulamadı: %1\n%2"_s.arg(path, statusText(status)));
+        return fail(u"Veritabanı oluşturulamadı: %1\n%2"_s.arg(path, firebirdStatusText(status)));
     stepDone();
 
     // DDL is committed statement by statement, as an index needs its table committed first.
@@ -109,7 +99,7 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
                                             nullptr);
         ok = ok && !isc_commit_transaction(status, &tr);
         if (!ok) {
-            const QString message = statusText(status);
+            const QString message = firebirdStatusText(status);
             ISC_STATUS_ARRAY ignored;
             if (tr)
                 isc_rollback_transaction(ignored, &tr);
@@ -119,7 +109,7 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
         stepDone();
     }
     if (isc_detach_database(status, &db)) {
-        const QString message = statusText(status);
+        const QString message = firebirdStatusText(status);
         QFile::remove(building);
         return fail(u"Veritabanı oluşturulamadı: %1\n%2"_s.arg(path, message));
     }

@@ -1,10 +1,25 @@
 #include "HostProbe.h"
 
+#include "FirebirdStatus.h"
+
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
 namespace HostProbe {
+
+namespace {
+void addText(QByteArray &dpb, char tag, const QByteArray &text)
+{
+    dpb.append(tag);
+    dpb.append(char(std::min<qsizetype>(text.size(), 255)));
+    dpb.append(text.left(255));
+}
+} // namespace
 
 void splitHost(const QString &name, int port, QString *host, int *resolvedPort)
 {
@@ -36,6 +51,44 @@ bool reachable(const QString &host, int port, int timeoutMs, QString *error)
         *error = u"Ana makinaya bağlanılamadı: %1, port %2 (%3)."_s.arg(host).arg(port).arg(reason);
     }
     socket.abort();
+    return false;
+}
+
+bool attaches(const QString &host, int port, const QString &path, const QString &user,
+              const QString &password, int timeoutMs, QString *error)
+{
+    // Qt's driver cannot pass a connect timeout, so the probe goes through the client library,
+    // which bounds the connect and the handshake by isc_dpb_connect_timeout.
+    const int seconds = std::max(1, (timeoutMs + 999) / 1000);
+    QByteArray dpb;
+    dpb.append(char(isc_dpb_version1));
+    dpb.append(char(isc_dpb_connect_timeout));
+    dpb.append(char(4));
+    for (int i = 0; i < 4; ++i) // little-endian, as the parameter block wants its integers
+        dpb.append(char((seconds >> (8 * i)) & 0xff));
+    addText(dpb, char(isc_dpb_user_name), user.toUtf8());
+    addText(dpb, char(isc_dpb_password), password.toUtf8());
+    const QByteArray target = host.toUtf8() + '/' + QByteArray::number(port) + ':'
+                              + QFile::encodeName(path);
+
+    ISC_STATUS_ARRAY status;
+    isc_db_handle handle = 0;
+    QElapsedTimer clock;
+    clock.start();
+    if (!isc_attach_database(status, 0, target.constData(), &handle, short(dpb.size()),
+                             dpb.constData())) {
+        ISC_STATUS_ARRAY ignored;
+        isc_detach_database(ignored, &handle);
+        return true;
+    }
+    if (error) {
+        const QString reason = firebirdStatusText(status);
+        *error = clock.elapsed() >= seconds * 1000
+                     ? u"Ana makinaya bağlanıldı ama veritabanı sunucusu %1 ms içinde yanıt "
+                       "vermedi: %2, port %3 (%4)."_s.arg(seconds * 1000).arg(host).arg(port)
+                           .arg(reason)
+                     : reason;
+    }
     return false;
 }
 

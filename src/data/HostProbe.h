@@ -18,4 +18,11 @@ void splitHost(const QString &name, int port, QString *host, int *resolvedPort);
 // Turkish reason in `error`.
 bool reachable(const QString &host, int port, int timeoutMs, QString *error);
 
+// True when the database server at host:port lets this client attach to `path` within
+// `timeoutMs` (rounded up to whole seconds, Firebird's unit), handshake included: a peer that
+// accepts the connection and never answers would otherwise hold the attach for minutes. The
+// probe detaches at once. Otherwise false and a Turkish reason in `error`.
+bool attaches(const QString &host, int port, const QString &path, const QString &user,
+              const QString &password, int timeoutMs, QString *error);
+
 } // namespace HostProbe
