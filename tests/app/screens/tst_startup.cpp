@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +101,8 @@ private slots:
     void createDatabaseKilledMidway_data();
     void createDatabaseKilledMidway();
     void incompleteDatabaseIsReported();
+    void endsCleanlyOnSignal_data();
+    void endsCleanlyOnSignal();
     void consoleRuns_data();
     void consoleRuns();
 };
@@ -401,6 +404,62 @@ void TestStartUp::incompleteDatabaseIsReported()
     QVERIFY(run.output.isEmpty());
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s).toInt(),
              15);
+}
+
+namespace {
+// True once `pid` catches `signal` and holds the file `path` open: the database is attached,
+// and the sign-in screen follows.
+bool catchesWithDatabaseOpen(qint64 pid, int signal, const QString &path)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    bool catches = false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            catches = (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    const QFileInfoList fds = QDir(u"/proc/%1/fd"_s.arg(pid)).entryInfoList(QDir::Files | QDir::System);
+    const bool open = std::any_of(fds.begin(), fds.end(), [&path](const QFileInfo &fd) {
+        return fd.symLinkTarget() == path;
+    });
+    return catches && open;
+}
+} // namespace
+
+void TestStartUp::endsCleanlyOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// A service stop or Ctrl-C at the sign-in screen ends the program the way "Vazgeç" does.
+void TestStartUp::endsCleanlyOnSignal()
+{
+    QFETCH(int, signal);
+    Installation inst;
+    QProcess velindo;
+    velindo.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
+                  {u"--settings"_s, inst.settingsFile, u"--ensure-database"_s});
+    QVERIFY(velindo.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(catchesWithDatabaseOpen(velindo.processId(), signal, inst.database),
+                             60000);
+    QCOMPARE(::kill(pid_t(velindo.processId()), signal), 0);
+    const bool ended = velindo.waitForFinished(60000);
+    if (!ended) {
+        velindo.kill();
+        velindo.waitForFinished();
+    }
+    QVERIFY2(ended, "the program went on after the signal");
+    QCOMPARE(velindo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(velindo.exitCode(), 0);
+
+    TestDatabase holder; // for its settings only
+    holder.settings().setValue(u"DatabasePath"_s, inst.database);
+    DataModule dm(holder.settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
 }
 
 void TestStartUp::consoleRuns_data()
