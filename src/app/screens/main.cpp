@@ -2,6 +2,7 @@
 #include "EditorStyle.h"
 #include "QtDialogs.h"
 #include "QtTranslations.h"
+#include "QuitOnSignal.h"
 #include "StartUpScreens.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installTurkishQtTexts(app); // without the translation Qt's own texts stay English
     applyEditorStyle(app);
+    QuitOnSignal quitOnSignal;
     QtDialogs dialogs;
     StartUp startUp(dialogs, out, startUpScreens());
     const int code = startUp.run(app.arguments());

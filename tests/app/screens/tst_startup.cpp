@@ -407,10 +407,17 @@ void TestStartUp::incompleteDatabaseIsReported()
 }
 
 namespace {
-// True once `pid` catches `signal` and holds the file `path` open: the database is attached,
-// and the sign-in screen follows.
-bool catchesWithDatabaseOpen(qint64 pid, int signal, const QString &path)
+// True once `pid` catches `signal`, holds the file `path` open and its main thread waits in
+// poll(): the database is attached and an event loop waits for input, the first being the
+// sign-in screen's.
+bool waitsAtSignIn(qint64 pid, int signal, const QString &path)
 {
+    QFile syscall(u"/proc/%1/syscall"_s.arg(pid));
+    if (!syscall.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray number = syscall.readAll().split(' ').value(0).trimmed();
+    if (number != "7" && number != "271") // poll, ppoll
+        return false;
     QFile status(u"/proc/%1/status"_s.arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return false;
@@ -443,7 +450,7 @@ void TestStartUp::endsCleanlyOnSignal()
     velindo.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
                   {u"--settings"_s, inst.settingsFile, u"--ensure-database"_s});
     QVERIFY(velindo.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(catchesWithDatabaseOpen(velindo.processId(), signal, inst.database),
+    QTRY_VERIFY_WITH_TIMEOUT(waitsAtSignIn(velindo.processId(), signal, inst.database),
                              60000);
     QCOMPARE(::kill(pid_t(velindo.processId()), signal), 0);
     const bool ended = velindo.waitForFinished(60000);

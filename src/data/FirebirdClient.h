@@ -1,0 +1,12 @@
+#pragma once
+
+// The process-wide side of Firebird's client library.
+namespace FirebirdClient {
+
+// Makes the client set itself up now rather than at the first real attach. On that first use it
+// puts handlers of its own in place for SIGINT and SIGTERM (they shut every connection down and
+// leave the program running), so a program with handlers of its own calls this first and
+// installs them afterwards. Costs one failed attach to a file that does not exist.
+void initialise();
+
+} // namespace FirebirdClient
