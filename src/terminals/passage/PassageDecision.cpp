@@ -310,10 +310,7 @@ PassageDecision::Outcome PassageDecision::judge(UnitOfWork &uow, const Identific
                                                 const PassageProfile &profile) const
 {
     Outcome out;
-    Identification line = id;
-    if (profile.backupLineToTheMinute)
-        line.second = 0;
-    out.backupWritten = profile.backupLineByCycle || m_backup.append(line);
+    out.backupWritten = profile.backupLineByCycle || m_backup.append(profile.backupLineRecord(id));
     if (!id.hasStorableDateTime()) {
         out.status = Status::BadRecord;
         out.message = u"tarihi veya saati okunamıyor ya da veritabanının tutabileceği aralıkta"

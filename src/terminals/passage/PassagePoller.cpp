@@ -197,7 +197,8 @@ bool PassagePoller::loadUnconfirmed(TerminalFamily family)
 void PassagePoller::writeBackupLines(const QList<Identification> &lines, qsizetype from)
 {
     for (qsizetype i = from; i < lines.size(); ++i) {
-        const bool written = m_decision.backupLine().append(lines[i]);
+        const PassageProfile profile = PassageProfile::forTerminal(lines[i].family, lines[i].slot);
+        const bool written = m_decision.backupLine().append(profile.backupLineRecord(lines[i]));
         if (!written && !m_backupFailed)
             emit warning(u"Yedek dosyasına yazılamıyor: %1\n\nGeçişler kaydedilmeye devam ediyor;"
                          " yedek satırları bu sorun giderilene kadar yazılmayacak."_s.arg(

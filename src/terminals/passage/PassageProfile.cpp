@@ -72,3 +72,11 @@ PassageProfile PassageProfile::forTerminal(TerminalFamily family, int slot)
         return zkSlot(slot);
     }
 }
+
+Identification PassageProfile::backupLineRecord(const Identification &id) const
+{
+    Identification line = id;
+    if (backupLineToTheMinute)
+        line.second = 0;
+    return line;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Identification.h"
 #include "Session.h"
 
 #include <QList>
@@ -40,6 +41,8 @@ struct PassageProfile
     bool backupLineByCycle = false;
     // The backup line carries the record time as stored, to the minute.
     bool backupLineToTheMinute = false;
+    // The identification as its backup line shows it.
+    Identification backupLineRecord(const Identification &id) const;
     // The cycle prints the passage receipt after an allowed entry: before the feedback, or
     // after it.
     enum class Receipt { None, BeforeFeedback, AfterFeedback };
