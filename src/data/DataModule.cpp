@@ -128,6 +128,12 @@ bool DataModule::open(QString *error)
         return false;
     }
     endLeftoverBackup(database());
+    if (!SchemaCheck::addMissingJournalColumns(database(), &checkError)) {
+        database().close();
+        if (error)
+            *error = openErrorText(path, checkError);
+        return false;
+    }
     return openConnection(m_localName, QString(), path, 0, error);
 }
 

@@ -47,6 +47,37 @@ QStringList missingTables(const QSqlDatabase &db, QString *error)
     return missing;
 }
 
+bool addMissingJournalColumns(const QSqlDatabase &db, QString *error)
+{
+    // The journal's columns that earlier versions did not have, with their types as the schema
+    // gives them.
+    static const QList<std::pair<QString, QString>> added{{u"OKUNMA"_s, u"TIMESTAMP"_s},
+                                                          {u"KAYDEDILDI"_s, u"SMALLINT"_s}};
+    QSqlQuery q(db);
+    if (!q.exec(u"SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS"
+                " WHERE RDB$RELATION_NAME = 'TERMINALKAYIT'"_s)) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString());
+    q.finish();
+    for (const auto &[column, type] : added) {
+        if (present.contains(column))
+            continue;
+        // Each statement commits on its own, as DDL must before the column can be used.
+        QSqlQuery alter(db);
+        if (!alter.exec(u"ALTER TABLE TERMINALKAYIT ADD %1 %2"_s.arg(column, type))) {
+            if (error)
+                *error = alter.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 QString missingTablesText(const QString &path, const QStringList &missing)
 {
     return u"Veritabanı eksik: %1\n\nŞu tablolar yok: %2\n\nDosya büyük olasılıkla "

@@ -16,4 +16,9 @@ QStringList missingTables(const QSqlDatabase &db, QString *error);
 // The Turkish message for a database at `path` that lacks `missing`.
 QString missingTablesText(const QString &path, const QStringList &missing);
 
+// Adds to the passage journal (TERMINALKAYIT, the program's own table) the columns that later
+// versions gave it and a database made by an earlier one lacks. False with the database's
+// message in `error` when one could not be added.
+bool addMissingJournalColumns(const QSqlDatabase &db, QString *error);
+
 } // namespace SchemaCheck

@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "TestDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <QtTest>
@@ -25,6 +26,7 @@ private slots:
     void splitHost();
     void openErrorNamesTheCause_data();
     void openErrorNamesTheCause();
+    void journalOfAnEarlierVersionGetsItsColumns();
     void unitOfWorkFailsClosed_data();
     void unitOfWorkFailsClosed();
 };
@@ -214,6 +216,31 @@ void TestDataModule::openErrorNamesTheCause()
     const QString expected = cause.isEmpty() ? QString() : cause + u"\n\n"_s;
     QCOMPARE(text, u"Veritabanı açılamadı: /d/DERNAMO.GDB\n\n%1Veritabanının mesajı: %2"_s.arg(
                        expected, databaseText));
+}
+
+void TestDataModule::journalOfAnEarlierVersionGetsItsColumns()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    // The journal as an earlier version made it, with a record still waiting in it.
+    QVERIFY(t.exec(u"ALTER TABLE TERMINALKAYIT DROP OKUNMA"_s));
+    QVERIFY(t.exec(u"ALTER TABLE TERMINALKAYIT DROP KAYDEDILDI"_s));
+    QVERIFY(t.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT) VALUES (1, 1, 1)"_s));
+    t.db().close();
+    {
+        DataModule dm(t.settings());
+        QString error;
+        QVERIFY2(dm.open(&error), qPrintable(error));
+        QSqlQuery q(dm.database());
+        QVERIFY2(q.exec(u"SELECT KAYITNO, OKUNMA, KAYDEDILDI FROM TERMINALKAYIT"_s),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QVERIFY(q.value(1).isNull());
+    }
+    // A second start finds nothing to add.
+    DataModule again(t.settings());
+    QVERIFY(again.open(nullptr));
 }
 
 void TestDataModule::unitOfWorkFailsClosed_data()
