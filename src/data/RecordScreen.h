@@ -78,6 +78,16 @@ public:
     // command, the source having said why.
     void setEditSource(std::function<bool()> source) { m_editSource = std::move(source); }
 
+    // Narrows the rows (see RecordTable::setFilter); the next reload() reads them.
+    void setFilter(QString condition, QVariantList values)
+    {
+        m_table.setFilter(std::move(condition), std::move(values));
+    }
+
+    // Takes over what the editors hold, as every command does first; for a command of the
+    // screen's own that changes values of the current row (a choice that fills other columns).
+    bool collectEdits() { return takeEdits(); }
+
     // Reads the rows again and stays on the row with the same key (or the same place).
     bool reload();
 

@@ -33,12 +33,30 @@ RecordTable::RecordTable(QSqlDatabase db, QString table, QString keyColumn, QStr
 {
 }
 
+void RecordTable::setFilter(QString condition, QVariantList values)
+{
+    m_filter = std::move(condition);
+    m_filterValues = std::move(values);
+}
+
+QString RecordTable::narrowed(const QString &where) const
+{
+    if (m_filter.isEmpty())
+        return where;
+    return where.isEmpty() ? u"(%1)"_s.arg(m_filter) : u"(%1) AND %2"_s.arg(m_filter, where);
+}
+
 bool RecordTable::reload()
 {
     // Read in a unit of work of its own, so no snapshot stays open behind the screen.
     UnitOfWork work(m_db);
-    QSqlQuery query = work.prepare(u"SELECT %1 FROM %2 ORDER BY %3"_s.arg(
-        m_columns.join(u", "_s), m_table, m_orderBy));
+    const QString where = narrowed(QString());
+    QSqlQuery query = work.prepare(
+        u"SELECT %1 FROM %2%3 ORDER BY %4"_s.arg(m_columns.join(u", "_s), m_table,
+                                                 where.isEmpty() ? QString() : u" WHERE "_s + where,
+                                                 m_orderBy));
+    for (const QVariant &value : std::as_const(m_filterValues))
+        query.addBindValue(value);
     if (!work.exec(query)) {
         m_error = u"Kayıtlar okunamadı.\n\nVeritabanının mesajı: "_s + work.errorText();
         return false;
@@ -92,12 +110,14 @@ bool RecordTable::update(int index, const QVariantMap &values)
     if (assignments.isEmpty())
         return true;
     const QVariant key = m_rows[index].value(m_keyColumn);
+    bound += m_filterValues;
     QString where = m_keyColumn + u" = ?"_s;
     if (key.isNull())
         where = m_keyColumn + u" IS NULL"_s;
     else
         bound.append(key);
-    if (!run(u"UPDATE %1 SET %2 WHERE %3"_s.arg(m_table, assignments.join(u", "_s), where), bound))
+    if (!run(u"UPDATE %1 SET %2 WHERE %3"_s.arg(m_table, assignments.join(u", "_s), narrowed(where)),
+             bound))
         return false;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         if (m_columns.contains(it.key()))
@@ -133,9 +153,14 @@ bool RecordTable::remove(int index)
     if (index < 0 || index >= m_rows.size())
         return false;
     const QVariant key = m_rows[index].value(m_keyColumn);
+    QVariantList bound = m_filterValues;
     const bool ok = key.isNull()
-                        ? run(u"DELETE FROM %1 WHERE %2 IS NULL"_s.arg(m_table, m_keyColumn), {})
-                        : run(u"DELETE FROM %1 WHERE %2 = ?"_s.arg(m_table, m_keyColumn), {key});
+                        ? run(u"DELETE FROM %1 WHERE %2"_s.arg(
+                                  m_table, narrowed(m_keyColumn + u" IS NULL"_s)),
+                              bound)
+                        : run(u"DELETE FROM %1 WHERE %2"_s.arg(
+                                  m_table, narrowed(m_keyColumn + u" = ?"_s)),
+                              bound << key);
     if (ok)
         m_rows.removeAt(index);
     return ok;

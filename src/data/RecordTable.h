@@ -6,7 +6,8 @@
 #include <QVariantMap>
 #include <QVector>
 
-// The rows of one small table (KOOPERATIF, BAGLANTI) for a record screen: loaded whole, moved
+// The rows of one small table (KOOPERATIF, BAGLANTI), or of a filtered part of a big one, for a
+// record screen: loaded whole, moved
 // through by index, each change written at once in its own committed unit of work. The tables
 // have no keys, so a row is found again by its number column as it was read.
 class RecordTable
@@ -16,6 +17,11 @@ public:
     // input. The rows come in `orderBy` order, by the key when it is empty.
     RecordTable(QSqlDatabase db, QString table, QString keyColumn, QStringList columns,
                 QString orderBy = QString());
+
+    // Narrows the rows to those meeting `condition`, program-made SQL with `?` for each of
+    // `values` (a person's allowance rows, or one person of a register too big to load whole).
+    // Updates and deletes are narrowed the same way. Takes effect at the next reload().
+    void setFilter(QString condition, QVariantList values);
 
     bool reload();
     int count() const { return int(m_rows.size()); }
@@ -36,12 +42,16 @@ public:
 
 private:
     bool run(const QString &sql, const QVariantList &values);
+    // `where` with the filter put before it.
+    QString narrowed(const QString &where) const;
 
     QSqlDatabase m_db;
     QString m_table;
     QString m_keyColumn;
     QStringList m_columns;
     QString m_orderBy;
+    QString m_filter;
+    QVariantList m_filterValues;
     QVector<QVariantMap> m_rows;
     QString m_error;
 };

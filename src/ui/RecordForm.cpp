@@ -24,6 +24,9 @@ RecordForm::RecordForm(RecordScreen &records, RecordCommandBar *bar, Dialogs &di
     , m_dialogs(dialogs)
 {
     records.setEditSource([this] { return handOver(); });
+    connect(&records, &RecordScreen::currentChanged, this, &RecordForm::showCurrent);
+    if (!bar)
+        return;
     connect(bar, &RecordCommandBar::firstRequested, &records, &RecordScreen::first);
     connect(bar, &RecordCommandBar::priorRequested, &records, &RecordScreen::previous);
     connect(bar, &RecordCommandBar::nextRequested, &records, &RecordScreen::next);
@@ -31,7 +34,6 @@ RecordForm::RecordForm(RecordScreen &records, RecordCommandBar *bar, Dialogs &di
     connect(bar, &RecordCommandBar::newRequested, &records, &RecordScreen::addNew);
     connect(bar, &RecordCommandBar::saveRequested, &records, &RecordScreen::save);
     connect(bar, &RecordCommandBar::deleteRequested, &records, &RecordScreen::remove);
-    connect(&records, &RecordScreen::currentChanged, this, &RecordForm::showCurrent);
 }
 
 QVariant RecordForm::textOrNull(const QString &text)
@@ -175,14 +177,24 @@ void RecordForm::refresh()
 
 void RecordForm::showCurrent(int index)
 {
+    // What counts as unchanged is the row as stored, so an edit the screen's own logic made
+    // (a choice that filled other columns) stays an edit when the editors are handed over.
+    const QVariantMap stored = m_records.row(index);
     const QVariantMap values = m_records.values();
     for (Field &field : m_fields) {
-        field.show(values.value(field.column));
         QString ignored;
-        field.shown = field.read(&ignored);
+        if (stored.value(field.column) != values.value(field.column)) {
+            field.show(stored.value(field.column));
+            field.shown = field.read(&ignored);
+            field.show(values.value(field.column));
+        } else {
+            field.show(values.value(field.column));
+            field.shown = field.read(&ignored);
+        }
     }
     const bool hasRow = index >= 0;
-    m_bar->setPosition(index, m_records.count());
+    if (m_bar)
+        m_bar->setPosition(index, m_records.count());
     for (QWidget *widget : std::as_const(m_needRow))
         widget->setEnabled(hasRow);
     highlight(index);

@@ -28,6 +28,7 @@ public:
     using Reader = std::function<QVariant(QString *problem)>;
     using Shower = std::function<void(const QVariant &value)>;
 
+    // A screen whose commands do not fit the shared bar passes none and calls the records itself.
     RecordForm(RecordScreen &records, RecordCommandBar *bar, Dialogs &dialogs,
                QObject *parent = nullptr);
 

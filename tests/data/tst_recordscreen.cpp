@@ -35,6 +35,7 @@ private slots:
     void insertAtOnceRunsTheHooks();
     void checksAndRulesBeforeEveryWrite();
     void editSourceComesFirst();
+    void filterNarrowsReadsAndWrites();
 };
 
 void TestRecordScreen::editsAPersonWithAPhotoTwice()
@@ -371,3 +372,39 @@ void TestRecordScreen::editSourceComesFirst()
 
 QTEST_GUILESS_MAIN(TestRecordScreen)
 #include "tst_recordscreen.moc"
+
+// A person's allowance rows among everybody's: rows of another person stay out of sight and
+// untouched, even where their numbers are the same.
+void TestRecordScreen::filterNarrowsReadsAndWrites()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    for (int person : {1, 2}) {
+        QVERIFY(t.exec(u"INSERT INTO HAKEDIS (KARTID, MIKTAR) VALUES (?, 1)"_s, {person}));
+        QVERIFY(t.exec(u"INSERT INTO HAKEDIS (SIRA, KARTID, MIKTAR) VALUES (7, ?, 1)"_s, {person}));
+    }
+    ScriptedDialogs dialogs;
+    RecordScreen records(t.db(), dialogs,
+                         {u"Hak"_s, u"HAKEDIS"_s, u"SIRA"_s, {u"SIRA"_s, u"KARTID"_s, u"MIKTAR"_s}});
+    records.setFilter(u"KARTID = ?"_s, {2});
+    QVERIFY(records.reload());
+    QCOMPARE(records.count(), 2);
+    for (int i = 0; i < records.count(); ++i)
+        QCOMPARE(records.row(i).value(u"KARTID"_s).toInt(), 2);
+
+    for (int i = 0; i < records.count(); ++i) {
+        QVERIFY(records.moveTo(i));
+        records.setValue(u"MIKTAR"_s, 5);
+        QVERIFY2(records.save(), qPrintable(dialogs.texts().join(u'|')));
+    }
+    QCOMPARE(t.scalar(u"SELECT SUM(MIKTAR) FROM HAKEDIS WHERE KARTID = 1"_s).toInt(), 2);
+    QCOMPARE(t.scalar(u"SELECT SUM(MIKTAR) FROM HAKEDIS WHERE KARTID = 2"_s).toInt(), 10);
+
+    dialogs.answerYesNo(true);
+    dialogs.answerYesNo(true);
+    QVERIFY(records.remove());
+    QVERIFY(records.remove());
+    QCOMPARE(records.count(), 0);
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM HAKEDIS WHERE KARTID = 1"_s).toInt(), 2);
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM HAKEDIS"_s).toInt(), 2);
+}

@@ -76,6 +76,7 @@ private slots:
     void formSavesAndDeletes();
     void formKeepsEditsWhenSaveFails();
     void formGridFollowsTheRecord();
+    void formKeepsEditsTheScreenMade();
     void endProgramLeavesEveryLoop();
 };
 
@@ -403,6 +404,33 @@ void TestUi::formGridFollowsTheRecord()
         QCOMPARE(grid->currentIndex().row(), 0);
         QCOMPARE(name->text(), QString(71, u'x'));
     }
+}
+
+// A command of the screen's own (an account choice filling other columns) edits the record and
+// shows it in the editors; handing the editors over afterwards must not take that edit back.
+void TestUi::formKeepsEditsTheScreenMade()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"INSERT INTO SIRKETTANIM (SIRA, ADI, ACIKLAMA) VALUES (1, 'Arçelik', 'eski')"_s));
+    ScriptedDialogs dialogs;
+    RecordScreen records(t.db(), dialogs, companies());
+    QLineEdit name;
+    QLineEdit note;
+    RecordForm form(records, nullptr, dialogs);
+    form.addText(&name, u"ADI"_s);
+    form.addText(&note, u"ACIKLAMA"_s);
+    QVERIFY(records.reload());
+
+    name.setText(u"Arçelik A.Ş."_s); // typed by the operator
+    QVERIFY(records.collectEdits());
+    records.setValue(u"ACIKLAMA"_s, u"yeni"_s); // made by the screen
+    form.refresh();
+    QCOMPARE(name.text(), u"Arçelik A.Ş."_s);
+    QCOMPARE(note.text(), u"yeni"_s);
+    QVERIFY2(records.save(), qPrintable(dialogs.texts().join(u'|')));
+    QCOMPARE(t.scalar(u"SELECT ADI FROM SIRKETTANIM"_s).toString(), u"Arçelik A.Ş."_s);
+    QCOMPARE(t.scalar(u"SELECT ACIKLAMA FROM SIRKETTANIM"_s).toString(), u"yeni"_s);
 }
 
 void TestUi::endProgramLeavesEveryLoop()
