@@ -60,6 +60,19 @@ void RecordForm::addText(QPlainTextEdit *edit, const QString &column)
         [edit](QString *) { return textOrNull(edit->toPlainText()); });
 }
 
+void RecordForm::addText(QPlainTextEdit *edit, const QString &column, int maxLength,
+                         const QString &label)
+{
+    addField(
+        column, [edit](const QVariant &value) { edit->setPlainText(value.toString()); },
+        [edit, maxLength, label](QString *problem) {
+            const QString text = edit->toPlainText();
+            if (text.size() > maxLength)
+                *problem = u"%1 en fazla %2 karakter olabilir."_s.arg(label).arg(maxLength);
+            return textOrNull(text);
+        });
+}
+
 void RecordForm::addNumber(QLineEdit *edit, const QString &column)
 {
     addField(

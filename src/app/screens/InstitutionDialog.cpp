@@ -183,14 +183,7 @@ void InstitutionDialog::bindFields()
     m_form->addText(m_phone, u"TEL"_s);
     m_form->addText(m_phone2, u"TEL2"_s);
     m_form->addText(m_mobile, u"CEP"_s);
-    m_form->addField(
-        u"ADRESI"_s, [this](const QVariant &value) { m_address->setPlainText(value.toString()); },
-        [this](QString *problem) {
-            const QString text = m_address->toPlainText();
-            if (text.size() > 150)
-                *problem = u"Adres en fazla 150 karakter olabilir."_s;
-            return RecordForm::textOrNull(text);
-        });
+    m_form->addText(m_address, u"ADRESI"_s, 150, u"Adres"_s);
     m_form->addFlag(m_active, u"AKTIF"_s);
     m_form->addChoice(m_workingMode, u"TEL1"_s);
     m_form->addText(m_backupFolder, u"TEL3"_s);

@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "PaperReceipt.h"
 #include "PassagePoller.h"
+#include "PersonnelRegisterDialog.h"
 #include "SignInDialog.h"
 #include "DataModule.h"
 #include "TerminalFactories.h"
@@ -81,6 +82,9 @@ public:
             DefinitionDialog::edit(Kind::Section, m_dm, m_dialogs, p); });
         window.setScreen(CommandMap::Screen::GroupDefinitions, [this](QWidget *p) {
             DefinitionDialog::edit(Kind::Group, m_dm, m_dialogs, p); });
+        window.setScreen(CommandMap::Screen::PersonnelRegister, [this](QWidget *parent) {
+            PersonnelRegisterDialog::browse(m_dm.database(), m_dialogs, m_clock, m_factories.smackBio, parent);
+        });
     }
 
 private:

@@ -1,0 +1,702 @@
+#include "PersonnelRegisterDialog.h"
+
+#include "DbRules.h"
+#include "Dialogs.h"
+#include "EnterAsTab.h"
+#include "GridIcons.h"
+#include "PersonPhoto.h"
+#include "PersonnelRegister.h"
+#include "PickList.h"
+#include "RecordForm.h"
+#include "RecordScreen.h"
+#include "RegisterQuickSearch.h"
+#include "RegisterSearchModel.h"
+#include "SmackBioTerminal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTime>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kDateFormat = u"dd.MM.yyyy"_s;
+const auto kTimeFormat = u"HH:mm"_s;
+
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// A form row whose label names its editor for screen readers.
+void addRow(QFormLayout *form, const QString &label, QWidget *editor, QWidget *field = nullptr)
+{
+    auto *l = new QLabel(label);
+    l->setBuddy(editor);
+    editor->setAccessibleName(label);
+    form->addRow(l, field ? field : editor);
+}
+
+QWidget *row(std::initializer_list<QWidget *> widgets)
+{
+    auto *holder = new QWidget;
+    auto *layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
+    return holder;
+}
+
+QVariant readDate(const QLineEdit *edit, const QString &label, QString *problem)
+{
+    const QString typed = edit->text().trimmed();
+    const QDate date = QDate::fromString(typed, kDateFormat);
+    if (!typed.isEmpty() && !date.isValid())
+        *problem = u"%1 için geçerli bir tarih giriniz (gg.aa.yyyy)."_s.arg(label);
+    return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
+}
+} // namespace
+
+PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialogs,
+                                                 const Clock &clock, TerminalMaker makeTerminal,
+                                                 QWidget *parent)
+    : QDialog(parent)
+    , m_dialogs(dialogs)
+    , m_register(std::make_unique<PersonnelRegister>(db, dialogs, clock))
+    , m_makeTerminal(std::move(makeTerminal))
+{
+    setWindowTitle(u"Personel Kayıt Ekranı  "_s);
+    m_pickPhoto = [](QWidget *p) {
+        return QFileDialog::getOpenFileName(p, PersonPhoto::dialogTitle(), QString(),
+                                            PersonPhoto::fileFilter());
+    };
+    m_search = new RegisterSearchModel(db, this);
+    m_personForm = new RecordForm(m_register->persons(), nullptr, dialogs, this);
+    m_allowanceForm = new RecordForm(m_register->allowances(), nullptr, dialogs, this);
+
+    auto *strip = new QWidget(this);
+    strip->setObjectName(u"titleStrip"_s);
+    auto *stripLayout = new QHBoxLayout(strip);
+    stripLayout->addWidget(new QLabel(PersonnelRegister::caption(), strip));
+    stripLayout->addStretch();
+    m_name = new QLabel(strip);
+    m_name->setObjectName(u"personNameLabel"_s);
+    stripLayout->addWidget(m_name);
+
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(u"personPages"_s);
+    pages->addTab(buildGeneralPage(), u"Genel Özellikler"_s);
+    pages->addTab(buildIdentityPage(), u"Personel Nüfus Bilgileri"_s);
+    pages->addTab(buildAllowancePage(), u"Tuvalet Geçiş Saatlari"_s);
+    pages->addTab(buildPassagePage(), u"Tuvalet Geçiş Bilgileri"_s);
+
+    auto *search = new QTabWidget(this);
+    search->addTab(buildSearchPage(), u"Arama Ekranı"_s);
+    auto *split = new QSplitter(this);
+    split->addWidget(search);
+    split->addWidget(pages);
+    split->setStretchFactor(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(buildCommandBar());
+    layout->addWidget(strip);
+    layout->addWidget(split, 1);
+
+    connect(&m_register->persons(), &RecordScreen::currentChanged, this,
+            &PersonnelRegisterDialog::showPerson);
+    connect(m_register.get(), &PersonnelRegister::personEdited, this, [this] {
+        m_personForm->refresh();
+        updateTitle();
+    });
+    connect(m_register.get(), &PersonnelRegister::allowanceEdited, m_allowanceForm,
+            &RecordForm::refresh);
+    for (QLineEdit *name : {m_adi, m_soyadi})
+        connect(name, &QLineEdit::textEdited, this, &PersonnelRegisterDialog::updateTitle);
+
+    for (const auto &[list, box] : std::as_const(m_lists))
+        loadList(list);
+    loadAccounts();
+    EnterAsTabFilter::install(this);
+    resize(1100, 700);
+    m_search->search(QString());
+    m_register->open();
+    pages->setCurrentIndex(0);
+    showPerson();
+}
+
+PersonnelRegisterDialog::~PersonnelRegisterDialog() = default;
+
+void PersonnelRegisterDialog::browse(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
+                                     TerminalMaker makeTerminal, QWidget *parent,
+                                     DefinitionOpener openDefinition)
+{
+    PersonnelRegisterDialog dialog(std::move(db), dialogs, clock, std::move(makeTerminal), parent);
+    if (openDefinition)
+        dialog.setDefinitionOpener(std::move(openDefinition));
+    dialog.exec();
+}
+
+void PersonnelRegisterDialog::setDefinitionOpener(DefinitionOpener opener)
+{
+    m_openDefinition = std::move(opener);
+    for (QWidget *add : std::as_const(m_addButtons))
+        add->setEnabled(bool(m_openDefinition));
+}
+
+QWidget *PersonnelRegisterDialog::buildCommandBar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(u"commandBar"_s);
+    bar->setAccessibleName(u"İşlem Çubuğu"_s);
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    PersonnelRegister &reg = *m_register;
+    const QList<std::tuple<QString, QString, std::function<void()>>> commands{
+        {u"firstButton"_s, u"İlk Kayıt"_s, [&reg] { reg.first(); }},
+        {u"priorButton"_s, u"Önceki kayıt"_s, [&reg] { reg.previous(); }},
+        {u"nextButton"_s, u"Sonraki Kayıt"_s, [&reg] { reg.next(); }},
+        {u"lastButton"_s, u"Son Kayıt"_s, [&reg] { reg.last(); }},
+        {u"newButton"_s, u"Yeni"_s, {}},
+        {u"saveButton"_s, u"Bilgileri Kaydet"_s, [&reg] { reg.save(); }},
+        {u"deleteButton"_s, u"Kayıt Sil"_s, [this] {
+             if (m_register->remove())
+                 m_search->search(m_search->property("typed").toString());
+         }},
+    };
+    for (const auto &[name, caption, action] : commands) {
+        QPushButton *b = button(name, caption, bar);
+        layout->addWidget(b);
+        if (action)
+            connect(b, &QPushButton::clicked, this, action);
+        else
+            b->setEnabled(false); // persons come from the imports
+    }
+    auto *reports = new QToolButton(bar);
+    reports->setObjectName(u"reportsButton"_s);
+    reports->setText(u"Raporlar {Dökümler}"_s);
+    reports->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(reports);
+    for (const QString &entry : {u"Personel Listesi"_s, u"Personel Telefon Listesi"_s,
+                                 u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
+                                 u"Personel Bölümü Listesi"_s, u"Personel Grup Listesi"_s})
+        menu->addAction(entry)->setEnabled(false);
+    reports->setMenu(menu);
+    // The personnel lists are not built yet.
+    reports->setEnabled(false);
+    layout->addWidget(reports);
+    QPushButton *close = button(u"closeButton"_s, u"Kapat"_s, bar);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addWidget(close);
+    layout->addStretch();
+    return bar;
+}
+
+QWidget *PersonnelRegisterDialog::buildSearchPage()
+{
+    auto *page = new QWidget(this);
+    auto *find = new QLineEdit(page);
+    find->setObjectName(u"searchEdit"_s);
+    auto *list = new QTableView(page);
+    list->setObjectName(u"searchList"_s);
+    list->setAccessibleName(u"Personel Listesi"_s);
+    list->setModel(m_search);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->verticalHeader()->hide();
+    connect(find, &QLineEdit::textEdited, this, [this, find](const QString &typed) {
+        const QString upper = RegisterQuickSearch::turkishUpper(typed);
+        if (upper != typed) {
+            const int cursor = find->cursorPosition();
+            find->setText(upper);
+            find->setCursorPosition(cursor);
+        }
+        m_search->setProperty("typed", upper);
+        QString error;
+        if (!m_search->search(upper, &error))
+            m_dialogs.message(Dialogs::Icon::Critical, PersonnelRegister::caption(), error);
+    });
+    connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &now) {
+                if (now.isValid())
+                    m_register->goTo(m_search->siraAt(now.row()));
+            });
+    auto *form = new QFormLayout;
+    addRow(form, u"Arama"_s, find);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(form);
+    layout->addWidget(list, 1);
+    return page;
+}
+
+QLineEdit *PersonnelRegisterDialog::text(const QString &name, const QString &column,
+                                         int maxLength)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setMaxLength(maxLength);
+    m_personForm->addText(edit, column);
+    return edit;
+}
+
+QLineEdit *PersonnelRegisterDialog::date(const QString &name, const QString &column,
+                                         const QString &label)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    edit->setPlaceholderText(u"gg.aa.yyyy"_s);
+    edit->setMaxLength(10);
+    m_personForm->addField(
+        column, [edit](const QVariant &value) { edit->setText(value.toDate().toString(kDateFormat)); },
+        [edit, label](QString *problem) { return readDate(edit, label, problem); });
+    return edit;
+}
+
+QComboBox *PersonnelRegisterDialog::choice(const QString &name, const QString &column,
+                                           const QStringList &items)
+{
+    auto *box = new QComboBox(this);
+    box->setObjectName(name);
+    box->addItem(QString());
+    box->addItems(items);
+    m_personForm->addChoice(box, column);
+    return box;
+}
+
+QComboBox *PersonnelRegisterDialog::pickList(DefinitionLists::List list, const QString &name,
+                                             const QString &column, const QString &caption)
+{
+    QComboBox *box = PickList::create(name, caption, this);
+    m_personForm->addChoice(box, column);
+    m_lists.append({list, box});
+    return box;
+}
+
+QWidget *PersonnelRegisterDialog::buildGeneralPage()
+{
+    using DefinitionLists::List;
+    auto *page = new QWidget(this);
+    auto *general = new QGroupBox(u"Genel Bilgiler"_s, page);
+    auto *kartNo = new QLineEdit(general);
+    kartNo->setObjectName(u"cardNoEdit"_s);
+    kartNo->setMaxLength(11);
+    m_personForm->addField(
+        u"KARTNO"_s,
+        [kartNo](const QVariant &value) { kartNo->setText(DbRules::wholeNumberText(value)); },
+        [kartNo](QString *problem) {
+            const QString typed = kartNo->text().trimmed();
+            bool ok = false;
+            const qint64 number = typed.toLongLong(&ok);
+            if (typed.isEmpty())
+                return QVariant(QMetaType::fromType<int>());
+            if (!ok || number < std::numeric_limits<qint32>::min()
+                || number > std::numeric_limits<qint32>::max()) {
+                *problem = u"Par./Kart No en fazla 2147483647 olabilen bir tam sayı olmalıdır."_s;
+                return QVariant();
+            }
+            return QVariant(int(number));
+        });
+    m_sira = new QLineEdit(general);
+    m_sira->setObjectName(u"siraEdit"_s);
+    m_sira->setReadOnly(true);
+    m_sira->setAccessibleName(u"Sıra"_s);
+    m_adi = text(u"firstNameEdit"_s, u"ADI"_s, 40);
+    m_soyadi = text(u"surnameEdit"_s, u"SOYADI"_s, 40);
+    m_soyadi->setAccessibleName(u"Soyadı"_s);
+    QLineEdit *card = text(u"cardDefinitionEdit"_s, u"OZELNOT5"_s, 60);
+    QPushButton *define = button(u"defineCardButton"_s, u"Tanımla"_s, general);
+    connect(define, &QPushButton::clicked, this, [this] {
+        std::unique_ptr<SmackBioTerminal> terminal = m_makeTerminal ? m_makeTerminal() : nullptr;
+        if (terminal)
+            m_register->registerCard(*terminal);
+    });
+    auto *form = new QFormLayout(general);
+    addRow(form, u"Par./Kart No"_s, kartNo, row({kartNo, m_sira}));
+    addRow(form, u"Adı/Soyadı"_s, m_adi, row({m_adi, m_soyadi}));
+    addRow(form, u"Kart No Tanım"_s, card, row({card, define}));
+    const QList<std::tuple<List, QString, QString, QString, QString, QString>> lists{
+        {List::Companies, u"companyCombo"_s, u"SIRKETI"_s, u"Şirket"_s, u"Şirket Adı"_s,
+         u"addCompanyButton"_s},
+        {List::Departments, u"departmentCombo"_s, u"DEPARTMANI"_s, u"Departman"_s,
+         u"Departman Adı"_s, u"addDepartmentButton"_s},
+        {List::Sections, u"sectionCombo"_s, u"BOLUMU"_s, u"Bölüm"_s, u"Bölüm Adı"_s,
+         u"addSectionButton"_s},
+        {List::Groups, u"groupCombo"_s, u"GRUBU"_s, u"Grubu"_s, u"Grup Adı"_s,
+         u"addGroupButton"_s},
+    };
+    for (const auto &[list, name, column, label, caption, addName] : lists) {
+        QComboBox *box = pickList(list, name, column, caption);
+        QPushButton *add = button(addName, u"Ekle"_s, general);
+        add->setAccessibleName(u"%1 Ekle"_s.arg(label));
+        add->setEnabled(false); // until the definition screens are there
+        m_addButtons.append(add);
+        connect(add, &QPushButton::clicked, this, [this, list = list] {
+            if (!m_openDefinition)
+                return;
+            m_openDefinition(list, this);
+            loadList(list);
+        });
+        addRow(form, label, box, row({box, add}));
+    }
+    addRow(form, u"Başl. Tarihi"_s, date(u"startDateEdit"_s, u"BASTAR"_s, u"Başl. Tarihi"_s));
+    addRow(form, u"Bit. Tarihi"_s, date(u"endDateEdit"_s, u"BITTAR"_s, u"Bit. Tarihi"_s));
+
+    auto *contact = new QGroupBox(u"İletişim Bilgileri"_s, page);
+    auto *address = new QPlainTextEdit(contact);
+    address->setObjectName(u"addressEdit"_s);
+    address->setMaximumHeight(60);
+    m_personForm->addText(address, u"ADRES"_s, 240, u"Adresi"_s);
+    QLineEdit *district = text(u"districtEdit"_s, u"ILCE"_s, 40);
+    QLineEdit *city = text(u"cityEdit"_s, u"IL"_s, 40);
+    city->setAccessibleName(u"İl"_s);
+    auto *noTrigger = new QCheckBox(u"Personel Turnikeden Geçmesin Tetiklemeyi Kapat"_s, contact);
+    noTrigger->setObjectName(u"noTriggerCheck"_s);
+    m_personForm->addField(
+        u"TETIK"_s, [noTrigger](const QVariant &value) { noTrigger->setChecked(DbRules::isTrue(value)); },
+        [noTrigger](QString *) { return QVariant(DbRules::flagText(noTrigger->isChecked())); });
+    auto *contactForm = new QFormLayout(contact);
+    addRow(contactForm, u"Adresi"_s, address);
+    addRow(contactForm, u"İlçe / İl"_s, district, row({district, city}));
+    addRow(contactForm, u"İletişim Tel"_s, text(u"phoneEdit"_s, u"TEL"_s, 40));
+    addRow(contactForm, u"Cep Tel"_s, text(u"mobileEdit"_s, u"CEPTEL"_s, 40));
+    addRow(contactForm, u"E-Mail"_s, text(u"emailEdit"_s, u"EMAIL"_s, 40));
+    addRow(contactForm, u"Yak. Ad Soyad"_s, text(u"relativeNameEdit"_s, u"YAKINIAD"_s, 30));
+    addRow(contactForm, u"Yakını Tel"_s, text(u"relativePhoneEdit"_s, u"YAKINITEL"_s, 30));
+    contactForm->addRow(noTrigger);
+
+    auto *photoBox = new QGroupBox(u"Personel Resim Ekle"_s, page);
+    m_photo = new QLabel(photoBox);
+    m_photo->setObjectName(u"photoView"_s);
+    m_photo->setAccessibleName(u"Personel Resmi"_s);
+    m_photo->setFixedSize(200, 150);
+    m_photo->setFrameShape(QFrame::Box);
+    m_photo->setScaledContents(true); // shown stretched
+    m_personForm->addField(
+        u"RESIM"_s,
+        [this](const QVariant &value) {
+            m_photoBytes = value.toByteArray();
+            showPhoto();
+        },
+        [this](QString *) {
+            return m_photoBytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>())
+                                          : QVariant(m_photoBytes);
+        });
+    m_photo->setContextMenuPolicy(Qt::ActionsContextMenu);
+    const QList<std::pair<QString, std::function<void()>>> photoMenu{
+        {u"Tarayıcı Seç"_s, [this] { m_register->scannerCommand(); }},
+        {u"Tarayıcıdan Resim Al"_s, [this] { m_register->scannerCommand(); }},
+        {QString(), {}},
+        {u"Resmi Panoya Gönder"_s, [this] { copyPhoto(); }},
+        {u"Panodaki Resmi Al"_s, [this] { pastePhoto(); }},
+        {u"Dosyadan Resim Al"_s, [this] { addPhotoFromFile(); }},
+        {u"Resmi Sil"_s, [this] { m_register->clearPhoto(); }},
+    };
+    for (const auto &[caption, action] : photoMenu) {
+        auto *entry = new QAction(caption, m_photo);
+        entry->setSeparator(caption.isEmpty());
+        if (action)
+            connect(entry, &QAction::triggered, this, action);
+        m_photo->addAction(entry);
+    }
+    QPushButton *addPhoto = button(u"addPhotoButton"_s, u"Resim Ekle"_s, photoBox);
+    QPushButton *removePhoto = button(u"removePhotoButton"_s, u"Resim Sil"_s, photoBox);
+    connect(addPhoto, &QPushButton::clicked, this, &PersonnelRegisterDialog::addPhotoFromFile);
+    connect(removePhoto, &QPushButton::clicked, m_register.get(), &PersonnelRegister::clearPhoto);
+    auto *photoLayout = new QVBoxLayout(photoBox);
+    photoLayout->addWidget(m_photo);
+    photoLayout->addWidget(addPhoto);
+    photoLayout->addWidget(removePhoto);
+    photoLayout->addStretch();
+
+    auto *right = new QVBoxLayout;
+    right->addWidget(contact);
+    right->addWidget(photoBox);
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(general, 1);
+    layout->addLayout(right, 1);
+    return page;
+}
+
+QWidget *PersonnelRegisterDialog::buildIdentityPage()
+{
+    auto *holder = new QTabWidget(this);
+    auto *page = new QWidget(holder);
+    auto *form = new QFormLayout(page);
+    addRow(form, u"Seri"_s, text(u"seriesEdit"_s, u"SERI"_s, 30));
+    addRow(form, u"No"_s, text(u"identityNoEdit"_s, u"KOY"_s, 30));
+    addRow(form, u"TC Kimlik No"_s, text(u"nationalIdEdit"_s, u"TCKIMLIK"_s, 11));
+    addRow(form, u"Baba Adı"_s, text(u"fatherEdit"_s, u"BABAAD"_s, 30));
+    addRow(form, u"Ana Adı"_s, text(u"motherEdit"_s, u"ANAAD"_s, 30));
+    addRow(form, u"Doğum Yeri"_s, text(u"birthPlaceEdit"_s, u"DOGUMYER"_s, 30));
+    addRow(form, u"Doğum Tarihi"_s, date(u"birthDateEdit"_s, u"DOGUMTAR"_s, u"Doğum Tarihi"_s));
+    addRow(form, u"Medeni Hali"_s,
+           choice(u"maritalCombo"_s, u"MEDENIHAL"_s, {u"EVLİ"_s, u"BEKAR"_s}));
+    addRow(form, u"Kan Grubu"_s, text(u"bloodGroupEdit"_s, u"KANGRUBU"_s, 40));
+    addRow(form, u"İlçe"_s, text(u"registryDistrictEdit"_s, u"NILCE"_s, 30));
+    addRow(form, u"İl"_s, text(u"registryCityEdit"_s, u"NIL"_s, 30));
+    addRow(form, u"Mahalle-Köy"_s, text(u"quarterEdit"_s, u"MAHALLE"_s, 30));
+    addRow(form, u"Cilt No"_s, text(u"volumeEdit"_s, u"CILT"_s, 30));
+    addRow(form, u"Aile S.No"_s, text(u"familyNoEdit"_s, u"AILESIRANO"_s, 30));
+    addRow(form, u"Sıra No"_s, text(u"orderNoEdit"_s, u"NSIRANO"_s, 30));
+    addRow(form, u"Verildiği Yer"_s, text(u"issuedAtEdit"_s, u"VERILDIGIYER"_s, 30));
+    addRow(form, u"Veriliş Nedeni"_s,
+           choice(u"issueReasonCombo"_s, u"VERNEDENI"_s,
+                  {u"Değiştirme"_s, u"Doğum"_s, u"Kayıp"_s, u"Yeniden"_s, u"Yenileme"_s}));
+    addRow(form, u"Veriliş Tarihi"_s,
+           date(u"issueDateEdit"_s, u"VARILISTAR"_s, u"Veriliş Tarihi"_s));
+    holder->addTab(page, u"Personel Nüfus Bilgileri"_s);
+
+    auto *notes = new QPlainTextEdit(holder);
+    notes->setObjectName(u"notesEdit"_s);
+    notes->setAccessibleName(u"Özel Notlar"_s);
+    m_personForm->addText(notes, u"ACIKLAMA"_s, 400, u"Özel Notlar"_s);
+    holder->addTab(notes, u"Özel Notlar"_s);
+    return holder;
+}
+
+QWidget *PersonnelRegisterDialog::buildAllowancePage()
+{
+    auto *page = new QWidget(this);
+    PersonnelRegister &reg = *m_register;
+    auto *bar = new QHBoxLayout;
+    QPushButton *add = button(u"allowanceNewButton"_s, u"Yeni Kayıt"_s, page);
+    QPushButton *save = button(u"allowanceSaveButton"_s, u"Kaydet"_s, page);
+    QPushButton *remove = button(u"allowanceDeleteButton"_s, u"Kayıt Sil"_s, page);
+    connect(add, &QPushButton::clicked, this, [&reg] { reg.addAllowance(); });
+    connect(save, &QPushButton::clicked, this, [&reg] { reg.saveAllowance(); });
+    connect(remove, &QPushButton::clicked, this, [&reg] { reg.removeAllowance(); });
+    for (QPushButton *b : {add, save, remove})
+        bar->addWidget(b);
+    bar->addStretch();
+
+    auto *grid = new QTableView(page);
+    grid->setObjectName(u"allowanceGrid"_s);
+    grid->setAccessibleName(u"Tuvalet Geçiş Saatlari"_s);
+    m_allowanceForm->setGrid(grid, {{u"Tarihinden"_s, u"BASTAR"_s},
+                                    {u"Tarihine"_s, u"BITTAR"_s},
+                                    {u"Hesap Tipi"_s, u"OGUNADI"_s},
+                                    {u"Başlangıç Saat"_s, u"BASSAAT"_s},
+                                    {u"Bitiş Saati"_s, u"BITSAAT"_s},
+                                    {u"Giriş Sayısı"_s, u"MIKTAR"_s}});
+
+    // The editors of the highlighted row, under the grid in its column order.
+    auto *from = new QLineEdit(page);
+    auto *to = new QLineEdit(page);
+    for (auto [edit, name, column, label] :
+         {std::tuple{from, u"allowanceFromEdit"_s, u"BASTAR"_s, u"Tarihinden"_s},
+          std::tuple{to, u"allowanceToEdit"_s, u"BITTAR"_s, u"Tarihine"_s}}) {
+        edit->setObjectName(name);
+        edit->setPlaceholderText(u"gg.aa.yyyy"_s);
+        edit->setMaxLength(10);
+        m_allowanceForm->addField(
+            column,
+            [edit](const QVariant &value) { edit->setText(value.toDate().toString(kDateFormat)); },
+            [edit, label](QString *problem) { return readDate(edit, label, problem); });
+    }
+    m_account = new QComboBox(page);
+    m_account->setObjectName(u"accountCombo"_s);
+    auto *accounts = new QStandardItemModel(0, 3, m_account);
+    accounts->setHorizontalHeaderLabels({u"Öğün Adı"_s, u"Başlama"_s, u"Bitiş"_s});
+    auto *accountView = new QTreeView(m_account);
+    accountView->setRootIsDecorated(false);
+    accountView->setItemsExpandable(false);
+    m_account->setModel(accounts);
+    m_account->setView(accountView);
+    m_allowanceForm->addChoice(m_account, u"OGUNADI"_s);
+    connect(m_account, &QComboBox::activated, this, &PersonnelRegisterDialog::chooseAccount);
+    QList<QLineEdit *> window;
+    for (const auto &[name, column] : {std::pair{u"allowanceStartEdit"_s, u"BASSAAT"_s},
+                                        std::pair{u"allowanceEndEdit"_s, u"BITSAAT"_s}}) {
+        auto *edit = new QLineEdit(page);
+        edit->setObjectName(name);
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        auto held = std::make_shared<QVariant>();
+        m_allowanceForm->addField(
+            column,
+            [edit, held](const QVariant &value) {
+                *held = value;
+                edit->setText(value.toTime().toString(kTimeFormat));
+            },
+            [held](QString *) { return *held; });
+        window.append(edit);
+    }
+    m_count = new QLineEdit(page);
+    m_count->setObjectName(u"allowanceCountEdit"_s);
+    m_count->setMaxLength(9);
+    m_allowanceForm->addField(
+        u"MIKTAR"_s, [this](const QVariant &value) { m_count->setText(value.toString()); },
+        [this](QString *problem) {
+            const QString typed = m_count->text().trimmed();
+            bool ok = false;
+            const int count = typed.toInt(&ok);
+            if (typed.isEmpty())
+                return QVariant(QMetaType::fromType<int>());
+            if (!ok || count < 0) {
+                *problem = u"Giriş Sayısı sıfır ya da daha büyük bir tam sayı olmalıdır."_s;
+                return QVariant();
+            }
+            return QVariant(count);
+        });
+    auto *editors = new QFormLayout;
+    addRow(editors, u"Tarihinden"_s, from);
+    addRow(editors, u"Tarihine"_s, to);
+    addRow(editors, u"Hesap Tipi"_s, m_account);
+    addRow(editors, u"Başlangıç Saat"_s, window[0]);
+    addRow(editors, u"Bitiş Saati"_s, window[1]);
+    addRow(editors, u"Giriş Sayısı"_s, m_count);
+    m_allowanceForm->enableWithRow(save);
+    m_allowanceForm->enableWithRow(remove);
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(bar);
+    layout->addWidget(grid, 1);
+    layout->addLayout(editors);
+    return page;
+}
+
+QWidget *PersonnelRegisterDialog::buildPassagePage()
+{
+    auto *grid = new QTableView(this);
+    grid->setObjectName(u"passageGrid"_s);
+    grid->setAccessibleName(u"Tuvalet Geçiş Bilgileri"_s);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_passages = new QStandardItemModel(0, 11, grid);
+    m_passages->setHorizontalHeaderLabels(
+        {u"Sıra"_s, u"İşlem Tarihi"_s, u"İşlem Tipi"_s, u"İşlem Adı"_s, u"Adı Soyadı"_s,
+         u"Cihaz Adı"_s, u"Giriş Tarihi"_s, u"Giriş Saati"_s, u"Çıkış Tarihi"_s, u"Çıkış Saati"_s,
+         u"Açıklama"_s});
+    grid->setModel(m_passages);
+    return grid;
+}
+
+void PersonnelRegisterDialog::loadList(DefinitionLists::List list)
+{
+    for (const auto &[which, box] : std::as_const(m_lists)) {
+        if (which != list)
+            continue;
+        // The person's own name stays shown though the list is read again.
+        const QString shown = box->currentText();
+        PickList::setNames(box, m_register->names(list));
+        box->setCurrentIndex(std::max(0, box->findText(shown)));
+    }
+}
+
+void PersonnelRegisterDialog::loadAccounts()
+{
+    auto *model = qobject_cast<QStandardItemModel *>(m_account->model());
+    model->removeRows(0, model->rowCount());
+    model->appendRow({new QStandardItem(), new QStandardItem(), new QStandardItem()});
+    for (const QVariantMap &account : m_register->accounts())
+        model->appendRow(
+            {new QStandardItem(account.value(u"OGUNADI"_s).toString()),
+             new QStandardItem(account.value(u"BASLAMA"_s).toTime().toString(kTimeFormat)),
+             new QStandardItem(account.value(u"BITIS"_s).toTime().toString(kTimeFormat))});
+}
+
+void PersonnelRegisterDialog::chooseAccount(int index)
+{
+    const QString account = m_account->itemText(index);
+    if (account.isEmpty() || !m_register->chooseAccount(account))
+        return;
+    m_count->setFocus();
+    m_count->selectAll();
+}
+
+void PersonnelRegisterDialog::showPerson()
+{
+    m_sira->setText(m_register->hasPerson()
+                        ? DbRules::wholeNumberText(m_register->persons().value(u"SIRA"_s))
+                        : QString());
+    updateTitle();
+    showPassages();
+}
+
+void PersonnelRegisterDialog::updateTitle()
+{
+    m_name->setText(m_register->hasPerson() ? m_adi->text() + u' ' + m_soyadi->text()
+                                            : QString());
+}
+
+void PersonnelRegisterDialog::showPhoto()
+{
+    QPixmap picture;
+    picture.loadFromData(m_photoBytes);
+    m_photo->setPixmap(picture);
+}
+
+void PersonnelRegisterDialog::showPassages()
+{
+    static const QStringList columns{u"SIRAKOD"_s,     u"TARIH"_s,       u"ISLEMTIPI"_s,
+                                     u"ISLEMAD"_s,     u"ILGILIKISIAD"_s, u"TUR1"_s,
+                                     u"GIDISTARIHI"_s, u"GELISSAAT"_s,   u"DONUSTARIHI"_s,
+                                     u"CIKISSAAT"_s,   u"ACIKLAMA"_s};
+    static const GridIcons icons;
+    m_passages->removeRows(0, m_passages->rowCount());
+    for (const QVariantMap &passage : m_register->passages()) {
+        QList<QStandardItem *> items;
+        for (const QString &column : columns) {
+            const QVariant value = passage.value(column);
+            QString shown = value.toString();
+            if (value.typeId() == QMetaType::QDate)
+                shown = value.toDate().toString(kDateFormat);
+            else if (value.typeId() == QMetaType::QTime)
+                shown = value.toTime().toString(u"HH:mm:ss"_s);
+            auto *item = new QStandardItem(shown);
+            if (column == u"ISLEMTIPI"_s)
+                item->setIcon(icons.passageKind(shown));
+            items.append(item);
+        }
+        m_passages->appendRow(items);
+    }
+}
+
+void PersonnelRegisterDialog::addPhotoFromFile()
+{
+    if (!m_register->hasPerson())
+        return;
+    const QString file = m_pickPhoto(this);
+    if (!file.isEmpty())
+        m_register->loadPhoto(file);
+}
+
+void PersonnelRegisterDialog::pastePhoto()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    m_register->pastePhoto(data && data->hasImage() ? qvariant_cast<QImage>(data->imageData())
+                                                    : QImage());
+}
+
+void PersonnelRegisterDialog::copyPhoto()
+{
+    const QImage photo = QImage::fromData(m_photoBytes);
+    if (!photo.isNull())
+        QApplication::clipboard()->setImage(photo);
+}

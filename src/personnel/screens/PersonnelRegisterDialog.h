@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DefinitionLists.h"
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+#include <functional>
+#include <memory>
+
+class Clock;
+class Dialogs;
+class PersonnelRegister;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QStandardItemModel;
+class QTableView;
+class RecordForm;
+class RegisterSearchModel;
+class SmackBioTerminal;
+
+// "Personel Kayıt Ekranı": the persons browsed, searched, edited and deleted; their allowances,
+// passages, photograph and card. The logic is PersonnelRegister; this binds the widgets to it.
+class PersonnelRegisterDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    using TerminalMaker = std::function<std::unique_ptr<SmackBioTerminal>()>;
+    // Opens the definition screen of a list modally ("Ekle"); the list is read again afterwards.
+    using DefinitionOpener = std::function<void(DefinitionLists::List list, QWidget *parent)>;
+    using FilePicker = std::function<QString(QWidget *parent)>;
+
+    PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
+                            TerminalMaker makeTerminal, QWidget *parent = nullptr);
+    ~PersonnelRegisterDialog() override;
+
+    // Shows the screen modally.
+    static void browse(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
+                       TerminalMaker makeTerminal, QWidget *parent,
+                       DefinitionOpener openDefinition = {});
+
+    PersonnelRegister &records() { return *m_register; }
+    // Until one is set, the "Ekle" buttons stay disabled.
+    void setDefinitionOpener(DefinitionOpener opener);
+    // Chooses the picture file; by default the "Resim Seç" file dialog.
+    void setPhotoFilePicker(FilePicker picker) { m_pickPhoto = std::move(picker); }
+
+private:
+    QWidget *buildCommandBar();
+    QWidget *buildSearchPage();
+    QWidget *buildGeneralPage();
+    QWidget *buildIdentityPage();
+    QWidget *buildAllowancePage();
+    QWidget *buildPassagePage();
+    QLineEdit *text(const QString &name, const QString &column, int maxLength);
+    QLineEdit *date(const QString &name, const QString &column, const QString &label);
+    QComboBox *choice(const QString &name, const QString &column, const QStringList &items);
+    QComboBox *pickList(DefinitionLists::List list, const QString &name, const QString &column,
+                        const QString &caption);
+    void loadList(DefinitionLists::List list);
+    void loadAccounts();
+    void showPerson();
+    void showPhoto();
+    void showPassages();
+    void updateTitle();
+    void addPhotoFromFile();
+    void pastePhoto();
+    void copyPhoto();
+    void chooseAccount(int index);
+
+    Dialogs &m_dialogs;
+    std::unique_ptr<PersonnelRegister> m_register;
+    TerminalMaker m_makeTerminal;
+    DefinitionOpener m_openDefinition;
+    FilePicker m_pickPhoto;
+    RecordForm *m_personForm = nullptr;
+    RecordForm *m_allowanceForm = nullptr;
+    RegisterSearchModel *m_search = nullptr;
+    QStandardItemModel *m_passages = nullptr;
+    QLabel *m_name = nullptr;
+    QLabel *m_photo = nullptr;
+    QByteArray m_photoBytes;
+    QLineEdit *m_sira = nullptr;
+    QLineEdit *m_adi = nullptr;
+    QLineEdit *m_soyadi = nullptr;
+    QComboBox *m_account = nullptr;
+    QLineEdit *m_count = nullptr;
+    QList<std::pair<DefinitionLists::List, QComboBox *>> m_lists;
+    QList<QWidget *> m_addButtons;
+};
