@@ -1,5 +1,5 @@
 // The bulk allowance against bare insert-and-commit, and the register's quick search keystroke
-// by keystroke, on a register of twenty thousand persons.
+// by keystroke, and the register's moves, on a register of twenty thousand persons.
 //
 //   bench_personnel [--people N] [--search-only]
 //
@@ -7,6 +7,10 @@
 
 #include "BenchDatabase.h"
 #include "BulkAllowance.h"
+#include "Clock.h"
+#include "ConsoleDialogs.h"
+#include "PersonnelRegister.h"
+#include "RecordScreen.h"
 #include "RegisterQuickSearch.h"
 #include "UnitOfWork.h"
 
@@ -19,6 +23,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -169,6 +174,39 @@ int main(int argc, char *argv[])
         << (everybody ? everybody->size() : -1) << " persons in " << clearMs << " ms" << Qt::endl;
     out << "  (read whole instead of a screenful: \"a\" gives " << (all ? all->size() : -1)
         << " persons in " << allMs << " ms)" << Qt::endl;
+
+    // The register's moves: each reads one person, the person's allowances and passages.
+    ConsoleDialogs dialogs(out);
+    Clock clock;
+    PersonnelRegister reg(db, dialogs, clock);
+    Timing moves;
+    auto move = [&](const std::function<bool()> &step) {
+        t.start();
+        const bool moved = step();
+        reg.passages(); // the passage page is filled on every move too
+        moves.add(double(t.nsecsElapsed()) / 1e6);
+        if (!moved)
+            ++failures;
+    };
+    move([&] { return reg.open() && reg.hasPerson(); });
+    for (int i = 0; i < 200; ++i)
+        move([&] { return reg.next(); });
+    move([&] { return reg.last(); });
+    for (int i = 0; i < 200; ++i)
+        move([&] { return reg.previous(); });
+    for (int i = 1; i <= 200; ++i)
+        move([&] { return reg.goTo(double((i * 7919) % people + 1)); });
+    Timing saves;
+    for (int i = 0; i < 20; ++i) {
+        reg.persons().setValue(u"ACIKLAMA"_s, u"not %1"_s.arg(i));
+        t.start();
+        if (!reg.persons().post())
+            ++failures;
+        saves.add(double(t.nsecsElapsed()) / 1e6);
+    }
+    out << "Register moves (first, next, last, previous, chosen in the list): median "
+        << moves.percentile(0.5) << " ms, slowest " << moves.percentile(1.0)
+        << " ms (goal well under 100 ms); a save " << saves.percentile(0.5) << " ms" << Qt::endl;
     if (failures)
         out << failures << " failures; last: " << error << Qt::endl;
     return failures ? 1 : 0;
