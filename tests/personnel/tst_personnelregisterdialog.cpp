@@ -203,6 +203,15 @@ void TestPersonnelRegisterDialog::savesWhatWasTypedAndRefusesBadInput()
     QCOMPARE(m_dialogs.texts(), QStringList{u"Personel Bilgileri Kayıt Edildi"_s});
     QCOMPARE(m_db->scalar(u"SELECT SOYADI FROM KART WHERE SIRA = 1"_s).toString(), u"Yıldırım"_s);
     QCOMPARE(m_db->scalar(u"SELECT SIRKETI FROM KART WHERE SIRA = 1"_s).toString(), u"Velindo"_s);
+    // A company the definitions do not hold still shows and stays when another field is saved.
+    auto *companies = child<QComboBox>(dialog.get(), u"companyCombo"_s);
+    child<QPushButton>(dialog.get(), u"nextButton"_s)->click();
+    QCOMPARE(companies->currentText(), u"Çelik İş"_s);
+    m_dialogs.clear();
+    surname->setText(u"Demirci"_s);
+    save->click();
+    QCOMPARE(m_db->scalar(u"SELECT SIRKETI FROM KART WHERE SIRA = 2"_s).toString(), u"Çelik İş"_s);
+    child<QPushButton>(dialog.get(), u"firstButton"_s)->click();
     QCOMPARE(m_db->scalar(u"SELECT TETIK FROM KART WHERE SIRA = 1"_s).toString(), u"True"_s);
 
     // A date typed wrongly: a message naming the field, nothing written, the text stays.
@@ -250,7 +259,10 @@ void TestPersonnelRegisterDialog::accountChoiceFillsTheRow()
     QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM HAKEDIS WHERE KARTID = 1"_s).toInt(), 3);
     QCOMPARE(m_db->scalar(u"SELECT BITSAAT FROM HAKEDIS WHERE KARTID = 1"_s).toTime(),
              QTime(14, 30));
-    QCOMPARE(child<QTableView>(dialog.get(), u"allowanceGrid"_s)->model()->rowCount(), 1);
+    QAbstractItemModel *grid = child<QTableView>(dialog.get(), u"allowanceGrid"_s)->model();
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->index(0, 0).data().toString(), u"14.03.2026"_s);
+    QCOMPARE(grid->index(0, 3).data().toString(), u"12:00:00"_s);
 }
 
 void TestPersonnelRegisterDialog::photoFromTheFileDialog()

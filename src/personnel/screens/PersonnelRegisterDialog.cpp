@@ -186,7 +186,7 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
         {u"saveButton"_s, u"Bilgileri Kaydet"_s, [&reg] { reg.save(); }},
         {u"deleteButton"_s, u"Kayıt Sil"_s, [this] {
              if (m_register->remove())
-                 m_search->search(m_search->property("typed").toString());
+                 m_search->search(m_typed);
          }},
     };
     for (const auto &[name, caption, action] : commands) {
@@ -237,7 +237,7 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
             find->setText(upper);
             find->setCursorPosition(cursor);
         }
-        m_search->setProperty("typed", upper);
+        m_typed = upper;
         QString error;
         if (!m_search->search(upper, &error))
             m_dialogs.message(Dialogs::Icon::Critical, PersonnelRegister::caption(), error);
@@ -293,7 +293,17 @@ QComboBox *PersonnelRegisterDialog::pickList(DefinitionLists::List list, const Q
                                              const QString &column, const QString &caption)
 {
     QComboBox *box = PickList::create(name, caption, this);
-    m_personForm->addChoice(box, column);
+    // A name the definitions no longer hold is still the person's: it is offered too, so the
+    // box shows it and a save leaves it as it is.
+    m_personForm->addField(
+        column,
+        [box](const QVariant &value) {
+            const QString name = value.toString();
+            if (!name.isEmpty() && box->findText(name) < 0)
+                box->addItem(name);
+            box->setCurrentIndex(std::max(0, box->findText(name)));
+        },
+        [box](QString *) { return RecordForm::textOrNull(PickList::chosen(box)); });
     m_lists.append({list, box});
     return box;
 }
@@ -528,6 +538,7 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
     accountView->setItemsExpandable(false);
     m_account->setModel(accounts);
     m_account->setView(accountView);
+    accountView->header()->show();
     m_allowanceForm->addChoice(m_account, u"OGUNADI"_s);
     connect(m_account, &QComboBox::activated, this, &PersonnelRegisterDialog::chooseAccount);
     QList<QLineEdit *> window;

@@ -77,6 +77,7 @@ private:
     RecordForm *m_personForm = nullptr;
     RecordForm *m_allowanceForm = nullptr;
     RegisterSearchModel *m_search = nullptr;
+    QString m_typed; // the search text, upper-cased
     QStandardItemModel *m_passages = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_photo = nullptr;
