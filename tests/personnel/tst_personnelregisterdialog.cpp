@@ -187,6 +187,10 @@ void TestPersonnelRegisterDialog::quickSearchNarrowsAndChooses()
     find->selectAll();
     QTest::keyClick(find, Qt::Key_Backspace);
     QCOMPARE(list->model()->rowCount(), 5);
+    // The bar's moves take the list's highlight along, without choosing anybody else.
+    child<QPushButton>(dialog.get(), u"lastButton"_s)->click();
+    QCOMPARE(list->currentIndex().row(), 4);
+    QCOMPARE(child<QLabel>(dialog.get(), u"personNameLabel"_s)->text(), u"Zeynep Öztürk"_s);
     QTest::keyClicks(find, u"%"_s);
     QCOMPARE(list->model()->rowCount(), 0);
 }

@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -223,8 +224,9 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
     auto *find = new QLineEdit(page);
     find->setObjectName(u"searchEdit"_s);
     auto *list = new QTableView(page);
+    m_searchList = list;
     list->setObjectName(u"searchList"_s);
-    list->setAccessibleName(u"Personel Listesi"_s);
+    list->setAccessibleName(u"Personel Arama Listesi"_s);
     list->setModel(m_search);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -648,6 +650,20 @@ void PersonnelRegisterDialog::showPerson()
                         : QString());
     updateTitle();
     showPassages();
+    // The list highlights the person the bar moved to, when that person is among its rows.
+    const QVariant sira = m_register->hasPerson() ? m_register->persons().value(u"SIRA"_s)
+                                                  : QVariant();
+    QItemSelectionModel *selection = m_searchList->selectionModel();
+    const QSignalBlocker quiet(selection);
+    selection->clearSelection();
+    for (int row = 0; row < m_search->rowCount(); ++row) {
+        if (sira.isValid() && m_search->siraAt(row) == sira) {
+            selection->setCurrentIndex(m_search->index(row, 0), QItemSelectionModel::ClearAndSelect
+                                                                    | QItemSelectionModel::Rows);
+            break;
+        }
+    }
+    m_searchList->viewport()->update();
 }
 
 void PersonnelRegisterDialog::updateTitle()

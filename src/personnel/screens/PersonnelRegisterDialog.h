@@ -78,6 +78,7 @@ private:
     RecordForm *m_allowanceForm = nullptr;
     RegisterSearchModel *m_search = nullptr;
     QString m_typed; // the search text, upper-cased
+    QTableView *m_searchList = nullptr;
     QStandardItemModel *m_passages = nullptr;
     QLabel *m_name = nullptr;
     QLabel *m_photo = nullptr;
