@@ -40,6 +40,7 @@ private slots:
     void photoFromTheFileDialog();
     void passagesShowWithIcons();
     void addButtonsOpenTheDefinitionsAndReadTheListAgain();
+    void emptyRegisterOpensEmpty();
 
 private:
     template<typename T>
@@ -329,6 +330,22 @@ void TestPersonnelRegisterDialog::addButtonsOpenTheDefinitionsAndReadTheListAgai
     add->click();
     QCOMPARE(opened, QList<DefinitionLists::List>{DefinitionLists::List::Companies});
     QVERIFY(child<QComboBox>(dialog.get(), u"companyCombo"_s)->findText(u"Avcı"_s) > 0);
+}
+
+void TestPersonnelRegisterDialog::emptyRegisterOpensEmpty()
+{
+    QVERIFY(m_db->exec(u"DELETE FROM KART"_s));
+    auto dialog = open();
+    QCOMPARE(child<QLabel>(dialog.get(), u"personNameLabel"_s)->text(), QString());
+    QCOMPARE(child<QLineEdit>(dialog.get(), u"firstNameEdit"_s)->text(), QString());
+    QCOMPARE(child<QTableView>(dialog.get(), u"searchList"_s)->model()->rowCount(), 0);
+    for (const QString &button : {u"allowanceNewButton"_s, u"addPhotoButton"_s, u"saveButton"_s,
+                                  u"deleteButton"_s, u"nextButton"_s, u"defineCardButton"_s})
+        child<QPushButton>(dialog.get(), button)->click();
+    QCOMPARE(child<QTableView>(dialog.get(), u"allowanceGrid"_s)->model()->rowCount(), 0);
+    QCOMPARE(child<QTableView>(dialog.get(), u"passageGrid"_s)->model()->rowCount(), 0);
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'|')));
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM HAKEDIS"_s).toInt(), 0);
 }
 
 QTEST_MAIN(TestPersonnelRegisterDialog)
