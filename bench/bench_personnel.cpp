@@ -179,23 +179,38 @@ int main(int argc, char *argv[])
     ConsoleDialogs dialogs(out);
     Clock clock;
     PersonnelRegister reg(db, dialogs, clock);
-    Timing moves;
-    auto move = [&](const std::function<bool()> &step) {
+    Timing moves, forwards, backwards, chosen;
+    auto move = [&](Timing &kind, const std::function<bool()> &step) {
         t.start();
         const bool moved = step();
         reg.passages(); // the passage page is filled on every move too
-        moves.add(double(t.nsecsElapsed()) / 1e6);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        moves.add(ms);
+        kind.add(ms);
         if (!moved)
             ++failures;
     };
-    move([&] { return reg.open() && reg.hasPerson(); });
+    move(forwards, [&] { return reg.open() && reg.hasPerson(); });
     for (int i = 0; i < 200; ++i)
-        move([&] { return reg.next(); });
-    move([&] { return reg.last(); });
+        move(forwards, [&] { return reg.next(); });
+    move(backwards, [&] { return reg.last(); });
     for (int i = 0; i < 200; ++i)
-        move([&] { return reg.previous(); });
+        move(backwards, [&] { return reg.previous(); });
     for (int i = 1; i <= 200; ++i)
-        move([&] { return reg.goTo(double((i * 7919) % people + 1)); });
+        move(chosen, [&] { return reg.goTo(double((i * 7919) % people + 1)); });
+    // With a search typed the moves visit only what it finds: a common name and a rare number.
+    Timing narrowed;
+    for (const QString &typed : {u"AYŞE"_s, u"1999"_s}) {
+        reg.setSearch(typed);
+        for (int i = 0; i < 30; ++i) {
+            t.start();
+            const bool moved = i == 0 ? reg.first() : reg.next();
+            narrowed.add(double(t.nsecsElapsed()) / 1e6);
+            if (!moved)
+                break;
+        }
+    }
+    reg.setSearch(QString());
     Timing saves;
     for (int i = 0; i < 20; ++i) {
         reg.persons().setValue(u"ACIKLAMA"_s, u"not %1"_s.arg(i));
@@ -207,6 +222,11 @@ int main(int argc, char *argv[])
     out << "Register moves (first, next, last, previous, chosen in the list): median "
         << moves.percentile(0.5) << " ms, slowest " << moves.percentile(1.0)
         << " ms (goal well under 100 ms); a save " << saves.percentile(0.5) << " ms" << Qt::endl;
+    out << "  medians: forwards " << forwards.percentile(0.5) << " ms, backwards "
+        << backwards.percentile(0.5) << " ms, chosen in the list " << chosen.percentile(0.5)
+        << " ms" << Qt::endl;
+    out << "  with a search typed: median " << narrowed.percentile(0.5) << " ms, slowest "
+        << narrowed.percentile(1.0) << " ms per move" << Qt::endl;
     if (failures)
         out << failures << " failures; last: " << error << Qt::endl;
     return failures ? 1 : 0;

@@ -154,7 +154,7 @@ void PersonnelRegister::loadAllowances()
 bool PersonnelRegister::first()
 {
     QString error;
-    const QVariant sira = RegisterNavigation::first(m_db, &error);
+    const QVariant sira = RegisterNavigation::first(m_db, m_narrowing, &error);
     if (!error.isEmpty()) {
         fail(error);
         return false;
@@ -165,7 +165,7 @@ bool PersonnelRegister::first()
 bool PersonnelRegister::last()
 {
     QString error;
-    const QVariant sira = RegisterNavigation::last(m_db, &error);
+    const QVariant sira = RegisterNavigation::last(m_db, m_narrowing, &error);
     if (!error.isEmpty()) {
         fail(error);
         return false;
@@ -179,7 +179,7 @@ bool PersonnelRegister::next()
         return first() && hasPerson();
     const QVariantMap stored = m_persons->row(m_persons->current());
     QString error;
-    const QVariant sira = RegisterNavigation::next(m_db, stored.value(u"KARTNO"_s),
+    const QVariant sira = RegisterNavigation::next(m_db, m_narrowing, stored.value(u"KARTNO"_s),
                                                    stored.value(u"SIRA"_s), &error);
     if (!error.isEmpty())
         fail(error);
@@ -192,11 +192,16 @@ bool PersonnelRegister::previous()
         return last() && hasPerson();
     const QVariantMap stored = m_persons->row(m_persons->current());
     QString error;
-    const QVariant sira = RegisterNavigation::previous(m_db, stored.value(u"KARTNO"_s),
+    const QVariant sira = RegisterNavigation::previous(m_db, m_narrowing, stored.value(u"KARTNO"_s),
                                                        stored.value(u"SIRA"_s), &error);
     if (!error.isEmpty())
         fail(error);
     return sira.isValid() && show(sira);
+}
+
+void PersonnelRegister::setSearch(const QString &typed)
+{
+    m_narrowing = RegisterQuickSearch::condition(typed);
 }
 
 bool PersonnelRegister::goTo(const QVariant &sira)
@@ -221,10 +226,10 @@ bool PersonnelRegister::remove()
     const QVariantMap stored = m_persons->row(m_persons->current());
     QString error;
     // Where to go afterwards is found first, while the person still stands in the order.
-    QVariant then = RegisterNavigation::next(m_db, stored.value(u"KARTNO"_s),
+    QVariant then = RegisterNavigation::next(m_db, m_narrowing, stored.value(u"KARTNO"_s),
                                              stored.value(u"SIRA"_s), &error);
     if (!then.isValid())
-        then = RegisterNavigation::previous(m_db, stored.value(u"KARTNO"_s),
+        then = RegisterNavigation::previous(m_db, m_narrowing, stored.value(u"KARTNO"_s),
                                             stored.value(u"SIRA"_s), &error);
     if (!m_persons->remove())
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DefinitionLists.h"
+#include "RegisterQuickSearch.h"
 
 #include <QImage>
 #include <QObject>
@@ -43,6 +44,8 @@ public:
     bool previous();
     bool next();
     bool last();
+    // The quick search's text: the moves visit only the persons it finds (all for none).
+    void setSearch(const QString &typed);
     // Makes the person with this SIRA current (a row chosen in the search list).
     bool goTo(const QVariant &sira);
 
@@ -97,4 +100,5 @@ private:
     const Clock &m_clock;
     std::unique_ptr<RecordScreen> m_persons;
     std::unique_ptr<RecordScreen> m_allowances;
+    RegisterQuickSearch::Condition m_narrowing;
 };

@@ -9,14 +9,21 @@ using namespace Qt::StringLiterals;
 namespace RegisterNavigation {
 namespace {
 
-// The first column of the one row `sql` gives; null when there is no such row.
-QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
+// The first column of the one row of `select` FROM KART WHERE `where` (and the narrowing)
+// `order`; null when there is no such row.
+QVariant scalar(const QSqlDatabase &db, const QString &select, const QString &where,
+                const QString &order, QVariantList values, const Narrowing &narrowing,
                 QString *error)
 {
+    QString sql = select + u" FROM KART WHERE ("_s + where + u')';
+    if (!narrowing.sql.isEmpty()) {
+        sql += u" AND ("_s + narrowing.sql + u')';
+        values += narrowing.values;
+    }
     UnitOfWork work(db);
-    QSqlQuery query = work.prepare(sql);
+    QSqlQuery query = work.prepare(order.isEmpty() ? sql : sql + u' ' + order);
     query.setForwardOnly(true);
-    for (const QVariant &value : values)
+    for (const QVariant &value : std::as_const(values))
         query.addBindValue(value);
     if (!work.exec(query)) {
         if (error)
@@ -28,94 +35,94 @@ QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &
     return value.isNull() ? QVariant() : value;
 }
 
-// Among the persons with this card number (or none), the lowest or highest SIRA.
-QVariant siraOf(const QSqlDatabase &db, const QVariant &kartNo, bool highest, QString *error)
+// SIRA is written as SIRA + 0 throughout: the server would otherwise walk its index from one
+// end (for MIN, MAX or a range) instead of reading the few persons of one card number.
+QString sameNumberAs(const QVariant &kartNo)
 {
-    const QString aggregate = highest ? u"MAX"_s : u"MIN"_s;
-    if (kartNo.isNull())
-        return scalar(db, u"SELECT %1(SIRA) FROM KART WHERE KARTNO IS NULL"_s.arg(aggregate), {},
-                      error);
-    return scalar(db, u"SELECT %1(SIRA) FROM KART WHERE KARTNO = ?"_s.arg(aggregate), {kartNo},
-                  error);
+    return kartNo.isNull() ? u"KARTNO IS NULL"_s : u"KARTNO = ?"_s;
+}
+
+QVariantList boundNumber(const QVariant &kartNo)
+{
+    return kartNo.isNull() ? QVariantList() : QVariantList{kartNo};
+}
+
+// Among the persons with this card number (or none), the lowest or highest SIRA.
+QVariant siraOf(const QSqlDatabase &db, const Narrowing &narrowing, const QVariant &kartNo,
+                bool highest, QString *error)
+{
+    return scalar(db, highest ? u"SELECT MAX(SIRA + 0)"_s : u"SELECT MIN(SIRA + 0)"_s,
+                  sameNumberAs(kartNo), {}, boundNumber(kartNo), narrowing, error);
 }
 
 // The nearest card number beyond `kartNo` (any card number when `kartNo` is null), upwards or
 // downwards, read from the index by FIRST 1.
-QVariant nearestNumber(const QSqlDatabase &db, const QVariant &kartNo, bool upwards,
-                       QString *error)
+QVariant nearestNumber(const QSqlDatabase &db, const Narrowing &narrowing, const QVariant &kartNo,
+                       bool upwards, QString *error)
 {
     const QString order = upwards ? u"ORDER BY KARTNO"_s : u"ORDER BY KARTNO DESC"_s;
-    if (kartNo.isNull())
-        return scalar(db, u"SELECT FIRST 1 KARTNO FROM KART WHERE KARTNO IS NOT NULL "_s + order,
-                      {}, error);
-    const QString beyond = upwards ? u">"_s : u"<"_s;
-    return scalar(db, u"SELECT FIRST 1 KARTNO FROM KART WHERE KARTNO %1 ? %2"_s.arg(beyond, order),
-                  {kartNo}, error);
+    const QString where = kartNo.isNull() ? u"KARTNO IS NOT NULL"_s
+                                          : (upwards ? u"KARTNO > ?"_s : u"KARTNO < ?"_s);
+    return scalar(db, u"SELECT FIRST 1 KARTNO"_s, where, order, boundNumber(kartNo), narrowing,
+                  error);
 }
 
-QVariant firstOfNumber(const QSqlDatabase &db, const QVariant &kartNo, bool highest,
-                       QString *error)
+// The persons of that card number, when there is one: the lowest or highest SIRA.
+QVariant ofNumber(const QSqlDatabase &db, const Narrowing &narrowing, const QVariant &kartNo,
+                  bool highest, QString *error)
 {
-    return kartNo.isValid() ? siraOf(db, kartNo, highest, error) : QVariant();
+    return kartNo.isValid() ? siraOf(db, narrowing, kartNo, highest, error) : QVariant();
 }
 
 // Another person with the same card number (or also without one), beyond `sira`.
-QVariant sameNumber(const QSqlDatabase &db, const QVariant &kartNo, const QVariant &sira,
-                    bool upwards, QString *error)
+QVariant sameNumber(const QSqlDatabase &db, const Narrowing &narrowing, const QVariant &kartNo,
+                    const QVariant &sira, bool upwards, QString *error)
 {
-    const QString aggregate = upwards ? u"MIN"_s : u"MAX"_s;
-    const QString beyond = upwards ? u">"_s : u"<"_s;
-    if (kartNo.isNull())
-        return scalar(db,
-                      u"SELECT %1(SIRA) FROM KART WHERE KARTNO IS NULL AND SIRA %2 ?"_s.arg(
-                          aggregate, beyond),
-                      {sira}, error);
-    return scalar(db,
-                  u"SELECT %1(SIRA) FROM KART WHERE KARTNO = ? AND SIRA %2 ?"_s.arg(aggregate,
-                                                                                   beyond),
-                  {kartNo, sira}, error);
+    return scalar(db, upwards ? u"SELECT MIN(SIRA + 0)"_s : u"SELECT MAX(SIRA + 0)"_s,
+                  sameNumberAs(kartNo) + (upwards ? u" AND SIRA + 0 > ?"_s : u" AND SIRA + 0 < ?"_s), {},
+                  boundNumber(kartNo) << sira, narrowing, error);
 }
 
 } // namespace
 
-QVariant first(const QSqlDatabase &db, QString *error)
+QVariant first(const QSqlDatabase &db, const Narrowing &narrowing, QString *error)
 {
-    const QVariant unnumbered = siraOf(db, QVariant(), false, error);
+    const QVariant unnumbered = siraOf(db, narrowing, QVariant(), false, error);
     if (unnumbered.isValid())
         return unnumbered;
-    return firstOfNumber(db, nearestNumber(db, QVariant(), true, error), false, error);
+    return ofNumber(db, narrowing, nearestNumber(db, narrowing, QVariant(), true, error), false,
+                    error);
 }
 
-QVariant last(const QSqlDatabase &db, QString *error)
+QVariant last(const QSqlDatabase &db, const Narrowing &narrowing, QString *error)
 {
-    const QVariant numbered
-        = firstOfNumber(db, nearestNumber(db, QVariant(), false, error), true, error);
+    const QVariant numbered = ofNumber(
+        db, narrowing, nearestNumber(db, narrowing, QVariant(), false, error), true, error);
     if (numbered.isValid())
         return numbered;
-    return siraOf(db, QVariant(), true, error);
+    return siraOf(db, narrowing, QVariant(), true, error);
 }
 
-QVariant next(const QSqlDatabase &db, const QVariant &kartNo, const QVariant &sira,
-              QString *error)
+QVariant next(const QSqlDatabase &db, const Narrowing &narrowing, const QVariant &kartNo,
+              const QVariant &sira, QString *error)
 {
-    const QVariant same = sameNumber(db, kartNo, sira, true, error);
+    const QVariant same = sameNumber(db, narrowing, kartNo, sira, true, error);
     if (same.isValid())
         return same;
-    return firstOfNumber(db, nearestNumber(db, kartNo, true, error), false, error);
+    return ofNumber(db, narrowing, nearestNumber(db, narrowing, kartNo, true, error), false,
+                    error);
 }
 
-QVariant previous(const QSqlDatabase &db, const QVariant &kartNo, const QVariant &sira,
-                  QString *error)
+QVariant previous(const QSqlDatabase &db, const Narrowing &narrowing, const QVariant &kartNo,
+                  const QVariant &sira, QString *error)
 {
-    const QVariant same = sameNumber(db, kartNo, sira, false, error);
-    if (same.isValid())
+    const QVariant same = sameNumber(db, narrowing, kartNo, sira, false, error);
+    if (same.isValid() || kartNo.isNull())
         return same;
-    if (kartNo.isNull())
-        return {};
-    const QVariant lower = nearestNumber(db, kartNo, false, error);
+    const QVariant lower = nearestNumber(db, narrowing, kartNo, false, error);
     if (lower.isValid())
-        return siraOf(db, lower, true, error);
-    return siraOf(db, QVariant(), true, error);
+        return siraOf(db, narrowing, lower, true, error);
+    return siraOf(db, narrowing, QVariant(), true, error);
 }
 
 } // namespace RegisterNavigation

@@ -47,6 +47,22 @@ QString containsPattern(const QString &typed)
     return escaped;
 }
 
+Condition condition(const QString &typed)
+{
+    if (typed.isEmpty())
+        return {};
+    if (typed.size() > kLongestName || !fitsTheColumns(typed))
+        return {u"1 = 0"_s, {}};
+    // The pattern is cast wide enough for a fully escaped text; left to itself the server would
+    // give it the length of the column it is matched against.
+    const QString like = u" LIKE CAST(? AS VARCHAR(%1) CHARACTER SET UTF8) ESCAPE '\\'"_s.arg(
+        kLongestName * 2 + 2);
+    const QString pattern = containsPattern(typed);
+    return {u"CAST(KARTNO AS VARCHAR(11))"_s + like + u" OR UPPER(ADI)"_s + like
+                + u" OR UPPER(SOYADI)"_s + like,
+            {pattern, pattern, pattern}};
+}
+
 std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString &typed,
                                           QString *error, int skip, int count)
 {
@@ -56,14 +72,9 @@ std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString 
     const bool page = count > 0 || skip > 0;
     QString sql = page ? u"SELECT FIRST ? SKIP ? SIRA, KARTNO, ADI, SOYADI FROM KART"_s
                        : u"SELECT SIRA, KARTNO, ADI, SOYADI FROM KART"_s;
-    if (!typed.isEmpty()) {
-        // The pattern is cast wide enough for a fully escaped text; left to itself the server
-        // would give it the length of the column it is matched against.
-        const QString like = u" LIKE CAST(? AS VARCHAR(%1) CHARACTER SET UTF8) ESCAPE '\\'"_s.arg(
-            kLongestName * 2 + 2);
-        sql += u" WHERE CAST(KARTNO AS VARCHAR(11))"_s + like + u" OR UPPER(ADI)"_s + like
-               + u" OR UPPER(SOYADI)"_s + like;
-    }
+    const Condition narrowing = condition(typed);
+    if (!narrowing.sql.isEmpty())
+        sql += u" WHERE "_s + narrowing.sql;
     sql += u" ORDER BY KARTNO, SIRA"_s;
     UnitOfWork uow(db);
     QSqlQuery query = uow.prepare(sql);
@@ -72,11 +83,8 @@ std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString 
         query.addBindValue(count > 0 ? count : std::numeric_limits<int>::max());
         query.addBindValue(std::max(0, skip));
     }
-    if (!typed.isEmpty()) {
-        const QString pattern = containsPattern(typed);
-        for (int i = 0; i < 3; ++i)
-            query.addBindValue(pattern);
-    }
+    for (const QVariant &value : narrowing.values)
+        query.addBindValue(value);
     if (!uow.exec(query)) {
         if (error)
             *error = uow.errorText();

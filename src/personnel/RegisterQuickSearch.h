@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 #include <optional>
 
@@ -29,6 +30,15 @@ QString turkishUpper(const QString &text);
 // The LIKE pattern for a typed text: upper-cased, with the escape character, '%' and '_'
 // escaped, between two '%'. Used with ESCAPE '\'.
 QString containsPattern(const QString &typed);
+
+// The condition on KART that keeps the persons `typed` finds, with its bound values: none for an
+// empty text, one that keeps nobody for a text no column can contain.
+struct Condition
+{
+    QString sql;
+    QVariantList values;
+};
+Condition condition(const QString &typed);
 
 // The matching persons: all of them, or `count` of them from the `skip`-th on, so that a list
 // can read a screenful at a time. Empty optional with the database's message in `error` when

@@ -104,6 +104,23 @@ void TestPersonnelRegister::movesInCardNumberOrder()
     std::reverse(backwards.begin(), backwards.end());
     QCOMPARE(backwards, order);
 
+    // With a search typed, the moves visit only the persons it finds.
+    reg.setSearch(u"i"_s);
+    QVERIFY(reg.first());
+    QList<int> found{current()};
+    while (reg.next())
+        found.append(current());
+    QCOMPARE(found, (QList<int>{2, 4, 3}));
+    QVERIFY(reg.last());
+    QCOMPARE(current(), 3);
+    QVERIFY(reg.previous());
+    QCOMPARE(current(), 4);
+    reg.setSearch(u"3"_s);
+    QVERIFY(reg.first());
+    QCOMPARE(current(), 1);
+    QVERIFY(!reg.next() && !reg.previous());
+    reg.setSearch(QString());
+
     QVERIFY(reg.goTo(3));
     QCOMPARE(reg.title(), u"İsmail Kaya"_s);
     // An unsaved edit shows in the title and is dropped by a move.

@@ -240,6 +240,7 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
             find->setCursorPosition(cursor);
         }
         m_typed = upper;
+        m_register->setSearch(upper);
         QString error;
         if (!m_search->search(upper, &error))
             m_dialogs.message(Dialogs::Icon::Critical, PersonnelRegister::caption(), error);
