@@ -1,4 +1,6 @@
 #include "Clock.h"
+#include "EmulatorHost.h"
+#include "NetworkSmackBioTerminal.h"
 #include "PersonnelFixture.h"
 #include "PersonnelRegister.h"
 #include "PersonnelRegisterDialog.h"
@@ -41,6 +43,7 @@ private slots:
     void passagesShowWithIcons();
     void addButtonsOpenTheDefinitionsAndReadTheListAgain();
     void emptyRegisterOpensEmpty();
+    void defineWritesTheTypedCard();
 
 private:
     template<typename T>
@@ -207,6 +210,8 @@ void TestPersonnelRegisterDialog::savesWhatWasTypedAndRefusesBadInput()
     save->click();
     QCOMPARE(m_dialogs.texts(), QStringList{u"Personel Bilgileri Kayıt Edildi"_s});
     QCOMPARE(m_db->scalar(u"SELECT SOYADI FROM KART WHERE SIRA = 1"_s).toString(), u"Yıldırım"_s);
+    QCOMPARE(child<QTableView>(dialog.get(), u"searchList"_s)->model()->index(0, 2).data().toString(),
+             u"Yıldırım"_s);
     QCOMPARE(m_db->scalar(u"SELECT SIRKETI FROM KART WHERE SIRA = 1"_s).toString(), u"Velindo"_s);
     // A company the definitions do not hold still shows and stays when another field is saved.
     auto *companies = child<QComboBox>(dialog.get(), u"companyCombo"_s);
@@ -346,6 +351,24 @@ void TestPersonnelRegisterDialog::emptyRegisterOpensEmpty()
     QCOMPARE(child<QTableView>(dialog.get(), u"passageGrid"_s)->model()->rowCount(), 0);
     QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'|')));
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM HAKEDIS"_s).toInt(), 0);
+}
+
+void TestPersonnelRegisterDialog::defineWritesTheTypedCard()
+{
+    EmulatorHost emulator;
+    QString error;
+    QVERIFY2(emulator.start({{u"sb"_s, u"smackbio"_s, QHostAddress::LocalHost, 0}},
+                            m_db->folder() + u"/emulator.json"_s, &error),
+             qPrintable(error));
+    QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, IPADRES, IPPORT) VALUES (1, '127.0.0.1', ?)"_s,
+                       {QString::number(emulator.port())}));
+    PersonnelRegisterDialog dialog(m_db->db(), m_dialogs, m_clock,
+                                   [] { return std::make_unique<NetworkSmackBioTerminal>(); });
+    child<QLineEdit>(&dialog, u"cardDefinitionEdit"_s)->setText(u"9876"_s);
+    child<QPushButton>(&dialog, u"defineCardButton"_s)->click();
+    QCOMPARE(m_dialogs.texts(), QStringList{u"Cihaza Kart Numarası Tanımlandı"_s});
+    QVERIFY2(emulator.userLines(0).join(u'\n').contains(u"card=9876 "_s),
+             qPrintable(emulator.userLines(0).join(u'\n')));
 }
 
 QTEST_MAIN(TestPersonnelRegisterDialog)

@@ -184,7 +184,11 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
         {u"nextButton"_s, u"Sonraki Kayıt"_s, [&reg] { reg.next(); }},
         {u"lastButton"_s, u"Son Kayıt"_s, [&reg] { reg.last(); }},
         {u"newButton"_s, u"Yeni"_s, {}},
-        {u"saveButton"_s, u"Bilgileri Kaydet"_s, [&reg] { reg.save(); }},
+        // The list shows a saved name or a deleted person at once.
+        {u"saveButton"_s, u"Bilgileri Kaydet"_s, [this] {
+             if (m_register->save())
+                 m_search->search(m_typed);
+         }},
         {u"deleteButton"_s, u"Kayıt Sil"_s, [this] {
              if (m_register->remove())
                  m_search->search(m_typed);
