@@ -515,11 +515,15 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
     auto *grid = new QTableView(page);
     grid->setObjectName(u"allowanceGrid"_s);
     grid->setAccessibleName(u"Tuvalet Geçiş Saatlari"_s);
-    m_allowanceForm->setGrid(grid, {{u"Tarihinden"_s, u"BASTAR"_s},
-                                    {u"Tarihine"_s, u"BITTAR"_s},
+    const auto day = [](const QVariant &value) { return value.toDate().toString(kDateFormat); };
+    const auto time = [](const QVariant &value) {
+        return value.toTime().toString(u"HH:mm:ss"_s);
+    };
+    m_allowanceForm->setGrid(grid, {{u"Tarihinden"_s, u"BASTAR"_s, day},
+                                    {u"Tarihine"_s, u"BITTAR"_s, day},
                                     {u"Hesap Tipi"_s, u"OGUNADI"_s},
-                                    {u"Başlangıç Saat"_s, u"BASSAAT"_s},
-                                    {u"Bitiş Saati"_s, u"BITSAAT"_s},
+                                    {u"Başlangıç Saat"_s, u"BASSAAT"_s, time},
+                                    {u"Bitiş Saati"_s, u"BITSAAT"_s, time},
                                     {u"Giriş Sayısı"_s, u"MIKTAR"_s}});
 
     // The editors of the highlighted row, under the grid in its column order.
