@@ -8,6 +8,9 @@
 #include "ScriptedDialogs.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
@@ -44,6 +47,7 @@ private slots:
     void addButtonsOpenTheDefinitionsAndReadTheListAgain();
     void emptyRegisterOpensEmpty();
     void defineWritesTheTypedCard();
+    void addOpensTheDefinitionScreen();
 
 private:
     template<typename T>
@@ -325,6 +329,8 @@ void TestPersonnelRegisterDialog::addButtonsOpenTheDefinitionsAndReadTheListAgai
 {
     auto dialog = open();
     auto *add = child<QPushButton>(dialog.get(), u"addCompanyButton"_s);
+    QVERIFY(add->isEnabled());
+    dialog->setDefinitionOpener({});
     QVERIFY(!add->isEnabled());
     QList<DefinitionLists::List> opened;
     dialog->setDefinitionOpener([&](DefinitionLists::List list, QWidget *) {
@@ -369,6 +375,24 @@ void TestPersonnelRegisterDialog::defineWritesTheTypedCard()
     QCOMPARE(m_dialogs.texts(), QStringList{u"Cihaza Kart Numarası Tanımlandı"_s});
     QVERIFY2(emulator.userLines(0).join(u'\n').contains(u"card=9876 "_s),
              qPrintable(emulator.userLines(0).join(u'\n')));
+}
+
+// Without a seam of the test's own, "Ekle" opens the real definition screen of that list.
+void TestPersonnelRegisterDialog::addOpensTheDefinitionScreen()
+{
+    auto dialog = open();
+    QString opened;
+    QTimer::singleShot(0, this, [&] {
+        auto *screen = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!screen)
+            return;
+        opened = screen->windowTitle();
+        QVERIFY(m_db->exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (9, 'C Grubu')"_s));
+        screen->done(QDialog::Rejected);
+    });
+    child<QPushButton>(dialog.get(), u"addGroupButton"_s)->click();
+    QCOMPARE(opened, DefinitionLists::info(DefinitionLists::DefinitionKind::Group).caption);
+    QVERIFY(child<QComboBox>(dialog.get(), u"groupCombo"_s)->findText(u"C Grubu"_s) > 0);
 }
 
 QTEST_MAIN(TestPersonnelRegisterDialog)

@@ -1,6 +1,7 @@
 #include "PersonnelRegisterDialog.h"
 
 #include "DbRules.h"
+#include "DefinitionDialog.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
 #include "GridIcons.h"
@@ -97,6 +98,15 @@ PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialo
         return QFileDialog::getOpenFileName(p, PersonPhoto::dialogTitle(), QString(),
                                             PersonPhoto::fileFilter());
     };
+    m_openDefinition = [db, &dialogs](DefinitionLists::List list, QWidget *parent) {
+        using Kind = DefinitionDialog::Kind;
+        for (Kind kind : {Kind::Company, Kind::Department, Kind::Section, Kind::Group}) {
+            if (DefinitionLists::info(kind).pickList == list) {
+                DefinitionDialog screen(kind, db, dialogs, parent);
+                screen.exec();
+            }
+        }
+    };
     m_search = new RegisterSearchModel(db, this);
     m_personForm = new RecordForm(m_register->persons(), nullptr, dialogs, this);
     m_allowanceForm = new RecordForm(m_register->allowances(), nullptr, dialogs, this);
@@ -154,12 +164,9 @@ PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialo
 PersonnelRegisterDialog::~PersonnelRegisterDialog() = default;
 
 void PersonnelRegisterDialog::browse(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
-                                     TerminalMaker makeTerminal, QWidget *parent,
-                                     DefinitionOpener openDefinition)
+                                     TerminalMaker makeTerminal, QWidget *parent)
 {
     PersonnelRegisterDialog dialog(std::move(db), dialogs, clock, std::move(makeTerminal), parent);
-    if (openDefinition)
-        dialog.setDefinitionOpener(std::move(openDefinition));
     dialog.exec();
 }
 
@@ -371,7 +378,6 @@ QWidget *PersonnelRegisterDialog::buildGeneralPage()
         QComboBox *box = pickList(list, name, column, caption);
         QPushButton *add = button(addName, u"Ekle"_s, general);
         add->setAccessibleName(u"%1 Ekle"_s.arg(label));
-        add->setEnabled(false); // until the definition screens are there
         m_addButtons.append(add);
         connect(add, &QPushButton::clicked, this, [this, list = list] {
             if (!m_openDefinition)

@@ -37,11 +37,10 @@ public:
 
     // Shows the screen modally.
     static void browse(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
-                       TerminalMaker makeTerminal, QWidget *parent,
-                       DefinitionOpener openDefinition = {});
+                       TerminalMaker makeTerminal, QWidget *parent);
 
     PersonnelRegister &records() { return *m_register; }
-    // Until one is set, the "Ekle" buttons stay disabled.
+    // By default "Ekle" opens the definition screen modally; an empty opener disables it.
     void setDefinitionOpener(DefinitionOpener opener);
     // Chooses the picture file; by default the "Resim Seç" file dialog.
     void setPhotoFilePicker(FilePicker picker) { m_pickPhoto = std::move(picker); }
