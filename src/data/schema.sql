@@ -70,6 +70,8 @@ CREATE INDEX KART_KARTNO ON KART (KARTNO);
 CREATE INDEX KART_SIRA ON KART (SIRA);
 -- MAX(SIRA) for a new person uses only a descending index.
 CREATE DESCENDING INDEX KART_SIRA_DESC ON KART (SIRA);
+-- The register's "Önceki kayıt" reads the next lower card number from it.
+CREATE DESCENDING INDEX KART_KARTNO_DESC ON KART (KARTNO);
 
 CREATE TABLE ISLEM (
   SIRAKOD INTEGER,
