@@ -9,6 +9,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QTimer>
 #include <QCheckBox>
@@ -48,6 +49,7 @@ private slots:
     void emptyRegisterOpensEmpty();
     void defineWritesTheTypedCard();
     void addOpensTheDefinitionScreen();
+    void photoThroughTheClipboard();
 
 private:
     template<typename T>
@@ -393,6 +395,31 @@ void TestPersonnelRegisterDialog::addOpensTheDefinitionScreen()
     child<QPushButton>(dialog.get(), u"addGroupButton"_s)->click();
     QCOMPARE(opened, DefinitionLists::info(DefinitionLists::DefinitionKind::Group).caption);
     QVERIFY(child<QComboBox>(dialog.get(), u"groupCombo"_s)->findText(u"C Grubu"_s) > 0);
+}
+
+void TestPersonnelRegisterDialog::photoThroughTheClipboard()
+{
+    auto dialog = open();
+    auto *view = child<QLabel>(dialog.get(), u"photoView"_s);
+    auto action = [view](const QString &text) {
+        for (QAction *entry : view->actions())
+            if (entry->text() == text)
+                return entry;
+        return static_cast<QAction *>(nullptr);
+    };
+    QApplication::clipboard()->setText(u"yazı"_s);
+    action(u"Panodaki Resmi Al"_s)->trigger();
+    QCOMPARE(m_dialogs.texts(), QStringList{PersonnelRegister::noClipboardImageText()});
+
+    QImage picture(60, 40, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QApplication::clipboard()->setImage(picture);
+    action(u"Panodaki Resmi Al"_s)->trigger();
+    QCOMPARE(view->pixmap().size(), QSize(60, 40));
+    QApplication::clipboard()->clear();
+    action(u"Resmi Panoya Gönder"_s)->trigger();
+    QCOMPARE(QApplication::clipboard()->image().size(), QSize(60, 40));
+    QCOMPARE(m_dialogs.shown().size(), 1);
 }
 
 QTEST_MAIN(TestPersonnelRegisterDialog)
