@@ -49,6 +49,7 @@ public:
         // again just before its insert all the same.
         bool showNewKey = false;
         bool keepEditsOnLeave = true; // moving away or closing writes the edits, as a dataset posts
+        bool newestFirst = false; // the order (orderBy) runs newest first
         // A new number beyond it is refused: an INTEGER key column would silently wrap it.
         qint64 largestKey = std::numeric_limits<qint64>::max();
     };
@@ -99,6 +100,8 @@ public:
     // The current row as edited.
     QVariantMap values() const;
     QVariant value(const QString &column) const { return values().value(column); }
+    // Whether the current row holds an edit of `column` not yet written.
+    bool isEdited(const QString &column) const { return m_edits.contains(column); }
 
     // An edit of the current row; without a current row it is ignored.
     void setValue(const QString &column, const QVariant &value);

@@ -33,31 +33,19 @@ QString timeInside(const QTime &exit, const QTime &entry)
 }
 } // namespace
 
-std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
-                                        const QString &dogyer, QString *error)
+namespace {
+std::optional<AllowanceFigures> compute(UnitOfWork &uow, const PanelPassage &passage,
+                                        QString *error)
 {
-    if (!dogyer.isEmpty() && dogyer != u"False"_s)
-        return std::nullopt;
-    if (sirakod < 1 || sirakod > std::numeric_limits<int>::max())
-        return std::nullopt;
-    UnitOfWork uow(db);
     const auto failed = [&]() -> std::optional<AllowanceFigures> {
         if (error)
             *error = uow.errorText();
         return std::nullopt;
     };
-    QSqlQuery row;
-    if (!run(uow, row,
-             u"SELECT ILGILIKISIKOD, TARIH, ISLEMTIPI, CIKISSAAT FROM ISLEM WHERE SIRAKOD = ?"_s,
-             {int(sirakod)}))
-        return uow.errorText().isEmpty() ? std::nullopt : failed();
-    const QString person = row.value(0).toString();
-    if (person.isEmpty())
-        return std::nullopt;
-    const QDate day = row.value(1).toDate();
-    const bool exit = row.value(2).toString() == u"Çıkış"_s;
-    const QTime exitTime = row.value(3).toTime();
-
+    const QString &person = passage.person;
+    // Empty dates go as null, so their reads find nothing instead of failing.
+    const QVariant day = passage.day.isValid() ? QVariant(passage.day)
+                                               : QVariant(QMetaType::fromType<QDate>());
     AllowanceFigures f;
     qint64 allowance = 0;
     bool ok = false;
@@ -83,15 +71,52 @@ std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
     f.used = QString::number(used);
     f.remaining = QString::number(allowance - used);
 
-    if (exit) {
+    if (passage.exit) {
         QSqlQuery latest;
         if (!run(uow, latest,
                  u"SELECT MAX(GELISSAAT) FROM ISLEM WHERE ILGILIKISIKOD = ? AND GIDISTARIHI = ?"_s,
-                 {person, day}))
+                 {person, passage.entryDay.isValid()
+                              ? QVariant(passage.entryDay)
+                              : QVariant(QMetaType::fromType<QDate>())}))
             return failed();
-        f.minutesInside = timeInside(exitTime, latest.value(0).toTime());
+        f.minutesInside = timeInside(passage.exitTime, latest.value(0).toTime());
     }
     return f;
+}
+} // namespace
+
+std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
+                                        const QString &dogyer, QString *error)
+{
+    if (!dogyer.isEmpty() && dogyer != u"False"_s)
+        return std::nullopt;
+    if (sirakod < 1 || sirakod > std::numeric_limits<int>::max())
+        return std::nullopt;
+    UnitOfWork uow(db);
+    QSqlQuery row;
+    if (!run(uow, row,
+             u"SELECT ILGILIKISIKOD, TARIH, ISLEMTIPI, CIKISSAAT FROM ISLEM WHERE SIRAKOD = ?"_s,
+             {int(sirakod)})) {
+        if (!uow.errorText().isEmpty() && error)
+            *error = uow.errorText();
+        return std::nullopt;
+    }
+    PanelPassage passage;
+    passage.person = row.value(0).toString();
+    if (passage.person.isEmpty())
+        return std::nullopt;
+    passage.day = row.value(1).toDate();
+    passage.exit = row.value(2).toString() == u"Çıkış"_s;
+    passage.exitTime = row.value(3).toTime();
+    passage.entryDay = passage.day;
+    return compute(uow, passage, error);
+}
+
+std::optional<AllowanceFigures> figuresFor(const QSqlDatabase &db, const PanelPassage &passage,
+                                           QString *error)
+{
+    UnitOfWork uow(db);
+    return compute(uow, passage, error);
 }
 
 } // namespace AllowancePanel

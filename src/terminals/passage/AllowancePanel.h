@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QDate>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -17,6 +19,16 @@ struct AllowanceFigures
     bool operator==(const AllowanceFigures &) const = default;
 };
 
+// The passage the figures are for, as a screen holds it (perhaps not yet written).
+struct PanelPassage
+{
+    QString person; // ILGILIKISIKOD
+    QDate day;      // TARIH: the day whose allowance and entries count
+    bool exit = false;
+    QTime exitTime;  // CIKISSAAT
+    QDate entryDay;  // the day whose latest entry the time inside runs from
+};
+
 namespace AllowancePanel {
 
 // Figures for the ISLEM row `sirakod`. Empty when the panel is not refreshed: the institution's
@@ -24,5 +36,10 @@ namespace AllowancePanel {
 // On a database error also empty, with the database's message in `error`.
 std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
                                         const QString &dogyer, QString *error = nullptr);
+
+// Figures for `passage`, whatever the switches say; empty with the database's message in `error`
+// when a read fails.
+std::optional<AllowanceFigures> figuresFor(const QSqlDatabase &db, const PanelPassage &passage,
+                                           QString *error = nullptr);
 
 } // namespace AllowancePanel

@@ -1,0 +1,372 @@
+#include "ManualPassage.h"
+
+#include "Clock.h"
+#include "DbRules.h"
+#include "Dialogs.h"
+#include "UnitOfWork.h"
+
+#include <QSqlQuery>
+#include <QTime>
+
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+// "Kaydet" judges with the tables and texts of the terminals' decision, with these differences
+// of its own, all of them here:
+//
+//   | what                         | a terminal               | this screen                   |
+//   |------------------------------|--------------------------|-------------------------------|
+//   | OGUNADI without an account   | "Hesap Tanımsız"         | "HesapTanımsız" (kNoAccountOgunAdi) |
+//   | fourth and later entries     | TUTAR3 on some slots     | TUTAR2 (kHighestPrice)        |
+//   | exits                        | never judged             | judged like entries           |
+//   | daily-total rule             | with the credit expiry   | without it, entries and exits |
+//   | attendance words ("İzinli")  | -                        | stored unjudged               |
+//   | group "Tuvalet Geçiş Hakkı"  | every person             | KONTOR persons only           |
+
+namespace {
+const auto kEntry = u"Giriş"_s;
+const auto kExit = u"Çıkış"_s;
+const auto kPassageKind = u"Tuvalet Giriş"_s;
+const auto kEntryAllowed = u"Giriş İzni Verildi Teşekkürler"_s;
+const auto kExitAllowed = u"Çıkış İzni Verildi Teşekkürler"_s;
+const auto kRefused = u"Giriş Reddedildi"_s;
+const auto kAllowed = u"Geçiş Hakkı Var"_s;
+const auto kNotAllowed = u"Geçiş Hakkı Yok"_s;
+const auto kDeparted = u"Personel Ayrılmıştır"_s;
+const auto kNoAccountBankAd = u"Hesap Tanımsız"_s;
+const auto kNoAccountOgunAdi = u"HesapTanımsız"_s;
+constexpr int kHighestPrice = 2; // TUTAR2 for the third entry and every later one
+
+const QVariant kNullDate = QVariant(QMetaType::fromType<QDate>());
+const QVariant kNullTime = QVariant(QMetaType::fromType<QTime>());
+const QVariant kNullInt = QVariant(QMetaType::fromType<int>());
+
+// Empty dates and times go as null, so a read finds nothing instead of failing.
+QVariant dateOrNull(const QVariant &v)
+{
+    return v.toDate().isValid() ? QVariant(v.toDate()) : kNullDate;
+}
+QVariant timeOrNull(const QVariant &v)
+{
+    return v.toTime().isValid() ? QVariant(v.toTime()) : kNullTime;
+}
+// The person of a passage as the INTEGER the allowance tables hold; null matches nobody.
+QVariant kartIdOf(const QVariant &ilgiliKisiKod)
+{
+    bool ok = false;
+    const int id = ilgiliKisiKod.toString().toInt(&ok);
+    return ok ? QVariant(id) : kNullInt;
+}
+QVariant cut(const QVariant &value, int length)
+{
+    return value.isNull() ? value : QVariant(value.toString().left(length));
+}
+
+bool run(UnitOfWork &uow, QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    q = uow.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return uow.exec(q);
+}
+
+RecordScreen::Definition definition()
+{
+    RecordScreen::Definition d;
+    d.caption = ManualPassage::caption();
+    d.table = u"ISLEM"_s;
+    d.keyColumn = u"SIRAKOD"_s;
+    d.columns = QStringList{u"SIRAKOD"_s,   u"TARIH"_s,       u"ISLEMTIPI"_s,   u"ISLEMAD"_s,
+                            u"ILGILIKISIKOD"_s, u"KONU"_s,    u"ACIKLAMA"_s,    u"ILGILIKISIAD"_s,
+                            u"TUR1"_s,      u"TEL"_s,         u"BANKAAD"_s,     u"GIDISTARIHI"_s,
+                            u"DONUSTARIHI"_s, u"GELISSAAT"_s, u"CIKISSAAT"_s,   u"OGUNADI"_s,
+                            u"BOLUMADI"_s,  u"GRUBU"_s,       u"DEPARTMAN"_s,   u"SIRKETI"_s,
+                            u"PARMAKIZINO"_s, u"FIYAT"_s};
+    d.keepEditsOnLeave = false;
+    d.orderBy = u"SIRAKOD DESC"_s;
+    d.newestFirst = true;
+    d.largestKey = std::numeric_limits<int>::max();
+    return d;
+}
+} // namespace
+
+QString ManualPassage::caption()
+{
+    return u"Tuvalet Hareket Giriş İşlemi"_s;
+}
+
+QStringList ManualPassage::types()
+{
+    return {kEntry, kExit, u"Giriş-Çıkış"_s, u"İzinli"_s, u"Raporlu"_s, u"Gelmedi"_s, QString()};
+}
+
+ManualPassage::ManualPassage(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
+                             QString dogyer, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_dialogs(dialogs)
+    , m_clock(clock)
+    , m_dogyer(std::move(dogyer))
+    , m_records(db, dialogs, definition(), hooks(), this)
+{
+    m_records.setFilter(u"ISLEMAD = ?"_s, {kPassageKind});
+}
+
+RecordScreen::Hooks ManualPassage::hooks()
+{
+    RecordScreen::Hooks h;
+    h.newRow = [this](const QVariant &) {
+        const QDate today = m_clock.today();
+        return QVariantMap{{u"ISLEMAD"_s, kPassageKind},  {u"ISLEMTIPI"_s, kEntry},
+                           {u"TARIH"_s, today},           {u"GIDISTARIHI"_s, today},
+                           {u"GELISSAAT"_s, timeNow()},   {u"DONUSTARIHI"_s, kNullDate},
+                           {u"CIKISSAAT"_s, kNullTime}};
+    };
+    // The judgement reads the tables before the write; a failed read stops the write.
+    h.check = [this](const QVariantMap &passage) { return judge(passage); };
+    h.beforeWrite = [this](QVariantMap &passage) {
+        for (auto it = m_verdict.cbegin(); it != m_verdict.cend(); ++it)
+            passage.insert(it.key(), it.value());
+    };
+    h.afterSave = [this](const QVariantMap &) {
+        m_dialogs.message(Dialogs::Icon::Information, caption(), u"Bilgileri Kayıt Edildi"_s);
+        m_records.first();
+    };
+    return h;
+}
+
+QTime ManualPassage::timeNow() const
+{
+    // Whole seconds, as the time column keeps them.
+    const QTime now = m_clock.now().time();
+    return QTime(now.hour(), now.minute(), now.second());
+}
+
+bool ManualPassage::takeEdits()
+{
+    // A move to the row itself hands over what the editors hold without leaving it.
+    return m_records.current() < 0 || m_records.moveTo(m_records.current());
+}
+
+bool ManualPassage::open()
+{
+    if (!m_records.reload())
+        return false;
+    m_records.last();
+    return true;
+}
+
+bool ManualPassage::choosePerson(qint64 sira)
+{
+    if (sira <= 0 || sira > std::numeric_limits<int>::max() || !takeEdits())
+        return false;
+    UnitOfWork uow(m_db);
+    QSqlQuery person;
+    QSqlQuery terminal;
+    if (!run(uow, person,
+             u"SELECT FIRST 1 SIRA, CEPTEL, GRUBU, KARTNO, SIRKETI, DEPARTMANI, BOLUMU, ADI, SOYADI"
+             " FROM KART WHERE SIRA = ?"_s,
+             {int(sira)})
+        || !run(uow, terminal, u"SELECT FIRST 1 CIHAZADI FROM BAGLANTI ORDER BY SIRA"_s, {})) {
+        m_dialogs.message(Dialogs::Icon::Critical, caption(),
+                          u"Kişi okunamadı.\n\nVeritabanının mesajı: "_s + uow.errorText());
+        return false;
+    }
+    if (!person.next())
+        return false;
+    const QVariant terminalName = terminal.next() ? terminal.value(0) : QVariant();
+    // On an empty list the person starts a new passage.
+    if (m_records.current() < 0 && !m_records.addNew())
+        return false;
+    const QVariant kartNo = person.value(3);
+    const QList<std::pair<QString, QVariant>> values{
+        {u"ILGILIKISIKOD"_s, DbRules::wholeNumberText(person.value(0))},
+        {u"TEL"_s, cut(person.value(1), 30)},
+        {u"GRUBU"_s, person.value(2)},
+        {u"PARMAKIZINO"_s, kartNo.isNull() ? QVariant() : QVariant(kartNo.toString())},
+        {u"SIRKETI"_s, person.value(4)},
+        {u"DEPARTMAN"_s, person.value(5)},
+        {u"BOLUMADI"_s, person.value(6)},
+        {u"TUR1"_s, cut(terminalName, 80)},
+        {u"ILGILIKISIAD"_s,
+         cut(person.value(7).toString() + u' ' + person.value(8).toString(), 100)},
+        {u"ISLEMAD"_s, kPassageKind},
+    };
+    for (const auto &[column, value] : values)
+        m_records.setValue(column, value);
+    return true;
+}
+
+void ManualPassage::leaveType()
+{
+    if (m_records.current() < 0 || !takeEdits())
+        return;
+    const QVariant day = m_records.value(u"TARIH"_s);
+    if (m_records.value(u"ISLEMTIPI"_s).toString() == kEntry) {
+        m_records.setValue(u"ACIKLAMA"_s, kEntryAllowed);
+        m_records.setValue(u"DONUSTARIHI"_s, kNullDate);
+        m_records.setValue(u"CIKISSAAT"_s, kNullTime);
+        m_records.setValue(u"GIDISTARIHI"_s, dateOrNull(day));
+        m_records.setValue(u"GELISSAAT"_s, timeNow());
+    } else {
+        // Exits and the attendance words alike.
+        m_records.setValue(u"ACIKLAMA"_s, kExitAllowed);
+        m_records.setValue(u"GIDISTARIHI"_s, kNullDate);
+        m_records.setValue(u"GELISSAAT"_s, kNullTime);
+        m_records.setValue(u"DONUSTARIHI"_s, dateOrNull(day));
+        m_records.setValue(u"CIKISSAAT"_s, timeNow());
+    }
+}
+
+bool ManualPassage::save()
+{
+    return m_records.save();
+}
+
+QString ManualPassage::judge(const QVariantMap &passage)
+{
+    m_verdict.clear();
+    const QString type = passage.value(u"ISLEMTIPI"_s).toString();
+    const bool entry = type == kEntry;
+    const bool exit = type == kExit;
+    const QVariant person = passage.value(u"ILGILIKISIKOD"_s).toString().isEmpty()
+                               ? QVariant(QMetaType::fromType<QString>())
+                               : QVariant(passage.value(u"ILGILIKISIKOD"_s).toString());
+    const QVariant kartId = kartIdOf(person);
+    // An exit is judged at its exit date and time; an entry and the attendance words at the
+    // entry ones.
+    const QVariant day = dateOrNull(passage.value(exit ? u"DONUSTARIHI"_s : u"GIDISTARIHI"_s));
+    const QVariant time = timeOrNull(passage.value(exit ? u"CIKISSAAT"_s : u"GELISSAAT"_s));
+    const QVariant tarih = dateOrNull(passage.value(u"TARIH"_s));
+
+    UnitOfWork uow(m_db);
+    const auto failed = [&] {
+        m_verdict.clear();
+        return u"Geçiş değerlendirilemedi.\n\nVeritabanının mesajı: "_s + uow.errorText();
+    };
+
+    QSqlQuery allowance;
+    if (!run(uow, allowance,
+             u"SELECT FIRST 1 OGUNADI, MIKTAR FROM HAKEDIS WHERE KARTID = ?"
+             " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)"
+             " AND (CAST(? AS TIME) BETWEEN BASSAAT AND BITSAAT)"_s,
+             {kartId, day, time}))
+        return failed();
+    const bool hasAllowance = allowance.next();
+    const QVariant account = hasAllowance ? allowance.value(0) : QVariant();
+    const QVariant miktar = hasAllowance ? allowance.value(1) : QVariant();
+    if (hasAllowance)
+        m_verdict.insert(u"BANKAAD"_s, account);
+
+    if (entry || exit) {
+        const auto refuse = [this](const QString &subject) {
+            m_verdict.insert(u"ACIKLAMA"_s, kRefused);
+            m_verdict.insert(u"KONU"_s, subject);
+        };
+        if (hasAllowance) {
+            QSqlQuery priced;
+            if (!run(uow, priced,
+                     u"SELECT (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
+                     " AND OGUNADI = ? AND ISLEMTIPI = ?), P.TUTAR, P.TUTAR1, P.TUTAR2"
+                     " FROM RDB$DATABASE LEFT JOIN (SELECT FIRST 1 TUTAR, TUTAR1, TUTAR2"
+                     " FROM OGUNTANIM WHERE OGUNADI = ?) P ON 1 = 1"_s,
+                     {person, day, account, kEntry, account})
+                || !priced.next())
+                return failed();
+            const qint64 entries = priced.value(0).toLongLong();
+            m_verdict.insert(u"BANKAAD"_s, account);
+            m_verdict.insert(u"OGUNADI"_s, account);
+            if (!miktar.isNull() && entries < miktar.toLongLong()) {
+                m_verdict.insert(u"FIYAT"_s,
+                                 priced.value(1 + int(std::min<qint64>(entries, kHighestPrice)))
+                                     .toDouble());
+                m_verdict.insert(u"KONU"_s, kAllowed); // ACIKLAMA stays as the type left it
+            } else {
+                m_verdict.insert(u"FIYAT"_s, 0.0);
+                refuse(kNotAllowed);
+            }
+        } else {
+            m_verdict.insert(u"BANKAAD"_s, kNoAccountBankAd);
+            m_verdict.insert(u"OGUNADI"_s, kNoAccountOgunAdi);
+            m_verdict.insert(u"FIYAT"_s, 0.0);
+            refuse(kNotAllowed);
+        }
+
+        QSqlQuery card;
+        if (!run(uow, card, u"SELECT FIRST 1 BASTAR, BITTAR, KONTOR FROM KART WHERE SIRA = ?"_s,
+                 {kartId}))
+            return failed();
+        if (card.next()) {
+            // Judged by the computer's date, whatever day the passage is for.
+            const QDate bastar = card.value(0).toDate();
+            const QDate bittar = card.value(1).toDate();
+            if (entry && bastar.isValid() && bittar.isValid() && m_clock.today() > bittar)
+                refuse(kDeparted);
+            // The daily total over every account overrides the verdicts above.
+            if (DbRules::isTrue(card.value(2))) {
+                QSqlQuery daily;
+                if (!run(uow, daily,
+                         u"SELECT (SELECT SUM(MIKTAR) FROM HAKEDIS WHERE KARTID = ?"
+                         " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)),"
+                         " (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
+                         " AND ISLEMTIPI = ?) FROM RDB$DATABASE"_s,
+                         {kartId, tarih, person, tarih, kEntry})
+                    || !daily.next())
+                    return failed();
+                if (daily.value(1).toLongLong() < daily.value(0).toLongLong()) {
+                    m_verdict.insert(u"ACIKLAMA"_s, entry ? kEntryAllowed : kExitAllowed);
+                    m_verdict.insert(u"KONU"_s, kAllowed);
+                } else {
+                    refuse(kNotAllowed);
+                }
+            }
+        }
+    }
+    if (!uow.commit())
+        return failed();
+    return {};
+}
+
+std::optional<AllowanceFigures> ManualPassage::figures(QString *error) const
+{
+    if (m_records.current() < 0)
+        return std::nullopt;
+    const QVariantMap passage = m_records.values();
+    PanelPassage p;
+    p.person = passage.value(u"ILGILIKISIKOD"_s).toString();
+    if (p.person.isEmpty())
+        return std::nullopt;
+    if (!m_dogyer.isEmpty() && m_dogyer != u"False"_s)
+        return std::nullopt;
+    bool credit = false;
+    {
+        UnitOfWork uow(m_db);
+        QSqlQuery card;
+        if (!run(uow, card, u"SELECT FIRST 1 KONTOR FROM KART WHERE SIRA = ?"_s, {kartIdOf(p.person)})) {
+            if (error)
+                *error = uow.errorText();
+            return std::nullopt;
+        }
+        credit = card.next() && DbRules::isTrue(card.value(0));
+    }
+    if (!credit)
+        return AllowanceFigures{};
+    p.day = passage.value(u"TARIH"_s).toDate();
+    p.exit = passage.value(u"ISLEMTIPI"_s).toString() == kExit;
+    p.exitTime = passage.value(u"CIKISSAAT"_s).toTime();
+    p.entryDay = passage.value(u"DONUSTARIHI"_s).toDate();
+    return AllowancePanel::figuresFor(m_db, p, error);
+}
+
+QByteArray ManualPassage::photo() const
+{
+    const QVariant person = kartIdOf(m_records.value(u"ILGILIKISIKOD"_s));
+    if (person.isNull())
+        return {};
+    UnitOfWork uow(m_db);
+    QSqlQuery q;
+    if (!run(uow, q, u"SELECT FIRST 1 RESIM FROM KART WHERE SIRA = ?"_s, {person}) || !q.next())
+        return {};
+    return q.value(0).toByteArray();
+}
