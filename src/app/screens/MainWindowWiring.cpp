@@ -17,6 +17,7 @@
 #include "TerminalSet.h"
 #include "TerminalSettingsDialog.h"
 #include "InstitutionDialog.h"
+#include "ManualPassageDialog.h"
 #include "MainWindow.h"
 
 #include <QObject>
@@ -85,6 +86,8 @@ public:
         window.setScreen(CommandMap::Screen::PersonnelRegister, [this](QWidget *parent) {
             PersonnelRegisterDialog::browse(m_dm.database(), m_dialogs, m_clock, m_factories.smackBio, parent);
         });
+        window.setScreen(CommandMap::Screen::ManualPassage, [this](QWidget *p) {
+            ManualPassageDialog::run(m_dm, m_dialogs, m_clock, p); });
     }
 
 private:

@@ -1,0 +1,159 @@
+#include "Clock.h"
+#include "ManualPassageDialog.h"
+#include "PersonSearchDialog.h"
+#include "RecordCommandBar.h"
+#include "ScriptedDialogs.h"
+#include "TestDatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The manual passage and person search screens offscreen, driven as an operator would.
+class TestManualPassageDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void everyInputIsNamed();
+    void ekleOnAnOlderRowIsJudgedAndKept();
+    void searchKeys_data();
+    void searchKeys();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+namespace {
+class FixedClock : public Clock
+{
+public:
+    QDate today() const override { return {2024, 3, 7}; }
+    QDateTime now() const override { return {today(), QTime(10, 0)}; }
+};
+} // namespace
+
+void TestManualPassageDialog::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY(m_db->isValid());
+    QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, UYENO, KARTNO, ADI, SOYADI, SIRKETI, DEPARTMANI)"
+                       " VALUES (1, '1', 25, 'Ayşe', 'Yılmaz', 'Velindo', 'Üretim')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, UYENO, KARTNO, ADI, SOYADI)"
+                       " VALUES (2, '2', 7, 'Mehmet', 'Demir')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI) VALUES (1, 'Turnike 1')"_s));
+}
+
+void TestManualPassageDialog::everyInputIsNamed()
+{
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    ManualPassageDialog dialog(m_db->db(), dialogs, clock, QString());
+    QVERIFY(dialog.start());
+    QHash<QWidget *, QString> labelled;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        if (label->buddy())
+            labelled.insert(label->buddy(), label->text());
+    QList<QWidget *> inputs;
+    for (QWidget *w : dialog.findChildren<QWidget *>())
+        if (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w)
+            || qobject_cast<QPlainTextEdit *>(w))
+            inputs << w;
+    QVERIFY(inputs.size() >= 17);
+    for (QWidget *w : std::as_const(inputs)) {
+        if (qobject_cast<QLineEdit *>(w) && qobject_cast<QComboBox *>(w->parentWidget()))
+            continue; // a combo box's own line
+        QVERIFY2(labelled.contains(w) || !w->accessibleName().isEmpty(),
+                 qPrintable(w->objectName()));
+    }
+    QCOMPARE(labelled.value(dialog.findChild<QLineEdit *>(u"personEdit"_s)), u"Par/Kart No"_s);
+    const QStringList captions{u"İlk"_s, u"Önce"_s,   u"Sonra"_s, u"Son"_s, u"Yeni"_s,
+                               u"Kaydet"_s, u"Sil"_s, u"Çıkış"_s, u"Ekle"_s};
+    for (const QString &caption : captions) {
+        bool found = false;
+        for (QPushButton *b : dialog.findChildren<QPushButton *>())
+            found = found || b->text() == caption;
+        QVERIFY2(found, qPrintable(caption));
+    }
+}
+
+void TestManualPassageDialog::ekleOnAnOlderRowIsJudgedAndKept()
+{
+    // An older row without a person; "Ekle" gives it person 1, who has no allowance.
+    QVERIFY(m_db->exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, GIDISTARIHI,"
+                       " GELISSAAT) VALUES (1, '2024-03-07', 'Giriş', 'Tuvalet Giriş',"
+                       " '2024-03-07', '09:00')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD)"
+                       " VALUES (2, '2024-03-07', 'Giriş', 'Tuvalet Giriş', '2')"_s));
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    ManualPassageDialog dialog(m_db->db(), dialogs, clock, QString());
+    dialog.setPersonPicker([](QWidget *) { return qint64(1); });
+    QVERIFY(dialog.start());
+    dialog.show();
+    QCOMPARE(dialog.logic().records().value(u"SIRAKOD"_s).toInt(), 1);
+
+    dialog.findChild<QPushButton *>(u"addPersonButton"_s)->click();
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"personEdit"_s)->text(), u"1"_s);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"personNameEdit"_s)->text(), u"Ayşe Yılmaz"_s);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"companyEdit"_s)->text(), u"Velindo"_s);
+    auto *type = dialog.findChild<QComboBox *>(u"typeCombo"_s);
+    type->setCurrentText(u"Çıkış"_s);
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(type, &leave);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"exitTimeEdit"_s)->text(), u"10:00:00"_s);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"entryDateEdit"_s)->text(), QString());
+
+    dialog.findChild<RecordCommandBar *>()->saveButton()->click();
+    QCOMPARE(dialogs.texts(), QStringList{u"Bilgileri Kayıt Edildi"_s});
+    QCOMPARE(m_db->scalar(u"SELECT ILGILIKISIKOD FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),
+             u"1"_s);
+    QCOMPARE(m_db->scalar(u"SELECT TUR1 FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),
+             u"Turnike 1"_s);
+    QCOMPARE(m_db->scalar(u"SELECT ACIKLAMA FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),
+             u"Giriş Reddedildi"_s);
+    QCOMPARE(m_db->scalar(u"SELECT BANKAAD FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),
+             u"Hesap Tanımsız"_s);
+    // After "Kaydet" the first row of the list is current.
+    QCOMPARE(dialog.logic().records().current(), 0);
+}
+
+void TestManualPassageDialog::searchKeys_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("closingKey"); // 0: the close box
+    QTest::addColumn<qint64>("result");
+    QTest::newRow("Enter chooses") << u"2"_s << int(Qt::Key_Return) << qint64(2);
+    QTest::newRow("Esc returns 0") << u"2"_s << int(Qt::Key_Escape) << qint64(0);
+    QTest::newRow("the close box returns 0") << u"2"_s << 0 << qint64(0);
+}
+
+void TestManualPassageDialog::searchKeys()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, closingKey);
+    QFETCH(qint64, result);
+    ScriptedDialogs dialogs;
+    PersonSearchDialog search(m_db->db(), dialogs);
+    QVERIFY(search.start());
+    search.show();
+    auto *list = search.findChild<QTableView *>(u"personList"_s);
+    QTest::keyClicks(list, typed);
+    QCOMPARE(search.findChild<QLabel *>(u"searchText"_s)->text(), typed);
+    QCOMPARE(list->currentIndex().row(), 1);
+    if (closingKey)
+        QTest::keyClick(list, Qt::Key(closingKey));
+    else
+        search.close();
+    QVERIFY(!search.isVisible());
+    QCOMPARE(search.result(), result);
+}
+
+QTEST_MAIN(TestManualPassageDialog)
+#include "tst_manualpassagedialog.moc"
