@@ -7,7 +7,7 @@
 // The database is made in a temporary folder under /tmp.
 
 #include "BenchDatabase.h"
-#include "Dialogs.h"
+#include "BenchDialogs.h"
 #include "PersonSearch.h"
 #include "PersonSearchDialog.h"
 #include "UnitOfWork.h"
@@ -54,19 +54,6 @@ bool fill(QSqlDatabase &db, int people)
     }
     return true;
 }
-
-class SilentDialogs : public Dialogs
-{
-public:
-    void message(Icon, const QString &, const QString &text) override { out << text << Qt::endl; }
-    bool askYesNo(Icon, const QString &, const QString &) override { return false; }
-    std::optional<QString> inputText(const QString &, const QString &, bool,
-                                     const QString &) override
-    {
-        return std::nullopt;
-    }
-    void endProgram() override {}
-};
 
 double msSince(const QElapsedTimer &t)
 {
@@ -127,11 +114,13 @@ int main(int argc, char *argv[])
         << logicKeys.back() << " ms" << Qt::endl;
 
     // Through the screen: key event to the list standing on its row.
-    SilentDialogs dialogs;
+    BenchDialogs dialogs;
     PersonSearchDialog dialog(db, dialogs);
     t.start();
-    if (!dialog.start())
+    if (!dialog.start()) {
+        out << dialogs.last << Qt::endl;
         return 1;
+    }
     dialog.show();
     app.processEvents();
     out << "Screen open and shown: " << msSince(t) << " ms" << Qt::endl;

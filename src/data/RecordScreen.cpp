@@ -13,6 +13,8 @@ RecordScreen::RecordScreen(QSqlDatabase db, Dialogs &dialogs, Definition definit
     , m_definition(std::move(definition))
     , m_hooks(std::move(hooks))
 {
+    for (auto it = m_definition.readAs.cbegin(); it != m_definition.readAs.cend(); ++it)
+        m_table.readAs(it.key(), it.value());
 }
 
 QString RecordScreen::deleteQuestion()

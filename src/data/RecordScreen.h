@@ -50,6 +50,7 @@ public:
         bool showNewKey = false;
         bool keepEditsOnLeave = true; // moving away or closing writes the edits, as a dataset posts
         bool newestFirst = false; // the order (orderBy) runs newest first
+        QHash<QString, QString> readAs = {}; // a column read through an expression of its own
         // A new number beyond it is refused: an INTEGER key column would silently wrap it.
         qint64 largestKey = std::numeric_limits<qint64>::max();
     };

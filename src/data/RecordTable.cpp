@@ -46,13 +46,21 @@ QString RecordTable::narrowed(const QString &where) const
     return where.isEmpty() ? u"(%1)"_s.arg(m_filter) : u"(%1) AND %2"_s.arg(m_filter, where);
 }
 
+void RecordTable::readAs(const QString &column, const QString &expression)
+{
+    m_readAs.insert(column, expression);
+}
+
 bool RecordTable::reload()
 {
+    QStringList read;
+    for (const QString &column : std::as_const(m_columns))
+        read.append(m_readAs.value(column, column));
     // Read in a unit of work of its own, so no snapshot stays open behind the screen.
     UnitOfWork work(m_db);
     const QString where = narrowed(QString());
     QSqlQuery query = work.prepare(
-        u"SELECT %1 FROM %2%3 ORDER BY %4"_s.arg(m_columns.join(u", "_s), m_table,
+        u"SELECT %1 FROM %2%3 ORDER BY %4"_s.arg(read.join(u", "_s), m_table,
                                                  where.isEmpty() ? QString() : u" WHERE "_s + where,
                                                  m_orderBy));
     for (const QVariant &value : std::as_const(m_filterValues))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ public:
     // `values` (a person's allowance rows, or one person of a register too big to load whole).
     // Updates and deletes are narrowed the same way. Takes effect at the next reload().
     void setFilter(QString condition, QVariantList values);
+    // Reads `column` through `expression` (the program's own SQL) instead, as a list that does
+    // not show a blob reads it as NULL; the column is still written.
+    void readAs(const QString &column, const QString &expression);
 
     bool reload();
     int count() const { return int(m_rows.size()); }
@@ -52,6 +56,7 @@ private:
     QString m_orderBy;
     QString m_filter;
     QVariantList m_filterValues;
+    QHash<QString, QString> m_readAs;
     QVector<QVariantMap> m_rows;
     QString m_error;
 };

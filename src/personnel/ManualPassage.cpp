@@ -86,6 +86,9 @@ RecordScreen::Definition definition()
     d.keepEditsOnLeave = false;
     d.orderBy = u"SIRAKOD DESC"_s;
     d.newestFirst = true;
+    // The verdict is a blob, which costs most of the list's reading; it is written with the row
+    // but read only for the current one (subject()).
+    d.readAs.insert(u"KONU"_s, u"CAST(NULL AS VARCHAR(100))"_s);
     d.largestKey = std::numeric_limits<int>::max();
     return d;
 }
@@ -357,6 +360,21 @@ std::optional<AllowanceFigures> ManualPassage::figures(QString *error) const
     p.exitTime = passage.value(u"CIKISSAAT"_s).toTime();
     p.entryDay = passage.value(u"DONUSTARIHI"_s).toDate();
     return AllowancePanel::figuresFor(m_db, p, error);
+}
+
+QString ManualPassage::subject() const
+{
+    if (m_records.current() < 0)
+        return {};
+    if (m_records.state() == RecordScreen::State::Insert || m_records.isEdited(u"KONU"_s))
+        return m_records.value(u"KONU"_s).toString();
+    UnitOfWork uow(m_db);
+    QSqlQuery q;
+    if (!run(uow, q, u"SELECT FIRST 1 KONU FROM ISLEM WHERE SIRAKOD = ?"_s,
+             {m_records.value(u"SIRAKOD"_s)})
+        || !q.next())
+        return {};
+    return QString::fromUtf8(q.value(0).toByteArray());
 }
 
 QByteArray ManualPassage::photo() const

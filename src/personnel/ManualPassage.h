@@ -47,6 +47,8 @@ public:
     // left as they are, empty figures when they are to be emptied. `error` gets the
     // database's message when a read fails.
     std::optional<AllowanceFigures> figures(QString *error = nullptr) const;
+    // KONU of the current passage: as judged or edited, otherwise as stored.
+    QString subject() const;
     // The photograph of the current passage's person; empty without one.
     QByteArray photo() const;
 

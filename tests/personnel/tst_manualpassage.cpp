@@ -25,6 +25,8 @@ private slots:
     void figures_data();
     void figures();
     void databaseErrorKeepsTheEdits();
+    void silDeletesOnlyOnYes_data();
+    void silDeletesOnlyOnYes();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -373,6 +375,30 @@ void TestManualPassage::databaseErrorKeepsTheEdits()
     QVERIFY2(dialogs.texts().first().contains(u"Veritabanının mesajı"_s),
              qPrintable(dialogs.texts().first()));
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
+}
+
+void TestManualPassage::silDeletesOnlyOnYes_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void TestManualPassage::silDeletesOnlyOnYes()
+{
+    QFETCH(bool, yes);
+    QVERIFY(addPassage(*m_db, 1, u"1"_s, u"Sabah"_s));
+    QVERIFY(addPassage(*m_db, 2, u"1"_s, u"Sabah"_s));
+    ScriptedDialogs dialogs;
+    dialogs.answerYesNo(yes);
+    FixedClock clock(QTime(10, 0));
+    ManualPassage mp(m_db->db(), dialogs, clock, QString());
+    QVERIFY(mp.open());
+    QCOMPARE(mp.records().remove(), yes);
+    QCOMPARE(dialogs.texts(),
+             QStringList{u"Bu Kayıt Silinecektir.\rDevam Etmek İsiyor musunuz ?"_s});
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM WHERE SIRAKOD = 1"_s).toInt(), yes ? 0 : 1);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM WHERE SIRAKOD = 2"_s).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestManualPassage)

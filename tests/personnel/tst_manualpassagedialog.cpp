@@ -122,6 +122,11 @@ void TestManualPassageDialog::ekleOnAnOlderRowIsJudgedAndKept()
              u"Hesap Tanımsız"_s);
     // After "Kaydet" the first row of the list is current.
     QCOMPARE(dialog.logic().records().current(), 0);
+    dialog.findChild<RecordCommandBar *>()->lastButton()->click();
+    QCOMPARE(dialog.findChild<QPlainTextEdit *>(u"subjectView"_s)->toPlainText(),
+             u"Geçiş Hakkı Yok"_s);
+    QCOMPARE(dialog.findChild<QPlainTextEdit *>(u"resultView"_s)->toPlainText(),
+             u"Giriş Reddedildi"_s);
 }
 
 void TestManualPassageDialog::searchKeys_data()

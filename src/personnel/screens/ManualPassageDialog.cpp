@@ -48,13 +48,6 @@ QPlainTextEdit *textArea(const QString &name, const QString &accessibleName, QWi
     return area;
 }
 
-// KONU is a text blob, which comes back as UTF-8 bytes.
-QString textOf(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray())
-                                                   : value.toString();
-}
-
 // A date or time editor: empty is a null column, anything else must read in `format`.
 void addMoment(RecordForm &form, QLineEdit *edit, const QString &column, bool date)
 {
@@ -255,7 +248,7 @@ void ManualPassageDialog::showDerived()
     m_kind->setText(v.value(u"ISLEMAD"_s).toString());
     m_company->setText(v.value(u"SIRKETI"_s).toString());
     m_department->setText(v.value(u"DEPARTMAN"_s).toString());
-    m_subject->setPlainText(textOf(v.value(u"KONU"_s)));
+    m_subject->setPlainText(m_logic.subject());
     m_result->setPlainText(v.value(u"ACIKLAMA"_s).toString());
 }
 
