@@ -40,6 +40,9 @@ public:
     bool choosePerson(qint64 sira);
     // Leaving "İşlem Tipi": an entry takes the entry date and time, anything else the exit ones.
     void leaveType();
+    // Hands over what the editors hold, staying on the row; false when an editor's value was
+    // refused (the operator has been told).
+    bool takeEdits();
     // "Kaydet": judges the current passage, writes it and goes to the first row.
     bool save();
 
@@ -55,7 +58,6 @@ public:
 private:
     RecordScreen::Hooks hooks();
     QTime timeNow() const;
-    bool takeEdits();
     QString judge(const QVariantMap &passage);
 
     QSqlDatabase m_db;

@@ -23,6 +23,7 @@ private slots:
     void init();
     void everyInputIsNamed();
     void ekleOnAnOlderRowIsJudgedAndKept();
+    void groupFollowsAnEditedDate();
     void searchKeys_data();
     void searchKeys();
 
@@ -127,6 +128,31 @@ void TestManualPassageDialog::ekleOnAnOlderRowIsJudgedAndKept()
              u"Geçiş Hakkı Yok"_s);
     QCOMPARE(dialog.findChild<QPlainTextEdit *>(u"resultView"_s)->toPlainText(),
              u"Giriş Reddedildi"_s);
+}
+
+void TestManualPassageDialog::groupFollowsAnEditedDate()
+{
+    QVERIFY(m_db->exec(u"UPDATE KART SET KONTOR = 'True' WHERE SIRA = 1"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO HAKEDIS (KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR, BASSAAT,"
+                       " BITSAAT) VALUES (1, '2024-03-01', '2024-03-31', 'Sabah', 4, '08:00',"
+                       " '12:00')"_s));
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    ManualPassageDialog dialog(m_db->db(), dialogs, clock, QString());
+    dialog.setPersonPicker([](QWidget *) { return qint64(1); });
+    QVERIFY(dialog.start());
+    dialog.show();
+    dialog.findChild<RecordCommandBar *>()->newButton()->click();
+    dialog.findChild<QPushButton *>(u"addPersonButton"_s)->click();
+    auto *allowance = dialog.findChild<QLineEdit *>(u"allowanceEdit"_s);
+    QCOMPARE(allowance->text(), u"4"_s);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"remainingEdit"_s)->text(), u"4"_s);
+    auto *date = dialog.findChild<QLineEdit *>(u"dateEdit"_s);
+    date->setText(u"07.04.2024"_s);
+    emit date->editingFinished();
+    QCOMPARE(allowance->text(), QString());
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"remainingEdit"_s)->text(), u"0"_s);
+    QVERIFY(dialogs.texts().isEmpty());
 }
 
 void TestManualPassageDialog::searchKeys_data()

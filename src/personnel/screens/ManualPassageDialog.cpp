@@ -9,7 +9,7 @@
 #include "RecordForm.h"
 
 #include <QComboBox>
-#include <QEvent>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -190,6 +190,14 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
     m_form->enableWithRow(m_addPerson);
 
     connect(m_addPerson, &QPushButton::clicked, this, &ManualPassageDialog::addPerson);
+    // A changed field of the passage refreshes the group as a move does.
+    for (QLineEdit *edit : {m_date, m_person, m_entryDate, m_entryTime, m_exitDate, m_exitTime})
+        connect(edit, &QLineEdit::editingFinished, this, [this] {
+            if (m_logic.records().current() < 0 || !m_logic.takeEdits())
+                return;
+            showDerived();
+            refreshGroup();
+        });
     connect(&m_logic.records(), &RecordScreen::currentChanged, this, [this] {
         showDerived();
         refreshGroup();
@@ -300,7 +308,9 @@ void ManualPassageDialog::typeLeft()
 bool ManualPassageDialog::eventFilter(QObject *watched, QEvent *event)
 {
     // Leaving "İşlem Tipi" fills the entry or the exit fields; its own list opening is no leave.
-    if (watched == m_type && event->type() == QEvent::FocusOut && !m_type->view()->isVisible())
+    if (watched == m_type && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
+        && !m_type->view()->isVisible())
         typeLeft();
     return QDialog::eventFilter(watched, event);
 }
