@@ -27,10 +27,20 @@ int RecordScreen::count() const
     return m_table.count() + (m_state == State::Insert ? 1 : 0);
 }
 
+int RecordScreen::insertIndex() const
+{
+    // A list newest first shows a new row at its top, as the newest one.
+    return m_definition.newestFirst ? 0 : m_table.count();
+}
+
 QVariantMap RecordScreen::row(int index) const
 {
-    if (m_state == State::Insert && index == m_table.count())
-        return m_edits;
+    if (m_state == State::Insert) {
+        if (index == insertIndex())
+            return m_edits;
+        if (m_definition.newestFirst)
+            return m_table.row(index - 1);
+    }
     return m_table.row(index);
 }
 
@@ -115,7 +125,7 @@ void RecordScreen::show(int index)
 {
     m_current = m_table.count() == 0 ? -1 : qBound(0, index, m_table.count() - 1);
     if (m_state == State::Insert)
-        m_current = m_table.count();
+        m_current = insertIndex();
     emit currentChanged(m_current);
 }
 
@@ -141,9 +151,14 @@ bool RecordScreen::moveTo(int index)
         return false;
     if (index == m_current)
         return true;
+    // Leaving a new row at the top takes it out of the rows below it, or writes it among them:
+    // the row asked for is found again by its key.
+    const bool fromTop = m_state == State::Insert && m_definition.newestFirst;
+    const QVariant target = row(index).value(m_definition.keyColumn);
     if (!leaveCurrent())
         return false;
-    show(index);
+    const int found = fromTop ? storedIndexOf(target) : -1;
+    show(found >= 0 ? found : index);
     return true;
 }
 
@@ -266,7 +281,7 @@ bool RecordScreen::remove()
         m_state = State::Browse;
         m_edits.clear();
         emit rowsChanged();
-        show(m_table.count() - 1);
+        show(m_definition.newestFirst ? 0 : m_table.count() - 1);
         return true;
     }
     const int index = m_current;

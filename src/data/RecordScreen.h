@@ -49,7 +49,7 @@ public:
         // again just before its insert all the same.
         bool showNewKey = false;
         bool keepEditsOnLeave = true; // moving away or closing writes the edits, as a dataset posts
-        bool newestFirst = false; // the order (orderBy) runs newest first
+        bool newestFirst = false; // the order (orderBy) runs newest first: a new row at the top
         QHash<QString, QString> readAs = {}; // a column read through an expression of its own
         // A new number beyond it is refused: an INTEGER key column would silently wrap it.
         qint64 largestKey = std::numeric_limits<qint64>::max();
@@ -93,7 +93,8 @@ public:
     // Reads the rows again and stays on the row with the same key (or the same place).
     bool reload();
 
-    // Rows as the grid shows them: the stored ones and, while inserting, the new row at the end.
+    // Rows as the grid shows them: the stored ones and, while inserting, the new row at the end
+    // (at the top of a list newest first).
     int count() const;
     QVariantMap row(int index) const;
     int current() const { return m_current; }
@@ -143,6 +144,7 @@ private:
     void show(int index);
     void fail(const QString &text);
     int storedIndexOf(const QVariant &key) const;
+    int insertIndex() const;
     QVariant nextKey();
 
     RecordTable m_table;

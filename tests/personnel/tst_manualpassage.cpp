@@ -17,6 +17,7 @@ private slots:
     void init();
     void opensOnTheOldestOfItsOwnRows();
     void newPassageNumberedAfterEveryRow();
+    void newPassageStandsAtTheTop();
     void leavingTheType_data();
     void leavingTheType();
     void save_data();
@@ -137,6 +138,34 @@ void TestManualPassage::newPassageNumberedAfterEveryRow()
     QCOMPARE(dialogs.texts().last(), u"Bilgileri Kayıt Edildi"_s);
     QCOMPARE(mp.records().current(), 0);
     QCOMPARE(mp.records().value(u"SIRAKOD"_s).toInt(), 8);
+}
+
+void TestManualPassage::newPassageStandsAtTheTop()
+{
+    QVERIFY(addPassage(*m_db, 4, u"1"_s, u"Sabah"_s));
+    QVERIFY(addPassage(*m_db, 9, u"1"_s, u"Sabah"_s));
+    ScriptedDialogs dialogs;
+    FixedClock clock(QTime(10, 0));
+    ManualPassage mp(m_db->db(), dialogs, clock, QString());
+    QVERIFY(mp.open());
+    RecordScreen &r = mp.records();
+    QVERIFY(r.addNew());
+    QCOMPARE(r.count(), 3);
+    QCOMPARE(r.current(), 0);
+    QVERIFY(r.row(0).value(u"SIRAKOD"_s).isNull());
+    QCOMPARE(r.row(1).value(u"SIRAKOD"_s).toInt(), 9);
+    QCOMPARE(r.row(2).value(u"SIRAKOD"_s).toInt(), 4);
+    // Moving away drops the unwritten row and lands on the row that was asked for.
+    QVERIFY(r.moveTo(2));
+    QCOMPARE(r.count(), 2);
+    QCOMPARE(r.value(u"SIRAKOD"_s).toInt(), 4);
+    QVERIFY(r.addNew());
+    QCOMPARE(r.current(), 0);
+    dialogs.answerYesNo(true);
+    QVERIFY(r.remove()); // an unwritten row is only dropped
+    QCOMPARE(r.count(), 2);
+    QCOMPARE(r.value(u"SIRAKOD"_s).toInt(), 9);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 2);
 }
 
 void TestManualPassage::leavingTheType_data()
