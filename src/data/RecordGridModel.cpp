@@ -37,9 +37,11 @@ QVariant RecordGridModel::data(const QModelIndex &index, int role) const
     const Column &column = m_columns[index.column()];
     if (role == Qt::TextAlignmentRole && column.alignment)
         return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
+    const QVariant value = m_rows[index.row()].value(column.column);
+    if (role == Qt::DecorationRole && column.decoration)
+        return column.decoration(value);
     if (role != Qt::DisplayRole)
         return {};
-    const QVariant value = m_rows[index.row()].value(column.column);
     return column.format ? QVariant(column.format(value)) : value;
 }
 

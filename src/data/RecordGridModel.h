@@ -21,6 +21,8 @@ public:
         // How the grid writes the value (money, a time of day); the value itself when unset.
         std::function<QString(const QVariant &)> format = {};
         Qt::Alignment alignment = {}; // amounts stand to the right; unset is the view's default
+        // An icon for a value (a QIcon in a QVariant), or none; the screen supplies it.
+        std::function<QVariant(const QVariant &value)> decoration = {};
     };
 
     RecordGridModel(RecordScreen &records, QList<Column> columns, QObject *parent = nullptr);

@@ -128,6 +128,12 @@ void TestManualPassageDialog::ekleOnAnOlderRowIsJudgedAndKept()
              u"Geçiş Hakkı Yok"_s);
     QCOMPARE(dialog.findChild<QPlainTextEdit *>(u"resultView"_s)->toPlainText(),
              u"Giriş Reddedildi"_s);
+    // The list marks the type and the result with icons.
+    const QAbstractItemModel *list = dialog.findChild<QTableView *>(u"passageList"_s)->model();
+    const int row = dialog.logic().records().current();
+    QVERIFY(list->index(row, 2).data(Qt::DecorationRole).isValid());
+    QVERIFY(list->index(row, 9).data(Qt::DecorationRole).isValid());
+    QVERIFY(!list->index(row, 3).data(Qt::DecorationRole).isValid());
 }
 
 void TestManualPassageDialog::groupFollowsAnEditedDate()

@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -176,16 +177,38 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
         button->setText(caption);
     m_form = new RecordForm(m_logic.records(), m_bar, dialogs, this);
     bindFields();
+    // Entries and exits, allowed and refused passages, told apart at a glance.
+    const auto icon = [this](QStyle::StandardPixmap pixmap) {
+        return QVariant::fromValue(style()->standardIcon(pixmap));
+    };
+    const auto typeIcon = [icon](const QVariant &type) -> QVariant {
+        if (type.toString() == u"Giriş"_s)
+            return icon(QStyle::SP_ArrowRight);
+        if (type.toString() == u"Çıkış"_s)
+            return icon(QStyle::SP_ArrowLeft);
+        return {};
+    };
+    const auto resultIcon = [icon](const QVariant &result) -> QVariant {
+        if (result.toString() == u"Giriş İzni Verildi Teşekkürler"_s)
+            return icon(QStyle::SP_DialogApplyButton);
+        if (result.toString() == u"Çıkış İzni Verildi Teşekkürler"_s)
+            return icon(QStyle::SP_DialogOkButton);
+        if (result.toString() == u"Giriş Reddedildi"_s)
+            return icon(QStyle::SP_DialogCancelButton);
+        return {};
+    };
+    const auto day = [](const QVariant &v) { return v.toDate().toString(kDateFormat); };
+    const auto time = [](const QVariant &v) { return v.toTime().toString(kTimeFormat); };
     m_form->setGrid(m_list, {{u"Sıra"_s, u"SIRAKOD"_s},
-                             {u"İşlem Tarihi"_s, u"TARIH"_s},
-                             {u"İşlem Tipi"_s, u"ISLEMTIPI"_s},
+                             {u"İşlem Tarihi"_s, u"TARIH"_s, day},
+                             {u"İşlem Tipi"_s, u"ISLEMTIPI"_s, {}, {}, typeIcon},
                              {u"Adı Soyadı"_s, u"ILGILIKISIAD"_s},
                              {u"Hesap Tipi"_s, u"BANKAAD"_s},
-                             {u"Giriş Tarihi"_s, u"GIDISTARIHI"_s},
-                             {u"Giriş Saati"_s, u"GELISSAAT"_s},
-                             {u"Çıkış Tarihi"_s, u"DONUSTARIHI"_s},
-                             {u"Çıkış Saati"_s, u"CIKISSAAT"_s},
-                             {u"Açıklama"_s, u"ACIKLAMA"_s}});
+                             {u"Giriş Tarihi"_s, u"GIDISTARIHI"_s, day},
+                             {u"Giriş Saati"_s, u"GELISSAAT"_s, time},
+                             {u"Çıkış Tarihi"_s, u"DONUSTARIHI"_s, day},
+                             {u"Çıkış Saati"_s, u"CIKISSAAT"_s, time},
+                             {u"Açıklama"_s, u"ACIKLAMA"_s, {}, {}, resultIcon}});
     m_list->horizontalHeader()->setStretchLastSection(true);
     m_form->enableWithRow(m_addPerson);
 
