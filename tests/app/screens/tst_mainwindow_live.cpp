@@ -139,7 +139,8 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
             || screen == CommandMap::Screen::CompanyDefinitions
             || screen == CommandMap::Screen::DepartmentDefinitions
             || screen == CommandMap::Screen::SectionDefinitions
-            || screen == CommandMap::Screen::GroupDefinitions)
+            || screen == CommandMap::Screen::GroupDefinitions
+            || screen == CommandMap::Screen::ManualPassage)
             QVERIFY2(window->commandAction(i)->isEnabled(), qPrintable(commands.at(i).text));
     }
     // The bulk allowance opens from its command as a modal screen and leaves without writing.
@@ -155,13 +156,15 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
             window->commandAction(i)->trigger();
     }
     QCOMPARE(opened, u"Toplu Tuvalet Hakkı Ver"_s);
-    // Each definition screen opens from its command and leaves by "Çıkış".
+    // Each definition screen and the manual passages open from their command and leave by
+    // "Çıkış".
     const QList<std::pair<CommandMap::Screen, QString>> definitions{
         {CommandMap::Screen::AccountDefinitions, u"Hesap Tipi Tanım"_s},
         {CommandMap::Screen::CompanyDefinitions, u"Şirket Tanım"_s},
         {CommandMap::Screen::DepartmentDefinitions, u"Departman Tanım"_s},
         {CommandMap::Screen::SectionDefinitions, u"Bölüm Tanımı"_s},
-        {CommandMap::Screen::GroupDefinitions, u"Grup Tanım"_s}};
+        {CommandMap::Screen::GroupDefinitions, u"Grup Tanım"_s},
+        {CommandMap::Screen::ManualPassage, u"Tuvalet Hareket Giriş İşlemi"_s}};
     for (const auto &[screen, caption] : definitions) {
         opened.clear();
         QTimer::singleShot(0, window.get(), [&opened] {
