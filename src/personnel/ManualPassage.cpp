@@ -132,7 +132,20 @@ RecordScreen::Hooks ManualPassage::hooks()
         for (auto it = m_verdict.cbegin(); it != m_verdict.cend(); ++it)
             passage.insert(it.key(), it.value());
     };
-    h.afterSave = [this](const QVariantMap &) {
+    h.afterSave = [this](const QVariantMap &passage) {
+        QString minutesInside;
+        if (passage.value(u"ISLEMTIPI"_s).toString() == kExit) {
+            PanelPassage p;
+            p.person = passage.value(u"ILGILIKISIKOD"_s).toString();
+            p.day = passage.value(u"TARIH"_s).toDate();
+            p.exit = true;
+            p.exitTime = passage.value(u"CIKISSAAT"_s).toTime();
+            p.entryDay = passage.value(u"DONUSTARIHI"_s).toDate();
+            // Only shown: a failed read leaves the box empty, the passage is written.
+            if (const auto figures = AllowancePanel::figuresFor(m_db, p))
+                minutesInside = figures->minutesInside;
+        }
+        emit saved(minutesInside);
         m_dialogs.message(Dialogs::Icon::Information, caption(), u"Bilgileri Kayıt Edildi"_s);
         m_records.first();
     };

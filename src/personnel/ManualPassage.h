@@ -55,6 +55,11 @@ public:
     // The photograph of the current passage's person; empty without one.
     QByteArray photo() const;
 
+signals:
+    // "Kaydet" wrote the passage: the time inside ("Tuvalette Geçirdiği Süre (dk)") for an exit,
+    // empty otherwise. Told before the list goes to its first row.
+    void saved(const QString &minutesInside);
+
 private:
     RecordScreen::Hooks hooks();
     QTime timeNow() const;

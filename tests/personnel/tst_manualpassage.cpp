@@ -23,6 +23,8 @@ private slots:
     void save_data();
     void save();
     void rejudgingAnOlderRowUsesItsOwnPerson();
+    void kaydetTellsTheTimeInside_data();
+    void kaydetTellsTheTimeInside();
     void figures_data();
     void figures();
     void databaseErrorKeepsTheEdits();
@@ -339,6 +341,38 @@ void TestManualPassage::rejudgingAnOlderRowUsesItsOwnPerson()
     QCOMPARE(row.value(u"BANKAAD"_s).toString(), u"Hesap Tanımsız"_s);
     QCOMPARE(row.value(u"ACIKLAMA"_s).toString(), u"Giriş Reddedildi"_s);
     QCOMPARE(mp.records().current(), 0);
+}
+
+void TestManualPassage::kaydetTellsTheTimeInside_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("minutesInside");
+    // The latest entry that day was at 09:00 (09:00 too for the earlier one).
+    QTest::newRow("exit") << u"Çıkış"_s << u"01:30:00"_s;
+    QTest::newRow("entry") << u"Giriş"_s << QString();
+    QTest::newRow("İzinli") << u"İzinli"_s << QString();
+}
+
+void TestManualPassage::kaydetTellsTheTimeInside()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, minutesInside);
+    QVERIFY(addPerson(*m_db, 1));
+    QVERIFY(addPassage(*m_db, 1, u"1"_s, u"Sabah"_s));
+    QVERIFY(addPassage(*m_db, 2, u"1"_s, u"Sabah"_s));
+    ScriptedDialogs dialogs;
+    FixedClock clock(QTime(10, 30));
+    // The institution's switch does not hide it: it is the passage's own figure.
+    ManualPassage mp(m_db->db(), dialogs, clock, u"muhasebe@velindo.com"_s);
+    QStringList told;
+    connect(&mp, &ManualPassage::saved, this, [&told](const QString &m) { told << m; });
+    QVERIFY(mp.open());
+    QVERIFY(mp.records().addNew());
+    QVERIFY(mp.choosePerson(1));
+    mp.records().setValue(u"ISLEMTIPI"_s, type);
+    mp.leaveType();
+    QVERIFY(mp.save());
+    QCOMPARE(told, QStringList{minutesInside});
 }
 
 void TestManualPassage::figures_data()

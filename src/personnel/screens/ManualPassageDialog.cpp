@@ -226,6 +226,7 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
         refreshGroup();
     });
     connect(m_bar, &RecordCommandBar::exitRequested, this, &ManualPassageDialog::reject);
+    connect(&m_logic, &ManualPassage::saved, m_minutesInside, &QLineEdit::setText);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
