@@ -117,6 +117,8 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
     for (QLineEdit *edit : {m_entryTime, m_exitTime})
         edit->setPlaceholderText(u"ss:dd:nn"_s);
 
+    m_person->setMaximumWidth(120);
+    m_kind->setMaximumWidth(120);
     auto *personRow = new QHBoxLayout;
     personRow->addWidget(m_person);
     personRow->addWidget(m_addPerson);

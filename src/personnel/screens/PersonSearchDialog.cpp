@@ -75,6 +75,8 @@ PersonSearchDialog::PersonSearchDialog(QSqlDatabase db, Dialogs &dialogs, QWidge
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->horizontalHeader()->setStretchLastSection(true);
+    m_list->horizontalHeader()->setDefaultSectionSize(170);
+    m_list->verticalHeader()->hide();
     m_list->horizontalHeader()->setSectionsClickable(true);
     m_list->setAccessibleName(u"Kişiler"_s);
     m_list->installEventFilter(this);
