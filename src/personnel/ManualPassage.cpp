@@ -138,8 +138,8 @@ RecordScreen::Hooks ManualPassage::hooks()
             PanelPassage p;
             p.person = passage.value(u"ILGILIKISIKOD"_s).toString();
             p.day = passage.value(u"TARIH"_s).toDate();
-            p.exit = true;
             p.exitTime = passage.value(u"CIKISSAAT"_s).toTime();
+            p.exit = p.exitTime.isValid(); // an exit without its time has no time inside
             p.entryDay = passage.value(u"DONUSTARIHI"_s).toDate();
             // Only shown: a failed read leaves the box empty, the passage is written.
             if (const auto figures = AllowancePanel::figuresFor(m_db, p))
@@ -369,8 +369,9 @@ std::optional<AllowanceFigures> ManualPassage::figures(QString *error) const
     if (!credit)
         return AllowanceFigures{};
     p.day = passage.value(u"TARIH"_s).toDate();
-    p.exit = passage.value(u"ISLEMTIPI"_s).toString() == kExit;
     p.exitTime = passage.value(u"CIKISSAAT"_s).toTime();
+    // Only an exit with its time shows the time inside.
+    p.exit = passage.value(u"ISLEMTIPI"_s).toString() == kExit && p.exitTime.isValid();
     p.entryDay = passage.value(u"DONUSTARIHI"_s).toDate();
     return AllowancePanel::figuresFor(m_db, p, error);
 }
