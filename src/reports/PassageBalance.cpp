@@ -1,0 +1,74 @@
+#include "PassageBalance.h"
+
+#include "UnitOfWork.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QVariant>
+
+using namespace Qt::StringLiterals;
+
+namespace PassageBalance {
+
+bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progress)
+{
+    // The money loaded is kept by card number, the passage log by its text.
+    QHash<qint64, double> loaded;
+    QSqlQuery loads = unit.prepare(u"SELECT KARTID, SUM(FIYATI) FROM PARAYUKLEME "
+                                   "WHERE KARTID IS NOT NULL GROUP BY KARTID"_s);
+    if (!unit.exec(loads))
+        return false;
+    while (loads.next())
+        loaded.insert(loads.value(0).toLongLong(), loads.value(1).toDouble());
+
+    QSqlQuery persons = unit.prepare(u"SELECT ILGILIKISIKOD, COUNT(*) FROM ISLEM "
+                                     "WHERE TARIH BETWEEN ? AND ? GROUP BY ILGILIKISIKOD"_s);
+    persons.addBindValue(from);
+    persons.addBindValue(to);
+    if (!unit.exec(persons))
+        return false;
+    QList<QPair<QVariant, qint64>> codes;
+    while (persons.next())
+        codes.append({persons.value(0), persons.value(1).toLongLong()});
+
+    QSqlQuery spent = unit.prepare(u"SELECT SUM(FIYAT) FROM ISLEM WHERE ILGILIKISIKOD = ?"_s);
+    QSqlQuery write = unit.prepare(u"UPDATE ISLEM SET HARCANAN = ?, YUKLENEN = ?, KALAN = ? "
+                                   "WHERE TARIH BETWEEN ? AND ? AND ILGILIKISIKOD = ?"_s);
+    // A row without a person matches no sum: both count as 0.
+    QSqlQuery writeNoPerson = unit.prepare(u"UPDATE ISLEM SET HARCANAN = 0, YUKLENEN = 0, "
+                                           "KALAN = 0 WHERE TARIH BETWEEN ? AND ? "
+                                           "AND ILGILIKISIKOD IS NULL"_s);
+    qint64 written = 0;
+    for (const auto &[code, count] : codes) {
+        if (code.isNull()) {
+            writeNoPerson.addBindValue(from);
+            writeNoPerson.addBindValue(to);
+            if (!unit.exec(writeNoPerson))
+                return false;
+        } else {
+            spent.addBindValue(code);
+            if (!unit.exec(spent))
+                return false;
+            const double harcanan = spent.next() ? spent.value(0).toDouble() : 0;
+            spent.finish();
+            // A code that is not a card number has nothing loaded.
+            bool isNumber = false;
+            const qint64 card = code.toString().trimmed().toLongLong(&isNumber);
+            const double yuklenen = isNumber ? loaded.value(card) : 0;
+            write.addBindValue(harcanan);
+            write.addBindValue(yuklenen);
+            write.addBindValue(yuklenen - harcanan);
+            write.addBindValue(from);
+            write.addBindValue(to);
+            write.addBindValue(code);
+            if (!unit.exec(write))
+                return false;
+        }
+        written += count;
+        if (progress)
+            progress(written, 0);
+    }
+    return true;
+}
+
+} // namespace PassageBalance

@@ -1,0 +1,222 @@
+#include "PassageReport.h"
+
+#include "Clock.h"
+#include "DailyPassageList.h"
+#include "PassageBalance.h"
+#include "UnitOfWork.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString allowedEntry = u"Giriş İzni Verildi Teşekkürler"_s;
+
+// The columns of "Sıralama Şekli", entry by entry.
+const QStringList orderColumns = {
+    u"TARIH, GELISSAAT"_s,      u"ILGILIKISIAD, TARIH, GELISSAAT"_s, u"SIRKETI, ILGILIKISIAD"_s,
+    u"DEPARTMAN, ILGILIKISIAD"_s, u"BOLUMADI, ILGILIKISIAD"_s,       u"GRUBU, ILGILIKISIAD"_s,
+    u"BANKAAD, ILGILIKISIAD"_s};
+
+QVariantHash rowOf(const QSqlQuery &query)
+{
+    const QSqlRecord record = query.record();
+    QVariantHash row;
+    for (int i = 0; i < record.count(); ++i)
+        row.insert(record.fieldName(i).toUpper(), record.value(i));
+    return row;
+}
+
+QString orderOf(const PassageReportFilter &filter)
+{
+    static const QStringList byKind = {
+        {}, u"ILGILIKISIAD, TARIH, GELISSAAT"_s, u"SIRKETI, ADI, SOYADI, TARIH"_s,
+        u"DEPARTMAN, TARIH, ILGILIKISIAD"_s, u"BOLUMADI, TARIH, ILGILIKISIAD"_s,
+        u"GRUBU, ILGILIKISIAD"_s};
+    const QString columns = filter.kind == 0
+        ? orderColumns.value(std::clamp<int>(filter.order, 0, int(orderColumns.size()) - 1))
+        : byKind.at(filter.kind);
+    // The log's own number settles ties, so equal keys print in the same order every time.
+    return columns + u", SIRAKOD"_s;
+}
+
+// The passages the lists of kinds 0 to 5 print: allowed entries only, then each filled field.
+std::optional<QList<QVariantHash>> listRows(UnitOfWork &unit, const PassageReportFilter &f)
+{
+    QString sql = u"SELECT SIRAKOD, TARIH, ISLEMTIPI, ACIKLAMA, ILGILIKISIAD, ILGILIKISIKOD, "
+                  "PARMAKIZINO, SIRKETI, DEPARTMAN, BOLUMADI, GRUBU, BANKAAD, OGUNADI, "
+                  "GELISSAAT, CIKISSAAT, KONU, ADI, SOYADI, FIYAT, HARCANAN, YUKLENEN, KALAN "
+                  "FROM ISLEM WHERE ACIKLAMA = ?"_s;
+    QVariantList values{allowedEntry};
+    const auto add = [&](const QString &condition, const QVariantList &more) {
+        sql += u" AND "_s + condition;
+        values += more;
+    };
+    if (f.from.isValid() && f.to.isValid())
+        add(u"TARIH BETWEEN ? AND ?"_s, {f.from, f.to});
+    if (f.timeFrom.isValid() && f.timeTo.isValid())
+        add(u"GELISSAAT BETWEEN ? AND ?"_s, {f.timeFrom, f.timeTo});
+    if (!f.name.isEmpty())
+        add(u"ILGILIKISIAD LIKE ?"_s, {f.name});
+    const QList<QPair<QString, QString>> equals = {{u"SIRKETI"_s, f.company},
+                                                   {u"DEPARTMAN"_s, f.department},
+                                                   {u"BOLUMADI"_s, f.section},
+                                                   {u"GRUBU"_s, f.group},
+                                                   {u"BANKAAD"_s, f.account}};
+    for (const auto &[column, value] : equals) {
+        if (!value.isEmpty())
+            add(column + u" = ?"_s, {value});
+    }
+    sql += u" ORDER BY "_s + orderOf(f);
+
+    QSqlQuery query = unit.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!unit.exec(query))
+        return std::nullopt;
+    QList<QVariantHash> out;
+    while (query.next()) {
+        QVariantHash row = rowOf(query);
+        // The memo is a text BLOB, which comes back as UTF-8 bytes.
+        row.insert(u"KONU"_s, QString::fromUtf8(row.value(u"KONU"_s).toByteArray()));
+        out.append(row);
+    }
+    return out;
+}
+
+std::optional<QList<QVariantHash>> dailyRows(UnitOfWork &unit)
+{
+    QSqlQuery query = unit.prepare(u"SELECT KARTID, PERSONELNO, ADSOYAD, KURUMU, DEPARTMANI, "
+                                   "GRUBU, PARMAKNO, GIRIS, CIKIS, KALAN, ACIKLAMA, TARIH "
+                                   "FROM DURUM ORDER BY PARMAKNO, GIRIS"_s);
+    if (!unit.exec(query))
+        return std::nullopt;
+    QList<QVariantHash> out;
+    while (query.next())
+        out.append(rowOf(query));
+    return out;
+}
+
+bool isWholeNumber(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+} // namespace
+
+namespace PassageReport {
+
+bool isKind(int kind)
+{
+    return (kind >= 0 && kind <= 5) || kind == DailyKind;
+}
+
+const QStringList &orderEntries()
+{
+    static const QStringList entries = {
+        u"Tarih Saatine Göre Sırala"_s, u"Adına ve Soyadına Göre Sırala"_s,
+        u"Şirketine Göre Sırala "_s,    u"Departmanına Göre Sırala "_s,
+        u"Bölümüne Göre Sırala "_s,     u"Grubuna Göre Sırala "_s,
+        u"Öğün Adına Göre Sırala"_s};
+    return entries;
+}
+
+QString checkInput(const PassageReportFilter &filter)
+{
+    if (!isKind(filter.kind))
+        return u"Böyle bir geçiş raporu yok: %1."_s.arg(filter.kind);
+    for (const QString &number : {filter.personnelFrom, filter.personnelTo}) {
+        if (!number.trimmed().isEmpty() && !isWholeNumber(number))
+            return u"\"Personel No\" bir sayı olmalıdır: \"%1\"."_s.arg(number.trimmed());
+    }
+    if (!filter.from.isValid())
+        return u"Geçiş tarihi geçerli bir tarih değil."_s;
+    if (filter.kind != DailyKind && !filter.to.isValid())
+        return u"Geçiş tarihinin sonu geçerli bir tarih değil."_s;
+    return {};
+}
+
+std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilter &filter,
+                                        const Clock &clock, QString *error,
+                                        const ReportProgress &progress)
+{
+    const auto fail = [error](const UnitOfWork &unit) {
+        if (error)
+            *error = u"Rapor hazırlanamadı: %1"_s.arg(unit.errorText());
+        return std::nullopt;
+    };
+    if (const QString bad = checkInput(filter); !bad.isEmpty()) {
+        if (error)
+            *error = bad;
+        return std::nullopt;
+    }
+    {
+        UnitOfWork start(db);
+        if (!start.exec(u"DELETE FROM DURUM"_s) || !start.commit())
+            return fail(start);
+    }
+
+    UnitOfWork unit(db);
+    QSqlQuery count = unit.prepare(u"SELECT COUNT(*) FROM ISLEM WHERE TARIH = ?"_s);
+    count.addBindValue(filter.from);
+    if (!unit.exec(count))
+        return fail(unit);
+    const qint64 startDayRows = count.next() ? count.value(0).toLongLong() : 0;
+    count.finish();
+    if (progress)
+        progress(0, 100);
+
+    std::optional<QList<QVariantHash>> out;
+    if (filter.kind == DailyKind) {
+        if (!DailyPassageList::fill(unit, filter.from, clock.now().time()))
+            return fail(unit);
+        out = dailyRows(unit);
+    } else {
+        // The start date's passages are the whole bar; a longer range keeps it full.
+        const auto refreshed = [&](qsizetype done, qsizetype) {
+            if (progress && startDayRows > 0)
+                progress(std::min<qint64>(100, done * 100 / startDayRows), 100);
+        };
+        if (!PassageBalance::refresh(unit, filter.from, filter.to, refreshed))
+            return fail(unit);
+        out = listRows(unit, filter);
+    }
+    if (!out || !unit.commit())
+        return fail(unit);
+    return out;
+}
+
+std::optional<ReportHeading> heading(QSqlDatabase db, const QString &code, QDate printDate,
+                                     QString *error)
+{
+    QSqlQuery query(db);
+    query.prepare(code.isEmpty()
+                      ? u"SELECT FIRST 1 UNVANI, LOGO FROM KOOPERATIF ORDER BY BLGLKODU"_s
+                      : u"SELECT UNVANI, LOGO FROM KOOPERATIF WHERE BLGLKODU = ?"_s);
+    if (!code.isEmpty())
+        query.addBindValue(code.toDouble());
+    if (!query.exec()) {
+        if (error)
+            *error = u"Kurum bilgisi okunamadı: %1"_s.arg(query.lastError().text());
+        return std::nullopt;
+    }
+    if (!query.next()) {
+        if (error)
+            *error = code.isEmpty() ? u"Tanımlı kurum yok."_s
+                                    : u"%1 kodlu kurum bulunamadı."_s.arg(code);
+        return std::nullopt;
+    }
+    // The logo is kept as base64 text of the picture file.
+    const QByteArray logo = QByteArray::fromBase64(query.value(1).toByteArray());
+    return ReportHeading{query.value(0).toString(), logo.isEmpty() ? QVariant() : QVariant(logo),
+                         printDate};
+}
+
+} // namespace PassageReport
