@@ -9,6 +9,7 @@
 #include "Dialogs.h"
 #include "PaperReceipt.h"
 #include "PassagePoller.h"
+#include "PassageReportDialog.h"
 #include "PersonnelRegisterDialog.h"
 #include "SignInDialog.h"
 #include "DataModule.h"
@@ -88,6 +89,9 @@ public:
         });
         window.setScreen(CommandMap::Screen::ManualPassage, [this](QWidget *p) {
             ManualPassageDialog::run(m_dm, m_dialogs, m_clock, p); });
+        window.setScreen(CommandMap::Screen::PassageReports, [this](QWidget *parent) {
+            PassageReportDialog::open(m_dm, m_dialogs, m_clock, parent);
+        });
     }
 
 private:

@@ -1,0 +1,150 @@
+#include "Clock.h"
+#include "DataModule.h"
+#include "PassageReportDialog.h"
+#include "ScriptedDialogs.h"
+#include "TestDatabase.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate today(2026, 3, 5);
+
+class FixedClock : public Clock
+{
+public:
+    QDate today() const override { return ::today; }
+    QDateTime now() const override { return QDateTime(::today, QTime(12, 0)); }
+};
+
+// One allowed entry today and a department to pick; two institutions, the second signed in.
+bool fill(TestDatabase &db)
+{
+    return db.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ACIKLAMA, ILGILIKISIKOD, "
+                   "ILGILIKISIAD, PARMAKIZINO, GELISSAAT, DEPARTMAN, FIYAT, HARCANAN) "
+                   "VALUES (1, ?, 'Giriş', 'Giriş İzni Verildi Teşekkürler', '7', 'Ayşe Kaya', "
+                   "'107', '08:00:00', 'Üretim', 2, -1)"_s,
+                   {today})
+        && db.exec(u"INSERT INTO DEPARTMANTANIM (SIRA, ADI) VALUES (1, 'Üretim')"_s)
+        && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'BİRİNCİ')"_s)
+        && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (2, 'İKİNCİ')"_s)
+        && db.exec(u"INSERT INTO DURUM (PARMAKNO, ACIKLAMA) VALUES (999, 'eski')"_s);
+}
+
+} // namespace
+
+class TestPassageReportDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fieldsAndDefaults_data();
+    void fieldsAndDefaults();
+    void reportOfTheChosenFields();
+    void personnelNumberNotANumber();
+};
+
+void TestPassageReportDialog::fieldsAndDefaults_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addRow("list") << 0;
+    QTest::addRow("by department") << 3;
+    QTest::addRow("daily entry/exit list") << 10;
+}
+
+void TestPassageReportDialog::fieldsAndDefaults()
+{
+    QFETCH(int, kind);
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    QVERIFY(fill(db));
+    DataModule dm(db.settings());
+    QVERIFY(dm.open(nullptr));
+    dm.session().reportKind = kind;
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    PassageReportDialog dialog(dm, dialogs, clock);
+
+    QCOMPARE(dialog.windowTitle(), u"Personel Geçiş Raporları"_s);
+    // Opening empties the scratch table of the daily list.
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM DURUM"_s).toInt(), 0);
+    const bool daily = kind == 10;
+    for (const char *name : {"fromDateEdit", "toDateEdit", "dateEdit"}) {
+        auto *edit = dialog.findChild<QDateEdit *>(QString::fromLatin1(name));
+        QVERIFY(edit);
+        QCOMPARE(edit->date(), today);
+        QCOMPARE(edit->isHidden(), daily != (QByteArray(name) == "dateEdit"));
+    }
+    QCOMPARE(dialog.findChild<QTimeEdit *>(u"fromTimeEdit"_s)->time(), QTime(6, 0));
+    QCOMPARE(dialog.findChild<QTimeEdit *>(u"toTimeEdit"_s)->time(), QTime(23, 59));
+    auto *order = dialog.findChild<QComboBox *>(u"orderCombo"_s);
+    QCOMPARE(order->count(), 7);
+    QCOMPARE(order->currentText(), u"Tarih Saatine Göre Sırala"_s);
+    auto *outcome = dialog.findChild<QComboBox *>(u"outcomeCombo"_s);
+    QCOMPARE(outcome->currentText(), QString());
+    QCOMPARE(outcome->count(), 3);
+    auto *department = dialog.findChild<QComboBox *>(u"departmentCombo"_s);
+    QCOMPARE(department->currentText(), QString());
+    QVERIFY(department->findText(u"Üretim"_s) > 0);
+    QVERIFY(dialog.findChild<QPushButton *>(u"reportButton"_s));
+    QVERIFY(dialog.findChild<QPushButton *>(u"cancelButton"_s));
+    QCOMPARE(dialog.filter().kind, kind);
+    QVERIFY(dialogs.shown().isEmpty());
+}
+
+void TestPassageReportDialog::reportOfTheChosenFields()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    QVERIFY(fill(db));
+    DataModule dm(db.settings());
+    QVERIFY(dm.open(nullptr));
+    dm.session().reportKind = 3;
+    dm.session().activeInstitutionCode = u"2"_s;
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    QList<PreparedReport> shown;
+    PassageReportDialog dialog(dm, dialogs, clock, nullptr,
+                               [&](const PreparedReport &report) { shown << report; });
+    auto *department = dialog.findChild<QComboBox *>(u"departmentCombo"_s);
+    department->setCurrentIndex(department->findText(u"Üretim"_s));
+
+    dialog.findChild<QPushButton *>(u"reportButton"_s)->click();
+    QVERIFY(dialogs.shown().isEmpty());
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().rowCount, 1);
+    QCOMPARE(shown.first().heading.first(), u"İKİNCİ"_s);
+    QVERIFY(shown.first().heading.contains(u"DEPARTMAN ADINA GÖRE"_s));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(db.scalar(u"SELECT HARCANAN FROM ISLEM"_s).toDouble(), 2.0);
+}
+
+void TestPassageReportDialog::personnelNumberNotANumber()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    QVERIFY(fill(db));
+    DataModule dm(db.settings());
+    QVERIFY(dm.open(nullptr));
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    int shown = 0;
+    PassageReportDialog dialog(dm, dialogs, clock, nullptr,
+                               [&](const PreparedReport &) { ++shown; });
+    dialog.findChild<QLineEdit *>(u"lastPersonnelNoEdit"_s)->setText(u"on iki"_s);
+
+    dialog.findChild<QPushButton *>(u"reportButton"_s)->click();
+    QCOMPARE(dialogs.texts(), QStringList{u"\"Personel No\" bir sayı olmalıdır: \"on iki\"."_s});
+    QCOMPARE(shown, 0);
+    QCOMPARE(db.scalar(u"SELECT HARCANAN FROM ISLEM"_s).toDouble(), -1.0);
+    QCOMPARE(dialog.result(), 0); // the screen stays open for a correction
+}
+
+QTEST_MAIN(TestPassageReportDialog)
+#include "tst_passagereportdialog.moc"
