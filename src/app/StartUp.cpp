@@ -1,10 +1,12 @@
 #include "StartUp.h"
 
 #include "AppSettings.h"
+#include "Clock.h"
 #include "CrashPoint.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
 #include "PollOnceCommand.h"
+#include "ReportCommand.h"
 #include "DataModule.h"
 
 #include <QCommandLineParser>
@@ -43,6 +45,18 @@ QList<StartUp::Mode> StartUp::modes()
                                          s.out(), err, s.m_parts.receiptStep);
          },
          {u"institution"_s}},
+        {u"report"_s,
+         u"Geçiş raporunu (TÜR: 0-5 ya da 10) --output DOSYA dosyasına yazar ve çıkar; biçim "
+         "dosyanın uzantısından (.pdf, .xlsx, .csv, .html, .rtf, .bmp, .jpg)."_s,
+         true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             const Clock clock;
+             return ReportCommand::run(
+                 *s.dataModule(), [&s](const QString &name) { return s.optionValue(name); },
+                 clock, s.out(), err);
+         },
+         ReportCommand::optionNames(), u"TÜR"_s},
     };
 }
 
@@ -77,7 +91,10 @@ void StartUp::addOptions(QCommandLineParser &parser)
     parser.addOption({{u"h"_s, u"help"_s}, u"Bu yardımı gösterir."_s});
     QStringList valueOptions;
     for (const Mode &mode : modes()) {
-        parser.addOption({mode.name, mode.description});
+        if (mode.valueName.isEmpty())
+            parser.addOption({mode.name, mode.description});
+        else
+            parser.addOption({mode.name, mode.description, mode.valueName});
         for (const QString &name : mode.valueOptions) {
             if (!valueOptions.contains(name))
                 parser.addOption({name, u"%1 için değer."_s.arg(mode.name), u"DEĞER"_s});
@@ -98,6 +115,13 @@ bool StartUp::isConsoleRun(const QStringList &arguments)
     return std::any_of(all.begin(), all.end(), [&parser](const Mode &mode) {
         return mode.console && parser.isSet(mode.name);
     });
+}
+
+bool StartUp::drawsPages(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    return parser.parse(arguments) && parser.isSet(u"report"_s);
 }
 
 int StartUp::fail(const QString &text)
@@ -127,6 +151,8 @@ int StartUp::run(const QStringList &arguments)
             parser.positionalArguments().join(u' ')));
 
     for (const Mode &mode : all) {
+        if (!mode.valueName.isEmpty())
+            m_optionValues.insert(mode.name, parser.value(mode.name));
         for (const QString &name : mode.valueOptions)
             m_optionValues.insert(name, parser.value(name));
     }

@@ -33,6 +33,7 @@ public:
         bool console;        // runs without a screen
         ModeFunction run;
         QStringList valueOptions = {}; // options of this mode that take a value ("--name VALUE")
+        QString valueName = {};        // not empty: the mode's own option takes a value
     };
 
     // run() returns this when the main window is open and the event loop should start.
@@ -55,6 +56,9 @@ public:
 
     // The modes of the command line, one line each.
     static QList<Mode> modes();
+    // True when a mode of the arguments lays out pages, which needs fonts (a window-less GUI
+    // application).
+    static bool drawsPages(const QStringList &arguments);
     // True when the arguments ask only for work that needs no screen, so the program can run
     // without a window system.
     static bool isConsoleRun(const QStringList &arguments);

@@ -9,6 +9,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -19,11 +20,19 @@ int main(int argc, char *argv[])
 
     // Command-line work runs without a window system.
     if (StartUp::isConsoleRun(arguments)) {
-        QCoreApplication app(argc, argv);
+        // A report lays out text, which needs fonts: a GUI application without a window system.
+        std::unique_ptr<QCoreApplication> app;
+        if (StartUp::drawsPages(arguments)) {
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            app = std::make_unique<QGuiApplication>(argc, argv);
+        } else {
+            app = std::make_unique<QCoreApplication>(argc, argv);
+        }
         QTextStream err(stderr);
         ConsoleDialogs dialogs(err);
         StartUp startUp(dialogs, out, startUpScreens());
-        return startUp.run(app.arguments());
+        return startUp.run(app->arguments());
     }
 
     QApplication app(argc, argv);
