@@ -31,9 +31,12 @@ bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progr
     while (persons.next())
         codes.append({persons.value(0), persons.value(1).toLongLong()});
 
-    QSqlQuery spent = unit.prepare(u"SELECT SUM(FIYAT) FROM ISLEM WHERE ILGILIKISIKOD = ?"_s);
+    // Both go by the person's index: by the date index, each person would read the whole range.
+    QSqlQuery spent = unit.prepare(u"SELECT SUM(FIYAT) FROM ISLEM WHERE ILGILIKISIKOD = ? "
+                                   "PLAN (ISLEM INDEX (ISLEM_KISI_TARIH))"_s);
     QSqlQuery write = unit.prepare(u"UPDATE ISLEM SET HARCANAN = ?, YUKLENEN = ?, KALAN = ? "
-                                   "WHERE TARIH BETWEEN ? AND ? AND ILGILIKISIKOD = ?"_s);
+                                   "WHERE TARIH BETWEEN ? AND ? AND ILGILIKISIKOD = ? "
+                                   "PLAN (ISLEM INDEX (ISLEM_KISI_TARIH))"_s);
     // A row without a person matches no sum: both count as 0.
     QSqlQuery writeNoPerson = unit.prepare(u"UPDATE ISLEM SET HARCANAN = 0, YUKLENEN = 0, "
                                            "KALAN = 0 WHERE TARIH BETWEEN ? AND ? "
