@@ -3,11 +3,11 @@
 #include "Clock.h"
 #include "DailyPassageList.h"
 #include "PassageBalance.h"
+#include "QueryRows.h"
 #include "UnitOfWork.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <algorithm>
 
@@ -22,15 +22,6 @@ const QStringList orderColumns = {
     u"TARIH, GELISSAAT"_s,      u"ILGILIKISIAD, TARIH, GELISSAAT"_s, u"SIRKETI, ILGILIKISIAD"_s,
     u"DEPARTMAN, ILGILIKISIAD"_s, u"BOLUMADI, ILGILIKISIAD"_s,       u"GRUBU, ILGILIKISIAD"_s,
     u"BANKAAD, ILGILIKISIAD"_s};
-
-QVariantHash rowOf(const QSqlQuery &query)
-{
-    const QSqlRecord record = query.record();
-    QVariantHash row;
-    for (int i = 0; i < record.count(); ++i)
-        row.insert(record.fieldName(i).toUpper(), record.value(i));
-    return row;
-}
 
 QString orderOf(const PassageReportFilter &filter)
 {
@@ -79,13 +70,10 @@ std::optional<QList<QVariantHash>> listRows(UnitOfWork &unit, const PassageRepor
         query.addBindValue(value);
     if (!unit.exec(query))
         return std::nullopt;
-    QList<QVariantHash> out;
-    while (query.next()) {
-        QVariantHash row = rowOf(query);
-        // The memo is a text BLOB, which comes back as UTF-8 bytes.
+    QList<QVariantHash> out = queryRows(query);
+    // The memo is a text BLOB, which comes back as UTF-8 bytes.
+    for (QVariantHash &row : out)
         row.insert(u"KONU"_s, QString::fromUtf8(row.value(u"KONU"_s).toByteArray()));
-        out.append(row);
-    }
     return out;
 }
 
@@ -96,10 +84,7 @@ std::optional<QList<QVariantHash>> dailyRows(UnitOfWork &unit)
                                    "FROM DURUM ORDER BY PARMAKNO, GIRIS"_s);
     if (!unit.exec(query))
         return std::nullopt;
-    QList<QVariantHash> out;
-    while (query.next())
-        out.append(rowOf(query));
-    return out;
+    return queryRows(query);
 }
 
 bool isWholeNumber(const QString &text)
