@@ -1,8 +1,10 @@
 #include "ReportCommand.h"
 
+#include "InstitutionHeading.h"
 #include "Clock.h"
 #include "DataModule.h"
 #include "PassageReport.h"
+#include "PersonnelList.h"
 #include "ReportExport.h"
 
 #include <QDir>
@@ -16,10 +18,33 @@ namespace {
 struct Parsed
 {
     PassageReportFilter filter;
-    QString output;
-    QString institution;
     QString error;
 };
+
+// The output file's name, or an error when it is missing or of no known format.
+QString outputError(const QString &output)
+{
+    if (output.isEmpty())
+        return u"Raporun yazılacağı dosya verilmedi (--output DOSYA)."_s;
+    if (!ReportExport::formatOf(output))
+        return u"Bu dosya türüne rapor yazılamaz: \"%1\" (.pdf, .xlsx, .csv, .html, .rtf, "
+               ".bmp, .jpg)."_s.arg(output);
+    return {};
+}
+
+// "--order N": the N-th entry of `entries`, from 1; 0 (the first) when not given.
+int orderOption(const QString &text, const QStringList &entries, QString *error)
+{
+    if (text.isEmpty())
+        return 0;
+    bool isNumber = false;
+    const int n = text.toInt(&isNumber);
+    if ((!isNumber || n < 1 || n > entries.size()) && error->isEmpty())
+        *error = u"Sıralama Şekli 1 ile %1 arasında bir sayı olmalıdır: \"%2\"."_s
+                     .arg(entries.size())
+                     .arg(text);
+    return n - 1;
+}
 
 QDate dateOption(const QString &text, QDate fallback, QString *error)
 {
@@ -51,17 +76,8 @@ Parsed parse(const ReportCommand::OptionValue &option, QDate today)
         p.error = u"Böyle bir geçiş raporu yok: \"%1\" (0-5 ya da 10)."_s.arg(option(u"report"_s));
         return p;
     }
-    p.output = option(u"output"_s);
-    if (p.output.isEmpty()) {
-        p.error = u"Raporun yazılacağı dosya verilmedi (--output DOSYA)."_s;
+    if (p.error = outputError(option(u"output"_s)); !p.error.isEmpty())
         return p;
-    }
-    if (!ReportExport::formatOf(p.output)) {
-        p.error = u"Bu dosya türüne rapor yazılamaz: \"%1\" (.pdf, .xlsx, .csv, .html, .rtf, "
-                  ".bmp, .jpg)."_s.arg(p.output);
-        return p;
-    }
-    p.institution = option(u"institution"_s);
     if (f.kind == PassageReport::DailyKind) {
         const QString single = option(u"date"_s).isEmpty() ? option(u"from"_s) : option(u"date"_s);
         f.from = dateOption(single, today, &p.error);
@@ -77,16 +93,60 @@ Parsed parse(const ReportCommand::OptionValue &option, QDate today)
     f.section = option(u"section"_s);
     f.group = option(u"group"_s);
     f.account = option(u"account"_s);
-    const QString order = option(u"order"_s);
-    if (!order.isEmpty()) {
-        const int n = order.toInt(&isNumber);
-        const int entries = int(PassageReport::orderEntries().size());
-        if ((!isNumber || n < 1 || n > entries) && p.error.isEmpty())
-            p.error = u"Sıralama Şekli 1 ile %1 arasında bir sayı olmalıdır: \"%2\"."_s.arg(entries)
-                          .arg(order);
-        f.order = n - 1;
-    }
+    f.order = orderOption(option(u"order"_s), PassageReport::orderEntries(), &p.error);
     return p;
+}
+
+struct ParsedList
+{
+    PersonnelListFilter filter;
+    QString error;
+};
+
+ParsedList parseList(const ReportCommand::OptionValue &option)
+{
+    ParsedList p;
+    PersonnelListFilter &f = p.filter;
+    bool isNumber = false;
+    f.kind = option(u"list"_s).toInt(&isNumber);
+    if (!isNumber || !PersonnelList::isKind(f.kind)) {
+        p.error = u"Böyle bir personel listesi yok: \"%1\" (1-6)."_s.arg(option(u"list"_s));
+        return p;
+    }
+    if (p.error = outputError(option(u"output"_s)); !p.error.isEmpty())
+        return p;
+    f.numberFrom = option(u"number-from"_s);
+    f.numberTo = option(u"number-to"_s);
+    f.firstName = option(u"first-name"_s);
+    f.lastName = option(u"last-name"_s);
+    f.company = option(u"company"_s);
+    f.department = option(u"department"_s);
+    f.section = option(u"section"_s);
+    f.group = option(u"group"_s);
+    f.order = orderOption(option(u"order"_s), PersonnelList::orderEntries(), &p.error);
+    if (p.error.isEmpty())
+        p.error = PersonnelList::checkInput(f);
+    return p;
+}
+
+// Lays `rows` out under `heading` and writes them to the output file.
+int write(const TableReport &layout, const ReportHeading &heading,
+          const QList<QVariantHash> &rows, const QString &output, QTextStream &out,
+          QTextStream &err)
+{
+    if (rows.isEmpty()) {
+        err << u"Raporda gösterilecek kayıt yok; dosya yazılmadı."_s << Qt::endl;
+        return ReportCommand::NoRows;
+    }
+    QString error;
+    if (!ReportExport::writeFile(layout.prepare(heading, rows), output, &error)) {
+        err << error << Qt::endl;
+        return ReportCommand::BadInput;
+    }
+    out << u"Rapor yazıldı: %1 (%2 satır)"_s.arg(QDir::toNativeSeparators(output))
+               .arg(rows.size())
+        << Qt::endl;
+    return ReportCommand::Written;
 }
 
 } // namespace
@@ -102,6 +162,15 @@ const QStringList &optionNames()
     return names;
 }
 
+const QStringList &listOptionNames()
+{
+    static const QStringList names = {
+        u"output"_s,     u"institution"_s, u"number-from"_s, u"number-to"_s, u"first-name"_s,
+        u"last-name"_s,  u"company"_s,     u"department"_s,  u"section"_s,   u"group"_s,
+        u"order"_s};
+    return names;
+}
+
 int run(DataModule &dm, const OptionValue &option, const Clock &clock, QTextStream &out,
         QTextStream &err)
 {
@@ -112,27 +181,37 @@ int run(DataModule &dm, const OptionValue &option, const Clock &clock, QTextStre
     }
     QString error;
     // The heading first: an unknown institution must not leave a refreshed log behind.
-    const auto heading = PassageReport::heading(dm.database(), parsed.institution, clock.today(),
-                                                &error);
+    const auto heading = institutionHeading(dm.database(), option(u"institution"_s),
+                                            clock.today(), &error);
     const auto rows = heading ? PassageReport::rows(dm.database(), parsed.filter, clock, &error)
                               : std::nullopt;
     if (!rows) {
         err << error << Qt::endl;
         return BadInput;
     }
-    if (rows->isEmpty()) {
-        err << u"Raporda gösterilecek kayıt yok; dosya yazılmadı."_s << Qt::endl;
-        return NoRows;
+    return write(PassageReport::layout(parsed.filter.kind), *heading, *rows,
+                 option(u"output"_s), out, err);
+}
+
+int runList(DataModule &dm, const OptionValue &option, QDate today, QTextStream &out,
+            QTextStream &err)
+{
+    const ParsedList parsed = parseList(option);
+    if (!parsed.error.isEmpty()) {
+        err << parsed.error << Qt::endl;
+        return BadInput;
     }
-    const PreparedReport report = PassageReport::layout(parsed.filter.kind).prepare(*heading, *rows);
-    if (!ReportExport::writeFile(report, parsed.output, &error)) {
+    QString error;
+    const auto heading = institutionHeading(dm.database(), option(u"institution"_s), today,
+                                            &error);
+    const auto rows = heading ? PersonnelList::rows(dm.database(), parsed.filter, &error)
+                              : std::nullopt;
+    if (!rows) {
         err << error << Qt::endl;
         return BadInput;
     }
-    out << u"Rapor yazıldı: %1 (%2 satır)"_s.arg(QDir::toNativeSeparators(parsed.output))
-               .arg(rows->size())
-        << Qt::endl;
-    return Written;
+    return write(PersonnelList::layout(parsed.filter.kind), *heading, *rows, option(u"output"_s),
+                 out, err);
 }
 
 } // namespace ReportCommand

@@ -57,6 +57,16 @@ QList<StartUp::Mode> StartUp::modes()
                  clock, s.out(), err);
          },
          ReportCommand::optionNames(), u"TÜR"_s},
+        {u"list"_s,
+         u"Personel listesini (TÜR: 1-6) --output DOSYA dosyasına yazar ve çıkar."_s,
+         true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             return ReportCommand::runList(
+                 *s.dataModule(), [&s](const QString &name) { return s.optionValue(name); },
+                 Clock().today(), s.out(), err);
+         },
+         ReportCommand::listOptionNames(), u"TÜR"_s},
     };
 }
 
@@ -121,7 +131,7 @@ bool StartUp::drawsPages(const QStringList &arguments)
 {
     QCommandLineParser parser;
     addOptions(parser);
-    return parser.parse(arguments) && parser.isSet(u"report"_s);
+    return parser.parse(arguments) && (parser.isSet(u"report"_s) || parser.isSet(u"list"_s));
 }
 
 int StartUp::fail(const QString &text)

@@ -59,9 +59,4 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilt
 // The template of `kind` (fr1-fr6, frReport4).
 TableReport layout(int kind);
 
-// The institution `code` (or the first one when empty) as the heading of a report printed on
-// `printDate`.
-std::optional<ReportHeading> heading(QSqlDatabase db, const QString &code, QDate printDate,
-                                     QString *error);
-
 } // namespace PassageReport

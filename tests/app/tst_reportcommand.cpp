@@ -118,6 +118,16 @@ void TestReportCommand::exitCodes_data()
     QTest::newRow("order out of range")
         << QStringList{u"--report"_s, u"0"_s, u"--order"_s, u"8"_s} + range << 1
         << u"Sıralama Şekli 1 ile 7 arasında bir sayı olmalıdır: \"8\"."_s;
+    QTest::newRow("personnel list") << QStringList{u"--list"_s, u"3"_s} << 0 << QString();
+    QTest::newRow("personnel list, nobody")
+        << QStringList{u"--list"_s, u"1"_s, u"--first-name"_s, u"Ze%"_s} << 2
+        << u"Raporda gösterilecek kayıt yok; dosya yazılmadı."_s;
+    QTest::newRow("unknown list") << QStringList{u"--list"_s, u"7"_s} << 1
+                                  << u"Böyle bir personel listesi yok: \"7\" (1-6)."_s;
+    QTest::newRow("card number not a number")
+        << QStringList{u"--list"_s, u"1"_s, u"--number-from"_s, u"1"_s, u"--number-to"_s,
+                       u"on"_s}
+        << 1 << u"\"Parmak Kart No\" bir sayı olmalıdır: \"on\"."_s;
     QTest::newRow("unknown institution")
         << QStringList{u"--report"_s, u"0"_s, u"--institution"_s, u"5"_s} + range << 1
         << u"5 kodlu kurum bulunamadı."_s;

@@ -1,4 +1,5 @@
 #include "Clock.h"
+#include "InstitutionHeading.h"
 #include "PassageReport.h"
 #include "ReportExport.h"
 #include "TestDatabase.h"
@@ -353,7 +354,7 @@ void TestPassageReport::groupedReportPrintsToPdf()
     QString error;
     const auto rows = PassageReport::rows(db.db(), filter(2), FixedClock(), &error);
     QVERIFY2(rows, qPrintable(error));
-    const auto heading = PassageReport::heading(db.db(), {}, day, &error);
+    const auto heading = institutionHeading(db.db(), {}, day, &error);
     QVERIFY2(heading, qPrintable(error));
     const PreparedReport report = PassageReport::layout(2).prepare(*heading, *rows);
 

@@ -10,6 +10,7 @@
 #include "PaperReceipt.h"
 #include "PassagePoller.h"
 #include "PassageReportDialog.h"
+#include "PersonnelListDialog.h"
 #include "PersonnelRegisterDialog.h"
 #include "SignInDialog.h"
 #include "DataModule.h"
@@ -91,6 +92,9 @@ public:
             ManualPassageDialog::run(m_dm, m_dialogs, m_clock, p); });
         window.setScreen(CommandMap::Screen::PassageReports, [this](QWidget *parent) {
             PassageReportDialog::open(m_dm, m_dialogs, m_clock, parent);
+        });
+        window.setScreen(CommandMap::Screen::PersonnelLists, [this](QWidget *parent) {
+            PersonnelListDialog::open(m_dm, m_dialogs, m_clock.today(), parent);
         });
     }
 

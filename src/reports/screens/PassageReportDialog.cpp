@@ -1,11 +1,12 @@
 #include "PassageReportDialog.h"
 
+#include "InstitutionHeading.h"
 #include "Clock.h"
 #include "DataModule.h"
-#include "DefinitionLists.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
 #include "PickList.h"
+#include "ReportScreenParts.h"
 #include "ReportPreview.h"
 #include "UnitOfWork.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -45,21 +45,6 @@ QTimeEdit *timeInput(const QString &name, QTime time, QWidget *parent)
     return edit;
 }
 
-QLineEdit *textInput(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
-
-QHBoxLayout *pair(QWidget *first, QWidget *second)
-{
-    auto *row = new QHBoxLayout;
-    row->addWidget(first);
-    row->addWidget(second);
-    return row;
-}
-
 } // namespace
 
 PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const Clock &clock,
@@ -76,11 +61,7 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
             ReportPreview::showReport(report, m_dialogs, this);
         };
     setWindowTitle(caption);
-    auto *title = new QLabel(caption, this);
-    title->setObjectName(u"titleStrip"_s);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    auto *title = ReportScreenParts::titleStrip(caption, this);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(u"progressBar"_s);
     m_progress->setRange(0, 100);
@@ -95,11 +76,11 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
     m_date = dateInput(u"dateEdit"_s, today, page);
     m_timeFrom = timeInput(u"fromTimeEdit"_s, QTime(6, 0), page);
     m_timeTo = timeInput(u"toTimeEdit"_s, QTime(23, 59), page);
-    m_personnelFrom = textInput(u"firstPersonnelNoEdit"_s, page);
-    m_personnelTo = textInput(u"lastPersonnelNoEdit"_s, page);
+    m_personnelFrom = ReportScreenParts::textInput(u"firstPersonnelNoEdit"_s, page);
+    m_personnelTo = ReportScreenParts::textInput(u"lastPersonnelNoEdit"_s, page);
     m_personnelTo->setAccessibleName(u"Personel No"_s);
-    m_name = textInput(u"nameEdit"_s, page);
-    m_title = textInput(u"titleEdit"_s, page);
+    m_name = ReportScreenParts::textInput(u"nameEdit"_s, page);
+    m_title = ReportScreenParts::textInput(u"titleEdit"_s, page);
     m_company = PickList::create(u"companyCombo"_s, u"Şirket Adı"_s, page);
     m_department = PickList::create(u"departmentCombo"_s, u"Departman Adı"_s, page);
     m_section = PickList::create(u"sectionCombo"_s, u"Bölüm Adı"_s, page);
@@ -120,11 +101,11 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
         m_from->hide();
         m_to->hide();
     } else {
-        form->addRow(u"Geçiş Tarihi"_s, pair(m_from, m_to));
+        form->addRow(u"Geçiş Tarihi"_s, ReportScreenParts::pair(m_from, m_to));
         m_date->hide();
     }
-    form->addRow(u"Geçiş Saati"_s, pair(m_timeFrom, m_timeTo));
-    form->addRow(u"Personel No"_s, pair(m_personnelFrom, m_personnelTo));
+    form->addRow(u"Geçiş Saati"_s, ReportScreenParts::pair(m_timeFrom, m_timeTo));
+    form->addRow(u"Personel No"_s, ReportScreenParts::pair(m_personnelFrom, m_personnelTo));
     form->addRow(u"Adı Soyadı"_s, m_name);
     form->addRow(u"Ünvanı"_s, m_title);
     form->addRow(u"Şirketi"_s, m_company);
@@ -135,29 +116,20 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
     form->addRow(u"Geçiş Açıklama"_s, m_outcome);
     form->addRow(u"Sıralama Şekli"_s, m_order);
 
-    auto *make = new QPushButton(u"Rapor Al"_s, this);
-    make->setObjectName(u"reportButton"_s);
-    make->setAutoDefault(false);
-    auto *cancel = new QPushButton(u"Vazgeç"_s, this);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
-    connect(make, &QPushButton::clicked, this, [this] {
-        if (makeReport())
-            accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch(1);
-    bottom->addWidget(make);
-    bottom->addWidget(cancel);
-
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addWidget(m_progress);
     layout->addWidget(tabs, 1);
-    layout->addLayout(bottom);
+    layout->addLayout(ReportScreenParts::reportButtons(this, [this] { return makeReport(); }));
     EnterAsTabFilter::install(this);
-    loadPickLists();
+    using DefinitionLists::List;
+    ReportScreenParts::loadPickLists(m_dm.database(),
+                                     {{m_account, List::Accounts},
+                                      {m_company, List::Companies},
+                                      {m_department, List::Departments},
+                                      {m_section, List::Sections},
+                                      {m_group, List::Groups}},
+                                     m_dialogs);
     emptyScratchTable();
 }
 
@@ -166,25 +138,6 @@ void PassageReportDialog::open(DataModule &dm, Dialogs &dialogs, const Clock &cl
 {
     PassageReportDialog dialog(dm, dialogs, clock, parent);
     dialog.exec();
-}
-
-void PassageReportDialog::loadPickLists()
-{
-    using DefinitionLists::List;
-    const std::pair<QComboBox *, List> lists[] = {
-        {m_account, List::Accounts},       {m_company, List::Companies},
-        {m_department, List::Departments}, {m_section, List::Sections},
-        {m_group, List::Groups},
-    };
-    for (const auto &[box, list] : lists) {
-        QString error;
-        const auto names = DefinitionLists::names(m_dm.database(), list, &error);
-        if (!names) {
-            m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
-            return;
-        }
-        PickList::setNames(box, *names);
-    }
 }
 
 void PassageReportDialog::emptyScratchTable()
@@ -233,7 +186,7 @@ bool PassageReportDialog::makeReport()
                                                   QApplication::processEvents();
                                               }
                                           });
-    const auto heading = rows ? PassageReport::heading(m_dm.database(),
+    const auto heading = rows ? institutionHeading(m_dm.database(),
                                                        m_dm.session().activeInstitutionCode,
                                                        m_clock.today(), &error)
                               : std::nullopt;

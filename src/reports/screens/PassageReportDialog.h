@@ -39,7 +39,6 @@ public:
     bool makeReport();
 
 private:
-    void loadPickLists();
     void emptyScratchTable();
 
     DataModule &m_dm;

@@ -1,0 +1,76 @@
+#include "ReportScreenParts.h"
+
+#include "Dialogs.h"
+#include "PickList.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace ReportScreenParts {
+
+void loadPickLists(const QSqlDatabase &db,
+                   std::initializer_list<std::pair<QComboBox *, DefinitionLists::List>> lists,
+                   Dialogs &dialogs)
+{
+    for (const auto &[box, list] : lists) {
+        QString error;
+        const auto names = DefinitionLists::names(db, list, &error);
+        if (!names) {
+            dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
+            return;
+        }
+        PickList::setNames(box, *names);
+    }
+}
+
+QLabel *titleStrip(const QString &caption, QWidget *parent)
+{
+    auto *title = new QLabel(caption, parent);
+    title->setObjectName(u"titleStrip"_s);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    return title;
+}
+
+QLineEdit *textInput(const QString &name, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QHBoxLayout *pair(QWidget *first, QWidget *second)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(first);
+    row->addWidget(second);
+    return row;
+}
+
+QHBoxLayout *reportButtons(QDialog *dialog, std::function<bool()> makeReport)
+{
+    auto *make = new QPushButton(u"Rapor Al"_s, dialog);
+    make->setObjectName(u"reportButton"_s);
+    make->setAutoDefault(false);
+    auto *cancel = new QPushButton(u"Vazgeç"_s, dialog);
+    cancel->setObjectName(u"cancelButton"_s);
+    cancel->setAutoDefault(false);
+    QObject::connect(make, &QPushButton::clicked, dialog, [dialog, makeReport] {
+        if (makeReport())
+            dialog->accept();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(make);
+    bottom->addWidget(cancel);
+    return bottom;
+}
+
+} // namespace ReportScreenParts
