@@ -188,6 +188,10 @@ int main(int argc, char *argv[])
             listed = list ? list->size() : 0;
             return list.has_value();
         });
+        const double refreshTime = seconds([&] {
+            UnitOfWork unit(big);
+            return PassageBalance::refresh(unit, month.from, month.to) && unit.commit();
+        });
         PassageReportFilter daily;
         daily.kind = PassageReport::DailyKind;
         daily.from = firstDay.addDays(200);
@@ -203,6 +207,8 @@ int main(int argc, char *argv[])
         }
         out << u"month report (refresh and list, %1 rows listed) on %2 rows: %3 s (goal 5 s)"_s
                    .arg(listed).arg(rows).arg(monthTime, 0, 'f', 2)
+            << Qt::endl;
+        out << u"  of which the balance refresh alone: %1 s"_s.arg(refreshTime, 0, 'f', 2)
             << Qt::endl;
         out << u"daily entry/exit list (%1 rows) of %2 persons: %3 s (goal 1 s)"_s.arg(dailyRows)
                    .arg(persons).arg(dailyTime, 0, 'f', 2)

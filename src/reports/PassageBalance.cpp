@@ -34,8 +34,12 @@ bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progr
     // Both go by the person's index: by the date index, each person would read the whole range.
     QSqlQuery spent = unit.prepare(u"SELECT SUM(FIYAT) FROM ISLEM WHERE ILGILIKISIKOD = ? "
                                    "PLAN (ISLEM INDEX (ISLEM_KISI_TARIH))"_s);
+    // Rows that already hold the sums are left alone: a new record version costs far more than
+    // the comparison, and a report run twice then writes nothing the second time.
     QSqlQuery write = unit.prepare(u"UPDATE ISLEM SET HARCANAN = ?, YUKLENEN = ?, KALAN = ? "
                                    "WHERE TARIH BETWEEN ? AND ? AND ILGILIKISIKOD = ? "
+                                   "AND (HARCANAN IS DISTINCT FROM ? OR YUKLENEN IS DISTINCT "
+                                   "FROM ? OR KALAN IS DISTINCT FROM ?) "
                                    "PLAN (ISLEM INDEX (ISLEM_KISI_TARIH))"_s);
     // A row without a person matches no sum: both count as 0.
     QSqlQuery writeNoPerson = unit.prepare(u"UPDATE ISLEM SET HARCANAN = 0, YUKLENEN = 0, "
@@ -58,12 +62,14 @@ bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progr
             bool isNumber = false;
             const qint64 card = code.toString().trimmed().toLongLong(&isNumber);
             const double yuklenen = isNumber ? loaded.value(card) : 0;
-            write.addBindValue(harcanan);
-            write.addBindValue(yuklenen);
-            write.addBindValue(yuklenen - harcanan);
+            const QVariantList sums{harcanan, yuklenen, yuklenen - harcanan};
+            for (const QVariant &value : sums)
+                write.addBindValue(value);
             write.addBindValue(from);
             write.addBindValue(to);
             write.addBindValue(code);
+            for (const QVariant &value : sums)
+                write.addBindValue(value);
             if (!unit.exec(write))
                 return false;
         }
