@@ -222,8 +222,14 @@ int main(int argc, char *argv[])
         return 1;
     const QDate from = firstDay.addDays(180);
     const QDate to = from.addDays(29);
-    const double byRow = seconds([&] { return refreshRowByRow(small, from, to); });
-    const double byPerson = seconds([&] {
+    // Each starts from empty balance columns, so that both write every row.
+    const auto clear = [&] {
+        UnitOfWork unit(small);
+        return unit.exec(u"UPDATE ISLEM SET HARCANAN = NULL, YUKLENEN = NULL, KALAN = NULL"_s)
+            && unit.commit();
+    };
+    const double byRow = clear() ? seconds([&] { return refreshRowByRow(small, from, to); }) : -1;
+    const double byPerson = !clear() ? -1 : seconds([&] {
         UnitOfWork unit(small);
         return PassageBalance::refresh(unit, from, to) && unit.commit();
     });
