@@ -50,6 +50,7 @@ private slots:
     void defineWritesTheTypedCard();
     void addOpensTheDefinitionScreen();
     void photoThroughTheClipboard();
+    void reportEntriesOpenTheListsByKind();
 
 private:
     template<typename T>
@@ -420,6 +421,24 @@ void TestPersonnelRegisterDialog::photoThroughTheClipboard()
     action(u"Resmi Panoya Gönder"_s)->trigger();
     QCOMPARE(QApplication::clipboard()->image().size(), QSize(60, 40));
     QCOMPARE(m_dialogs.shown().size(), 1);
+}
+
+void TestPersonnelRegisterDialog::reportEntriesOpenTheListsByKind()
+{
+    auto dialog = open();
+    auto *reports = child<QToolButton>(dialog.get(), u"reportsButton"_s);
+    QList<int> opened;
+    dialog->setListOpener([&opened](int kind, QWidget *) { opened << kind; });
+    QVERIFY(reports->isEnabled());
+    QStringList texts;
+    for (QAction *entry : reports->menu()->actions()) {
+        texts << entry->text();
+        entry->trigger();
+    }
+    QCOMPARE(texts, (QStringList{u"Personel Listesi"_s, u"Personel Telefon Listesi"_s,
+                                 u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
+                                 u"Personel Bölümü Listesi"_s, u"Personel Grup Listesi"_s}));
+    QCOMPARE(opened, (QList<int>{1, 2, 3, 4, 5, 6}));
 }
 
 QTEST_MAIN(TestPersonnelRegisterDialog)

@@ -86,7 +86,12 @@ public:
         window.setScreen(CommandMap::Screen::GroupDefinitions, [this](QWidget *p) {
             DefinitionDialog::edit(Kind::Group, m_dm, m_dialogs, p); });
         window.setScreen(CommandMap::Screen::PersonnelRegister, [this](QWidget *parent) {
-            PersonnelRegisterDialog::browse(m_dm.database(), m_dialogs, m_clock, m_factories.smackBio, parent);
+            PersonnelRegisterDialog::browse(
+                m_dm.database(), m_dialogs, m_clock, m_factories.smackBio, parent,
+                [this](int reportKind, QWidget *listParent) {
+                    m_dm.session().reportKind = reportKind;
+                    PersonnelListDialog::open(m_dm, m_dialogs, m_clock.today(), listParent);
+                });
         });
         window.setScreen(CommandMap::Screen::ManualPassage, [this](QWidget *p) {
             ManualPassageDialog::run(m_dm, m_dialogs, m_clock, p); });

@@ -164,10 +164,18 @@ PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialo
 PersonnelRegisterDialog::~PersonnelRegisterDialog() = default;
 
 void PersonnelRegisterDialog::browse(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
-                                     TerminalMaker makeTerminal, QWidget *parent)
+                                     TerminalMaker makeTerminal, QWidget *parent,
+                                     ListOpener openList)
 {
     PersonnelRegisterDialog dialog(std::move(db), dialogs, clock, std::move(makeTerminal), parent);
+    dialog.setListOpener(std::move(openList));
     dialog.exec();
+}
+
+void PersonnelRegisterDialog::setListOpener(ListOpener opener)
+{
+    m_openList = std::move(opener);
+    m_reportsButton->setEnabled(bool(m_openList));
 }
 
 void PersonnelRegisterDialog::setDefinitionOpener(DefinitionOpener opener)
@@ -214,13 +222,19 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
     reports->setText(u"Raporlar {Dökümler}"_s);
     reports->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(reports);
-    for (const QString &entry : {u"Personel Listesi"_s, u"Personel Telefon Listesi"_s,
-                                 u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
-                                 u"Personel Bölümü Listesi"_s, u"Personel Grup Listesi"_s})
-        menu->addAction(entry)->setEnabled(false);
+    const QStringList entries{u"Personel Listesi"_s,           u"Personel Telefon Listesi"_s,
+                              u"Personel Şirket Listesi"_s,    u"Personel Departman Listesi"_s,
+                              u"Personel Bölümü Listesi"_s,     u"Personel Grup Listesi"_s};
+    for (int i = 0; i < entries.size(); ++i) {
+        const int kind = i + 1;
+        connect(menu->addAction(entries[i]), &QAction::triggered, this, [this, kind] {
+            if (m_openList)
+                m_openList(kind, this);
+        });
+    }
     reports->setMenu(menu);
-    // The personnel lists are not built yet.
-    reports->setEnabled(false);
+    reports->setEnabled(false); // until a list opener is given
+    m_reportsButton = reports;
     layout->addWidget(reports);
     QPushButton *close = button(u"closeButton"_s, u"Kapat"_s, bar);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

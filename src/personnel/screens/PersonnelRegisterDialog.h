@@ -18,6 +18,7 @@ class QStandardItemModel;
 class QTableView;
 class RecordForm;
 class RegisterSearchModel;
+class QToolButton;
 class SmackBioTerminal;
 
 // "Personel Kayıt Ekranı": the persons browsed, searched, edited and deleted; their allowances,
@@ -30,6 +31,8 @@ public:
     // Opens the definition screen of a list modally ("Ekle"); the list is read again afterwards.
     using DefinitionOpener = std::function<void(DefinitionLists::List list, QWidget *parent)>;
     using FilePicker = std::function<QString(QWidget *parent)>;
+    // Opens the personnel list screen modally for a list kind (1 to 6).
+    using ListOpener = std::function<void(int reportKind, QWidget *parent)>;
 
     PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
                             TerminalMaker makeTerminal, QWidget *parent = nullptr);
@@ -37,11 +40,13 @@ public:
 
     // Shows the screen modally.
     static void browse(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
-                       TerminalMaker makeTerminal, QWidget *parent);
+                       TerminalMaker makeTerminal, QWidget *parent, ListOpener openList = {});
 
     PersonnelRegister &records() { return *m_register; }
     // By default "Ekle" opens the definition screen modally; an empty opener disables it.
     void setDefinitionOpener(DefinitionOpener opener);
+    // The report sub-menu is enabled only with an opener.
+    void setListOpener(ListOpener opener);
     // Chooses the picture file; by default the "Resim Seç" file dialog.
     void setPhotoFilePicker(FilePicker picker) { m_pickPhoto = std::move(picker); }
 
@@ -89,4 +94,6 @@ private:
     QLineEdit *m_count = nullptr;
     QList<std::pair<DefinitionLists::List, QComboBox *>> m_lists;
     QList<QWidget *> m_addButtons;
+    ListOpener m_openList;
+    QToolButton *m_reportsButton = nullptr;
 };
