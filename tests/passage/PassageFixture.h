@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Clock.h"
+#include "FixedClock.h"
 #include "Identification.h"
 #include "RegistryRow.h"
 #include "TestDatabase.h"
@@ -8,19 +8,6 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-// A clock that stands still, so that "today" is the day the tests choose.
-class FixedClock : public Clock
-{
-public:
-    explicit FixedClock(QDateTime now) : m_now(std::move(now)) {}
-    QDate today() const override { return m_now.date(); }
-    QDateTime now() const override { return m_now; }
-    void set(const QDateTime &now) { m_now = now; }
-
-private:
-    QDateTime m_now;
-};
 
 // People and accounts the passage tests share: person 1 (KARTNO 25) with the account "Sabah"
 // (08:00 to 12:00, prices 1, 2, 3, 4) valid through March 2024.

@@ -33,9 +33,10 @@ namespace {
 class MainWindowParts : public QObject
 {
 public:
-    MainWindowParts(DataModule &dm, Dialogs &dialogs)
+    MainWindowParts(DataModule &dm, Dialogs &dialogs, const Clock *clock)
         : m_dm(dm)
         , m_dialogs(dialogs)
+        , m_clock(clock ? *clock : m_computerClock)
         , m_factories(TerminalFactories::network(dm.settings()))
         , m_terminals([this](int) { return m_factories.zk(); },
                       [this](int) { return m_factories.smackBio(); })
@@ -153,11 +154,12 @@ private:
             m_poller->runOnce(family);
     }
 
+    Clock m_computerClock;
     DataModule &m_dm;
     Dialogs &m_dialogs;
+    const Clock &m_clock;
     TerminalFactories m_factories;
     TerminalSet m_terminals;
-    Clock m_clock;
     std::unique_ptr<PassagePoller> m_poller;
     MainWindow *m_window = nullptr;
 };
@@ -166,9 +168,10 @@ private:
 
 namespace MainWindowWiring {
 
-std::unique_ptr<MainWindow> create(DataModule &dm, Dialogs &dialogs, std::function<void(QWidget *)> signIn)
+std::unique_ptr<MainWindow> create(DataModule &dm, Dialogs &dialogs, std::function<void(QWidget *)> signIn,
+                                   const Clock *clock)
 {
-    auto *parts = new MainWindowParts(dm, dialogs);
+    auto *parts = new MainWindowParts(dm, dialogs, clock);
     MainWindowSeams seams = parts->seams();
     if (signIn)
         seams.signIn = std::move(signIn);

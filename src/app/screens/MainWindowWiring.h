@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+class Clock;
 class Dialogs;
 class QWidget;
 class DataModule;
@@ -13,7 +14,10 @@ class MainWindow;
 namespace MainWindowWiring {
 
 // `signIn` stands in for the sign-in screen when set (a script or a test signs in instead).
+// `clock`, when set, is the passage layer's "today" and must outlive the window; without it the
+// computer's clock is used.
 std::unique_ptr<MainWindow> create(DataModule &dm, Dialogs &dialogs,
-                                 std::function<void(QWidget *)> signIn = {});
+                                   std::function<void(QWidget *)> signIn = {},
+                                   const Clock *clock = nullptr);
 
 } // namespace MainWindowWiring

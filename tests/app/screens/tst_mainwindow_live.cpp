@@ -1,5 +1,6 @@
 // The main window with its real parts against the terminal emulator, run as its own process.
 #include "CommandMap.h"
+#include "FixedClock.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
 #include "PasswordHash.h"
@@ -48,6 +49,9 @@ private:
     std::unique_ptr<DataModule> m_dm;
     QProcess m_emulator;
     QString m_address;
+    // The passages happen on a chosen day, so that no run straddles midnight.
+    const QDateTime m_start{QDate(2024, 3, 7), QTime(9, 30)};
+    FixedClock m_clock{m_start};
 };
 
 void TestMainWindowLive::init()
@@ -66,7 +70,8 @@ void TestMainWindowLive::init()
     const QString port = words.at(3);
     m_address = u"127.0.0.1:"_s + port;
 
-    const QDate today = QDate::currentDate();
+    m_clock.set(m_start);
+    const QDate today = m_clock.today();
     QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (1, 25, 'Ayşe', "
                        "'Yılmaz')"_s));
     QVERIFY(m_db->exec(u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS, TUTAR, TUTAR1, "
@@ -91,9 +96,11 @@ void TestMainWindowLive::cleanup()
     m_db.reset();
 }
 
+// Each identification a second after the one before, and the program's clock at that moment.
 bool TestMainWindowLive::present(const QString &user, int inOut)
 {
-    const QString at = QDateTime::currentDateTime().toString(u"dd.MM.yyyy HH:mm:ss"_s);
+    m_clock.set(m_clock.now().addSecs(1));
+    const QString at = m_clock.now().toString(u"dd.MM.yyyy HH:mm:ss"_s);
     return QProcess::execute(emulatorProgram(),
                              {u"present"_s, u"--to"_s, m_address, u"--user"_s, user,
                               u"--inout"_s, QString::number(inOut), u"--at"_s, at})
@@ -122,10 +129,13 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
                        "?)"_s,
                        {mode}));
     ScriptedDialogs dialogs;
-    auto window = MainWindowWiring::create(*m_dm, dialogs, [this](QWidget *) {
-        m_dm->session().loginAccepted = true;
-        m_dm->session().activeInstitutionCode = u"1"_s;
-    });
+    auto window = MainWindowWiring::create(
+        *m_dm, dialogs,
+        [this](QWidget *) {
+            m_dm->session().loginAccepted = true;
+            m_dm->session().activeInstitutionCode = u"1"_s;
+        },
+        &m_clock);
     QVERIFY(window->start());
     QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
     // The screens that exist are reachable from the menu.
@@ -244,7 +254,7 @@ void TestMainWindowLive::signInChooseInstitutionAndSeePassage()
     });
     operatorAtDesk.start();
     ScriptedDialogs dialogs;
-    auto window = MainWindowWiring::create(*m_dm, dialogs);
+    auto window = MainWindowWiring::create(*m_dm, dialogs, {}, &m_clock);
     QVERIFY(window->start());
     operatorAtDesk.stop();
     QVERIFY(signedIn && chose);

@@ -1,6 +1,7 @@
 // "Cihazdan Verileri Al" on the main window with its real parts, for each terminal family,
 // against emulated terminals on loopback.
 #include "EmulatorHost.h"
+#include "FixedClock.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
 #include "ScriptedDialogs.h"
@@ -51,7 +52,9 @@ void TestOfflineDownload::buttonRunsTheFamilysCycle()
     EmulatorHost emulator;
     QVERIFY(emulator.start({{emulated, emulated, QHostAddress::LocalHost, 0}},
                            dir.filePath(u"state.json"_s)));
-    const QDate today = QDate::currentDate();
+    // A chosen day and hour, so that no run straddles midnight.
+    const FixedClock clock(QDateTime(QDate(2024, 3, 7), QTime(9, 30)));
+    const QDate today = clock.today();
     QVERIFY(db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', ?)"_s,
                     {mode}));
     QVERIFY(db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (1, 25, 'Ayşe',"
@@ -69,16 +72,19 @@ void TestOfflineDownload::buttonRunsTheFamilysCycle()
     QString error;
     QVERIFY2(dm.open(&error), qPrintable(error));
     ScriptedDialogs dialogs;
-    auto window = MainWindowWiring::create(dm, dialogs, [&dm](QWidget *) {
-        dm.session().loginAccepted = true;
-        dm.session().activeInstitutionCode = u"1"_s;
-    });
+    auto window = MainWindowWiring::create(
+        dm, dialogs,
+        [&dm](QWidget *) {
+            dm.session().loginAccepted = true;
+            dm.session().activeInstitutionCode = u"1"_s;
+        },
+        &clock);
     QVERIFY(window->start());
     QTEST(int(dm.session().terminalFamily), "family");
 
     PresentRequest r;
     r.user = u"25"_s;
-    r.setTime(QDateTime::currentDateTime());
+    r.setTime(clock.now());
     QVERIFY(emulator.present(0, r));
     window->findChild<QPushButton *>(u"downloadButton"_s)->click();
     QTEST(window->passageModel()->rowCount(), "rows");
