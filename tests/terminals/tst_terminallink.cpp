@@ -88,6 +88,27 @@ quint16 closedPort()
     return server.serverPort(); // closed again when `server` goes
 }
 
+// A switched-off terminal, played on loopback: a listener whose queue of waiting connections is
+// already full, so that the kernel leaves every further handshake unanswered and only the
+// connect timeout ends the wait.
+class UnansweredListener
+{
+public:
+    UnansweredListener()
+    {
+        m_server.setListenBacklogSize(0); // room for one waiting connection: the filler's
+        m_server.listen(QHostAddress::LocalHost);
+        m_server.pauseAccepting();
+        m_filler.connectToHost(QHostAddress::LocalHost, m_server.serverPort());
+        m_filler.waitForConnected(1000);
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    QTcpServer m_server;
+    QTcpSocket m_filler;
+};
+
 // A serial line for tests: a pseudo-terminal whose far end is joined to a TCP port, so that the
 // program's serial side talks to an emulated terminal.
 class SerialBridge
@@ -170,27 +191,32 @@ private Q_SLOTS:
     void serialRoundTrip();
     void boundsFromSettings_data();
     void boundsFromSettings();
+
+private:
+    UnansweredListener m_unanswered;
 };
 
 void TestTerminalLink::connectFails_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
-    QTest::newRow("closed port") << u"127.0.0.1"_s << int(closedPort());
-    QTest::newRow("port out of range") << u"127.0.0.1"_s << 70000;
-    QTest::newRow("no such host name") << u"no-such-terminal.invalid"_s << 4370;
-    // A switched-off terminal on a routed network: the connect timeout ends the wait.
-    QTest::newRow("unanswered address") << u"10.255.255.1"_s << 4370;
+    QTest::addColumn<bool>("timesOut");
+    QTest::newRow("closed port") << u"127.0.0.1"_s << int(closedPort()) << false;
+    QTest::newRow("port out of range") << u"127.0.0.1"_s << 70000 << false;
+    QTest::newRow("host name, closed port") << u"localhost"_s << int(closedPort()) << false;
+    QTest::newRow("unanswered handshake") << u"127.0.0.1"_s << int(m_unanswered.port()) << true;
 }
 
 void TestTerminalLink::connectFails()
 {
     QFETCH(QString, host);
     QFETCH(int, port);
+    QFETCH(bool, timesOut);
     NetworkZkTerminal zk({300, 300});
     QVERIFY(!zk.ConnectNetwork(host, port));
     QCOMPARE(lastError(zk), int(TerminalError::ConnectFailed));
     QVERIFY(zk.lastErrorText().startsWith(TerminalError::text(TerminalError::ConnectFailed)));
+    QCOMPARE(zk.lastErrorText().contains(u"300 ms içinde yanıt yok"_s), timesOut);
     NetworkSmackBioTerminal sb({300, 300});
     QVERIFY(!sb.OpenTcpLink(1, host, port, 0));
     QCOMPARE(sb.lastErrorCode(), int(TerminalError::ConnectFailed));
