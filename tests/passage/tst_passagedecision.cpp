@@ -14,6 +14,8 @@ private slots:
     void otherCycles();
     void copiesPersonAndTerminal();
     void firstOverlappingAllowanceDecides();
+    void departedOnlyAfterTheLastDay_data();
+    void departedOnlyAfterTheLastDay();
     void unknownPersonRecordsNothing_data();
     void unknownPersonRecordsNothing();
     void unreadableDateKeepsOnlyTheBackupLine();
@@ -295,6 +297,41 @@ void TestPassageDecision::firstOverlappingAllowanceDecides()
     QVERIFY(out.status == PassageDecision::Status::Recorded);
     QCOMPARE(t.scalar(u"SELECT OGUNADI FROM ISLEM WHERE SIRAKOD = 2"_s).toString(), u"Sabah"_s);
     QCOMPARE(t.scalar(u"SELECT ACIKLAMA FROM ISLEM WHERE SIRAKOD = 2"_s).toString(), kRefused);
+}
+
+// The person's last day (BITTAR) is still a working day; the computer's date, not the record's,
+// says which day it is.
+void TestPassageDecision::departedOnlyAfterTheLastDay_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("lastDay");
+    QTest::addColumn<QString>("aciklama");
+    QTest::addColumn<QString>("konu");
+    const QDate day = Fixture::kDay;
+    const QString departed = u"Personel Ayrılmıştır"_s;
+    QTest::newRow("on the last day") << day << day << kAllowed << kYes;
+    QTest::newRow("the day after") << day << day.addDays(-1) << kRefused << departed;
+    QTest::newRow("last day's record read the day after") << day.addDays(1) << day << kRefused
+                                                          << departed;
+}
+
+void TestPassageDecision::departedOnlyAfterTheLastDay()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, lastDay);
+    TestDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(Fixture::addPerson(t, 1, 25, QString(), QString(), QDate(2020, 1, 1), lastDay));
+    QVERIFY(Fixture::addAccount(t, u"Sabah"_s, QTime(8, 0), QTime(12, 0)));
+    QVERIFY(Fixture::addAllowance(t, 1, u"Sabah"_s, 3));
+    FixedClock clock(QDateTime(today, QTime(9, 6)));
+    PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
+    const auto out = decision.handle(t.db(), Fixture::identification(1, u"25"_s, 0, QTime(9, 5)),
+                                     Fixture::terminal(1), PassageProfile::zkSlot(1));
+    QVERIFY2(out.status == PassageDecision::Status::Recorded, qPrintable(out.message));
+    QTEST(t.scalar(u"SELECT ACIKLAMA FROM ISLEM WHERE SIRAKOD = 1"_s).toString(), "aciklama");
+    QTEST(QString::fromUtf8(t.scalar(u"SELECT KONU FROM ISLEM WHERE SIRAKOD = 1"_s).toByteArray()),
+          "konu");
 }
 
 void TestPassageDecision::unknownPersonRecordsNothing_data()

@@ -241,10 +241,12 @@ void TestPassagePoller::lateRecordsGetNoFeedback_data()
     QTest::addColumn<int>("delaySecs");
     QTest::addColumn<bool>("clearRefusedFirst");
     QTest::addColumn<int>("signals");
+    const int window = PassagePoller::kFeedbackWindowSecs;
     QTest::newRow("moments later: turnstile opens") << 5 << false << 3;
-    QTest::newRow("person has gone: kept shut") << 11 << false << 1;
+    QTest::newRow("at the window's edge: turnstile opens") << window << false << 3;
+    QTest::newRow("a second past it, person has gone: kept shut") << window + 1 << false << 1;
     // The window counts from the read, not from the clearing that came later.
-    QTest::newRow("clear refused, then person gone: kept shut") << 11 << true << 1;
+    QTest::newRow("clear refused, then person gone: kept shut") << window + 1 << true << 1;
 }
 
 void TestPassagePoller::lateRecordsGetNoFeedback()
