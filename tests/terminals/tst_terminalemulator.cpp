@@ -377,7 +377,8 @@ void TestTerminalEmulator::window()
     QCOMPARE(user, u"31"_s);
     const QImage shot = window.grab().toImage();
     QVERIFY(!shot.isNull());
-    QVERIFY(shot.save(QDir::temp().filePath(u"terminal-emulator-window.png"_s)));
+    QTemporaryDir dir;
+    QVERIFY(shot.save(dir.filePath(u"terminal-emulator-window.png"_s)));
 }
 
 QTEST_MAIN(TestTerminalEmulator)
