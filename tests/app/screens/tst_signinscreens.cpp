@@ -171,6 +171,8 @@ void TestSignInScreens::passwordTypedAfterEnterReplacesTheStandIn()
         whenShown<InstitutionChoiceDialog>([](InstitutionChoiceDialog *choice) {
             pressEnter(choice->findChild<QTableWidget *>(u"institutionGrid"_s));
         });
+        // Focus moves only in the active window; on a slow machine it may not be active yet.
+        QVERIFY(QTest::qWaitForWindowActive(logo));
         user->setFocus();
         pressEnter(user);
         QVERIFY(password->hasFocus());
