@@ -30,8 +30,7 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     const QCommandLineOption countOption(u"terminals"_s, u"registry rows"_s, u"N"_s, u"8"_s);
     const QCommandLineOption timeoutOption(u"timeout"_s, u"connect timeout"_s, u"MS"_s, u"1000"_s);
-    const QCommandLineOption addressOption(u"address"_s, u"address that never answers"_s,
-                                           u"A"_s);
+    const QCommandLineOption addressOption(u"address"_s, u"address that never answers"_s, u"A"_s);
     parser.addOptions({countOption, timeoutOption, addressOption});
     parser.addHelpOption();
     parser.process(app);
@@ -79,7 +78,8 @@ int main(int argc, char *argv[])
     }
     QElapsedTimer timer;
     timer.start();
-    const auto result = TerminalRegistry::connectAll(db, rows, terminals, timeoutMs, TerminalFamily::None);
+    const auto result = TerminalRegistry::connectAll(db, rows, terminals, timeoutMs,
+                                                     TerminalFamily::None);
     const qint64 elapsed = timer.elapsed();
     out << "Connect-all, " << count << " silent terminals, timeout " << timeoutMs
         << " ms: " << elapsed << " ms (one after another would take " << count * timeoutMs

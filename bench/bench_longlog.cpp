@@ -70,9 +70,10 @@ int main(int argc, char *argv[])
                                            u"100000"_s);
     const QCommandLineOption perReadOption(u"per-read"_s, u"records per read"_s, u"N"_s,
                                            QString::number(TerminalTimeouts().logRecordsPerRead));
-    const QCommandLineOption emulatorOption(
-        u"emulator"_s, u"terminal-emulator program"_s, u"PATH"_s,
-        QCoreApplication::applicationDirPath() + u"/../tools/terminal-emulator/terminal-emulator"_s);
+    const QCommandLineOption emulatorOption(u"emulator"_s, u"terminal-emulator program"_s,
+                                            u"PATH"_s,
+                                            QCoreApplication::applicationDirPath()
+                                                + u"/../tools/terminal-emulator/terminal-emulator"_s);
     parser.addOptions({recordsOption, perReadOption, emulatorOption});
     parser.addHelpOption();
     parser.process(app);
@@ -87,13 +88,13 @@ int main(int argc, char *argv[])
         out << "the emulator did not start: " << emulator.errorString() << Qt::endl;
         return 1;
     }
-    const auto listening = QRegularExpression(u"port (\\d+)"_s).match(
-        QString::fromUtf8(emulator.readAllStandardOutput()));
+    const auto listening = QRegularExpression(u"port (\\d+)"_s)
+                               .match(QString::fromUtf8(emulator.readAllStandardOutput()));
     const int port = listening.captured(1).toInt();
     EmulatorControl control({1000, 600000});
     if (!control.open(u"127.0.0.1"_s, port)
-        || !control.present({{u"user"_s, u"25"_s}, {u"at"_s, u"07.03.2024 09:01:00"_s},
-                             {u"count"_s, records}})) {
+        || !control.present(
+            {{u"user"_s, u"25"_s}, {u"at"_s, u"07.03.2024 09:01:00"_s}, {u"count"_s, records}})) {
         out << control.errorText() << Qt::endl;
         return 1;
     }
@@ -107,9 +108,10 @@ int main(int argc, char *argv[])
             || !exec(db, u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'Velindo')"_s)
             || !exec(db, u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (1, 25, 'Ayşe',"
                          " 'Yılmaz')"_s)
-            || !exec(db, u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO,"
-                         " PASSWORD, DURUMU) VALUES (1, 'Turnike 1', '127.0.0.1', ?,"
-                         " 'Parmak İzi Okuyucu', 'ZKSOFTWARE', 'Giriş / Çıkış')"_s,
+            || !exec(db,
+                     u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO,"
+                     " PASSWORD, DURUMU) VALUES (1, 'Turnike 1', '127.0.0.1', ?,"
+                     " 'Parmak İzi Okuyucu', 'ZKSOFTWARE', 'Giriş / Çıkış')"_s,
                      {QString::number(port)}))
             return 1;
         db.close();
@@ -132,10 +134,9 @@ int main(int argc, char *argv[])
         out << error << Qt::endl;
         return 1;
     }
-    dm.session().terminalFamily =
-        TerminalRegistry::connectAll(dm.database(), registry, terminals, 1000,
-                                     TerminalFamily::None)
-            .terminalFamily;
+    dm.session().terminalFamily = TerminalRegistry::connectAll(dm.database(), registry, terminals,
+                                                               1000, TerminalFamily::None)
+                                      .terminalFamily;
     Clock clock;
     PassagePoller poller(dm, terminals, clock);
     poller.setRegistry(registry);
@@ -158,8 +159,7 @@ int main(int argc, char *argv[])
     }
     std::vector<double> sorted = tickMs;
     std::sort(sorted.begin(), sorted.end());
-    out << records << " records on the terminal, " << timeouts.logRecordsPerRead
-        << " per read\n"
+    out << records << " records on the terminal, " << timeouts.logRecordsPerRead << " per read\n"
         << "  ticks              " << tickMs.size() << "\n"
         << "  passages recorded  " << recorded << "\n"
         << "  left in journal    " << count(dm.database(), u"TERMINALKAYIT"_s) << "\n"

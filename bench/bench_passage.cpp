@@ -53,7 +53,7 @@ bool run(QSqlDatabase &db, const QString &sql)
 bool fill(QSqlDatabase &db, int people, int rows)
 {
     if (!run(db, u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS, TUTAR, TUTAR1, TUTAR2,"
-                  " TUTAR3) VALUES (1, 'Sabah', '00:00:00', '23:59:59', 1, 2, 3, 4)"_s))
+                 " TUTAR3) VALUES (1, 'Sabah', '00:00:00', '23:59:59', 1, 2, 3, 4)"_s))
         return false;
     const QString people_sql = uR"(EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN
         WHILE (i <= %1) DO BEGIN
@@ -85,7 +85,10 @@ bool fill(QSqlDatabase &db, int people, int rows)
                       'Giriş İzni Verildi Teşekkürler', 'Ad Soyad', 'Turnike 1', 'Sabah', :d,
                       'Geldi', '09:00:00', 'Sabah', MOD(:i, %3) + 1, 1);
               i = i + 1;
-            END END)"_s.arg(from).arg(to).arg(people).arg(kDays);
+            END END)"_s.arg(from)
+                                .arg(to)
+                                .arg(people)
+                                .arg(kDays);
         db.transaction();
         if (!run(db, sql))
             return false;
@@ -136,10 +139,13 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    const QCommandLineOption rowsOption(u"rows"_s, u"passages already recorded"_s, u"N"_s, u"1000000"_s);
+    const QCommandLineOption rowsOption(u"rows"_s, u"passages already recorded"_s, u"N"_s,
+                                        u"1000000"_s);
     const QCommandLineOption peopleOption(u"people"_s, u"people"_s, u"N"_s, u"2000"_s);
-    const QCommandLineOption passagesOption(u"passages"_s, u"identifications to judge"_s, u"N"_s, u"10000"_s);
-    const QCommandLineOption keepOption(u"keep"_s, u"folder of a database to make once and reuse"_s, u"DIR"_s);
+    const QCommandLineOption passagesOption(u"passages"_s, u"identifications to judge"_s, u"N"_s,
+                                            u"10000"_s);
+    const QCommandLineOption keepOption(u"keep"_s, u"folder of a database to make once and reuse"_s,
+                                        u"DIR"_s);
     parser.addOptions({rowsOption, peopleOption, passagesOption, keepOption});
     parser.addHelpOption();
     parser.process(app);
@@ -204,11 +210,12 @@ int main(int argc, char *argv[])
         for (int i = 0; i < n; ++i) {
             t.start();
             UnitOfWork uow(db);
-            const bool inserted = uow.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD,"
-                     " ACIKLAMA, ILGILIKISIAD, TUR1, BANKAAD, GIDISTARIHI, EVRAKTURU, GELISSAAT,"
-                     " OGUNADI, PARMAKIZINO, FIYAT) VALUES (?, ?, 'Giriş', 'Tuvalet Giriş', '0',"
-                     " 'x', 'x', 'x', 'x', ?, 'Geldi', ?, 'x', '0', 0)"_s,
-                     {bareNumber--, kFirstDay, kFirstDay, QTime(9, 0)});
+            const bool inserted = uow.exec(
+                u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD,"
+                " ACIKLAMA, ILGILIKISIAD, TUR1, BANKAAD, GIDISTARIHI, EVRAKTURU, GELISSAAT,"
+                " OGUNADI, PARMAKIZINO, FIYAT) VALUES (?, ?, 'Giriş', 'Tuvalet Giriş', '0',"
+                " 'x', 'x', 'x', 'x', ?, 'Geldi', ?, 'x', '0', 0)"_s,
+                {bareNumber--, kFirstDay, kFirstDay, QTime(9, 0)});
             if (!inserted || !uow.commit())
                 ++failures;
             const double ms = double(t.nsecsElapsed()) / 1e6;
@@ -219,8 +226,7 @@ int main(int argc, char *argv[])
             const Identification id = identificationOf(done + i, people);
             t.start();
             UnitOfWork uow(db);
-            const auto outcome = decision.judge(uow, id, terminal,
-                                                PassageProfile::zkSlot(id.slot));
+            const auto outcome = decision.judge(uow, id, terminal, PassageProfile::zkSlot(id.slot));
             const double judged = double(t.nsecsElapsed()) / 1e6;
             if (outcome.status != PassageDecision::Status::Recorded || !uow.commit())
                 ++failures;

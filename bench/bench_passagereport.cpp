@@ -72,8 +72,9 @@ END)"_s.arg(rows)
                               .arg(persons)
                               .arg(firstDay.toString(u"yyyy-MM-dd"_s));
     QSqlQuery query(unit.database());
-    if (!query.exec(block) || !unit.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) "
-                                         "VALUES (1, 'VELİNDO')"_s)
+    if (!query.exec(block)
+        || !unit.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) "
+                      "VALUES (1, 'VELİNDO')"_s)
         || !unit.commit()) {
         out << "fill failed: " << query.lastError().text() << unit.errorText() << Qt::endl;
         return false;
@@ -206,12 +207,15 @@ int main(int argc, char *argv[])
             return 1;
         }
         out << u"month report (refresh and list, %1 rows listed) on %2 rows: %3 s (goal 5 s)"_s
-                   .arg(listed).arg(rows).arg(monthTime, 0, 'f', 2)
+                   .arg(listed)
+                   .arg(rows)
+                   .arg(monthTime, 0, 'f', 2)
             << Qt::endl;
         out << u"  of which the balance refresh alone: %1 s"_s.arg(refreshTime, 0, 'f', 2)
             << Qt::endl;
         out << u"daily entry/exit list (%1 rows) of %2 persons: %3 s (goal 1 s)"_s.arg(dailyRows)
-                   .arg(persons).arg(dailyTime, 0, 'f', 2)
+                   .arg(persons)
+                   .arg(dailyTime, 0, 'f', 2)
             << Qt::endl;
     }
     QSqlDatabase::removeDatabase(u"big"_s);
@@ -226,7 +230,7 @@ int main(int argc, char *argv[])
     const auto clear = [&] {
         UnitOfWork unit(small);
         return unit.exec(u"UPDATE ISLEM SET HARCANAN = NULL, YUKLENEN = NULL, KALAN = NULL"_s)
-            && unit.commit();
+               && unit.commit();
     };
     const double byRow = clear() ? seconds([&] { return refreshRowByRow(small, from, to); }) : -1;
     const double byPerson = !clear() ? -1 : seconds([&] {
@@ -238,8 +242,11 @@ int main(int argc, char *argv[])
         return 1;
     }
     out << u"month refresh on %1 rows of %5 persons: row by row %2 s, by person %3 s, %4 times faster"_s
-               .arg(smallRows).arg(byRow, 0, 'f', 3).arg(byPerson, 0, 'f', 3)
-               .arg(byRow / byPerson, 0, 'f', 1).arg(smallPersons)
+               .arg(smallRows)
+               .arg(byRow, 0, 'f', 3)
+               .arg(byPerson, 0, 'f', 3)
+               .arg(byRow / byPerson, 0, 'f', 1)
+               .arg(smallPersons)
         << Qt::endl;
     return 0;
 }

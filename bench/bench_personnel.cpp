@@ -33,9 +33,9 @@ QTextStream out(stdout);
 // The rows a register list shows at once, and reads at a time.
 constexpr int kScreenful = 100;
 
-const QStringList kFirstNames{u"AYŞE"_s,   u"MEHMET"_s, u"İSMAİL"_s, u"IŞIL"_s,  u"ZEYNEP"_s,
+const QStringList kFirstNames{u"AYŞE"_s,    u"MEHMET"_s, u"İSMAİL"_s, u"IŞIL"_s,  u"ZEYNEP"_s,
                               u"MUSTAFA"_s, u"FATMA"_s,  u"ALİ"_s,    u"EMİNE"_s, u"HÜSEYİN"_s};
-const QStringList kSurnames{u"YILMAZ"_s, u"KAYA"_s,  u"DEMİR"_s, u"ŞAHİN"_s, u"ÇELİK"_s,
+const QStringList kSurnames{u"YILMAZ"_s, u"KAYA"_s,  u"DEMİR"_s,  u"ŞAHİN"_s,  u"ÇELİK"_s,
                             u"YILDIZ"_s, u"AYDIN"_s, u"ÖZTÜRK"_s, u"ARSLAN"_s, u"DOĞAN"_s};
 
 bool fill(QSqlDatabase &db, int people)

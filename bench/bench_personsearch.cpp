@@ -29,9 +29,9 @@ using namespace Qt::StringLiterals;
 namespace {
 QTextStream out(stdout);
 
-const QStringList kFirstNames{u"Ayşe"_s, u"Mehmet"_s, u"İsmail"_s, u"Işıl"_s, u"Zeynep"_s,
-                              u"Mustafa"_s, u"Fatma"_s, u"Ali"_s, u"Emine"_s, u"Hüseyin"_s};
-const QStringList kSurnames{u"Yılmaz"_s, u"Kaya"_s, u"Demir"_s, u"Şahin"_s, u"Çelik"_s,
+const QStringList kFirstNames{u"Ayşe"_s,    u"Mehmet"_s, u"İsmail"_s, u"Işıl"_s,  u"Zeynep"_s,
+                              u"Mustafa"_s, u"Fatma"_s,  u"Ali"_s,    u"Emine"_s, u"Hüseyin"_s};
+const QStringList kSurnames{u"Yılmaz"_s, u"Kaya"_s,  u"Demir"_s,  u"Şahin"_s,  u"Çelik"_s,
                             u"Yıldız"_s, u"Aydın"_s, u"Öztürk"_s, u"Arslan"_s, u"Doğan"_s};
 
 bool fill(QSqlDatabase &db, int people)
@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
         }
     }
     std::sort(screenKeys.begin(), screenKeys.end());
-    out << "Key through the screen: median " << screenKeys[screenKeys.size() / 2]
-        << " ms, slowest " << screenKeys.back() << " ms (goal well under 100 ms)" << Qt::endl;
+    out << "Key through the screen: median " << screenKeys[screenKeys.size() / 2] << " ms, slowest "
+        << screenKeys.back() << " ms (goal well under 100 ms)" << Qt::endl;
     return 0;
 }

@@ -7,12 +7,12 @@
 // main window's work when the current row moves (details, photo, texts, allowance figures) and,
 // for comparison, what reading the whole log would cost.
 #include "AppSettings.h"
+#include "DataModule.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
+#include "MainWindow.h"
 #include "MainWindowSeams.h"
 #include "PassageTableModel.h"
-#include "DataModule.h"
-#include "MainWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,8 +87,9 @@ int main(int argc, char **argv)
     const QString path = settings.databasePath();
     const bool fresh = !QFileInfo::exists(path);
     QString error;
-    if (fresh && !DatabaseCreator::create(path, settings.serverUser(), settings.serverPassword(),
-                                          &error)) {
+    if (fresh
+        && !DatabaseCreator::create(path, settings.serverUser(), settings.serverPassword(),
+                                    &error)) {
         out << error << Qt::endl;
         return 1;
     }
@@ -142,19 +143,21 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    out << "first page of " << PassageTableModel::PageSize << " rows (grid open): "
-        << median(opens) << " ms median of 7" << Qt::endl;
+    out << "first page of " << PassageTableModel::PageSize << " rows (grid open): " << median(opens)
+        << " ms median of 7" << Qt::endl;
     out << "each further page: " << median(pages) << " ms" << Qt::endl;
     out << "refresh with one new passage on top: " << median(refreshes) << " ms" << Qt::endl;
 
     {
         // The main window itself, signed in without a screen, its current row walked down.
-        if (!QSqlQuery(dm.database()).exec(u"UPDATE OR INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) "
-                                           "VALUES (1, 'Velindo') MATCHING (BLGLKODU)"_s)) {
+        if (!QSqlQuery(dm.database())
+                 .exec(u"UPDATE OR INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) "
+                       "VALUES (1, 'Velindo') MATCHING (BLGLKODU)"_s)) {
             out << "institution row could not be written" << Qt::endl;
             return 1;
         }
-        struct : Dialogs {
+        struct : Dialogs
+        {
             void message(Icon, const QString &, const QString &text) override
             {
                 out << text << Qt::endl;
@@ -182,8 +185,7 @@ int main(int argc, char **argv)
         t.restart();
         for (int row = 1; row <= moves; ++row)
             grid->setCurrentIndex(window.passageModel()->index(row, 0));
-        out << "current row moved: " << t.nsecsElapsed() / 1e6 / moves << " ms per row"
-            << Qt::endl;
+        out << "current row moved: " << t.nsecsElapsed() / 1e6 / moves << " ms per row" << Qt::endl;
     }
 
     // For comparison only: what a grid that reads the whole log before it shows would wait.

@@ -32,19 +32,19 @@ QList<Command> build()
     add(sms, u"Toplu Sms Gönder"_s, BulkSms, A);
     add(sms, u"Toplu Mail Gönder"_s, BulkMail, A);
 
-    add(transfer, u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s, DeviceTransfer, A)
-        .closeSmackBioLinks = true;
+    add(transfer, u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s, DeviceTransfer, A).closeSmackBioLinks
+        = true;
     add(transfer, u"Programdaki Bilgileri Cihaz İle Eşitleme Modülü"_s, ProgramToDeviceSync, A);
     add(transfer, u"Cihazdaki Bilgileri Programa Aktarma Modülü"_s, DeviceToProgram, A);
-    add(transfer, u"Cihazdaki Personel Bilgisini Sil"_s, DevicePersonDelete, C)
-        .closeSmackBioLinks = true;
+    add(transfer, u"Cihazdaki Personel Bilgisini Sil"_s, DevicePersonDelete, C).closeSmackBioLinks
+        = true;
     add(transfer, u"Excel 'den Personel Bilgileri Alma Modülü"_s, SpreadsheetImport, C);
     add(transfer, u"Cihazdaki Yöneticiyi Kaldır"_s, DeviceAdminRemove, C).closeSmackBioLinks = true;
     add(transfer, u"Cihazdaki Tüm Bilgileri Sil"_s, DeviceClear, C).closeSmackBioLinks = true;
 
-    const QString listTexts[] = {u"Personel Listesi"_s,           u"Personel Telefon Listesi"_s,
-                                 u"Personel Şirket Listesi"_s,    u"Personel Departman Listesi"_s,
-                                 u"Personel Bölüm Listesi"_s,     u"Personel Grup Listesi"_s};
+    const QString listTexts[] = {u"Personel Listesi"_s,        u"Personel Telefon Listesi"_s,
+                                 u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
+                                 u"Personel Bölüm Listesi"_s,  u"Personel Grup Listesi"_s};
     for (int i = 0; i < 6; ++i)
         add(lists, listTexts[i], PersonnelLists, A).reportKind = i + 1;
     const QString passageTexts[] = {u"Günlük Personel Tuvalet Geçiş Listesi"_s,
@@ -55,8 +55,8 @@ QList<Command> build()
                                     u"Grup Bazında Personel Geçiş Listesi"_s};
     for (int i = 0; i < 6; ++i)
         add(passages, passageTexts[i], PassageReports, A).reportKind = i;
-    Command &daily = add(reports, u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s,
-                         PassageReports, A);
+    Command &daily = add(reports, u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s, PassageReports,
+                         A);
     daily.reportKind = 10;
     daily.clearDurum = true;
 

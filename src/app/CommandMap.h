@@ -56,7 +56,7 @@ struct Command
     bool closeSmackBioLinks = false; // SmackBio links 1 and 2 are closed before the screen opens
     bool clearDurum = false;         // every DURUM row is deleted before the screen opens
     After after = After::Nothing;
-    bool beginsGroup = false;        // a separator comes before the item
+    bool beginsGroup = false; // a separator comes before the item
 };
 
 const QList<Command> &commands();

@@ -1,12 +1,12 @@
 #include "InstitutionService.h"
 
 #include "AppSettings.h"
-#include "DbRules.h"
-#include "InstitutionStore.h"
-#include "Dialogs.h"
-#include "SoundDatabaseCopy.h"
 #include "DataModule.h"
+#include "DbRules.h"
+#include "Dialogs.h"
+#include "InstitutionStore.h"
 #include "RecordScreen.h"
+#include "SoundDatabaseCopy.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -57,10 +57,10 @@ QString InstitutionService::odaValueFor(const QString &dataFolder, qint64 code)
 
 QStringList InstitutionService::columns()
 {
-    return {u"BLGLKODU"_s, u"UNVANI"_s,   u"ADI_SOYADI"_s, u"TCKIMLIK"_s,  u"VERGIDAIRE"_s,
-            u"VERGINO"_s,  u"ODA"_s,      u"TEL"_s,        u"TEL2"_s,      u"CEP"_s,
-            u"ADRESI"_s,   u"AKTIF"_s,    u"TEL1"_s,       u"TEL3"_s,      u"LOGO"_s,
-            u"EMAIL"_s,    u"FAX"_s,      u"DOGYER"_s,     u"FAIZTIPI"_s,  u"FAIZORANI"_s,
+    return {u"BLGLKODU"_s,  u"UNVANI"_s, u"ADI_SOYADI"_s, u"TCKIMLIK"_s, u"VERGIDAIRE"_s,
+            u"VERGINO"_s,   u"ODA"_s,    u"TEL"_s,        u"TEL2"_s,     u"CEP"_s,
+            u"ADRESI"_s,    u"AKTIF"_s,  u"TEL1"_s,       u"TEL3"_s,     u"LOGO"_s,
+            u"EMAIL"_s,     u"FAX"_s,    u"DOGYER"_s,     u"FAIZTIPI"_s, u"FAIZORANI"_s,
             u"OPSIYONGUN"_s};
 }
 

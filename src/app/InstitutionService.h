@@ -14,8 +14,8 @@ class RecordScreen;
 // One row of the institution list.
 struct InstitutionRow
 {
-    QString code;  // BLGLKODU as decimal text: 3.0 gives "3"
-    QString title; // UNVANI
+    QString code;     // BLGLKODU as decimal text: 3.0 gives "3"
+    QString title;    // UNVANI
     QString database; // ODA
 };
 

@@ -1,11 +1,11 @@
 #include "LoginService.h"
 
 #include "AppSettings.h"
-#include "Dialogs.h"
-#include "InstitutionStore.h"
-#include "HostAddress.h"
-#include "PasswordHash.h"
 #include "DataModule.h"
+#include "Dialogs.h"
+#include "HostAddress.h"
+#include "InstitutionStore.h"
+#include "PasswordHash.h"
 #include "UnitOfWork.h"
 
 #include <QSqlError>
@@ -90,8 +90,7 @@ bool LoginService::switchToHost(const QString &address)
 {
     const HostAddress host = HostAddress::parse(address);
     QString ignored; // the operator gets the fixed message instead
-    return m_dm.openDatabaseAt(host.host, m_dm.settings().serverDatabasePath(), &ignored,
-                               host.port);
+    return m_dm.openDatabaseAt(host.host, m_dm.settings().serverDatabasePath(), &ignored, host.port);
 }
 
 bool LoginService::matchUser(const LoginRequest &request)
@@ -112,9 +111,11 @@ bool LoginService::matchUser(const LoginRequest &request)
         if (!matches)
             continue;
         m_dm.session().userLogin = query.value(3).toString();
-        m_dm.session().userDisplayName = query.value(1).toString() + u' ' + query.value(2).toString();
-        m_dm.session().userNumber = query.value(0).isNull() ? QString()
-                                                  : QString::number(query.value(0).toLongLong());
+        m_dm.session().userDisplayName = query.value(1).toString() + u' '
+                                         + query.value(2).toString();
+        m_dm.session().userNumber = query.value(0).isNull()
+                                        ? QString()
+                                        : QString::number(query.value(0).toLongLong());
         query.finish();
         if (!hashed)
             upgradePlainPassword(m_dm.session().userLogin, stored);

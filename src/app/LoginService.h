@@ -23,9 +23,9 @@ class LoginService
 {
 public:
     enum class Outcome {
-        Accepted,  // loginAccepted is set; the institution choice comes next
-        Refused,   // loginAccepted is cleared; the program ends
-        StayOpen,  // not even the local file could be opened; the sign-in screen stays
+        Accepted, // loginAccepted is set; the institution choice comes next
+        Refused,  // loginAccepted is cleared; the program ends
+        StayOpen, // not even the local file could be opened; the sign-in screen stays
     };
 
     LoginService(DataModule &dm, Dialogs &dialogs);

@@ -53,8 +53,7 @@ std::optional<MainWindowData::Photo> MainWindowData::photo(const QString &ilgili
     }
     if (!query.next())
         return std::nullopt;
-    return Photo{query.value(0).toByteArray(), query.value(1).toString(),
-                 query.value(2).toString()};
+    return Photo{query.value(0).toByteArray(), query.value(1).toString(), query.value(2).toString()};
 }
 
 QString MainWindowData::konu(qint64 sirakod, QString *error) const
@@ -72,7 +71,7 @@ QString MainWindowData::konu(qint64 sirakod, QString *error) const
     // A text BLOB arrives as the bytes of the connection's UTF-8.
     const QVariant v = query.value(0);
     return v.metaType().id() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray())
-                                                       : v.toString();
+                                                      : v.toString();
 }
 
 bool MainWindowData::run(const QString &sql, const QVariantList &values, QString *error) const

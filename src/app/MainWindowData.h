@@ -14,7 +14,8 @@ class MainWindowData
 public:
     explicit MainWindowData(DataModule &dm);
 
-    struct Photo {
+    struct Photo
+    {
         QByteArray resim;
         QString adi;
         QString soyadi;

@@ -13,16 +13,17 @@ namespace {
 
 // Column names in the order of PassageTableModel::Field.
 const char *const fieldColumns[] = {
-    "SIRAKOD",   "TARIH",     "ISLEMTIPI", "ISLEMAD",     "ILGILIKISIAD", "SIRKETI",
-    "DEPARTMAN", "BOLUMADI",  "BANKAAD",   "TUR1",        "GIDISTARIHI",  "GELISSAAT",
-    "CIKISSAAT", "ACIKLAMA",  "PARMAKIZINO", "TEL",       "GRUBU",        "ILGILIKISIKOD",
+    "SIRAKOD",   "TARIH",    "ISLEMTIPI",   "ISLEMAD", "ILGILIKISIAD", "SIRKETI",
+    "DEPARTMAN", "BOLUMADI", "BANKAAD",     "TUR1",    "GIDISTARIHI",  "GELISSAAT",
+    "CIKISSAAT", "ACIKLAMA", "PARMAKIZINO", "TEL",     "GRUBU",        "ILGILIKISIKOD",
 };
 static_assert(std::size(fieldColumns) == PassageTableModel::FieldCount);
 
 const char16_t *const columnTitles[] = {
-    u"Sıra",      u"İşlem Tarihi", u"İşlem Tipi", u"İşlem Adı",          u"Adı Soyadı",
-    u"Şirketi",   u"Departmanı",   u"Bölümü",     u"Hesap Tipi",         u"Cihaz Adı",
-    u"Giriş-Çıkış Tarihi",         u"Giriş Saati", u"Çıkış Saati",        u"Açıklama",
+    u"Sıra",        u"İşlem Tarihi", u"İşlem Tipi",         u"İşlem Adı",
+    u"Adı Soyadı",  u"Şirketi",      u"Departmanı",         u"Bölümü",
+    u"Hesap Tipi",  u"Cihaz Adı",    u"Giriş-Çıkış Tarihi", u"Giriş Saati",
+    u"Çıkış Saati", u"Açıklama",
 };
 static_assert(std::size(columnTitles) == PassageTableModel::ColumnCount);
 
@@ -164,9 +165,9 @@ void PassageTableModel::fetchMore(const QModelIndex &parent)
         return;
     QList<Row> page;
     const bool first = m_rows.isEmpty();
-    const bool ok = first ? readRows(QString(), {}, PageSize, &page)
-                          : readRows(u"SIRAKOD < ?"_s, {m_rows.last().at(Sirakod)}, PageSize,
-                                     &page);
+    const bool ok = first
+                        ? readRows(QString(), {}, PageSize, &page)
+                        : readRows(u"SIRAKOD < ?"_s, {m_rows.last().at(Sirakod)}, PageSize, &page);
     if (!ok) {
         // Stop asking until the next reload, or the view would retry on every scroll.
         m_atEnd = true;

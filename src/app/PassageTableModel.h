@@ -76,8 +76,7 @@ signals:
 
 private:
     using Row = QList<QVariant>;
-    bool readRows(const QString &condition, const QVariantList &values, int limit,
-                  QList<Row> *rows);
+    bool readRows(const QString &condition, const QVariantList &values, int limit, QList<Row> *rows);
     bool fail(const QString &text);
 
     DataModule &m_dm;

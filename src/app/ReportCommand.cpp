@@ -1,8 +1,8 @@
 #include "ReportCommand.h"
 
-#include "InstitutionHeading.h"
 #include "Clock.h"
 #include "DataModule.h"
+#include "InstitutionHeading.h"
 #include "PassageReport.h"
 #include "PersonnelList.h"
 #include "ReportExport.h"
@@ -130,9 +130,8 @@ ParsedList parseList(const ReportCommand::OptionValue &option)
 }
 
 // Lays `rows` out under `heading` and writes them to the output file.
-int write(const TableReport &layout, const ReportHeading &heading,
-          const QList<QVariantHash> &rows, const QString &output, QTextStream &out,
-          QTextStream &err)
+int write(const TableReport &layout, const ReportHeading &heading, const QList<QVariantHash> &rows,
+          const QString &output, QTextStream &out, QTextStream &err)
 {
     if (rows.isEmpty()) {
         err << u"Raporda gösterilecek kayıt yok; dosya yazılmadı."_s << Qt::endl;
@@ -143,8 +142,7 @@ int write(const TableReport &layout, const ReportHeading &heading,
         err << error << Qt::endl;
         return ReportCommand::BadInput;
     }
-    out << u"Rapor yazıldı: %1 (%2 satır)"_s.arg(QDir::toNativeSeparators(output))
-               .arg(rows.size())
+    out << u"Rapor yazıldı: %1 (%2 satır)"_s.arg(QDir::toNativeSeparators(output)).arg(rows.size())
         << Qt::endl;
     return ReportCommand::Written;
 }
@@ -155,19 +153,19 @@ namespace ReportCommand {
 
 const QStringList &optionNames()
 {
-    static const QStringList names = {
-        u"output"_s, u"institution"_s, u"from"_s,       u"to"_s,         u"date"_s,
-        u"time-from"_s, u"time-to"_s, u"name"_s,      u"company"_s,    u"department"_s,
-        u"section"_s, u"group"_s,     u"account"_s,   u"order"_s};
+    static const QStringList names = {u"output"_s,  u"institution"_s, u"from"_s,    u"to"_s,
+                                      u"date"_s,    u"time-from"_s,   u"time-to"_s, u"name"_s,
+                                      u"company"_s, u"department"_s,  u"section"_s, u"group"_s,
+                                      u"account"_s, u"order"_s};
     return names;
 }
 
 const QStringList &listOptionNames()
 {
-    static const QStringList names = {
-        u"output"_s,     u"institution"_s, u"number-from"_s, u"number-to"_s, u"first-name"_s,
-        u"last-name"_s,  u"company"_s,     u"department"_s,  u"section"_s,   u"group"_s,
-        u"order"_s};
+    static const QStringList names = {u"output"_s,    u"institution"_s, u"number-from"_s,
+                                      u"number-to"_s, u"first-name"_s,  u"last-name"_s,
+                                      u"company"_s,   u"department"_s,  u"section"_s,
+                                      u"group"_s,     u"order"_s};
     return names;
 }
 
@@ -181,16 +179,16 @@ int run(DataModule &dm, const OptionValue &option, const Clock &clock, QTextStre
     }
     QString error;
     // The heading first: an unknown institution must not leave a refreshed log behind.
-    const auto heading = institutionHeading(dm.database(), option(u"institution"_s),
-                                            clock.today(), &error);
+    const auto heading = institutionHeading(dm.database(), option(u"institution"_s), clock.today(),
+                                            &error);
     const auto rows = heading ? PassageReport::rows(dm.database(), parsed.filter, clock, &error)
                               : std::nullopt;
     if (!rows) {
         err << error << Qt::endl;
         return BadInput;
     }
-    return write(PassageReport::layout(parsed.filter.kind), *heading, *rows,
-                 option(u"output"_s), out, err);
+    return write(PassageReport::layout(parsed.filter.kind), *heading, *rows, option(u"output"_s),
+                 out, err);
 }
 
 int runList(DataModule &dm, const OptionValue &option, QDate today, QTextStream &out,
@@ -202,8 +200,7 @@ int runList(DataModule &dm, const OptionValue &option, QDate today, QTextStream 
         return BadInput;
     }
     QString error;
-    const auto heading = institutionHeading(dm.database(), option(u"institution"_s), today,
-                                            &error);
+    const auto heading = institutionHeading(dm.database(), option(u"institution"_s), today, &error);
     const auto rows = heading ? PersonnelList::rows(dm.database(), parsed.filter, &error)
                               : std::nullopt;
     if (!rows) {

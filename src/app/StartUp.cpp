@@ -3,11 +3,11 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "CrashPoint.h"
+#include "DataModule.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
 #include "PollOnceCommand.h"
 #include "ReportCommand.h"
-#include "DataModule.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -41,8 +41,8 @@ QList<StartUp::Mode> StartUp::modes()
          true,
          [](StartUp &s) {
              QTextStream err(stderr);
-             return PollOnceCommand::run(*s.dataModule(), s.optionValue(u"institution"_s),
-                                         s.out(), err, s.m_parts.receiptStep);
+             return PollOnceCommand::run(*s.dataModule(), s.optionValue(u"institution"_s), s.out(),
+                                         err, s.m_parts.receiptStep);
          },
          {u"institution"_s}},
         {u"report"_s,
@@ -53,12 +53,11 @@ QList<StartUp::Mode> StartUp::modes()
              QTextStream err(stderr);
              const Clock clock;
              return ReportCommand::run(
-                 *s.dataModule(), [&s](const QString &name) { return s.optionValue(name); },
-                 clock, s.out(), err);
+                 *s.dataModule(), [&s](const QString &name) { return s.optionValue(name); }, clock,
+                 s.out(), err);
          },
          ReportCommand::optionNames(), u"TÜR"_s},
-        {u"list"_s,
-         u"Personel listesini (TÜR: 1-6) --output DOSYA dosyasına yazar ve çıkar."_s,
+        {u"list"_s, u"Personel listesini (TÜR: 1-6) --output DOSYA dosyasına yazar ve çıkar."_s,
          true,
          [](StartUp &s) {
              QTextStream err(stderr);
@@ -96,8 +95,8 @@ void StartUp::addOptions(QCommandLineParser &parser)
                       u"Bu yolda şemadan boş bir veritabanı oluşturur ve çıkar; var olan dosyanın "
                       "üzerine yazmaz."_s,
                       u"YOL"_s});
-    parser.addOption({kEnsureOption,
-                      u"Ayarlardaki veritabanı yoksa sormadan oluşturur, sonra devam eder."_s});
+    parser.addOption(
+        {kEnsureOption, u"Ayarlardaki veritabanı yoksa sormadan oluşturur, sonra devam eder."_s});
     parser.addOption({{u"h"_s, u"help"_s}, u"Bu yardımı gösterir."_s});
     QStringList valueOptions;
     for (const Mode &mode : modes()) {
@@ -157,8 +156,8 @@ int StartUp::run(const QStringList &arguments)
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())
-        return fail(u"Beklenmeyen komut satırı değeri: %1"_s.arg(
-            parser.positionalArguments().join(u' ')));
+        return fail(
+            u"Beklenmeyen komut satırı değeri: %1"_s.arg(parser.positionalArguments().join(u' ')));
 
     for (const Mode &mode : all) {
         if (!mode.valueName.isEmpty())
@@ -235,8 +234,8 @@ bool StartUp::ensureDatabaseFile(bool withoutAsking)
 
 int StartUp::printOpenedDatabase(StartUp &startUp)
 {
-    startUp.out() << u"Veritabanı açıldı: %1"_s.arg(QDir::toNativeSeparators(
-                         startUp.settings()->databasePath()))
+    startUp.out() << u"Veritabanı açıldı: %1"_s.arg(
+        QDir::toNativeSeparators(startUp.settings()->databasePath()))
                   << Qt::endl;
     return 0;
 }

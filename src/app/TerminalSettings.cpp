@@ -70,9 +70,8 @@ TerminalSettings::TerminalSettings(QSqlDatabase db, const AppSettings &settings,
 
 QStringList TerminalSettings::columns()
 {
-    return {u"SIRA"_s,     u"CIHAZNO"_s,  u"CIHAZADI"_s, u"BAGTIP"_s,   u"IPADRES"_s,
-            u"IPPORT"_s,   u"MAKINENO"_s, u"PORTNO"_s,   u"BAUDRATE"_s, u"ACIKLAMA"_s,
-            u"DURUMU"_s,   u"PASSWORD"_s};
+    return {u"SIRA"_s,     u"CIHAZNO"_s, u"CIHAZADI"_s, u"BAGTIP"_s,   u"IPADRES"_s, u"IPPORT"_s,
+            u"MAKINENO"_s, u"PORTNO"_s,  u"BAUDRATE"_s, u"ACIKLAMA"_s, u"DURUMU"_s,  u"PASSWORD"_s};
 }
 
 QList<TerminalSettings::Message> TerminalSettings::toggleTest()
@@ -147,7 +146,11 @@ QList<TerminalSettings::Message> TerminalSettings::removeAdministrators()
             return {};
         if (m_admin.ReadUsersToBuffer(machine) && m_admin.ReadTemplatesToBuffer(machine)) {
             // Read the whole list first: writing while walking it would disturb the walk.
-            struct User { QString number, name, password; bool enabled; };
+            struct User
+            {
+                QString number, name, password;
+                bool enabled;
+            };
             QList<User> users;
             QString number, name, password;
             int privilege = 0;
@@ -164,7 +167,10 @@ QList<TerminalSettings::Message> TerminalSettings::removeAdministrators()
         if (!m_smackBio.OpenTcpLink(sira, address, kSmackBioPort, 0))
             return {};
         if (m_smackBio.LoadUserList(machine)) {
-            struct Entry { int enrol, second, backup; };
+            struct Entry
+            {
+                int enrol, second, backup;
+            };
             QList<Entry> entries;
             int enrol = 0, second = 0, backup = 0, privilege = 0, enabled = 0;
             while (m_smackBio.FetchUserEntry(machine, enrol, second, backup, privilege, enabled))

@@ -27,8 +27,7 @@ public:
     // The controls are the screen's own: one for the connection test, one for the
     // administrator removal, and the SmackBio control.
     TerminalSettings(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
-                     ZkTerminal &testControl, ZkTerminal &adminControl,
-                     SmackBioTerminal &smackBio);
+                     ZkTerminal &testControl, ZkTerminal &adminControl, SmackBioTerminal &smackBio);
 
     static QStringList columns();
     RecordScreen &records() { return m_records; }

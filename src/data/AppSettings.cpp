@@ -33,8 +33,7 @@ AppSettings::AppSettings(const QString &fileName)
 
 QString AppSettings::defaultFileName()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)
-           + u"/velindo.ini"_s;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + u"/velindo.ini"_s;
 }
 
 QString AppSettings::fileName() const

@@ -22,19 +22,19 @@ public:
     bool isReadable() const;
     QString errorText() const;
 
-    QString dataFolder() const;             // DataFolder
-    QString databasePath() const;           // DatabasePath, default DERNAMO.GDB in the data folder
-    QString backupLinePath() const;         // Yedek/yedek.txt under the data folder
-    QString serverDatabasePath() const;     // ServerDatabasePath, default: the local path
-    QString serverUser() const;             // ServerUser
-    QString serverPassword() const;         // ServerPassword
-    QString fallbackLogin() const;          // FallbackLogin
-    QString fallbackPasswordHash() const;   // FallbackPasswordHash (bcrypt)
-    QString modulePasswordHash() const;     // ModulePasswordHash (bcrypt)
-    QString smsGatewayUrl() const;          // SmsGatewayUrl
-    int terminalConnectTimeoutMs() const;   // TerminalConnectTimeoutMs
-    int terminalRequestTimeoutMs() const;   // TerminalRequestTimeoutMs
-    int hostConnectTimeoutMs() const;       // HostConnectTimeoutMs
+    QString dataFolder() const;           // DataFolder
+    QString databasePath() const;         // DatabasePath, default DERNAMO.GDB in the data folder
+    QString backupLinePath() const;       // Yedek/yedek.txt under the data folder
+    QString serverDatabasePath() const;   // ServerDatabasePath, default: the local path
+    QString serverUser() const;           // ServerUser
+    QString serverPassword() const;       // ServerPassword
+    QString fallbackLogin() const;        // FallbackLogin
+    QString fallbackPasswordHash() const; // FallbackPasswordHash (bcrypt)
+    QString modulePasswordHash() const;   // ModulePasswordHash (bcrypt)
+    QString smsGatewayUrl() const;        // SmsGatewayUrl
+    int terminalConnectTimeoutMs() const; // TerminalConnectTimeoutMs
+    int terminalRequestTimeoutMs() const; // TerminalRequestTimeoutMs
+    int hostConnectTimeoutMs() const;     // HostConnectTimeoutMs
     QString serialDevice(int comNumber) const; // SerialDevice/COMn
 
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;

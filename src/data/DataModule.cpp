@@ -66,11 +66,11 @@ QString DataModule::openErrorText(const QString &path, const QString &databaseTe
         }
     }
     return u"Veritabanı açılamadı: %1\n\n%2Veritabanının mesajı: %3"_s.arg(path, cause,
-                                                                          databaseText);
+                                                                           databaseText);
 }
 
-bool DataModule::openConnection(const QString &name, const QString &host, const QString &path, int port,
-                         QString *error)
+bool DataModule::openConnection(const QString &name, const QString &host, const QString &path,
+                                int port, QString *error)
 {
     // The connection is pointed elsewhere in place, never removed and added again: what holds
     // a copy of it (a screen, a unit of work) then follows it instead of breaking. It is

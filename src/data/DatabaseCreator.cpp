@@ -85,8 +85,7 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
     const QByteArray create = "CREATE DATABASE " + quoted(QFile::encodeName(building)) + " USER "
                               + quoted(user.toUtf8()) + " PASSWORD " + quoted(password.toUtf8())
                               + " DEFAULT CHARACTER SET WIN1254 COLLATION PXW_TURK";
-    if (isc_dsql_execute_immediate(status, &db, &tr, 0, create.constData(), SQL_DIALECT_V6,
-                                   nullptr))
+    if (isc_dsql_execute_immediate(status, &db, &tr, 0, create.constData(), SQL_DIALECT_V6, nullptr))
         return fail(u"Veritabanı oluşturulamadı: %1\n%2"_s.arg(path, firebirdStatusText(status)));
     stepDone();
 

@@ -85,7 +85,9 @@ bool attaches(const QString &host, int port, const QString &path, const QString 
         const QString reason = firebirdStatusText(status);
         *error = clock.elapsed() >= seconds * 1000
                      ? u"Ana makinaya bağlanıldı ama veritabanı sunucusu %1 ms içinde yanıt "
-                       "vermedi: %2, port %3 (%4)."_s.arg(seconds * 1000).arg(host).arg(port)
+                       "vermedi: %2, port %3 (%4)."_s.arg(seconds * 1000)
+                           .arg(host)
+                           .arg(port)
                            .arg(reason)
                      : reason;
     }

@@ -15,9 +15,12 @@ const auto kColumns = u"BLGLKODU, UNVANI, ODA, TEL1, DOGYER, FAIZTIPI"_s;
 
 InstitutionStore::Record recordAt(const QSqlQuery &q)
 {
-    return {DbRules::wholeNumberText(q.value(u"BLGLKODU"_s)), q.value(u"UNVANI"_s).toString(),
-            q.value(u"ODA"_s).toString(),                      q.value(u"TEL1"_s).toString(),
-            q.value(u"DOGYER"_s).toString(),                   q.value(u"FAIZTIPI"_s)};
+    return {DbRules::wholeNumberText(q.value(u"BLGLKODU"_s)),
+            q.value(u"UNVANI"_s).toString(),
+            q.value(u"ODA"_s).toString(),
+            q.value(u"TEL1"_s).toString(),
+            q.value(u"DOGYER"_s).toString(),
+            q.value(u"FAIZTIPI"_s)};
 }
 } // namespace
 

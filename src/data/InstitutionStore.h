@@ -20,7 +20,7 @@ public:
 
     struct Record
     {
-        QString code;        // BLGLKODU as decimal text
+        QString code; // BLGLKODU as decimal text
         QString unvani;
         QString oda;         // the institution's database file
         QString workingMode; // TEL1: "Ofline" stops the live polling

@@ -14,7 +14,6 @@ bool check(const AppSettings &settings, const QString &typed);
 
 // Asks for the password in a masked input box with `title` and `prompt`; true only when the
 // answer is the module password (a cancelled box is a wrong answer).
-bool ask(const AppSettings &settings, Dialogs &dialogs, const QString &title,
-         const QString &prompt);
+bool ask(const AppSettings &settings, Dialogs &dialogs, const QString &title, const QString &prompt);
 
 } // namespace ModulePassword

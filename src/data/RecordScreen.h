@@ -41,7 +41,7 @@ public:
         QString caption; // the title of the screen's message boxes
         QString table;
         QString keyColumn;
-        QStringList columns; // every column the screen reads or writes, the key among them
+        QStringList columns;  // every column the screen reads or writes, the key among them
         QString orderBy = {}; // the order of the rows (an ORDER BY list); empty is by the key
         bool numbered = true; // a new row's key is the largest plus 1, read just before its insert
         bool insertAtOnce = false; // "Yeni Kayıt" writes the row at once instead of on "Kaydet"
@@ -49,7 +49,7 @@ public:
         // again just before its insert all the same.
         bool showNewKey = false;
         bool keepEditsOnLeave = true; // moving away or closing writes the edits, as a dataset posts
-        bool newestFirst = false; // the order (orderBy) runs newest first: a new row at the top
+        bool newestFirst = false;     // the order (orderBy) runs newest first: a new row at the top
         QHash<QString, QString> readAs = {}; // a column read through an expression of its own
         // A new number beyond it is refused: an INTEGER key column would silently wrap it.
         qint64 largestKey = std::numeric_limits<qint64>::max();

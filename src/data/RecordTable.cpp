@@ -146,7 +146,7 @@ bool RecordTable::insert(const QVariantMap &values)
         bound.append(it.value());
     }
     if (!run(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, names.join(u", "_s),
-                                                     marks.join(u", "_s)),
+                                                      marks.join(u", "_s)),
              bound))
         return false;
     QVariantMap row;
@@ -162,13 +162,12 @@ bool RecordTable::remove(int index)
         return false;
     const QVariant key = m_rows[index].value(m_keyColumn);
     QVariantList bound = m_filterValues;
-    const bool ok = key.isNull()
-                        ? run(u"DELETE FROM %1 WHERE %2"_s.arg(
-                                  m_table, narrowed(m_keyColumn + u" IS NULL"_s)),
-                              bound)
-                        : run(u"DELETE FROM %1 WHERE %2"_s.arg(
-                                  m_table, narrowed(m_keyColumn + u" = ?"_s)),
-                              bound << key);
+    const bool ok
+        = key.isNull()
+              ? run(u"DELETE FROM %1 WHERE %2"_s.arg(m_table, narrowed(m_keyColumn + u" IS NULL"_s)),
+                    bound)
+              : run(u"DELETE FROM %1 WHERE %2"_s.arg(m_table, narrowed(m_keyColumn + u" = ?"_s)),
+                    bound << key);
     if (ok)
         m_rows.removeAt(index);
     return ok;

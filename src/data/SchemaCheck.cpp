@@ -83,8 +83,8 @@ QString missingTablesText(const QString &path, const QStringList &missing)
     return u"Veritabanı eksik: %1\n\nŞu tablolar yok: %2\n\nDosya büyük olasılıkla "
            "oluşturulurken yarıda kesildi; program dosyada hiçbir şeyi değiştirmedi. Dosyayı "
            "başka bir yere taşıyın ya da silin: program bir sonraki başlangıçta boş bir "
-           "veritabanı oluşturmayı önerir."_s
-        .arg(QDir::toNativeSeparators(path), missing.join(u", "_s));
+           "veritabanı oluşturmayı önerir."_s.arg(QDir::toNativeSeparators(path),
+                                                  missing.join(u", "_s));
 }
 
 } // namespace SchemaCheck

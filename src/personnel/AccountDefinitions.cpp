@@ -53,11 +53,10 @@ bool AccountDefinitions::carryWindowToAllowances()
     const QVariantMap account = m_records.values();
     const QVariant name = account.value(u"OGUNADI"_s);
     UnitOfWork work(m_db);
-    const bool carried =
-        work.exec(u"UPDATE HAKEDIS SET BASSAAT = ? WHERE OGUNADI = ?"_s,
-                  {account.value(u"BASLAMA"_s), name})
-        && work.exec(u"UPDATE HAKEDIS SET BITSAAT = ? WHERE OGUNADI = ?"_s,
-                     {account.value(u"BITIS"_s), name});
+    const bool carried = work.exec(u"UPDATE HAKEDIS SET BASSAAT = ? WHERE OGUNADI = ?"_s,
+                                   {account.value(u"BASLAMA"_s), name})
+                         && work.exec(u"UPDATE HAKEDIS SET BITSAAT = ? WHERE OGUNADI = ?"_s,
+                                      {account.value(u"BITIS"_s), name});
     if (!carried || !work.commit()) {
         m_dialogs.message(Dialogs::Icon::Critical, caption(),
                           u"Hesabın saatleri geçiş haklarına aktarılamadı; hiçbir geçiş "

@@ -28,8 +28,7 @@ std::optional<QDate> parseDate(const QString &text)
 QString badDateText(const QString &label, const QString &text)
 {
     return u"\"%1\" alanındaki tarih geçersiz: \"%2\".\rTarihi gün.ay.yıl biçiminde yazınız"
-           " (örnek: 07.03.2024)."_s
-        .arg(label, text.trimmed());
+           " (örnek: 07.03.2024)."_s.arg(label, text.trimmed());
 }
 
 // A card number the INTEGER column can hold; anything else would fail in the server or, above
@@ -48,8 +47,8 @@ std::optional<int> parseCardNo(const QString &text)
 bool readWindow(UnitOfWork &uow, const QString &account, QVariant *start, QVariant *end,
                 QString *error)
 {
-    QSqlQuery query
-        = uow.prepare(u"SELECT FIRST 1 BASLAMA, BITIS FROM OGUNTANIM WHERE OGUNADI = ?"_s);
+    QSqlQuery query = uow.prepare(
+        u"SELECT FIRST 1 BASLAMA, BITIS FROM OGUNTANIM WHERE OGUNADI = ?"_s);
     query.addBindValue(account);
     QString text;
     if (!uow.exec(query))
@@ -117,8 +116,8 @@ bool BulkAllowance::takeInput(const BulkAllowanceInput &input, QString *error)
             continue;
         number = parseCardNo(text);
         if (!number)
-            return fail(u"\"Personel No\" alanına bir tam sayı yazınız: \"%1\" sayı değil."_s
-                            .arg(text.trimmed()));
+            return fail(u"\"Personel No\" alanına bir tam sayı yazınız: \"%1\" sayı değil."_s.arg(
+                text.trimmed()));
     }
     if (input.amount < 0)
         return fail(u"\"Miktar\" sıfırdan küçük olamaz."_s);
@@ -129,8 +128,7 @@ bool BulkAllowance::takeInput(const BulkAllowanceInput &input, QString *error)
     return true;
 }
 
-bool BulkAllowance::selectPersons(UnitOfWork &uow, const BulkAllowanceInput &input,
-                                  QString *error)
+bool BulkAllowance::selectPersons(UnitOfWork &uow, const BulkAllowanceInput &input, QString *error)
 {
     // Only fixed fragments go into the text; every value typed or picked is bound.
     QString sql = u"SELECT SIRA FROM KART WHERE SIRA IS NOT NULL"_s;
@@ -167,8 +165,8 @@ bool BulkAllowance::selectPersons(UnitOfWork &uow, const BulkAllowanceInput &inp
         if (!std::isfinite(sira) || std::llround(sira) < std::numeric_limits<int>::min()
             || std::llround(sira) > std::numeric_limits<int>::max()) {
             if (error)
-                *error = u"Personel sıra numarası (%1) hak kaydına yazılamayacak kadar büyük."_s
-                             .arg(query.value(0).toString());
+                *error = u"Personel sıra numarası (%1) hak kaydına yazılamayacak kadar büyük."_s.arg(
+                    query.value(0).toString());
             return false;
         }
         persons.append(int(std::llround(sira)));

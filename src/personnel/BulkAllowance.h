@@ -13,8 +13,8 @@ class UnitOfWork;
 // unused filter.
 struct BulkAllowanceInput
 {
-    QString fromDate; // "Tarihinden", dd.MM.yyyy
-    QString toDate;   // "Tarihine", dd.MM.yyyy
+    QString fromDate;    // "Tarihinden", dd.MM.yyyy
+    QString toDate;      // "Tarihine", dd.MM.yyyy
     QString firstCardNo; // "Personel No", from
     QString lastCardNo;  // "Personel No", to
     QString account;     // "Hesap Adı"

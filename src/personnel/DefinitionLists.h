@@ -23,8 +23,8 @@ enum class DefinitionKind { Company, Department, Section, Group };
 
 struct DefinitionKindInfo
 {
-    QString caption;     // the window's caption
-    QString title;       // its title strip and page
+    QString caption; // the window's caption
+    QString title;   // its title strip and page
     QString table;
     QString nameColumn;
     int nameLength;      // the name column's length in characters

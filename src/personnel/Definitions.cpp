@@ -25,8 +25,8 @@ RecordScreen::Hooks hooksOf(const DefinitionLists::DefinitionKindInfo &info, Dia
 {
     RecordScreen::Hooks h;
     h.check = [&info](const QVariantMap &values) {
-        QString problem =
-            TypedValues::lengthProblem(u"Adı"_s, values.value(info.nameColumn), info.nameLength);
+        QString problem = TypedValues::lengthProblem(u"Adı"_s, values.value(info.nameColumn),
+                                                     info.nameLength);
         if (problem.isEmpty())
             problem = TypedValues::lengthProblem(u"Açıklama"_s, values.value(u"ACIKLAMA"_s),
                                                  info.noteLength);

@@ -77,12 +77,12 @@ RecordScreen::Definition definition()
     d.caption = ManualPassage::caption();
     d.table = u"ISLEM"_s;
     d.keyColumn = u"SIRAKOD"_s;
-    d.columns = QStringList{u"SIRAKOD"_s,   u"TARIH"_s,       u"ISLEMTIPI"_s,   u"ISLEMAD"_s,
-                            u"ILGILIKISIKOD"_s, u"KONU"_s,    u"ACIKLAMA"_s,    u"ILGILIKISIAD"_s,
-                            u"TUR1"_s,      u"TEL"_s,         u"BANKAAD"_s,     u"GIDISTARIHI"_s,
-                            u"DONUSTARIHI"_s, u"GELISSAAT"_s, u"CIKISSAAT"_s,   u"OGUNADI"_s,
-                            u"BOLUMADI"_s,  u"GRUBU"_s,       u"DEPARTMAN"_s,   u"SIRKETI"_s,
-                            u"PARMAKIZINO"_s, u"FIYAT"_s};
+    d.columns = QStringList{u"SIRAKOD"_s,       u"TARIH"_s,     u"ISLEMTIPI"_s, u"ISLEMAD"_s,
+                            u"ILGILIKISIKOD"_s, u"KONU"_s,      u"ACIKLAMA"_s,  u"ILGILIKISIAD"_s,
+                            u"TUR1"_s,          u"TEL"_s,       u"BANKAAD"_s,   u"GIDISTARIHI"_s,
+                            u"DONUSTARIHI"_s,   u"GELISSAAT"_s, u"CIKISSAAT"_s, u"OGUNADI"_s,
+                            u"BOLUMADI"_s,      u"GRUBU"_s,     u"DEPARTMAN"_s, u"SIRKETI"_s,
+                            u"PARMAKIZINO"_s,   u"FIYAT"_s};
     d.keepEditsOnLeave = false;
     d.orderBy = u"SIRAKOD DESC"_s;
     d.newestFirst = true;
@@ -104,8 +104,8 @@ QStringList ManualPassage::types()
     return {kEntry, kExit, u"Giriş-Çıkış"_s, u"İzinli"_s, u"Raporlu"_s, u"Gelmedi"_s, QString()};
 }
 
-ManualPassage::ManualPassage(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
-                             QString dogyer, QObject *parent)
+ManualPassage::ManualPassage(QSqlDatabase db, Dialogs &dialogs, const Clock &clock, QString dogyer,
+                             QObject *parent)
     : QObject(parent)
     , m_db(db)
     , m_dialogs(dialogs)
@@ -121,9 +121,9 @@ RecordScreen::Hooks ManualPassage::hooks()
     RecordScreen::Hooks h;
     h.newRow = [this](const QVariant &) {
         const QDate today = m_clock.today();
-        return QVariantMap{{u"ISLEMAD"_s, kPassageKind},  {u"ISLEMTIPI"_s, kEntry},
-                           {u"TARIH"_s, today},           {u"GIDISTARIHI"_s, today},
-                           {u"GELISSAAT"_s, timeNow()},   {u"DONUSTARIHI"_s, kNullDate},
+        return QVariantMap{{u"ISLEMAD"_s, kPassageKind}, {u"ISLEMTIPI"_s, kEntry},
+                           {u"TARIH"_s, today},          {u"GIDISTARIHI"_s, today},
+                           {u"GELISSAAT"_s, timeNow()},  {u"DONUSTARIHI"_s, kNullDate},
                            {u"CIKISSAAT"_s, kNullTime}};
     };
     // The judgement reads the tables before the write; a failed read stops the write.
@@ -247,8 +247,8 @@ QString ManualPassage::judge(const QVariantMap &passage)
     const bool entry = type == kEntry;
     const bool exit = type == kExit;
     const QVariant person = passage.value(u"ILGILIKISIKOD"_s).toString().isEmpty()
-                               ? QVariant(QMetaType::fromType<QString>())
-                               : QVariant(passage.value(u"ILGILIKISIKOD"_s).toString());
+                                ? QVariant(QMetaType::fromType<QString>())
+                                : QVariant(passage.value(u"ILGILIKISIKOD"_s).toString());
     const QVariant kartId = kartIdOf(person);
     // An exit is judged at its exit date and time; an entry and the attendance words at the
     // entry ones.
@@ -359,7 +359,8 @@ std::optional<AllowanceFigures> ManualPassage::figures(QString *error) const
     {
         UnitOfWork uow(m_db);
         QSqlQuery card;
-        if (!run(uow, card, u"SELECT FIRST 1 KONTOR FROM KART WHERE SIRA = ?"_s, {kartIdOf(p.person)})) {
+        if (!run(uow, card, u"SELECT FIRST 1 KONTOR FROM KART WHERE SIRA = ?"_s,
+                 {kartIdOf(p.person)})) {
             if (error)
                 *error = uow.errorText();
             return std::nullopt;

@@ -121,9 +121,9 @@ Loaded load(const QString &fileName)
 {
     const Kind kind = kindOf(fileName);
     if (kind != Kind::Ignored && QFileInfo(fileName).size() > kLargestFile)
-        return failed(u"Resim dosyası çok büyük (en fazla %1 MB): %2"_s
-                          .arg(kLargestFile / (1024 * 1024))
-                          .arg(fileName));
+        return failed(
+            u"Resim dosyası çok büyük (en fazla %1 MB): %2"_s.arg(kLargestFile / (1024 * 1024))
+                .arg(fileName));
     switch (kind) {
     case Kind::Jpeg:
         return loadJpeg(fileName);

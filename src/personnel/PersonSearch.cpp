@@ -68,7 +68,9 @@ bool PersonSearch::pressColumn(Column column, QString *error)
     {
         Mode mode;
         const char16_t *order;
-    } kColumns[] = {{Mode::Number, u"KARTNO"}, {Mode::FirstName, u"ADI"}, {Mode::Surname, u"SOYADI"}};
+    } kColumns[] = {{Mode::Number, u"KARTNO"},
+                    {Mode::FirstName, u"ADI"},
+                    {Mode::Surname, u"SOYADI"}};
     const auto &chosen = kColumns[int(column)];
     if (chosen.mode == m_mode)
         return true;

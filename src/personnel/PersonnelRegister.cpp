@@ -20,19 +20,19 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QStringList kPersonColumns{
-    u"SIRA"_s,       u"KARTNO"_s,     u"ADI"_s,         u"SOYADI"_s,     u"OZELNOT5"_s,
-    u"SIRKETI"_s,    u"DEPARTMANI"_s, u"BOLUMU"_s,      u"GRUBU"_s,      u"BASTAR"_s,
-    u"BITTAR"_s,     u"ADRES"_s,      u"ILCE"_s,        u"IL"_s,         u"TEL"_s,
-    u"CEPTEL"_s,     u"EMAIL"_s,      u"YAKINIAD"_s,    u"YAKINITEL"_s,  u"TETIK"_s,
-    u"RESIM"_s,      u"SERI"_s,       u"KOY"_s,         u"TCKIMLIK"_s,   u"BABAAD"_s,
-    u"ANAAD"_s,      u"DOGUMYER"_s,   u"DOGUMTAR"_s,    u"MEDENIHAL"_s,  u"KANGRUBU"_s,
-    u"NILCE"_s,      u"NIL"_s,        u"MAHALLE"_s,     u"CILT"_s,       u"AILESIRANO"_s,
-    u"NSIRANO"_s,    u"VERILDIGIYER"_s, u"VERNEDENI"_s, u"VARILISTAR"_s, u"ACIKLAMA"_s,
+    u"SIRA"_s,    u"KARTNO"_s,       u"ADI"_s,       u"SOYADI"_s,     u"OZELNOT5"_s,
+    u"SIRKETI"_s, u"DEPARTMANI"_s,   u"BOLUMU"_s,    u"GRUBU"_s,      u"BASTAR"_s,
+    u"BITTAR"_s,  u"ADRES"_s,        u"ILCE"_s,      u"IL"_s,         u"TEL"_s,
+    u"CEPTEL"_s,  u"EMAIL"_s,        u"YAKINIAD"_s,  u"YAKINITEL"_s,  u"TETIK"_s,
+    u"RESIM"_s,   u"SERI"_s,         u"KOY"_s,       u"TCKIMLIK"_s,   u"BABAAD"_s,
+    u"ANAAD"_s,   u"DOGUMYER"_s,     u"DOGUMTAR"_s,  u"MEDENIHAL"_s,  u"KANGRUBU"_s,
+    u"NILCE"_s,   u"NIL"_s,          u"MAHALLE"_s,   u"CILT"_s,       u"AILESIRANO"_s,
+    u"NSIRANO"_s, u"VERILDIGIYER"_s, u"VERNEDENI"_s, u"VARILISTAR"_s, u"ACIKLAMA"_s,
 };
 
-const QStringList kAllowanceColumns{u"SIRA"_s,    u"KARTID"_s,  u"BASTAR"_s,  u"BITTAR"_s,
-                                    u"OGUNADI"_s, u"TUTAR"_s,   u"MIKTAR"_s,  u"BASSAAT"_s,
-                                    u"BITSAAT"_s, u"TUTAR1"_s,  u"TUTAR2"_s,  u"TUTAR3"_s};
+const QStringList kAllowanceColumns{u"SIRA"_s,    u"KARTID"_s, u"BASTAR"_s, u"BITTAR"_s,
+                                    u"OGUNADI"_s, u"TUTAR"_s,  u"MIKTAR"_s, u"BASSAAT"_s,
+                                    u"BITSAAT"_s, u"TUTAR1"_s, u"TUTAR2"_s, u"TUTAR3"_s};
 
 // KARTID is an INTEGER: a larger person number would be wrapped silently.
 bool fitsInteger(const QVariant &number)
@@ -321,8 +321,8 @@ QList<QVariantMap> PersonnelRegister::passages()
     if (!hasPerson())
         return {};
     // ILGILIKISIKOD holds the person's number as text, as the passage journal writes it.
-    const QString person
-        = DbRules::wholeNumberText(m_persons->row(m_persons->current()).value(u"SIRA"_s));
+    const QString person = DbRules::wholeNumberText(
+        m_persons->row(m_persons->current()).value(u"SIRA"_s));
     UnitOfWork work(m_db);
     QSqlQuery query = work.prepare(
         u"SELECT SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIAD, TUR1, GIDISTARIHI, GELISSAAT,"
@@ -411,8 +411,7 @@ void PersonnelRegister::registerCard(SmackBioTerminal &terminal)
     const qint64 cardNumber = card.toLongLong(&isNumber);
     if (!isNumber) {
         // Written as 0 it would give every terminal a card nobody holds, reported as done.
-        m_dialogs.message(Dialogs::Icon::Warning, caption(),
-                          u"Kart No Tanım bir sayı olmalıdır."_s);
+        m_dialogs.message(Dialogs::Icon::Warning, caption(), u"Kart No Tanım bir sayı olmalıdır."_s);
         return;
     }
     UnitOfWork work(m_db);

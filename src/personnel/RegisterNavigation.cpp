@@ -79,8 +79,8 @@ QVariant sameNumber(const QSqlDatabase &db, const Narrowing &narrowing, const QV
                     const QVariant &sira, bool upwards, QString *error)
 {
     return scalar(db, upwards ? u"SELECT MIN(SIRA + 0)"_s : u"SELECT MAX(SIRA + 0)"_s,
-                  sameNumberAs(kartNo) + (upwards ? u" AND SIRA + 0 > ?"_s : u" AND SIRA + 0 < ?"_s), {},
-                  boundNumber(kartNo) << sira, narrowing, error);
+                  sameNumberAs(kartNo) + (upwards ? u" AND SIRA + 0 > ?"_s : u" AND SIRA + 0 < ?"_s),
+                  {}, boundNumber(kartNo) << sira, narrowing, error);
 }
 
 } // namespace
@@ -96,8 +96,9 @@ QVariant first(const QSqlDatabase &db, const Narrowing &narrowing, QString *erro
 
 QVariant last(const QSqlDatabase &db, const Narrowing &narrowing, QString *error)
 {
-    const QVariant numbered = ofNumber(
-        db, narrowing, nearestNumber(db, narrowing, QVariant(), false, error), true, error);
+    const QVariant numbered = ofNumber(db, narrowing,
+                                       nearestNumber(db, narrowing, QVariant(), false, error), true,
+                                       error);
     if (numbered.isValid())
         return numbered;
     return siraOf(db, narrowing, QVariant(), true, error);
@@ -109,8 +110,7 @@ QVariant next(const QSqlDatabase &db, const Narrowing &narrowing, const QVariant
     const QVariant same = sameNumber(db, narrowing, kartNo, sira, true, error);
     if (same.isValid())
         return same;
-    return ofNumber(db, narrowing, nearestNumber(db, narrowing, kartNo, true, error), false,
-                    error);
+    return ofNumber(db, narrowing, nearestNumber(db, narrowing, kartNo, true, error), false, error);
 }
 
 QVariant previous(const QSqlDatabase &db, const Narrowing &narrowing, const QVariant &kartNo,

@@ -91,8 +91,8 @@ std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString 
         return std::nullopt;
     }
     while (query.next())
-        persons.append({query.value(0), query.value(1), query.value(2).toString(),
-                        query.value(3).toString()});
+        persons.append(
+            {query.value(0), query.value(1), query.value(2).toString(), query.value(3).toString()});
     return persons;
 }
 

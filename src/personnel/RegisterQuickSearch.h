@@ -44,7 +44,6 @@ Condition condition(const QString &typed);
 // can read a screenful at a time. Empty optional with the database's message in `error` when
 // the read fails.
 std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString &typed,
-                                          QString *error = nullptr, int skip = 0,
-                                          int count = -1);
+                                          QString *error = nullptr, int skip = 0, int count = -1);
 
 } // namespace RegisterQuickSearch

@@ -1,9 +1,9 @@
 #include "CycleReceipt.h"
 
 #include "Clock.h"
-#include "ReceiptPrinter.h"
 #include "DataModule.h"
 #include "InstitutionStore.h"
+#include "ReceiptPrinter.h"
 #include "UnitOfWork.h"
 
 #include <QSqlQuery>
@@ -25,7 +25,8 @@ std::function<bool(qint64, QString *)> step(DataModule &dm, const Clock &clock,
     return [&dm, &clock, output = std::move(output)](qint64 sirakod, QString *error) {
         const QSqlDatabase db = dm.database();
         UnitOfWork uow(db);
-        QSqlQuery row = uow.prepare(u"SELECT ILGILIKISIKOD, ACIKLAMA FROM ISLEM WHERE SIRAKOD = ?"_s);
+        QSqlQuery row = uow.prepare(
+            u"SELECT ILGILIKISIKOD, ACIKLAMA FROM ISLEM WHERE SIRAKOD = ?"_s);
         row.addBindValue(int(sirakod));
         if (!uow.exec(row)) {
             *error = readErrorText(uow.errorText());
@@ -47,8 +48,11 @@ std::function<bool(qint64, QString *)> step(DataModule &dm, const Clock &clock,
             return false;
         }
         const InstitutionStore::Record record = institution.value_or(InstitutionStore::Record{});
-        const ReceiptPrinter::Outcome outcome = ReceiptPrinter::printForRow(
-            db, person, description, record.faiztipi, record.unvani, clock.now(), output, error);
+        const ReceiptPrinter::Outcome outcome = ReceiptPrinter::printForRow(db, person, description,
+                                                                            record.faiztipi,
+                                                                            record.unvani,
+                                                                            clock.now(), output,
+                                                                            error);
         return outcome != ReceiptPrinter::Outcome::Failed;
     };
 }

@@ -78,9 +78,9 @@ bool fill(UnitOfWork &unit, QDate date, QTime now)
             continue;
         const QString fullName = persons.value(2).toString() + u' ' + persons.value(3).toString();
         for (const QTime entry : found->entries) {
-            const auto exit = entry.isValid()
-                ? std::lower_bound(found->exits.cbegin(), found->exits.cend(), entry)
-                : found->exits.cend();
+            const auto exit = entry.isValid() ? std::lower_bound(found->exits.cbegin(),
+                                                                 found->exits.cend(), entry)
+                                              : found->exits.cend();
             const bool left = exit != found->exits.cend();
             insert.addBindValue(persons.value(0).toLongLong());
             insert.addBindValue(kartNo);

@@ -9,10 +9,14 @@ namespace {
 QString classOf(ReportLine::Kind kind)
 {
     switch (kind) {
-    case ReportLine::Kind::GroupHeader: return u"grup"_s;
-    case ReportLine::Kind::Detail: return u"satir"_s;
-    case ReportLine::Kind::GroupFooter: return u"grupsonu"_s;
-    case ReportLine::Kind::Summary: return u"toplam"_s;
+    case ReportLine::Kind::GroupHeader:
+        return u"grup"_s;
+    case ReportLine::Kind::Detail:
+        return u"satir"_s;
+    case ReportLine::Kind::GroupFooter:
+        return u"grupsonu"_s;
+    case ReportLine::Kind::Summary:
+        return u"toplam"_s;
     }
     return QString();
 }

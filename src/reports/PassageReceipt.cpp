@@ -76,10 +76,8 @@ Report PassageReceipt::report()
         text(loadedItem, QRectF(side + 34, 41, inner - 34, 7), u"[YUKLENEN]"_s, font(10), right),
         text(u"spentCaption"_s, QRectF(side, 49, 34, 7), u"Harcanan"_s, font(10), left),
         text(spentItem, QRectF(side + 34, 49, inner - 34, 7), u"[HARCANAN]"_s, font(10), right),
-        text(u"balanceCaption"_s, QRectF(side, 57, 34, 7), u"Düşen Bakiye"_s, font(10, true),
-             left),
-        text(balanceItem, QRectF(side + 34, 57, inner - 34, 7), u"[KALAN]"_s, font(10, true),
-             right),
+        text(u"balanceCaption"_s, QRectF(side, 57, 34, 7), u"Düşen Bakiye"_s, font(10, true), left),
+        text(balanceItem, QRectF(side + 34, 57, inner - 34, 7), u"[KALAN]"_s, font(10, true), right),
         rule(67),
         text(u"closingLine"_s, QRectF(side, 70, inner, 10), u"AFİYET OLSUN"_s, font(12, true),
              centred),
@@ -92,8 +90,8 @@ Report PassageReceipt::report()
     return report;
 }
 
-QVariantHash PassageReceipt::values(const QString &institutionTitle,
-                                    const ReceiptFigures &figures, const QDateTime &printedAt)
+QVariantHash PassageReceipt::values(const QString &institutionTitle, const ReceiptFigures &figures,
+                                    const QDateTime &printedAt)
 {
     const double loaded = ReportFormat::roundMoney(figures.loaded);
     const double spent = ReportFormat::roundMoney(figures.spent);

@@ -17,20 +17,22 @@ namespace {
 const QString allowedEntry = u"Giriş İzni Verildi Teşekkürler"_s;
 
 // The columns of "Sıralama Şekli", entry by entry.
-const QStringList orderColumns = {
-    u"TARIH, GELISSAAT"_s,      u"ILGILIKISIAD, TARIH, GELISSAAT"_s, u"SIRKETI, ILGILIKISIAD"_s,
-    u"DEPARTMAN, ILGILIKISIAD"_s, u"BOLUMADI, ILGILIKISIAD"_s,       u"GRUBU, ILGILIKISIAD"_s,
-    u"BANKAAD, ILGILIKISIAD"_s};
+const QStringList orderColumns = {u"TARIH, GELISSAAT"_s,       u"ILGILIKISIAD, TARIH, GELISSAAT"_s,
+                                  u"SIRKETI, ILGILIKISIAD"_s,  u"DEPARTMAN, ILGILIKISIAD"_s,
+                                  u"BOLUMADI, ILGILIKISIAD"_s, u"GRUBU, ILGILIKISIAD"_s,
+                                  u"BANKAAD, ILGILIKISIAD"_s};
 
 QString orderOf(const PassageReportFilter &filter)
 {
-    static const QStringList byKind = {
-        {}, u"ILGILIKISIAD, TARIH, GELISSAAT"_s, u"SIRKETI, ADI, SOYADI, TARIH"_s,
-        u"DEPARTMAN, TARIH, ILGILIKISIAD"_s, u"BOLUMADI, TARIH, ILGILIKISIAD"_s,
-        u"GRUBU, ILGILIKISIAD"_s};
-    const QString columns = filter.kind == 0
-        ? orderColumns.value(std::clamp<int>(filter.order, 0, int(orderColumns.size()) - 1))
-        : byKind.at(filter.kind);
+    static const QStringList byKind = {{},
+                                       u"ILGILIKISIAD, TARIH, GELISSAAT"_s,
+                                       u"SIRKETI, ADI, SOYADI, TARIH"_s,
+                                       u"DEPARTMAN, TARIH, ILGILIKISIAD"_s,
+                                       u"BOLUMADI, TARIH, ILGILIKISIAD"_s,
+                                       u"GRUBU, ILGILIKISIAD"_s};
+    const QString columns = filter.kind == 0 ? orderColumns.value(
+                                std::clamp<int>(filter.order, 0, int(orderColumns.size()) - 1))
+                                             : byKind.at(filter.kind);
     // The log's own number settles ties, so equal keys print in the same order every time.
     return columns + u", SIRAKOD"_s;
 }
@@ -104,11 +106,13 @@ bool isKind(int kind)
 
 const QStringList &orderEntries()
 {
-    static const QStringList entries = {
-        u"Tarih Saatine Göre Sırala"_s, u"Adına ve Soyadına Göre Sırala"_s,
-        u"Şirketine Göre Sırala "_s,    u"Departmanına Göre Sırala "_s,
-        u"Bölümüne Göre Sırala "_s,     u"Grubuna Göre Sırala "_s,
-        u"Öğün Adına Göre Sırala"_s};
+    static const QStringList entries = {u"Tarih Saatine Göre Sırala"_s,
+                                        u"Adına ve Soyadına Göre Sırala"_s,
+                                        u"Şirketine Göre Sırala "_s,
+                                        u"Departmanına Göre Sırala "_s,
+                                        u"Bölümüne Göre Sırala "_s,
+                                        u"Grubuna Göre Sırala "_s,
+                                        u"Öğün Adına Göre Sırala"_s};
     return entries;
 }
 

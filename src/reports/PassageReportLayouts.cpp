@@ -15,11 +15,11 @@ TableReport flatList() // fr1
     r.name = u"Günlük Personel Tuvalet Geçiş Listesi"_s;
     r.landscape = true;
     r.titleLines = {listTitle};
-    r.columns = {{u"İşlem Tarihi"_s, u"[TARIH]"_s, 1.2}, {u"Ad Soyad"_s, u"[ILGILIKISIAD]"_s, 2},
-                 {u"Şirketi"_s, u"[SIRKETI]"_s, 1.5},      {u"Departmanı"_s, u"[DEPARTMAN]"_s, 1.5},
-                 {u"Bölümü"_s, u"[BOLUMADI]"_s, 1.5},      {u"Grubu"_s, u"[GRUBU]"_s, 1.2},
-                 {u"Hesap Adı"_s, u"[BANKAAD]"_s, 1.2},    {u"İşlem Tipi"_s, u"[ISLEMTIPI]"_s, 1},
-                 {u"Giriş Saati"_s, u"[GELISSAAT]"_s, 1},  {u"Çıkış Saati"_s, u"[CIKISSAAT]"_s, 1}};
+    r.columns = {{u"İşlem Tarihi"_s, u"[TARIH]"_s, 1.2},  {u"Ad Soyad"_s, u"[ILGILIKISIAD]"_s, 2},
+                 {u"Şirketi"_s, u"[SIRKETI]"_s, 1.5},     {u"Departmanı"_s, u"[DEPARTMAN]"_s, 1.5},
+                 {u"Bölümü"_s, u"[BOLUMADI]"_s, 1.5},     {u"Grubu"_s, u"[GRUBU]"_s, 1.2},
+                 {u"Hesap Adı"_s, u"[BANKAAD]"_s, 1.2},   {u"İşlem Tipi"_s, u"[ISLEMTIPI]"_s, 1},
+                 {u"Giriş Saati"_s, u"[GELISSAAT]"_s, 1}, {u"Çıkış Saati"_s, u"[CIKISSAAT]"_s, 1}};
     r.summary = u"[COUNT] Adet İşlem"_s;
     return r;
 }
@@ -29,7 +29,7 @@ TableReport byPerson() // fr2
     TableReport r;
     r.name = u"Personel Bazında Geçiş Listesi"_s;
     r.titleLines = {u"PERSONEL BAZINDA"_s, u"PERSONEL GEÇİŞ LİSTESİ"_s};
-    r.columns = {{u"İşlem Tarihi"_s, u"[TARIH]"_s, 1.2}, {u"Hesap Adı"_s, u"[OGUNADI]"_s, 1.2},
+    r.columns = {{u"İşlem Tarihi"_s, u"[TARIH]"_s, 1.2},  {u"Hesap Adı"_s, u"[OGUNADI]"_s, 1.2},
                  {u"Giriş Saati"_s, u"[GELISSAAT]"_s, 1}, {u"Çıkış Saati"_s, u"[CIKISSAAT]"_s, 1},
                  {u"Konu"_s, u"[KONU]"_s, 1.5},           {u"Açıklama"_s, u"[ACIKLAMA]"_s, 2.5}};
     TableReport::Group person;
@@ -51,8 +51,8 @@ TableReport byPlacement(const QString &name, const QString &grouping, const QStr
     r.name = name;
     r.landscape = true;
     r.titleLines = {grouping, listTitle};
-    r.columns = {{u"İşlem Tarihi"_s, u"[TARIH]"_s, 1.2}, {u"Ad Soyad"_s, u"[ILGILIKISIAD]"_s, 2},
-                 {u"Hesap Adı"_s, u"[OGUNADI]"_s, 1.2},  {u"İşlem Tipi"_s, u"[ISLEMTIPI]"_s, 1},
+    r.columns = {{u"İşlem Tarihi"_s, u"[TARIH]"_s, 1.2},  {u"Ad Soyad"_s, u"[ILGILIKISIAD]"_s, 2},
+                 {u"Hesap Adı"_s, u"[OGUNADI]"_s, 1.2},   {u"İşlem Tipi"_s, u"[ISLEMTIPI]"_s, 1},
                  {u"Giriş Saati"_s, u"[GELISSAAT]"_s, 1}, {u"Çıkış Saati"_s, u"[CIKISSAAT]"_s, 1},
                  {u"Konu"_s, u"[KONU]"_s, 1.5},           {u"Açıklama"_s, u"[ACIKLAMA]"_s, 2.5}};
     TableReport::Group group;
@@ -69,8 +69,10 @@ TableReport dailyList() // frReport4
     r.name = u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s;
     r.titleLines = {u"GÜNLÜK TUVALET"_s, u"GİRİŞ - ÇIKIŞ PERSONEL LİSTESİ"_s};
     r.showPrintDate = false;
-    r.columns = {{u"İşlem Tarihi"_s, u"[TARIH]"_s, 1.2}, {u"Giriş Saati"_s, u"[GIRIS]"_s, 1},
-                 {u"Çıkış Saati"_s, u"[CIKIS]"_s, 1},    {u"Kaldığı Saat"_s, u"[KALAN]"_s, 1},
+    r.columns = {{u"İşlem Tarihi"_s, u"[TARIH]"_s, 1.2},
+                 {u"Giriş Saati"_s, u"[GIRIS]"_s, 1},
+                 {u"Çıkış Saati"_s, u"[CIKIS]"_s, 1},
+                 {u"Kaldığı Saat"_s, u"[KALAN]"_s, 1},
                  {u"Açıklama"_s, u"[ACIKLAMA]"_s, 2}};
     TableReport::Group person;
     person.field = u"PARMAKNO"_s;
@@ -99,8 +101,8 @@ TableReport layout(int kind)
         return byPlacement(u"Şirket Bazında Personel Geçiş Listesi"_s, u"ŞİRKET ADINA GÖRE"_s,
                            u"SIRKETI"_s);
     case 3:
-        return byPlacement(u"Departman Bazında Personel Geçiş Listesi"_s,
-                           u"DEPARTMAN ADINA GÖRE"_s, u"DEPARTMAN"_s);
+        return byPlacement(u"Departman Bazında Personel Geçiş Listesi"_s, u"DEPARTMAN ADINA GÖRE"_s,
+                           u"DEPARTMAN"_s);
     case 4:
         return byPlacement(u"Bölüm Bazında Personel Geçiş Listesi"_s, u"BÖLÜM ADINA GÖRE"_s,
                            u"BOLUMADI"_s);

@@ -11,10 +11,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList orderColumns = {
-    u"KARTNO, ADI, SOYADI"_s,     u"KARTNO, ADI, SOYADI"_s,  u"SOYADI, ADI"_s,
-    u"SIRKETI, ADI, SOYADI"_s,    u"DEPARTMANI, ADI, SOYADI"_s, u"BOLUMU, ADI, SOYADI"_s,
-    u"GRUBU, ADI, SOYADI"_s};
+const QStringList orderColumns
+    = {u"KARTNO, ADI, SOYADI"_s,  u"KARTNO, ADI, SOYADI"_s,     u"SOYADI, ADI"_s,
+       u"SIRKETI, ADI, SOYADI"_s, u"DEPARTMANI, ADI, SOYADI"_s, u"BOLUMU, ADI, SOYADI"_s,
+       u"GRUBU, ADI, SOYADI"_s};
 
 // The column a grouped kind (3-6) groups by.
 QString groupColumn(int kind)
@@ -27,9 +27,9 @@ QString orderOf(const PersonnelListFilter &f)
 {
     const QString group = groupColumn(f.kind);
     // Empty and missing values make one group, so they sort as one.
-    const QString columns = group.isEmpty()
-        ? orderColumns.value(std::clamp<int>(f.order, 0, int(orderColumns.size()) - 1))
-        : u"COALESCE(%1, ''), ADI, SOYADI"_s.arg(group);
+    const QString columns = group.isEmpty() ? orderColumns.value(
+                                std::clamp<int>(f.order, 0, int(orderColumns.size()) - 1))
+                                            : u"COALESCE(%1, ''), ADI, SOYADI"_s.arg(group);
     return columns + u", SIRA"_s;
 }
 
@@ -51,11 +51,13 @@ bool isKind(int kind)
 
 const QStringList &orderEntries()
 {
-    static const QStringList entries = {
-        u"Personel No'ya Göre Sırala"_s, u"Adına Göre Sırala"_s,
-        u"Soyadına Göre Sırala"_s,       u"Şirketine Göre Sırala "_s,
-        u"Departmanına Göre Sırala "_s,  u"Bölümüne Göre Sırala "_s,
-        u"Grubuna Göre Sırala "_s};
+    static const QStringList entries = {u"Personel No'ya Göre Sırala"_s,
+                                        u"Adına Göre Sırala"_s,
+                                        u"Soyadına Göre Sırala"_s,
+                                        u"Şirketine Göre Sırala "_s,
+                                        u"Departmanına Göre Sırala "_s,
+                                        u"Bölümüne Göre Sırala "_s,
+                                        u"Grubuna Göre Sırala "_s};
     return entries;
 }
 

@@ -70,8 +70,8 @@ TableReport layout(int kind)
                        u"SIRKETI"_s,
                        {number, firstName, lastName, department, section, mobile, mail});
     case 4:
-        return grouped(u"Personel Departman Listesi"_s, u"DEPARTMANLARINA GÖRE "_s,
-                       u"Departmanı"_s, u"DEPARTMANI"_s,
+        return grouped(u"Personel Departman Listesi"_s, u"DEPARTMANLARINA GÖRE "_s, u"Departmanı"_s,
+                       u"DEPARTMANI"_s,
                        {personnelNumber, firstName, lastName, company, section, mobile, mail});
     case 5:
         return grouped(u"Personel Bölüm Listesi"_s, u"BÖLÜMLERİNE GÖRE "_s, u"Bölümü"_s,
@@ -79,8 +79,7 @@ TableReport layout(int kind)
                        {personnelNumber, firstName, lastName, company, department, group, mobile});
     case 6:
         return grouped(u"Personel Grup Listesi"_s, u"GRUBUNA GÖRE "_s, u"Grubu"_s, u"GRUBU"_s,
-                       {personnelNumber, firstName, lastName, company, department, section,
-                        mobile});
+                       {personnelNumber, firstName, lastName, company, department, section, mobile});
     default:
         return plainList();
     }

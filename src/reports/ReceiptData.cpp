@@ -25,8 +25,7 @@ std::optional<int> ReceiptData::personNumber(const QString &personCode)
 bool ReceiptData::isDue(const QString &personCode, const QString &description,
                         const QVariant &receiptSwitch)
 {
-    return !personCode.trimmed().isEmpty()
-           && description == u"Giriş İzni Verildi Teşekkürler"_s
+    return !personCode.trimmed().isEmpty() && description == u"Giriş İzni Verildi Teşekkürler"_s
            && DbRules::isTrue(receiptSwitch);
 }
 

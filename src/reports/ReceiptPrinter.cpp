@@ -6,17 +6,16 @@
 
 using namespace Qt::StringLiterals;
 
-ReceiptPrinter::Outcome ReceiptPrinter::printForRow(const QSqlDatabase &db,
-                                                    const QString &personCode,
-                                                    const QString &description,
-                                                    const QVariant &receiptSwitch,
-                                                    const QString &institutionTitle,
-                                                    const QDateTime &printedAt,
-                                                    const Output &output, QString *error)
+ReceiptPrinter::Outcome ReceiptPrinter::printForRow(
+    const QSqlDatabase &db, const QString &personCode, const QString &description,
+    const QVariant &receiptSwitch, const QString &institutionTitle, const QDateTime &printedAt,
+    const Output &output, QString *error)
 {
     QString readError;
-    const std::optional<ReceiptFigures> figures = ReceiptData(db).read(
-        personCode, description, receiptSwitch, printedAt.date(), &readError);
+    const std::optional<ReceiptFigures> figures = ReceiptData(db).read(personCode, description,
+                                                                       receiptSwitch,
+                                                                       printedAt.date(),
+                                                                       &readError);
     if (!figures) {
         if (readError.isEmpty())
             return Outcome::NotDue;

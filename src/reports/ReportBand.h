@@ -12,11 +12,11 @@ struct ReportBand
         ReportTitle,  // once, at the top of the first page (below the page header)
         PageHeader,   // at the top of every page
         ColumnHeader, // on every page below the page header and, on the first, the report title
-        GroupHeader, // before each run of rows with the same value of `groupField`
-        Detail,      // once per row
-        GroupFooter, // after each such run of the group header with the same `groupField`
-        Summary,     // once, after the last row
-        PageFooter,  // at the bottom of every page
+        GroupHeader,  // before each run of rows with the same value of `groupField`
+        Detail,       // once per row
+        GroupFooter,  // after each such run of the group header with the same `groupField`
+        Summary,      // once, after the last row
+        PageFooter,   // at the bottom of every page
     };
 
     Type type = Type::Detail;

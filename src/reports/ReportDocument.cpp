@@ -36,8 +36,23 @@ QByteArray pngOf(const QImage &image)
 
 // Objects go as arrays, with their names, fonts and images in tables, so that a month's list of
 // thousands of pages stays a file of some megabytes.
-enum Field { Kind, Name, X, Y, Width, Height, Text, Font, Flags, Shrink, Frame, LineWidth, InLine,
-             Image, FieldCount };
+enum Field {
+    Kind,
+    Name,
+    X,
+    Y,
+    Width,
+    Height,
+    Text,
+    Font,
+    Flags,
+    Shrink,
+    Frame,
+    LineWidth,
+    InLine,
+    Image,
+    FieldCount
+};
 
 class Table
 {
@@ -147,15 +162,14 @@ bool save(const PreparedReport &report, QIODevice &device, QString *error,
                            {u"names"_s, writer.names()},
                            {u"fonts"_s, writer.fonts()},
                            {u"pages"_s, pages}};
-    const QByteArray bytes
-        = magic + qCompress(QJsonDocument(root).toJson(QJsonDocument::Compact), 6);
+    const QByteArray bytes = magic
+                             + qCompress(QJsonDocument(root).toJson(QJsonDocument::Compact), 6);
     if (device.write(bytes) != bytes.size())
         return fail(error, u"Hazır rapor yazılamadı: %1"_s.arg(device.errorString()));
     return true;
 }
 
-std::optional<PreparedReport> load(QIODevice &device, QString *error,
-                                   const ReportProgress &progress)
+std::optional<PreparedReport> load(QIODevice &device, QString *error, const ReportProgress &progress)
 {
     const QString damaged = u"Dosya bozuk ya da bu programın hazır raporu değil."_s;
     if (!device.isSequential() && device.size() > maxFileSize) {
@@ -194,8 +208,7 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error,
 
     QList<QImage> images;
     for (const QJsonValue &value : root.value(u"images"_s).toArray())
-        images.append(QImage::fromData(QByteArray::fromBase64(value.toString().toLatin1()),
-                                       "PNG"));
+        images.append(QImage::fromData(QByteArray::fromBase64(value.toString().toLatin1()), "PNG"));
 
     const QStringList names = stringsOf(root.value(u"names"_s));
     QList<QFont> fonts;
@@ -247,8 +260,7 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error,
         for (const QJsonValue &lineValue : o.value(u"lines"_s).toArray()) {
             const QJsonObject l = lineValue.toObject();
             const int kind = l.value(u"kind"_s).toInt(-1);
-            if (kind < int(ReportLine::Kind::GroupHeader)
-                || kind > int(ReportLine::Kind::Summary)) {
+            if (kind < int(ReportLine::Kind::GroupHeader) || kind > int(ReportLine::Kind::Summary)) {
                 fail(error, damaged);
                 return std::nullopt;
             }

@@ -33,8 +33,9 @@ bool writeOne(const QString &fileName, QString *error,
     const QFileInfo info(fileName);
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        return fail(error, u"\"%1\" klasörüne yazılamıyor, dosya kaydedilmedi: %2"_s.arg(
-                               QDir::toNativeSeparators(info.absolutePath()), file.errorString()));
+        return fail(error,
+                    u"\"%1\" klasörüne yazılamıyor, dosya kaydedilmedi: %2"_s
+                        .arg(QDir::toNativeSeparators(info.absolutePath()), file.errorString()));
     }
     QString reason;
     if (!writeTo(file, &reason)) {
@@ -42,8 +43,9 @@ bool writeOne(const QString &fileName, QString *error,
         return fail(error, u"\"%1\" dosyası yazılamadı: %2"_s.arg(info.fileName(), reason));
     }
     if (!file.commit()) {
-        return fail(error, u"\"%1\" dosyası kaydedilemedi: %2"_s.arg(
-                               QDir::toNativeSeparators(fileName), file.errorString()));
+        return fail(error,
+                    u"\"%1\" dosyası kaydedilemedi: %2"_s.arg(QDir::toNativeSeparators(fileName),
+                                                              file.errorString()));
     }
     return true;
 }
@@ -67,13 +69,20 @@ std::optional<Format> formatOf(const QString &fileName)
 QString suffixOf(Format format)
 {
     switch (format) {
-    case Format::Pdf: return u"pdf"_s;
-    case Format::Xlsx: return u"xlsx"_s;
-    case Format::Rtf: return u"rtf"_s;
-    case Format::Html: return u"html"_s;
-    case Format::Csv: return u"csv"_s;
-    case Format::Bmp: return u"bmp"_s;
-    case Format::Jpeg: return u"jpg"_s;
+    case Format::Pdf:
+        return u"pdf"_s;
+    case Format::Xlsx:
+        return u"xlsx"_s;
+    case Format::Rtf:
+        return u"rtf"_s;
+    case Format::Html:
+        return u"html"_s;
+    case Format::Csv:
+        return u"csv"_s;
+    case Format::Bmp:
+        return u"bmp"_s;
+    case Format::Jpeg:
+        return u"jpg"_s;
     }
     return QString();
 }
@@ -81,13 +90,20 @@ QString suffixOf(Format format)
 QString filterOf(Format format)
 {
     switch (format) {
-    case Format::Pdf: return u"PDF dosyası (*.pdf)"_s;
-    case Format::Xlsx: return u"Excel çalışma kitabı (*.xlsx)"_s;
-    case Format::Rtf: return u"RTF belgesi (*.rtf)"_s;
-    case Format::Html: return u"HTML sayfası (*.html *.htm)"_s;
-    case Format::Csv: return u"CSV dosyası, \";\" ayraçlı (*.csv)"_s;
-    case Format::Bmp: return u"BMP resmi, sayfa başına bir dosya (*.bmp)"_s;
-    case Format::Jpeg: return u"JPEG resmi, sayfa başına bir dosya (*.jpg *.jpeg)"_s;
+    case Format::Pdf:
+        return u"PDF dosyası (*.pdf)"_s;
+    case Format::Xlsx:
+        return u"Excel çalışma kitabı (*.xlsx)"_s;
+    case Format::Rtf:
+        return u"RTF belgesi (*.rtf)"_s;
+    case Format::Html:
+        return u"HTML sayfası (*.html *.htm)"_s;
+    case Format::Csv:
+        return u"CSV dosyası, \";\" ayraçlı (*.csv)"_s;
+    case Format::Bmp:
+        return u"BMP resmi, sayfa başına bir dosya (*.bmp)"_s;
+    case Format::Jpeg:
+        return u"JPEG resmi, sayfa başına bir dosya (*.jpg *.jpeg)"_s;
     }
     return QString();
 }
@@ -101,13 +117,19 @@ bool write(Format format, const PreparedReport &report, QIODevice &device, QStri
            const ReportProgress &progress)
 {
     switch (format) {
-    case Format::Pdf: return ReportRenderer::writePdf(report.pages, device, error, progress);
-    case Format::Xlsx: return XlsxExport::write(report, device, error);
-    case Format::Rtf: return RtfExport::write(report, device, error);
-    case Format::Html: return HtmlExport::write(report, device, error);
-    case Format::Csv: return CsvExport::write(report, device, error);
+    case Format::Pdf:
+        return ReportRenderer::writePdf(report.pages, device, error, progress);
+    case Format::Xlsx:
+        return XlsxExport::write(report, device, error);
+    case Format::Rtf:
+        return RtfExport::write(report, device, error);
+    case Format::Html:
+        return HtmlExport::write(report, device, error);
+    case Format::Csv:
+        return CsvExport::write(report, device, error);
     case Format::Bmp:
-    case Format::Jpeg: break;
+    case Format::Jpeg:
+        break;
     }
     return fail(error, u"Resimler sayfa sayfa yazılır."_s);
 }
@@ -145,8 +167,8 @@ bool writeFile(const PreparedReport &report, const QString &fileName, QString *e
     const std::optional<Format> format = formatOf(fileName);
     if (!format) {
         return fail(error, u"\"%1\" için dışa aktarma biçimi bilinmiyor. Dosya adı .pdf, .xlsx, "
-                           u".rtf, .html, .csv, .bmp ya da .jpg ile bitmeli."_s
-                               .arg(QFileInfo(fileName).fileName()));
+                           u".rtf, .html, .csv, .bmp ya da .jpg ile bitmeli."_s.arg(
+                               QFileInfo(fileName).fileName()));
     }
     if (!isImage(*format)) {
         return writeOne(fileName, error, [&](QIODevice &device, QString *reason) {

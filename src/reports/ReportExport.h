@@ -15,8 +15,8 @@ namespace ReportExport {
 
 enum class Format { Pdf, Xlsx, Rtf, Html, Csv, Bmp, Jpeg };
 
-inline constexpr Format allFormats[] = {Format::Pdf,  Format::Xlsx, Format::Rtf, Format::Html,
-                                        Format::Csv,  Format::Bmp,  Format::Jpeg};
+inline constexpr Format allFormats[] = {Format::Pdf, Format::Xlsx, Format::Rtf, Format::Html,
+                                        Format::Csv, Format::Bmp,  Format::Jpeg};
 
 // ".pdf", ".xlsx", ".rtf", ".html"/".htm", ".csv", ".bmp", ".jpg"/".jpeg", in any case.
 std::optional<Format> formatOf(const QString &fileName);
@@ -28,8 +28,8 @@ bool isImage(Format format);
 
 // Writes a document format (all but the images) to `device`, open for writing.
 // The PDF tells `progress` page by page; the others are quick.
-bool write(Format format, const PreparedReport &report, QIODevice &device,
-           QString *error = nullptr, const ReportProgress &progress = {});
+bool write(Format format, const PreparedReport &report, QIODevice &device, QString *error = nullptr,
+           const ReportProgress &progress = {});
 // Writes page `page` as a BMP or JPEG image to `device`.
 bool writePage(Format format, const PreparedReport &report, qsizetype page, QIODevice &device,
                QString *error = nullptr);

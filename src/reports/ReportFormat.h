@@ -14,9 +14,9 @@ QString money(double amount);
 // Rounds an amount to whole kuruş, so that sums of floating columns print and subtract cleanly.
 double roundMoney(double amount);
 
-QString date(QDate value);                  // dd.MM.yyyy
-QString time(QTime value);                  // HH:mm:ss
-QString dateTime(const QDateTime &value);   // dd.MM.yyyy HH:mm:ss
+QString date(QDate value);                // dd.MM.yyyy
+QString time(QTime value);                // HH:mm:ss
+QString dateTime(const QDateTime &value); // dd.MM.yyyy HH:mm:ss
 // A length of time as hours:minutes:seconds, the hours going on past 24: 90600 gives "25:10:00".
 QString duration(qint64 seconds);
 

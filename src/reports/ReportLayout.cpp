@@ -147,11 +147,16 @@ private:
     static std::optional<ReportLine::Kind> lineKindOf(Type type)
     {
         switch (type) {
-        case Type::GroupHeader: return ReportLine::Kind::GroupHeader;
-        case Type::Detail: return ReportLine::Kind::Detail;
-        case Type::GroupFooter: return ReportLine::Kind::GroupFooter;
-        case Type::Summary: return ReportLine::Kind::Summary;
-        default: return std::nullopt;
+        case Type::GroupHeader:
+            return ReportLine::Kind::GroupHeader;
+        case Type::Detail:
+            return ReportLine::Kind::Detail;
+        case Type::GroupFooter:
+            return ReportLine::Kind::GroupFooter;
+        case Type::Summary:
+            return ReportLine::Kind::Summary;
+        default:
+            return std::nullopt;
         }
     }
 
@@ -213,10 +218,17 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
     const ReportBand *detail = nullptr;
     for (const ReportBand &band : report.bands) {
         switch (band.type) {
-        case Type::GroupHeader: groupHeaders.append(&band); break;
-        case Type::GroupFooter: groupFooters.append(&band); break;
-        case Type::Detail: detail = &band; break;
-        default: break;
+        case Type::GroupHeader:
+            groupHeaders.append(&band);
+            break;
+        case Type::GroupFooter:
+            groupFooters.append(&band);
+            break;
+        case Type::Detail:
+            detail = &band;
+            break;
+        default:
+            break;
         }
     }
     // Per group level: its footer (or none), the sums the footer asks for and the rows so far.

@@ -41,9 +41,9 @@ QVariantHash ReportSums::values() const
     QVariantHash out;
     for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {
         const Sum &sum = it.value();
-        out.insert(u"SUM:"_s + it.key(),
-                   sum.times ? QVariant(ReportFormat::duration(sum.seconds))
-                             : QVariant(ReportFormat::roundMoney(sum.number)));
+        out.insert(u"SUM:"_s + it.key(), sum.times
+                                             ? QVariant(ReportFormat::duration(sum.seconds))
+                                             : QVariant(ReportFormat::roundMoney(sum.number)));
     }
     return out;
 }

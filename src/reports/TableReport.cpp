@@ -28,8 +28,8 @@ QFont fontOf(qreal points, bool bold = false)
     return font;
 }
 
-ReportItem text(const QString &name, const QRectF &rect, const QString &content,
-                const QFont &font, int flags = Qt::AlignLeft | Qt::AlignVCenter)
+ReportItem text(const QString &name, const QRectF &rect, const QString &content, const QFont &font,
+                int flags = Qt::AlignLeft | Qt::AlignVCenter)
 {
     ReportItem item;
     item.name = name;
@@ -69,8 +69,8 @@ QList<ReportItem> spread(const QString &name, const QStringList &cells, qreal y,
     QList<ReportItem> items;
     const qreal cellWidth = cells.isEmpty() ? width : width / cells.size();
     for (qsizetype i = 0; i < cells.size(); ++i)
-        items.append(text(name, QRectF(i * cellWidth, y, cellWidth, height), cells.at(i), font,
-                          flags));
+        items.append(
+            text(name, QRectF(i * cellWidth, y, cellWidth, height), cells.at(i), font, flags));
     return items;
 }
 
@@ -104,8 +104,8 @@ Report TableReport::report() const
                             u"Tarih : [TARIH]"_s, fontOf(9), Qt::AlignRight | Qt::AlignVCenter));
     const qreal headingHeight = std::max<qreal>(22, 8 + titleLines.size() * titleLineHeight + 3);
     heading.append(rule(headingHeight - 1, width));
-    out.bands.append(band(headingOnEveryPage ? Type::PageHeader : Type::ReportTitle,
-                          headingHeight, heading));
+    out.bands.append(
+        band(headingOnEveryPage ? Type::PageHeader : Type::ReportTitle, headingHeight, heading));
 
     // Columns: "Sıra" and then the declared ones by their weights.
     qreal weights = 0;
@@ -115,15 +115,14 @@ Report TableReport::report() const
     QList<ReportItem> cells;
     heads.append(text(u"columnHead"_s, QRectF(0, 0, lineNumberWidth, headLineHeight),
                       lineNumberHead, fontOf(8, true)));
-    cells.append(text(u"cell"_s, QRectF(0, 0, lineNumberWidth, rowHeight), u"[LINE]"_s,
-                      fontOf(8)));
+    cells.append(text(u"cell"_s, QRectF(0, 0, lineNumberWidth, rowHeight), u"[LINE]"_s, fontOf(8)));
     qreal x = lineNumberWidth;
     for (const Column &column : columns) {
         const qreal w = weights > 0 ? (width - lineNumberWidth) * column.weight / weights : 0;
         heads.append(text(u"columnHead"_s, QRectF(x, 0, w, headLineHeight), column.head,
                           fontOf(8, true), column.flags));
-        cells.append(text(u"cell"_s, QRectF(x, 0, w, rowHeight), column.text, fontOf(8),
-                          column.flags));
+        cells.append(
+            text(u"cell"_s, QRectF(x, 0, w, rowHeight), column.text, fontOf(8), column.flags));
         x += w;
     }
     for (ReportItem &head : heads)
@@ -186,17 +185,16 @@ Report TableReport::report() const
         ReportBand band;
         band.type = Type::Summary;
         band.heightMm = headLineHeight + 2;
-        band.items = {rule(0, width),
-                      text(u"summary"_s, QRectF(0, 1, width, headLineHeight), summary,
-                           fontOf(9, true))};
+        band.items = {rule(0, width), text(u"summary"_s, QRectF(0, 1, width, headLineHeight),
+                                           summary, fontOf(9, true))};
         band.sumFields = summarySums;
         out.bands.append(band);
     }
 
     QList<ReportItem> footer{rule(0, width)};
     if (!pageFooterLeft.isEmpty())
-        footer.append(text(u"pageFooterLeft"_s, QRectF(0, 1, width / 2, 6), pageFooterLeft,
-                           fontOf(8)));
+        footer.append(
+            text(u"pageFooterLeft"_s, QRectF(0, 1, width / 2, 6), pageFooterLeft, fontOf(8)));
     footer.append(text(u"pageNumber"_s, QRectF(width / 2, 1, width / 2, 6),
                        pageCaption + u"[PAGE]"_s, fontOf(8), Qt::AlignRight | Qt::AlignVCenter));
     out.bands.append(band(Type::PageFooter, 8, footer));

@@ -80,14 +80,13 @@ bool write(const PreparedReport &report, QIODevice &device, QString *error)
         put(line.cells, line.kind == ReportLine::Kind::Detail ? nullptr : bold);
     if (!tooLong.isEmpty()) {
         workbook_close(workbook);
-        return fail(u"Rapor Excel'e yazılamadı (bir hücrede en çok 32.767 harf olur), %1"_s.arg(
-            tooLong));
+        return fail(
+            u"Rapor Excel'e yazılamadı (bir hücrede en çok 32.767 harf olur), %1"_s.arg(tooLong));
     }
 
     const lxw_error closed = workbook_close(workbook);
     if (closed != LXW_NO_ERROR)
-        return fail(
-            u"Çalışma kitabı yazılamadı: %1"_s.arg(QString::fromUtf8(lxw_strerror(closed))));
+        return fail(u"Çalışma kitabı yazılamadı: %1"_s.arg(QString::fromUtf8(lxw_strerror(closed))));
     QFile file(folder.filePath(u"rapor.xlsx"_s));
     if (!file.open(QIODevice::ReadOnly))
         return fail(u"Çalışma kitabı okunamadı: %1"_s.arg(file.errorString()));

@@ -12,8 +12,8 @@ QString editorStyleSheet()
     QStringList focused;
     for (const QString &editor : editors.split(u", "_s))
         focused << editor + u":focus"_s;
-    return editors + u" { font-family: \"Cambria\"; font-size: 12px; }\n"_s
-           + focused.join(u", "_s) + u" { background-color: rgb(255, 255, 196); }\n"_s;
+    return editors + u" { font-family: \"Cambria\"; font-size: 12px; }\n"_s + focused.join(u", "_s)
+           + u" { background-color: rgb(255, 255, 196); }\n"_s;
 }
 
 void applyEditorStyle(QApplication &app)

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 RecordCommandBar::Captions RecordCommandBar::longCaptions()
 {
-    return {u"İlk Kayıt"_s, u"Önceki Kayıt"_s, u"Sonraki Kayıt"_s, u"Son Kayıt"_s,
+    return {u"İlk Kayıt"_s,  u"Önceki Kayıt"_s, u"Sonraki Kayıt"_s, u"Son Kayıt"_s,
             u"Yeni Kayıt"_s, u"Kaydet"_s,       u"Sil"_s,           u"Çıkış"_s};
 }
 

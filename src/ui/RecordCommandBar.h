@@ -16,7 +16,7 @@ public:
     {
         QString first, prior, next, last, add, save, remove, exit;
     };
-    static Captions longCaptions(); // "İlk Kayıt" ... "Yeni Kayıt" ...
+    static Captions longCaptions();  // "İlk Kayıt" ... "Yeni Kayıt" ...
     static Captions shortCaptions(); // "İlk", "Önce", "Sonra", "Son", "Yeni" ...
 
     explicit RecordCommandBar(QWidget *parent = nullptr, const Captions &captions = longCaptions());
@@ -52,7 +52,8 @@ signals:
 
 private:
     QPushButton *makeButton(const QString &name, const QString &text);
-    QPushButton *addButton(const QString &name, const QString &text, void (RecordCommandBar::*signal)());
+    QPushButton *addButton(const QString &name, const QString &text,
+                           void (RecordCommandBar::*signal)());
     QPushButton *m_first;
     QPushButton *m_prior;
     QPushButton *m_next;

@@ -1,6 +1,6 @@
+#include "DataModule.h"
 #include "InstitutionService.h"
 #include "ScriptedDialogs.h"
-#include "DataModule.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -119,8 +119,7 @@ void TestInstitutions::longDataFolderKeepsFileName()
     QCOMPARE(InstitutionService::odaValueFor(u"/data"_s, 12),
              QDir::toNativeSeparators(u"/data/Dernamo12.GDB"_s));
     QCOMPARE(InstitutionService::odaValueFor(longFolder, 12), u"Dernamo12.GDB"_s);
-    QCOMPARE(InstitutionService::databaseFileFor(longFolder, 12),
-             longFolder + u"/Dernamo12.GDB"_s);
+    QCOMPARE(InstitutionService::databaseFileFor(longFolder, 12), longFolder + u"/Dernamo12.GDB"_s);
 }
 
 void TestInstitutions::listAndChoice()

@@ -16,10 +16,9 @@ bool fill(TestDatabase &db)
     const QList<QVariantList> passages = {
         {1, u"Giriş İzni Verildi Teşekkürler"_s, u"7"_s, u"Ayşe Kaya"_s, u"107"_s, u"08:00:00"_s,
          u"Anadolu"_s},
-        {2, u"Giriş İzni Verildi Teşekkürler"_s, u"8"_s, u"Bora Demir"_s, u"108"_s,
-         u"07:00:00"_s, u"Başak"_s},
-        {3, u"Giriş Reddedildi"_s, u"7"_s, u"Ayşe Kaya"_s, u"107"_s, u"09:00:00"_s,
-         u"Anadolu"_s},
+        {2, u"Giriş İzni Verildi Teşekkürler"_s, u"8"_s, u"Bora Demir"_s, u"108"_s, u"07:00:00"_s,
+         u"Başak"_s},
+        {3, u"Giriş Reddedildi"_s, u"7"_s, u"Ayşe Kaya"_s, u"107"_s, u"09:00:00"_s, u"Anadolu"_s},
     };
     for (QVariantList p : passages) {
         p.insert(1, day);
@@ -31,7 +30,7 @@ bool fill(TestDatabase &db)
     }
     return db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, SIRKETI) "
                    "VALUES (7, 107, 'Ayşe', 'Kaya', 'Anadolu')"_s)
-        && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'VELİNDO')"_s);
+           && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'VELİNDO')"_s);
 }
 
 struct Program
@@ -79,18 +78,19 @@ void TestReportCommand::writesTheCompanyListAsCsv()
     QVERIFY2(db.isValid(), qPrintable(db.errorText()));
     QVERIFY(fill(db));
     const QString csv = db.folder() + u"/sirket.csv"_s;
-    const Program run(db, {u"--report"_s, u"2"_s, u"--output"_s, csv, u"--from"_s,
-                           u"05.03.2026"_s, u"--to"_s, u"05.03.2026"_s});
+    const Program run(db, {u"--report"_s, u"2"_s, u"--output"_s, csv, u"--from"_s, u"05.03.2026"_s,
+                           u"--to"_s, u"05.03.2026"_s});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QStringList lines = csvLines(csv);
     for (QString &line : lines)
         line = line.trimmed();
-    QCOMPARE(lines, (QStringList{
-                        u"Anadolu"_s,
-                        u"1;05.03.2026;Ayşe Kaya;;Giriş;08:00:00;;;Giriş İzni Verildi Teşekkürler"_s,
-                        u"Başak"_s,
-                        u"2;05.03.2026;Bora Demir;;Giriş;07:00:00;;;Giriş İzni Verildi Teşekkürler"_s,
-                    }));
+    QCOMPARE(lines,
+             (QStringList{
+                 u"Anadolu"_s,
+                 u"1;05.03.2026;Ayşe Kaya;;Giriş;08:00:00;;;Giriş İzni Verildi Teşekkürler"_s,
+                 u"Başak"_s,
+                 u"2;05.03.2026;Bora Demir;;Giriş;07:00:00;;;Giriş İzni Verildi Teşekkürler"_s,
+             }));
     // The balance refresh was committed by the command.
     QCOMPARE(db.scalar(u"SELECT HARCANAN FROM ISLEM WHERE SIRAKOD = 1"_s).toDouble(), 4.0);
 }
@@ -104,17 +104,16 @@ void TestReportCommand::exitCodes_data()
     const QStringList range{u"--from"_s, u"05.03.2026"_s, u"--to"_s, u"05.03.2026"_s};
     QTest::newRow("daily list") << QStringList{u"--report"_s, u"10"_s, u"--date"_s, u"05.03.2026"_s}
                                 << 0 << QString();
-    QTest::newRow("no rows") << QStringList{u"--report"_s, u"0"_s, u"--from"_s, u"01.01.2020"_s,
-                                            u"--to"_s, u"01.01.2020"_s}
+    QTest::newRow("no rows") << QStringList{u"--report"_s,   u"0"_s,    u"--from"_s,
+                                            u"01.01.2020"_s, u"--to"_s, u"01.01.2020"_s}
                              << 2 << u"Raporda gösterilecek kayıt yok; dosya yazılmadı."_s;
     QTest::newRow("unknown kind") << QStringList{u"--report"_s, u"7"_s} + range << 1
                                   << u"Böyle bir geçiş raporu yok: \"7\" (0-5 ya da 10)."_s;
-    QTest::newRow("not a date")
-        << QStringList{u"--report"_s, u"0"_s, u"--from"_s, u"31.02.2026"_s} << 1
-        << u"Tarih gg.aa.yyyy biçiminde olmalıdır: \"31.02.2026\"."_s;
-    QTest::newRow("not a time")
-        << QStringList{u"--report"_s, u"0"_s, u"--time-to"_s, u"25:00"_s} + range << 1
-        << u"Saat ss:dd biçiminde olmalıdır: \"25:00\"."_s;
+    QTest::newRow("not a date") << QStringList{u"--report"_s, u"0"_s, u"--from"_s, u"31.02.2026"_s}
+                                << 1 << u"Tarih gg.aa.yyyy biçiminde olmalıdır: \"31.02.2026\"."_s;
+    QTest::newRow("not a time") << QStringList{u"--report"_s, u"0"_s, u"--time-to"_s, u"25:00"_s}
+                                       + range
+                                << 1 << u"Saat ss:dd biçiminde olmalıdır: \"25:00\"."_s;
     QTest::newRow("order out of range")
         << QStringList{u"--report"_s, u"0"_s, u"--order"_s, u"8"_s} + range << 1
         << u"Sıralama Şekli 1 ile 7 arasında bir sayı olmalıdır: \"8\"."_s;
@@ -125,8 +124,7 @@ void TestReportCommand::exitCodes_data()
     QTest::newRow("unknown list") << QStringList{u"--list"_s, u"7"_s} << 1
                                   << u"Böyle bir personel listesi yok: \"7\" (1-6)."_s;
     QTest::newRow("card number not a number")
-        << QStringList{u"--list"_s, u"1"_s, u"--number-from"_s, u"1"_s, u"--number-to"_s,
-                       u"on"_s}
+        << QStringList{u"--list"_s, u"1"_s, u"--number-from"_s, u"1"_s, u"--number-to"_s, u"on"_s}
         << 1 << u"\"Parmak Kart No\" bir sayı olmalıdır: \"on\"."_s;
     QTest::newRow("unknown institution")
         << QStringList{u"--report"_s, u"0"_s, u"--institution"_s, u"5"_s} + range << 1
@@ -148,7 +146,7 @@ void TestReportCommand::exitCodes()
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
     if (!message.isEmpty())
         QCOMPARE(run.err.trimmed().split(u'\n').last(), message); // after Qt's own notes
-    if (exitCode == 1) // bad input changes nothing
+    if (exitCode == 1)                                            // bad input changes nothing
         QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ISLEM WHERE HARCANAN IS NOT NULL"_s).toInt(), 0);
 }
 

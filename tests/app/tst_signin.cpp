@@ -1,8 +1,8 @@
+#include "DataModule.h"
 #include "HostAddress.h"
 #include "LoginService.h"
 #include "PasswordHash.h"
 #include "ScriptedDialogs.h"
-#include "DataModule.h"
 #include "TestDatabase.h"
 
 #include <QTcpServer>
@@ -91,24 +91,24 @@ void TestSignIn::signIn_data()
     QTest::addColumn<bool>("unreachableShown");
 
     const QStringList users{u"ali|#gizli|Ali|Veli"_s, u"o'neil|#pa'ss|Ayşe|O'Neil"_s};
-    QTest::newRow("hashed password") << users << QString() << u"Online"_s << u"ali"_s
-                                     << u"gizli"_s << false << Outcome::Accepted
-                                     << u"Ali Veli"_s << u"1"_s << false;
-    QTest::newRow("apostrophe in name") << users << QString() << u"Online"_s << u"o'neil"_s
-                                        << u"pa'ss"_s << false << Outcome::Accepted
-                                        << u"Ayşe O'Neil"_s << u"2"_s << false;
-    QTest::newRow("injection attempt") << users << QString() << u"Online"_s
-                                       << u"x' OR '1'='1"_s << u"gizli"_s << false
-                                       << Outcome::Refused << u"Admin"_s << QString() << false;
-    QTest::newRow("wrong password") << users << QString() << u"Ofline"_s << u"ali"_s
-                                    << u"yanlis"_s << false << Outcome::Refused << u"Admin"_s
-                                    << QString() << false;
-    QTest::newRow("fallback typed") << users << QString() << u"Online"_s << u"KIRAZLI"_s
-                                    << u"KIRAZLI"_s << false << Outcome::Accepted << u"Admin"_s
-                                    << QString() << false;
-    QTest::newRow("fallback wrong case") << users << QString() << u"Online"_s << u"KIRAZLI"_s
-                                         << u"kirazli"_s << false << Outcome::Refused
-                                         << u"Admin"_s << QString() << false;
+    QTest::newRow("hashed password")
+        << users << QString() << u"Online"_s << u"ali"_s << u"gizli"_s << false << Outcome::Accepted
+        << u"Ali Veli"_s << u"1"_s << false;
+    QTest::newRow("apostrophe in name")
+        << users << QString() << u"Online"_s << u"o'neil"_s << u"pa'ss"_s << false
+        << Outcome::Accepted << u"Ayşe O'Neil"_s << u"2"_s << false;
+    QTest::newRow("injection attempt")
+        << users << QString() << u"Online"_s << u"x' OR '1'='1"_s << u"gizli"_s << false
+        << Outcome::Refused << u"Admin"_s << QString() << false;
+    QTest::newRow("wrong password")
+        << users << QString() << u"Ofline"_s << u"ali"_s << u"yanlis"_s << false << Outcome::Refused
+        << u"Admin"_s << QString() << false;
+    QTest::newRow("fallback typed")
+        << users << QString() << u"Online"_s << u"KIRAZLI"_s << u"KIRAZLI"_s << false
+        << Outcome::Accepted << u"Admin"_s << QString() << false;
+    QTest::newRow("fallback wrong case")
+        << users << QString() << u"Online"_s << u"KIRAZLI"_s << u"kirazli"_s << false
+        << Outcome::Refused << u"Admin"_s << QString() << false;
     QTest::newRow("empty personnel, prefilled")
         << QStringList() << QString() << u"Online"_s << u"KIRAZLI"_s << u"********"_s << true
         << Outcome::Accepted << u"Admin"_s << QString() << false;
@@ -162,14 +162,13 @@ void TestSignIn::signIn()
     QCOMPARE(dm.session().loginAccepted, outcome == Outcome::Accepted ? 1 : 0);
     QTEST(dm.session().userDisplayName, "displayName");
     QTEST(dm.session().userNumber, "number");
-    QCOMPARE(dm.session().userLogin, outcome == Outcome::Accepted && !dm.session().userNumber.isEmpty() ? user
-                                                                                   : QString());
+    QCOMPARE(dm.session().userLogin,
+             outcome == Outcome::Accepted && !dm.session().userNumber.isEmpty() ? user : QString());
     QCOMPARE(dm.session().connectionMode, u"server"_s);
     QTEST(f.dialogs.texts().contains(LoginService::unreachableHostText()), "unreachableShown");
     // The working mode lands in the first institution row, refused or not.
     QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 1"_s).toString(), mode);
-    QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(),
-             u"Online"_s);
+    QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(), u"Online"_s);
     QVERIFY(dm.database().isOpen());
 }
 

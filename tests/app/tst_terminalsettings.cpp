@@ -20,8 +20,8 @@ public:
     bool start(const QString &family, quint16 port, const QString &stateFile)
     {
         const quint32 r = QRandomGenerator::global()->bounded(1u, 0xfffffeu);
-        address = u"127.%1.%2.%3"_s.arg((r >> 16) & 0xff).arg((r >> 8) & 0xff)
-                      .arg(qMax(1u, r & 0xff));
+        address
+            = u"127.%1.%2.%3"_s.arg((r >> 16) & 0xff).arg((r >> 8) & 0xff).arg(qMax(1u, r & 0xff));
         const QString program = qEnvironmentVariable("VELINDO_TEST_BINARY_DIR")
                                 + u"/tools/terminal-emulator/terminal-emulator"_s;
         m_process.start(program, {u"serve"_s, u"--family"_s, family, u"--listen"_s,
@@ -82,8 +82,8 @@ void TestTerminalSettings::newRecordDefaults()
     QVERIFY(q.exec(u"SELECT SIRA, BAGTIP, BAUDRATE, MAKINENO, CIHAZNO, IPPORT, PORTNO, PASSWORD, "
                    u"DURUMU FROM BAGLANTI WHERE SIRA = 5"_s));
     QVERIFY(q.next());
-    const QVariantList expected{5, u"Ethernet"_s, 115200, 5, 5, u"4370"_s,
-                                u"Parmak İzi Okuyucu"_s, u"ZKSOFTWARE"_s, u"Giriş"_s};
+    const QVariantList expected{5,         u"Ethernet"_s,           115200,          5,         5,
+                                u"4370"_s, u"Parmak İzi Okuyucu"_s, u"ZKSOFTWARE"_s, u"Giriş"_s};
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(q.value(i).toString(), expected[i].toString());
     QCOMPARE(records.row(1).value(u"SIRA"_s).toInt(), 5);

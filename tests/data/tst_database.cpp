@@ -49,25 +49,35 @@ const char *const kPersonel
 QString typeWord(int type, int subType, int length)
 {
     switch (type) {
-    case 7: return u"SMALLINT"_s;
-    case 8: return u"I"_s;
-    case 10: return u"F"_s;
-    case 27: return u"D"_s;
-    case 12: return u"DATE"_s;
-    case 13: return u"TIME"_s;
-    case 14: return u"CHAR%1"_s.arg(length);
-    case 16: return u"BIGINT"_s;
-    case 35: return u"TIMESTAMP"_s;
-    case 37: return u"V%1"_s.arg(length);
-    case 261: return subType == 1 ? u"TEXT"_s : u"BLOB"_s;
+    case 7:
+        return u"SMALLINT"_s;
+    case 8:
+        return u"I"_s;
+    case 10:
+        return u"F"_s;
+    case 27:
+        return u"D"_s;
+    case 12:
+        return u"DATE"_s;
+    case 13:
+        return u"TIME"_s;
+    case 14:
+        return u"CHAR%1"_s.arg(length);
+    case 16:
+        return u"BIGINT"_s;
+    case 35:
+        return u"TIMESTAMP"_s;
+    case 37:
+        return u"V%1"_s.arg(length);
+    case 261:
+        return subType == 1 ? u"TEXT"_s : u"BLOB"_s;
     }
     return u"TYPE%1"_s.arg(type);
 }
 
 // The table's columns in the notation above, as the database describes them. A character column
 // in another character set or collation carries it in brackets, so the comparison shows it.
-QStringList describeTable(const QSqlDatabase &db, const QString &table,
-                          const QStringList &expected)
+QStringList describeTable(const QSqlDatabase &db, const QString &table, const QStringList &expected)
 {
     QSqlQuery q(db);
     q.prepare(uR"(
@@ -271,10 +281,10 @@ void TestDatabaseCreation::noKeysTriggersOrGenerators()
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
                  .toInt(),
              0);
-    QCOMPARE(
-        t.scalar(u"SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
-            .toInt(),
-        0);
+    QCOMPARE(t.scalar(
+                  u"SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
+                 .toInt(),
+             0);
 }
 
 void TestDatabaseCreation::turkishSorting()
@@ -282,10 +292,10 @@ void TestDatabaseCreation::turkishSorting()
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
     // Byte or code point order would put Ç, İ, Ö, Ş, Ü after Z and ı after every Latin letter.
-    const QStringList turkish = {u"Cem"_s,  u"Çağla"_s, u"Gül"_s,  u"Ğülten"_s, u"Hasan"_s,
-                                 u"Ilgaz"_s, u"ırmak"_s, u"iclal"_s, u"İpek"_s,  u"Oya"_s,
-                                 u"Ömer"_s, u"Sema"_s,  u"Şule"_s,  u"Uğur"_s,  u"Ümit"_s,
-                                 u"Zeki"_s};
+    const QStringList turkish = {u"Cem"_s,   u"Çağla"_s, u"Gül"_s,   u"Ğülten"_s,
+                                 u"Hasan"_s, u"Ilgaz"_s, u"ırmak"_s, u"iclal"_s,
+                                 u"İpek"_s,  u"Oya"_s,   u"Ömer"_s,  u"Sema"_s,
+                                 u"Şule"_s,  u"Uğur"_s,  u"Ümit"_s,  u"Zeki"_s};
     QStringList shuffled = turkish;
     std::reverse(shuffled.begin(), shuffled.end());
     std::rotate(shuffled.begin(), shuffled.begin() + 5, shuffled.end());

@@ -1,7 +1,7 @@
-#include "HostProbe.h"
-#include "UnitOfWork.h"
 #include "DataModule.h"
+#include "HostProbe.h"
 #include "TestDatabase.h"
+#include "UnitOfWork.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -214,8 +214,8 @@ void TestDataModule::openErrorNamesTheCause()
     QFETCH(QString, cause);
     const QString text = DataModule::openErrorText(u"/d/DERNAMO.GDB"_s, databaseText);
     const QString expected = cause.isEmpty() ? QString() : cause + u"\n\n"_s;
-    QCOMPARE(text, u"Veritabanı açılamadı: /d/DERNAMO.GDB\n\n%1Veritabanının mesajı: %2"_s.arg(
-                       expected, databaseText));
+    QCOMPARE(text, u"Veritabanı açılamadı: /d/DERNAMO.GDB\n\n%1Veritabanının mesajı: %2"_s
+                       .arg(expected, databaseText));
 }
 
 void TestDataModule::journalOfAnEarlierVersionGetsItsColumns()

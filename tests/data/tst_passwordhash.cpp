@@ -56,8 +56,8 @@ void TestPasswordHash::isHashed_data()
     QTest::addColumn<bool>("hashed");
     QTest::newRow("plain text") << u"KIRAZLI"_s << false;
     QTest::newRow("empty") << QString() << false;
-    QTest::newRow("one short")
-        << u"$2b$12$V.abXkhCG5pohWVYKp9nl.stNQNwzwV9F71CgTmDtvYxo7xYa5HJ"_s << false;
+    QTest::newRow("one short") << u"$2b$12$V.abXkhCG5pohWVYKp9nl.stNQNwzwV9F71CgTmDtvYxo7xYa5HJ"_s
+                               << false;
     QTest::newRow("bad character")
         << u"$2b$12$V.abXkhCG5pohWVYKp9nl.stNQNwzwV9F71CgTmDtvYxo7xYa5HJ!"_s << false;
     QTest::newRow("60 plain characters") << QString(60, u'a') << false;

@@ -48,7 +48,9 @@ void TestRecordScreen::editsAPersonWithAPhotoTwice()
     QVERIFY(t.exec(u"INSERT INTO KART (SIRA, ADI) VALUES (2, 'Veli')"_s));
     ScriptedDialogs dialogs;
     RecordScreen records(t.db(), dialogs,
-                         {u"Kart"_s, u"KART"_s, u"SIRA"_s,
+                         {u"Kart"_s,
+                          u"KART"_s,
+                          u"SIRA"_s,
                           {u"SIRA"_s, u"ADI"_s, u"RESIM"_s, u"UCRET1"_s}});
     QVERIFY(records.reload());
     QCOMPARE(records.current(), 0);
@@ -260,8 +262,8 @@ void TestRecordScreen::insertAtOnceRunsTheHooks()
     };
     hooks.afterInsert = [&](const QVariantMap &row) {
         // Called once the row is committed: it is in the database already.
-        QCOMPARE(t.scalar(u"SELECT GRUPAD FROM GRUPTANIM WHERE SIRA = ?"_s,
-                          {row.value(u"SIRA"_s)}).toString(),
+        QCOMPARE(t.scalar(u"SELECT GRUPAD FROM GRUPTANIM WHERE SIRA = ?"_s, {row.value(u"SIRA"_s)})
+                     .toString(),
                  row.value(u"GRUPAD"_s).toString());
         inserted.append(row);
     };
@@ -309,7 +311,7 @@ void TestRecordScreen::checksAndRulesBeforeEveryWrite()
     RecordScreen::Hooks hooks;
     hooks.check = [](const QVariantMap &values) {
         return values.value(u"GRUPAD"_s).toString().isEmpty() ? u"Grup adı boş olamaz."_s
-                                                                : QString();
+                                                              : QString();
     };
     hooks.beforeWrite = [](QVariantMap &values) {
         values.insert(u"ACIKLAMA"_s, values.value(u"GRUPAD"_s).toString() + u" grubu"_s);
@@ -334,7 +336,8 @@ void TestRecordScreen::checksAndRulesBeforeEveryWrite()
     QCOMPARE(saves, 0);
     QVERIFY(records.save());
     QCOMPARE(saves, 1);
-    QCOMPARE(t.scalar(u"SELECT ACIKLAMA FROM GRUPTANIM WHERE SIRA = 1"_s).toString(), u"Bir grubu"_s);
+    QCOMPARE(t.scalar(u"SELECT ACIKLAMA FROM GRUPTANIM WHERE SIRA = 1"_s).toString(),
+             u"Bir grubu"_s);
     QVERIFY(t.scalar(u"SELECT ACIKLAMA FROM GRUPTANIM WHERE SIRA = 2"_s).isNull());
 }
 
@@ -363,8 +366,8 @@ void TestRecordScreen::editSourceComesFirst()
 
     // Editors that cannot hand over stop every command, the delete's question included.
     editorsValid = false;
-    for (bool done : {records.first(), records.save(), records.addNew(), records.remove(),
-                      records.leave()})
+    for (bool done :
+         {records.first(), records.save(), records.addNew(), records.remove(), records.leave()})
         QVERIFY(!done);
     QCOMPARE(records.current(), 1);
     QVERIFY(dialogs.shown().isEmpty());

@@ -43,16 +43,16 @@ void TestThumbnail::sizeAndName_data()
     QTest::addColumn<QSize>("size");
     QTest::newRow("400x300") << u"foto.jpg"_s << QSize(400, 300) << u"foto.bmp"_s
                              << QSize(200, 150);
-    QTest::newRow("333x100 rounds down") << u"b.jpg"_s << QSize(333, 100) << u"b.bmp"_s
-                                         << QSize(200, 60);
-    QTest::newRow("upper case JPG") << u"a.JPG"_s << QSize(400, 300) << u"a.bmp"_s
-                                    << QSize(200, 150);
-    QTest::newRow("small picture grows") << u"k.jpg"_s << QSize(50, 80) << u"k.bmp"_s
-                                         << QSize(200, 320);
-    QTest::newRow("name without jpg") << u"resim.jpeg"_s << QSize(400, 300)
-                                      << u"resim.jpeg.bmp"_s << QSize(200, 150);
-    QTest::newRow("very wide keeps one row") << u"w.jpg"_s << QSize(1000, 4) << u"w.bmp"_s
-                                             << QSize(200, 1);
+    QTest::newRow("333x100 rounds down")
+        << u"b.jpg"_s << QSize(333, 100) << u"b.bmp"_s << QSize(200, 60);
+    QTest::newRow("upper case JPG")
+        << u"a.JPG"_s << QSize(400, 300) << u"a.bmp"_s << QSize(200, 150);
+    QTest::newRow("small picture grows")
+        << u"k.jpg"_s << QSize(50, 80) << u"k.bmp"_s << QSize(200, 320);
+    QTest::newRow("name without jpg")
+        << u"resim.jpeg"_s << QSize(400, 300) << u"resim.jpeg.bmp"_s << QSize(200, 150);
+    QTest::newRow("very wide keeps one row")
+        << u"w.jpg"_s << QSize(1000, 4) << u"w.bmp"_s << QSize(200, 1);
 }
 
 void TestThumbnail::sizeAndName()

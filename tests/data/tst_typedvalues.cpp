@@ -88,8 +88,9 @@ void TestTypedValues::readTime()
     QCOMPARE(read, ok);
     QCOMPARE(value.toTime(), time);
     if (ok)
-        QCOMPARE(TypedValues::timeText(value), typed.isEmpty() ? QString() : time.toString(
-                     time.second() ? u"HH:mm:ss"_s : u"HH:mm"_s));
+        QCOMPARE(TypedValues::timeText(value),
+                 typed.isEmpty() ? QString()
+                                 : time.toString(time.second() ? u"HH:mm:ss"_s : u"HH:mm"_s));
 }
 
 QTEST_GUILESS_MAIN(TestTypedValues)

@@ -51,7 +51,7 @@ inline bool addEntry(TestDatabase &t, int sirakod, const QString &account, QTime
 }
 
 inline Identification identification(int slot, const QString &user, int inOut, QTime at,
-                                      int family = 1)
+                                     int family = 1)
 {
     Identification id;
     id.family = TerminalFamily(family);

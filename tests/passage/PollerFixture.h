@@ -44,8 +44,9 @@ inline int smackBioRecordsAt(quint16 port)
 
 inline QString passages(TestDatabase &db)
 {
-    return db.scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || ':' || ISLEMTIPI || ':'"
-                     " || ACIKLAMA AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
+    return db
+        .scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || ':' || ISLEMTIPI || ':'"
+                " || ACIKLAMA AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
         .toString();
 }
 

@@ -1,8 +1,8 @@
 #include "CycleReceipt.h"
-#include "NetworkSmackBioTerminal.h"
-#include "PollerFixture.h"
-#include "PassagePoller.h"
 #include "DataModule.h"
+#include "NetworkSmackBioTerminal.h"
+#include "PassagePoller.h"
+#include "PollerFixture.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 
@@ -96,12 +96,10 @@ bool TestCycles::addTerminal(int sira, int emulatorIndex, const QString &passwor
     return m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD,"
                       " DURUMU, BAUDRATE) VALUES (?, ?, '127.0.0.1', ?, ?, ?, ?, 115200)"_s,
                       {sira, u"Turnike %1"_s.arg(sira),
-                       QString::number(m_emulator->port(emulatorIndex)), portNo, password,
-                       durumu});
+                       QString::number(m_emulator->port(emulatorIndex)), portNo, password, durumu});
 }
 
-bool TestCycles::present(int index, const QString &user, QTime at, int inOut, int mode,
-                         int terminal)
+bool TestCycles::present(int index, const QString &user, QTime at, int inOut, int mode, int terminal)
 {
     PresentRequest r;
     r.user = user;
@@ -119,9 +117,11 @@ bool TestCycles::startPoller(int family)
     if (!m_dm->open(&error))
         return false;
     m_dm->session().activeInstitutionCode = u"1"_s;
-    m_terminals = std::make_unique<TerminalSet>(
-        [](int) { return std::make_unique<NetworkZkTerminal>(); },
-        [](int) { return std::make_unique<NetworkSmackBioTerminal>(); });
+    m_terminals
+        = std::make_unique<TerminalSet>([](int) { return std::make_unique<NetworkZkTerminal>(); },
+                                        [](int) {
+                                            return std::make_unique<NetworkSmackBioTerminal>();
+                                        });
     QList<RegistryRow> registry;
     if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
         return false;
@@ -190,8 +190,8 @@ void TestCycles::smackBioTerminalProfiles()
     QCOMPARE(row.value(5).toString(), u"Turnike %1"_s.arg(sira));
     QVERIFY(!row.next());
     QCOMPARE(m_emulator->signalLines(0),
-             QStringList{u"opened SignalCommand(%1,2) SignalCommand(%1,1) SignalCommand(%1,2)"_s
-                             .arg(sira)});
+             QStringList{
+                 u"opened SignalCommand(%1,2) SignalCommand(%1,1) SignalCommand(%1,2)"_s.arg(sira)});
     QFETCH(QString, backupTime);
     QCOMPARE(backupLines(), QStringList{u"%1,25,0,07.03.2024,%2"_s.arg(sira).arg(backupTime)});
     QCOMPARE(PollerCheck::smackBioRecordsAt(m_emulator->port(0)), 0);

@@ -1,6 +1,6 @@
+#include "DataModule.h"
 #include "PassagePoller.h"
 #include "PollerFixture.h"
-#include "DataModule.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 
@@ -139,10 +139,10 @@ QStringList TestHostileTerminal::setAsideLines() const
 void TestHostileTerminal::unstorableRecordIsSetAside_data()
 {
     QTest::addColumn<PollerFixture::Kind>("kind");
-    QTest::addColumn<QByteArray>("raw");    // sent as it is, when not empty
-    QTest::addColumn<QString>("user");      // otherwise these fields
+    QTest::addColumn<QByteArray>("raw"); // sent as it is, when not empty
+    QTest::addColumn<QString>("user");   // otherwise these fields
     QTest::addColumn<int>("year");
-    QTest::addColumn<QString>("reason");    // part of the set-aside line
+    QTest::addColumn<QString>("reason"); // part of the set-aside line
 
     using K = PollerFixture::Kind;
     const QByteArray rest = R"("user":"25","terminal":1,"enrolTerminal":1,"verify":1,"inout":0,)"
@@ -156,8 +156,8 @@ void TestHostileTerminal::unstorableRecordIsSetAside_data()
     QTest::newRow("year 10000, SmackBio")
         << K::SmackBio << QByteArray() << u"25"_s << 10000 << u"tarih"_s;
     // These failed the whole read, silently, on every tick.
-    QTest::newRow("not an object") << K::Zk << QByteArray(R"(["25",2024])") << QString() << 0
-                                   << u"JSON nesnesi değil"_s;
+    QTest::newRow("not an object")
+        << K::Zk << QByteArray(R"(["25",2024])") << QString() << 0 << u"JSON nesnesi değil"_s;
     QTest::newRow("field beyond 32 bits")
         << K::Zk << R"({"year":4294967296,"month":3,)" + rest + "}" << QString() << 0
         << u"\"year\" alanı"_s;
@@ -172,8 +172,8 @@ void TestHostileTerminal::unstorableRecordIsSetAside_data()
                       R"("month":3,"day":7,"hour":9,"minute":1,"second":0})")
         << QString() << 0 << u"\"enrol\" alanı"_s;
     // A user number is read whole; one that is no number cannot be anybody's.
-    QTest::newRow("user number with letters") << K::Zk << QByteArray() << u"25A"_s << 2024
-                                              << u"kullanıcı numarası"_s;
+    QTest::newRow("user number with letters")
+        << K::Zk << QByteArray() << u"25A"_s << 2024 << u"kullanıcı numarası"_s;
     QTest::newRow("user number beyond 32 bits")
         << K::Zk << QByteArray() << u"4294967321"_s << 2024 << u"kullanıcı numarası"_s;
     QTest::newRow("user number with letters, card reader")
@@ -210,16 +210,17 @@ void TestHostileTerminal::unstorableRecordIsSetAside()
     QVERIFY(parts[1].startsWith(u"Terminal 1 "_s));
     QVERIFY2(parts[2].contains(reason), qPrintable(parts[2]));
     if (!raw.isEmpty())
-        QCOMPARE(parts[3], QString::fromUtf8(QJsonDocument::fromJson("[" + raw + "]")
-                                                  .toJson(QJsonDocument::Compact))
-                               .mid(1)
-                               .chopped(1));
+        QCOMPARE(parts[3],
+                 QString::fromUtf8(
+                     QJsonDocument::fromJson("[" + raw + "]").toJson(QJsonDocument::Compact))
+                     .mid(1)
+                     .chopped(1));
     else
         QVERIFY2(parts[3].contains(QString::number(year)) || parts[3].contains(user),
                  qPrintable(parts[3]));
-    const QFileDevice::Permissions permissions =
-        QFileInfo(QDir(m_f->db.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s))
-            .permissions();
+    const QFileDevice::Permissions permissions
+        = QFileInfo(QDir(m_f->db.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s))
+              .permissions();
     QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
@@ -241,8 +242,8 @@ void TestHostileTerminal::unwritableSetAsideFileKeepsTheTerminal()
     QVERIFY(presentRaw(R"(["25"])"));
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 2)));
     // A folder where the file belongs: it cannot be written.
-    const QString file =
-        QDir(m_f->db.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s);
+    const QString file
+        = QDir(m_f->db.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s);
     QVERIFY(QDir().mkpath(file));
     QVERIFY(startPoller());
     QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
@@ -299,8 +300,8 @@ void TestHostileTerminal::longLogIsReadOverSeveralTicks_data()
     // Taken for the end of the list, this page had the whole log cleared, unread records too.
     QTest::newRow("empty page before the total") << 5 << 2000 << 4 * mib << 2 << true << 0 << 3;
     // About 100 KB a record: the read stops at its bytes, not at its records.
-    QTest::newRow("oversized records") << 12 << 2000 << qint64(300'000) << 5 << false << 100'000
-                                       << 9;
+    QTest::newRow("oversized records")
+        << 12 << 2000 << qint64(300'000) << 5 << false << 100'000 << 9;
 }
 
 void TestHostileTerminal::longLogIsReadOverSeveralTicks()

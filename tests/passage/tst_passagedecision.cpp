@@ -44,20 +44,20 @@ void TestPassageDecision::verdict_data()
     QTest::addColumn<QString>("durumu");
     QTest::addColumn<int>("inOut");
     QTest::addColumn<QTime>("at");
-    QTest::addColumn<int>("miktar");      // -1: no allowance row
-    QTest::addColumn<int>("priorSame");   // entries already under "Sabah" that day
-    QTest::addColumn<int>("priorOther");  // entries already under another account that day
-    QTest::addColumn<bool>("credit");     // KART.KONTOR "True"
-    QTest::addColumn<QString>("expiry");  // KONTORHAKKI.TARIHB: "" no row, "null", or a date
-    QTest::addColumn<bool>("departed");   // BASTAR set, BITTAR yesterday
-    QTest::addColumn<bool>("noTrigger");  // KART.TETIK "True"
+    QTest::addColumn<int>("miktar");     // -1: no allowance row
+    QTest::addColumn<int>("priorSame");  // entries already under "Sabah" that day
+    QTest::addColumn<int>("priorOther"); // entries already under another account that day
+    QTest::addColumn<bool>("credit");    // KART.KONTOR "True"
+    QTest::addColumn<QString>("expiry"); // KONTORHAKKI.TARIHB: "" no row, "null", or a date
+    QTest::addColumn<bool>("departed");  // BASTAR set, BITTAR yesterday
+    QTest::addColumn<bool>("noTrigger"); // KART.TETIK "True"
     QTest::addColumn<bool>("entry");
     QTest::addColumn<QString>("aciklama");
     QTest::addColumn<QVariant>("konu");
     QTest::addColumn<QVariant>("ogunadi");
     QTest::addColumn<QVariant>("bankaad");
     QTest::addColumn<QVariant>("fiyat");
-    QTest::addColumn<QTime>("stored");    // GELISSAAT of an entry, CIKISSAAT of an exit
+    QTest::addColumn<QTime>("stored"); // GELISSAAT of an entry, CIKISSAAT of an exit
     QTest::addColumn<bool>("open");
 
     const QTime t(9, 5, 42);
@@ -130,15 +130,16 @@ void TestPassageDecision::verdict()
         const QVariant date = expiry == u"null"_s
                                   ? QVariant()
                                   : QVariant(QDate::fromString(expiry, u"dd.MM.yyyy"_s));
-        QVERIFY(t.exec(u"INSERT INTO KONTORHAKKI (TARIH, KONTOR, KARTID, TARIHB) VALUES (?, 5, 1, ?)"_s,
-                       {QDate(2024, 1, 1), date}));
+        QVERIFY(
+            t.exec(u"INSERT INTO KONTORHAKKI (TARIH, KONTOR, KARTID, TARIHB) VALUES (?, 5, 1, ?)"_s,
+                   {QDate(2024, 1, 1), date}));
     }
 
     FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
     PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
-    const PassageDecision::Outcome out = decision.handle(
-        t.db(), Fixture::identification(slot, u"25"_s, inOut, at), Fixture::terminal(slot, durumu),
-        PassageProfile::zkSlot(slot));
+    const PassageDecision::Outcome out
+        = decision.handle(t.db(), Fixture::identification(slot, u"25"_s, inOut, at),
+                          Fixture::terminal(slot, durumu), PassageProfile::zkSlot(slot));
     QVERIFY2(out.status == PassageDecision::Status::Recorded, qPrintable(out.message));
     QCOMPARE(out.sirakod, sirakod + 1);
 
@@ -236,9 +237,9 @@ void TestPassageDecision::otherCycles()
                    {QDate(2024, 1, 1), QDate(2024, 12, 31)}));
     FixedClock clock(QDateTime(Fixture::kDay, QTime(9, 6)));
     PassageDecision decision(clock, BackupLine(t.settings().backupLinePath()));
-    const auto out = decision.handle(
-        t.db(), Fixture::identification(slot, u"25"_s, 0, at, family),
-        Fixture::terminal(slot), PassageProfile::forTerminal(TerminalFamily(family), slot));
+    const auto out = decision.handle(t.db(), Fixture::identification(slot, u"25"_s, 0, at, family),
+                                     Fixture::terminal(slot),
+                                     PassageProfile::forTerminal(TerminalFamily(family), slot));
     QVERIFY2(out.status == PassageDecision::Status::Recorded, qPrintable(out.message));
     QSqlQuery row(t.db());
     QVERIFY(row.exec(u"SELECT ACIKLAMA, KONU, OGUNADI, BANKAAD, FIYAT, GELISSAAT FROM ISLEM"
@@ -246,7 +247,8 @@ void TestPassageDecision::otherCycles()
     QVERIFY(row.next());
     const auto value = [&](int i) { return row.value(i).isNull() ? QVariant() : row.value(i); };
     QTEST(row.value(0).toString(), "aciklama");
-    QTEST(value(1).isNull() ? QVariant() : QVariant(QString::fromUtf8(row.value(1).toByteArray())), "konu");
+    QTEST(value(1).isNull() ? QVariant() : QVariant(QString::fromUtf8(row.value(1).toByteArray())),
+          "konu");
     QTEST(value(2).isNull() ? QVariant() : QVariant(row.value(2).toString()), "ogunadi");
     QTEST(value(3).isNull() ? QVariant() : QVariant(row.value(3).toString()), "bankaad");
     QTEST(value(4).isNull() ? QVariant() : QVariant(row.value(4).toDouble()), "fiyat");
@@ -273,9 +275,16 @@ void TestPassageDecision::copiesPersonAndTerminal()
     QVERIFY(row.exec(u"SELECT ILGILIKISIKOD, TEL, GRUBU, SIRKETI, DEPARTMAN, BOLUMADI, PARMAKIZINO,"
                      " ILGILIKISIAD, TUR1, ISLEMAD FROM ISLEM WHERE SIRAKOD = 42"_s));
     QVERIFY(row.next());
-    const QStringList expected{u"7"_s, u"0555 111 22 33"_s, u"A Grubu"_s, u"Velindo"_s,
-                               u"Üretim"_s, u"Montaj"_s, u"25"_s, u"Ayşe Yılmaz"_s,
-                               QString(80, u'T'), u"Tuvalet Giriş"_s};
+    const QStringList expected{u"7"_s,
+                               u"0555 111 22 33"_s,
+                               u"A Grubu"_s,
+                               u"Velindo"_s,
+                               u"Üretim"_s,
+                               u"Montaj"_s,
+                               u"25"_s,
+                               u"Ayşe Yılmaz"_s,
+                               QString(80, u'T'),
+                               u"Tuvalet Giriş"_s};
     for (int i = 0; i < expected.size(); ++i)
         QCOMPARE(row.value(i).toString(), expected[i]);
 }
@@ -311,8 +320,8 @@ void TestPassageDecision::departedOnlyAfterTheLastDay_data()
     const QString departed = u"Personel Ayrılmıştır"_s;
     QTest::newRow("on the last day") << day << day << kAllowed << kYes;
     QTest::newRow("the day after") << day << day.addDays(-1) << kRefused << departed;
-    QTest::newRow("last day's record read the day after") << day.addDays(1) << day << kRefused
-                                                          << departed;
+    QTest::newRow("last day's record read the day after")
+        << day.addDays(1) << day << kRefused << departed;
 }
 
 void TestPassageDecision::departedOnlyAfterTheLastDay()

@@ -1,6 +1,6 @@
+#include "DataModule.h"
 #include "PassagePoller.h"
 #include "PollerFixture.h"
-#include "DataModule.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 
@@ -78,15 +78,18 @@ bool TestPassagePoller::startPoller()
     if (!m_dm->open(&error))
         return false;
     m_dm->session().activeInstitutionCode = u"1"_s;
-    m_terminals = std::make_unique<TerminalSet>(
-        [](int) { return std::make_unique<NetworkZkTerminal>(); },
-        [](int) { return std::make_unique<NetworkSmackBioTerminal>(); });
+    m_terminals
+        = std::make_unique<TerminalSet>([](int) { return std::make_unique<NetworkZkTerminal>(); },
+                                        [](int) {
+                                            return std::make_unique<NetworkSmackBioTerminal>();
+                                        });
     QList<RegistryRow> registry;
     if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
         return false;
-    m_dm->session().terminalFamily =
-        TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, 1000,
-                                 TerminalFamily::None).terminalFamily;
+    m_dm->session().terminalFamily = TerminalRegistry::connectAll(m_dm->database(), registry,
+                                                                  *m_terminals, 1000,
+                                                                  TerminalFamily::None)
+                                         .terminalFamily;
     m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
     m_poller->setRegistry(registry);
     // The main window makes its poller before the sign-in, which may open the database anew.
@@ -217,7 +220,8 @@ void TestPassagePoller::unwritableJournalLeavesTheTerminalAlone()
 
     QVERIFY(m_f->db.exec(u"DROP TRIGGER REFUSE_ALL"_s));
     QVERIFY(m_poller->tick());
-    QCOMPARE(m_f->passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"_s);
+    QCOMPARE(m_f->passages(),
+             u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"_s);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
 }
 
@@ -354,8 +358,7 @@ void TestPassagePoller::backupFilesAreTheOwnersOnly()
     QVERIFY(m_poller->tick());
     const QString path = m_f->db.settings().backupLinePath();
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-                        | QFileDevice::ReadOther | QFileDevice::WriteOther
-                        | QFileDevice::ExeOther;
+                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
     QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
     QCOMPARE(QFile::permissions(QFileInfo(path).absolutePath()) & others,
              QFileDevice::Permissions());

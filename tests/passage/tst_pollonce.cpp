@@ -89,15 +89,17 @@ int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra
     if (!finished)
         return -1;
     const QByteArray errors = process.readAllStandardError();
-    if (qEnvironmentVariableIsSet("VELINDO_TEST_VERBOSE") || (process.exitCode() != 0 && process.exitCode() != 86))
+    if (qEnvironmentVariableIsSet("VELINDO_TEST_VERBOSE")
+        || (process.exitCode() != 0 && process.exitCode() != 86))
         qWarning().noquote() << crashAt << process.exitCode() << errors;
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
 }
 
 QString TestPollOnce::recorded()
 {
-    return m_f->db.scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || '@' ||"
-                          " COALESCE(GELISSAAT, CIKISSAAT) AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
+    return m_f->db
+        .scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || '@' ||"
+                " COALESCE(GELISSAAT, CIKISSAAT) AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
         .toString();
 }
 
@@ -132,12 +134,12 @@ void TestPollOnce::killedAtEveryCheckpoint_data()
     const QStringList twice{u"25 0 09:01:05"_s, u"25 0 09:01:05"_s, u"26 0 09:02:06"_s};
     const QString twiceWithSeconds = u"25@09:01:05.0000 25@09:01:05.0000 26@09:02:06.0000"_s;
     QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << three << withSeconds;
-    QTest::newRow("ZKTeco, identical records") << PollerFixture::Kind::Zk << twice
-                                               << twiceWithSeconds;
-    QTest::newRow("SmackBio, acknowledged") << PollerFixture::Kind::SmackBio << three
-                                            << withSeconds;
-    QTest::newRow("SmackBio, identical records") << PollerFixture::Kind::SmackBio << twice
-                                                 << twiceWithSeconds;
+    QTest::newRow("ZKTeco, identical records")
+        << PollerFixture::Kind::Zk << twice << twiceWithSeconds;
+    QTest::newRow("SmackBio, acknowledged")
+        << PollerFixture::Kind::SmackBio << three << withSeconds;
+    QTest::newRow("SmackBio, identical records")
+        << PollerFixture::Kind::SmackBio << twice << twiceWithSeconds;
     QTest::newRow("card reader") << PollerFixture::Kind::CardReader << three
                                  << u"25@09:01:00.0000 26@09:02:00.0000 25@09:03:00.0000"_s;
     QTest::newRow("card reader, same card twice in a minute")
@@ -185,8 +187,8 @@ void TestPollOnce::killedAgainAndAgain_data()
 {
     QTest::addColumn<PollerFixture::Kind>("kind");
     QTest::addColumn<QString>("expected");
-    const QString withSeconds =
-        u"25@09:01:05.0000 26@09:02:06.0000 25@09:03:07.0000 25@09:04:08.0000"_s;
+    const QString withSeconds
+        = u"25@09:01:05.0000 26@09:02:06.0000 25@09:03:07.0000 25@09:04:08.0000"_s;
     QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << withSeconds;
     QTest::newRow("SmackBio") << PollerFixture::Kind::SmackBio << withSeconds;
     QTest::newRow("card reader")

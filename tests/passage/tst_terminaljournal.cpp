@@ -124,8 +124,8 @@ void TestTerminalJournal::recordedRecordsAreNotTakenAgain_data()
     QTest::addColumn<QStringList>("reread");
     QTest::addColumn<int>("firstNew");
     QTest::addColumn<int>("witnessesLeft");
-    QTest::newRow("still held, one more arrived") << QStringList{u"25"_s, u"25"_s, u"26"_s} << 2
-                                                  << 2;
+    QTest::newRow("still held, one more arrived")
+        << QStringList{u"25"_s, u"25"_s, u"26"_s} << 2 << 2;
     QTest::newRow("let go, the same one again") << QStringList{u"25"_s} << 0 << 0;
     QTest::newRow("let go, nothing new") << QStringList{} << 0 << 0;
 }
@@ -200,7 +200,8 @@ void TestTerminalJournal::databaseErrorKeepsTheRestForLater()
     QVERIFY(journal.pending().isEmpty());
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
     QCOMPARE(t.scalar(u"SELECT LIST(ILGILIKISIKOD) FROM (SELECT ILGILIKISIKOD FROM ISLEM"
-                      " ORDER BY SIRAKOD)"_s).toString(),
+                      " ORDER BY SIRAKOD)"_s)
+                 .toString(),
              u"1,2,1"_s);
 }
 

@@ -145,14 +145,21 @@ void TestTerminalRegistry::connectAll()
     QString error;
     QVERIFY(TerminalRegistry::load(t.db(), &rows, &error));
     QCOMPARE(rows.size(), 10);
-    TerminalSet terminals([](int) { return std::make_unique<NetworkZkTerminal>(TerminalTimeouts{300, 1000}); },
-                          [](int) { return std::make_unique<NetworkSmackBioTerminal>(TerminalTimeouts{300, 1000}); });
-    const auto result = TerminalRegistry::connectAll(t.db(), rows, terminals, 300, TerminalFamily::None);
+    TerminalSet terminals(
+        [](int) {
+            return std::make_unique<NetworkZkTerminal>(TerminalTimeouts{300, 1000});
+        },
+        [](int) {
+            return std::make_unique<NetworkSmackBioTerminal>(TerminalTimeouts{300, 1000});
+        });
+    const auto result = TerminalRegistry::connectAll(t.db(), rows, terminals, 300,
+                                                     TerminalFamily::None);
     QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     QCOMPARE(result.markedSlots, (QList<int>{1, 2, 4, 8}));
     QCOMPARE(int(result.terminalFamily), family);
     QCOMPARE(t.scalar(u"SELECT LIST(SIRA) FROM (SELECT SIRA FROM BAGLANTI"
-                      " WHERE ACIKLAMA = 'Bağlandı' ORDER BY SIRA)"_s).toString(),
+                      " WHERE ACIKLAMA = 'Bağlandı' ORDER BY SIRA)"_s)
+                 .toString(),
              u"1,2,4,8"_s);
     QCOMPARE(rows[0].aciklama, u"Bağlandı"_s);
     QVERIFY(rows[2].aciklama.isEmpty());

@@ -94,8 +94,7 @@ void TestAccountDefinitions::saveAloneLeavesAllowancesAndTheFourthPrice()
     accounts.records().setValue(u"BASLAMA"_s, QTime(9, 0));
     accounts.records().setValue(u"TUTAR2"_s, 3.25);
     QVERIFY(accounts.records().save());
-    QCOMPARE(m_db->scalar(u"SELECT BASLAMA FROM OGUNTANIM WHERE SIRA = 1"_s).toTime(),
-             QTime(9, 0));
+    QCOMPARE(m_db->scalar(u"SELECT BASLAMA FROM OGUNTANIM WHERE SIRA = 1"_s).toTime(), QTime(9, 0));
     QCOMPARE(m_db->scalar(u"SELECT TUTAR3 FROM OGUNTANIM WHERE SIRA = 1"_s).toDouble(), 4.0);
     QCOMPARE(windows(), before);
 }
@@ -142,8 +141,7 @@ void TestAccountDefinitions::refusedRowCarriesNothing()
     QVERIFY(!accounts.carryWindowToAllowances());
     QCOMPARE(m_dialogs.texts(), QStringList{u"Adı en fazla 30 karakter olabilir."_s});
     QCOMPARE(windows(), before);
-    QCOMPARE(m_db->scalar(u"SELECT OGUNADI FROM OGUNTANIM WHERE SIRA = 1"_s).toString(),
-             u"Sabah"_s);
+    QCOMPARE(m_db->scalar(u"SELECT OGUNADI FROM OGUNTANIM WHERE SIRA = 1"_s).toString(), u"Sabah"_s);
     QCOMPARE(records.state(), RecordScreen::State::Edit);
     QCOMPARE(records.value(u"BASLAMA"_s).toTime(), QTime(9, 15));
 }

@@ -136,8 +136,8 @@ void TestBulkAllowance::badInputWritesNothing_data()
     in.account.clear();
     QTest::newRow("no account") << in << missing;
     in = sabah(u"31.02.2024"_s);
-    QTest::newRow("no such day")
-        << in << u"\"Tarihinden\" alanındaki tarih geçersiz: \"31.02.2024\"."_s;
+    QTest::newRow("no such day") << in
+                                 << u"\"Tarihinden\" alanındaki tarih geçersiz: \"31.02.2024\"."_s;
     in = sabah(u"01.03.2024"_s, u"2024-03-31"_s);
     QTest::newRow("other date form")
         << in << u"\"Tarihine\" alanındaki tarih geçersiz: \"2024-03-31\"."_s;

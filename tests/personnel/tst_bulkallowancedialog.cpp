@@ -73,10 +73,10 @@ void TestBulkAllowanceDialog::everyControlIsNamed()
     BulkAllowanceDialog dialog(m_db->db(), m_dialogs);
     QCOMPARE(dialog.windowTitle(), u"Toplu Tuvalet Hakkı Ver"_s);
     const QList<std::pair<QString, QString>> inputs{
-        {u"Tarihinden"_s, u"fromDateEdit"_s}, {u"Tarihine"_s, u"toDateEdit"_s},
+        {u"Tarihinden"_s, u"fromDateEdit"_s},     {u"Tarihine"_s, u"toDateEdit"_s},
         {u"Personel No"_s, u"firstCardNoEdit"_s}, {u"Hesap Adı"_s, u"accountCombo"_s},
-        {u"Şirketi"_s, u"companyCombo"_s},       {u"Departman"_s, u"departmentCombo"_s},
-        {u"Bölüm"_s, u"sectionCombo"_s},         {u"Grubu"_s, u"groupCombo"_s},
+        {u"Şirketi"_s, u"companyCombo"_s},        {u"Departman"_s, u"departmentCombo"_s},
+        {u"Bölüm"_s, u"sectionCombo"_s},          {u"Grubu"_s, u"groupCombo"_s},
         {u"Miktar"_s, u"amountSpin"_s},
     };
     QStringList labelled;
@@ -106,10 +106,12 @@ void TestBulkAllowanceDialog::pickListsAndEnter()
         return texts << box->model()->headerData(0, Qt::Horizontal).toString();
     };
     // An empty entry first (not chosen), then the names; the list's caption last.
-    QCOMPARE(items(u"accountCombo"_s), (QStringList{QString(), u"Sabah"_s, u"Öğle"_s, u"Öğün Adı"_s}));
+    QCOMPARE(items(u"accountCombo"_s),
+             (QStringList{QString(), u"Sabah"_s, u"Öğle"_s, u"Öğün Adı"_s}));
     QCOMPARE(items(u"companyCombo"_s),
              (QStringList{QString(), u"Avcı"_s, u"Çelik İş"_s, u"Velindo"_s, u"Şirket Adı"_s}));
-    QCOMPARE(items(u"groupCombo"_s), (QStringList{QString(), u"B Grubu"_s, u"A Grubu"_s, u"Grup Adı"_s}));
+    QCOMPARE(items(u"groupCombo"_s),
+             (QStringList{QString(), u"B Grubu"_s, u"A Grubu"_s, u"Grup Adı"_s}));
     QCOMPARE(items(u"sectionCombo"_s), (QStringList{QString(), u"Bölüm Adı"_s}));
     QCOMPARE(child<QSpinBox>(&dialog, u"amountSpin"_s)->value(), 1);
     QVERIFY(child<QLineEdit>(&dialog, u"fromDateEdit"_s)->text().isEmpty());
@@ -164,8 +166,8 @@ void TestBulkAllowanceDialog::badInputKeepsTheScreenOpen_data()
     QTest::addColumn<QString>("firstNo");
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("message");
-    QTest::newRow("nothing filled") << QString() << QString() << QString()
-                                    << u"Lütfen tarih ve öğün alanını boş geçmeyiniz."_s;
+    QTest::newRow("nothing filled")
+        << QString() << QString() << QString() << u"Lütfen tarih ve öğün alanını boş geçmeyiniz."_s;
     QTest::newRow("date typed wrongly") << u"32.03.2024"_s << QString() << u"Sabah"_s
                                         << u"\"Tarihinden\" alanındaki tarih geçersiz"_s;
     QTest::newRow("Personel No not a number") << u"01.03.2024"_s << u"on"_s << u"Sabah"_s

@@ -101,8 +101,8 @@ void TestDefinitionDialogs::everyControlIsNamed_data()
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<QStringList>("listHeaders");
 
-    const QStringList bar{u"İlk"_s,    u"Önce"_s, u"Sonra"_s, u"Son"_s,
-                          u"Yeni"_s,   u"Kaydet"_s, u"Sil"_s,  u"Çıkış"_s};
+    const QStringList bar{u"İlk"_s,  u"Önce"_s,   u"Sonra"_s, u"Son"_s,
+                          u"Yeni"_s, u"Kaydet"_s, u"Sil"_s,   u"Çıkış"_s};
     QStringList accountBar = bar;
     accountBar.insert(7, u"Güncelle"_s);
     QTest::newRow("account") << true << Kind::Company << u"Hesap Tipi Tanım"_s
@@ -121,11 +121,11 @@ void TestDefinitionDialogs::everyControlIsNamed_data()
                                             u"İkinci Geçiş Fiyatı"_s,
                                             u"Üçüncü Geçiş Fiyatı"_s};
     const QStringList labels{u"Adı=nameEdit"_s, u"Açıklama=noteEdit"_s};
-    const QList<std::tuple<const char *, Kind, QString, QString>> kinds{
-        {"company", Kind::Company, u"Şirket Tanım"_s, u"Şirket Adı"_s},
-        {"department", Kind::Department, u"Departman Tanım"_s, u"Departman Tanım"_s},
-        {"section", Kind::Section, u"Bölüm Tanımı"_s, u"Bölüm Adı"_s},
-        {"group", Kind::Group, u"Grup Tanım"_s, u"Grup Adı"_s}};
+    const QList<std::tuple<const char *, Kind, QString, QString>>
+        kinds{{"company", Kind::Company, u"Şirket Tanım"_s, u"Şirket Adı"_s},
+              {"department", Kind::Department, u"Departman Tanım"_s, u"Departman Tanım"_s},
+              {"section", Kind::Section, u"Bölüm Tanımı"_s, u"Bölüm Adı"_s},
+              {"group", Kind::Group, u"Grup Tanım"_s, u"Grup Adı"_s}};
     for (const auto &[name, kind, caption, header] : kinds)
         QTest::newRow(name) << false << kind << caption << labels << bar
                             << QStringList{u"Sıra no"_s, header, u"Açıklama"_s};
@@ -198,8 +198,8 @@ void TestDefinitionDialogs::badTypingKeepsTheTypedRow_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("hour 25") << u"startEdit"_s << u"25:00"_s
                              << u"Başlama için geçerli bir saat giriniz (ss:dd)."_s;
-    QTest::newRow("letters for a time") << u"endEdit"_s << u"öğlen"_s
-                                        << u"Bitiş için geçerli bir saat giriniz (ss:dd)."_s;
+    QTest::newRow("letters for a time")
+        << u"endEdit"_s << u"öğlen"_s << u"Bitiş için geçerli bir saat giriniz (ss:dd)."_s;
     QTest::newRow("letters for a price")
         << u"thirdPriceEdit"_s << u"on lira"_s
         << u"Üçüncü Geçiş Fiyatı için geçerli bir tutar giriniz (örnek: 1.250,50)."_s;

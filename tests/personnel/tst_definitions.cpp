@@ -55,8 +55,8 @@ void TestDefinitions::addRows(const QString &table, const QString &nameColumn)
 {
     const QList<std::pair<int, QString>> rows{{1, u"Zeta"_s}, {2, u"Alfa"_s}, {3, u"Çelik"_s}};
     for (const auto &[sira, name] : rows)
-        QVERIFY(m_db->exec(u"INSERT INTO %1 (SIRA, %2, ACIKLAMA) VALUES (?, ?, ?)"_s.arg(
-                               table, nameColumn),
+        QVERIFY(m_db->exec(u"INSERT INTO %1 (SIRA, %2, ACIKLAMA) VALUES (?, ?, ?)"_s.arg(table,
+                                                                                         nameColumn),
                            {sira, name, u"not %1"_s.arg(sira)}));
 }
 
@@ -76,9 +76,8 @@ void TestDefinitions::opensOnItsRow_data()
     QTest::newRow("department, table order, last row")
         << Kind::Department << u"DEPARTMANTANIM"_s << u"ADI"_s << u"Departman Tanım"_s
         << inTableOrder << false;
-    QTest::newRow("section, table order, last row")
-        << Kind::Section << u"BOLUMTANIM"_s << u"ADI"_s << u"Bölüm Tanımı"_s << inTableOrder
-        << false;
+    QTest::newRow("section, table order, last row") << Kind::Section << u"BOLUMTANIM"_s << u"ADI"_s
+                                                    << u"Bölüm Tanımı"_s << inTableOrder << false;
     QTest::newRow("group, table order, always a new row")
         << Kind::Group << u"GRUPTANIM"_s << u"GRUPAD"_s << u"Grup Tanım"_s << inTableOrder << true;
 }
@@ -218,8 +217,8 @@ void TestDefinitions::tooLongKeepsTheUnsavedRow()
     QCOMPARE(records.value(column).toString(), tooLong);
     if (column != info.nameColumn)
         QCOMPARE(records.value(info.nameColumn).toString(), u"Yeni Ad"_s);
-    QCOMPARE(m_db->scalar(u"SELECT LIST(SIRA || '=' || %1 || '/' || ACIKLAMA, ';') FROM %2"_s.arg(
-                              info.nameColumn, info.table))
+    QCOMPARE(m_db->scalar(u"SELECT LIST(SIRA || '=' || %1 || '/' || ACIKLAMA, ';') FROM %2"_s
+                              .arg(info.nameColumn, info.table))
                  .toString(),
              before);
     // Moving away is refused too, so the typed row is not lost behind the operator's back.
@@ -238,7 +237,7 @@ void TestDefinitions::letterOutsideTheDatabaseSetKeepsTheRow()
     QCOMPARE(m_dialogs.shown().size(), 1);
     QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Critical);
     QVERIFY2(m_dialogs.texts().first().startsWith(u"Kayıt yapılamadı: metinde veritabanının "
-                                                   "karakter kümesinde (WIN1254) olmayan"_s),
+                                                  "karakter kümesinde (WIN1254) olmayan"_s),
              qPrintable(m_dialogs.texts().first()));
     QCOMPARE(records.state(), RecordScreen::State::Insert);
     QCOMPARE(records.value(u"ADI"_s).toString(), name);

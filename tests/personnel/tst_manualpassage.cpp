@@ -41,7 +41,10 @@ const QDate kDay{2024, 3, 7};
 class FixedClock : public Clock
 {
 public:
-    explicit FixedClock(QTime at) : m_now(kDay, at) {}
+    explicit FixedClock(QTime at)
+        : m_now(kDay, at)
+    {
+    }
     QDate today() const override { return m_now.date(); }
     QDateTime now() const override { return m_now; }
 
@@ -207,9 +210,9 @@ void TestManualPassage::save_data()
 {
     QTest::addColumn<QTime>("at");
     QTest::addColumn<QString>("type");
-    QTest::addColumn<int>("miktar");     // Sabah's MIKTAR; 0 for no allowance at all
-    QTest::addColumn<int>("earlier");    // entries already under Sabah that day
-    QTest::addColumn<int>("elsewhere");  // entries that day under another account
+    QTest::addColumn<int>("miktar");    // Sabah's MIKTAR; 0 for no allowance at all
+    QTest::addColumn<int>("earlier");   // entries already under Sabah that day
+    QTest::addColumn<int>("elsewhere"); // entries that day under another account
     QTest::addColumn<QVariant>("kontor");
     QTest::addColumn<QVariant>("bittar");
     QTest::addColumn<bool>("ekle");
@@ -233,41 +236,46 @@ void TestManualPassage::save_data()
     const QTime inside(10, 0);
     const QTime outside(13, 0);
 
-    QTest::newRow("entry outside every window") << outside << in << 3 << 0 << 0 << none << none
-        << true << refused << no << QVariant(u"Hesap Tanımsız"_s) << QVariant(u"HesapTanımsız"_s)
-        << QVariant(0.0);
+    QTest::newRow("entry outside every window")
+        << outside << in << 3 << 0 << 0 << none << none << true << refused << no
+        << QVariant(u"Hesap Tanımsız"_s) << QVariant(u"HesapTanımsız"_s) << QVariant(0.0);
     QTest::newRow("first entry: TUTAR") << inside << in << 5 << 0 << 0 << none << none << true
-        << entryOk << yes << sabah << sabah << QVariant(1.0);
+                                        << entryOk << yes << sabah << sabah << QVariant(1.0);
     QTest::newRow("second entry: TUTAR1") << inside << in << 5 << 1 << 0 << none << none << true
-        << entryOk << yes << sabah << sabah << QVariant(2.0);
+                                          << entryOk << yes << sabah << sabah << QVariant(2.0);
     QTest::newRow("third entry: TUTAR2") << inside << in << 5 << 2 << 0 << none << none << true
-        << entryOk << yes << sabah << sabah << QVariant(3.0);
-    QTest::newRow("fourth entry: TUTAR2 again") << inside << in << 5 << 3 << 0 << none << none
-        << true << entryOk << yes << sabah << sabah << QVariant(3.0);
+                                         << entryOk << yes << sabah << sabah << QVariant(3.0);
+    QTest::newRow("fourth entry: TUTAR2 again")
+        << inside << in << 5 << 3 << 0 << none << none << true << entryOk << yes << sabah << sabah
+        << QVariant(3.0);
     QTest::newRow("allowance used up") << inside << in << 2 << 2 << 0 << none << none << true
-        << refused << no << sabah << sabah << QVariant(0.0);
-    QTest::newRow("exit without a window is refused") << outside << out << 3 << 0 << 0 << none
-        << none << true << refused << no << QVariant(u"Hesap Tanımsız"_s)
-        << QVariant(u"HesapTanımsız"_s) << QVariant(0.0);
-    QTest::newRow("exit in a window is priced like an entry") << inside << out << 3 << 1 << 0
-        << none << none << true << exitOk << yes << sabah << sabah << QVariant(2.0);
-    QTest::newRow("İzinli is stored unjudged") << inside << u"İzinli"_s << 3 << 0 << 0 << none
-        << none << true << exitOk << QString() << none << none << none;
+                                       << refused << no << sabah << sabah << QVariant(0.0);
+    QTest::newRow("exit without a window is refused")
+        << outside << out << 3 << 0 << 0 << none << none << true << refused << no
+        << QVariant(u"Hesap Tanımsız"_s) << QVariant(u"HesapTanımsız"_s) << QVariant(0.0);
+    QTest::newRow("exit in a window is priced like an entry")
+        << inside << out << 3 << 1 << 0 << none << none << true << exitOk << yes << sabah << sabah
+        << QVariant(2.0);
+    QTest::newRow("İzinli is stored unjudged")
+        << inside << u"İzinli"_s << 3 << 0 << 0 << none << none << true << exitOk << QString()
+        << none << none << none;
     QTest::newRow("departed") << inside << in << 3 << 0 << 0 << none << past << true << refused
-        << u"Personel Ayrılmıştır"_s << sabah << sabah << QVariant(1.0);
-    QTest::newRow("departed, the daily total allows") << inside << in << 3 << 0 << 0 << credit
-        << past << true << entryOk << yes << sabah << sabah << QVariant(1.0);
-    QTest::newRow("daily total refuses what the account allowed") << inside << in << 2 << 0 << 2
-        << credit << none << true << refused << no << sabah << sabah << QVariant(1.0);
-    QTest::newRow("daily total allows an exit outside every window") << outside << out << 3 << 0
-        << 0 << credit << none << true << exitOk << yes << QVariant(u"Hesap Tanımsız"_s)
-        << QVariant(u"HesapTanımsız"_s) << QVariant(0.0);
-    QTest::newRow("daily total without any allowance refuses") << inside << in << 0 << 0 << 0
-        << credit << none << true << refused << no << QVariant(u"Hesap Tanımsız"_s)
-        << QVariant(u"HesapTanımsız"_s) << QVariant(0.0);
-    QTest::newRow("without Ekle: nobody, refused") << inside << in << 3 << 0 << 0 << none << none
-        << false << refused << no << QVariant(u"Hesap Tanımsız"_s)
-        << QVariant(u"HesapTanımsız"_s) << QVariant(0.0);
+                              << u"Personel Ayrılmıştır"_s << sabah << sabah << QVariant(1.0);
+    QTest::newRow("departed, the daily total allows")
+        << inside << in << 3 << 0 << 0 << credit << past << true << entryOk << yes << sabah << sabah
+        << QVariant(1.0);
+    QTest::newRow("daily total refuses what the account allowed")
+        << inside << in << 2 << 0 << 2 << credit << none << true << refused << no << sabah << sabah
+        << QVariant(1.0);
+    QTest::newRow("daily total allows an exit outside every window")
+        << outside << out << 3 << 0 << 0 << credit << none << true << exitOk << yes
+        << QVariant(u"Hesap Tanımsız"_s) << QVariant(u"HesapTanımsız"_s) << QVariant(0.0);
+    QTest::newRow("daily total without any allowance refuses")
+        << inside << in << 0 << 0 << 0 << credit << none << true << refused << no
+        << QVariant(u"Hesap Tanımsız"_s) << QVariant(u"HesapTanımsız"_s) << QVariant(0.0);
+    QTest::newRow("without Ekle: nobody, refused")
+        << inside << in << 3 << 0 << 0 << none << none << false << refused << no
+        << QVariant(u"Hesap Tanımsız"_s) << QVariant(u"HesapTanımsız"_s) << QVariant(0.0);
 }
 
 void TestManualPassage::save()
@@ -387,9 +395,11 @@ void TestManualPassage::figures_data()
         << u"muhasebe@velindo.com"_s << credit << u"Giriş"_s << false << AllowanceFigures{};
     QTest::newRow("not a credit person: emptied")
         << QString() << QVariant() << u"Giriş"_s << true << AllowanceFigures{};
-    QTest::newRow("DOGYER False counts as off") << u"False"_s << credit << u"Giriş"_s << true
+    QTest::newRow("DOGYER False counts as off")
+        << u"False"_s << credit << u"Giriş"_s << true
         << AllowanceFigures{u"3"_s, u"2"_s, u"1"_s, QString()};
-    QTest::newRow("exit shows the time inside") << QString() << credit << u"Çıkış"_s << true
+    QTest::newRow("exit shows the time inside")
+        << QString() << credit << u"Çıkış"_s << true
         << AllowanceFigures{u"3"_s, u"2"_s, u"1"_s, u"01:30:00"_s};
 }
 

@@ -74,8 +74,8 @@ void TestManualPassageDialog::everyInputIsNamed()
                  qPrintable(w->objectName()));
     }
     QCOMPARE(labelled.value(dialog.findChild<QLineEdit *>(u"personEdit"_s)), u"Par/Kart No"_s);
-    const QStringList captions{u"İlk"_s, u"Önce"_s,   u"Sonra"_s, u"Son"_s, u"Yeni"_s,
-                               u"Kaydet"_s, u"Sil"_s, u"Çıkış"_s, u"Ekle"_s};
+    const QStringList captions{u"İlk"_s,    u"Önce"_s, u"Sonra"_s, u"Son"_s, u"Yeni"_s,
+                               u"Kaydet"_s, u"Sil"_s,  u"Çıkış"_s, u"Ekle"_s};
     for (const QString &caption : captions) {
         bool found = false;
         for (QPushButton *b : dialog.findChildren<QPushButton *>())
@@ -115,8 +115,7 @@ void TestManualPassageDialog::ekleOnAnOlderRowIsJudgedAndKept()
     QCOMPARE(dialogs.texts(), QStringList{u"Bilgileri Kayıt Edildi"_s});
     QCOMPARE(m_db->scalar(u"SELECT ILGILIKISIKOD FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),
              u"1"_s);
-    QCOMPARE(m_db->scalar(u"SELECT TUR1 FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),
-             u"Turnike 1"_s);
+    QCOMPARE(m_db->scalar(u"SELECT TUR1 FROM ISLEM WHERE SIRAKOD = 1"_s).toString(), u"Turnike 1"_s);
     QCOMPARE(m_db->scalar(u"SELECT ACIKLAMA FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),
              u"Giriş Reddedildi"_s);
     QCOMPARE(m_db->scalar(u"SELECT BANKAAD FROM ISLEM WHERE SIRAKOD = 1"_s).toString(),

@@ -90,9 +90,7 @@ void TestPersonnelRegister::movesInCardNumberOrder()
 
     PersonnelRegister reg(m_db->db(), m_dialogs, m_clock);
     QVERIFY(reg.open());
-    auto current = [&reg] {
-        return reg.persons().value(u"SIRA"_s).toInt();
-    };
+    auto current = [&reg] { return reg.persons().value(u"SIRA"_s).toInt(); };
     QList<int> forwards{current()};
     while (reg.next())
         forwards.append(current());
@@ -139,16 +137,15 @@ void TestPersonnelRegister::saveChecksTheCardNumberAndSays_data()
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("message"); // the start of what the operator is told
     QTest::addColumn<bool>("saved");
-    QTest::newRow("a new surname") << u"SOYADI"_s << QVariant(u"Yıldız"_s)
-                                   << u"Personel Bilgileri Kayıt Edildi"_s << true;
-    QTest::newRow("no first name is fine")
-        << u"ADI"_s << QVariant(QMetaType::fromType<QString>())
-        << u"Personel Bilgileri Kayıt Edildi"_s << true;
+    QTest::newRow("a new surname")
+        << u"SOYADI"_s << QVariant(u"Yıldız"_s) << u"Personel Bilgileri Kayıt Edildi"_s << true;
+    QTest::newRow("no first name is fine") << u"ADI"_s << QVariant(QMetaType::fromType<QString>())
+                                           << u"Personel Bilgileri Kayıt Edildi"_s << true;
     QTest::newRow("no card number")
         << u"KARTNO"_s << QVariant(QMetaType::fromType<int>())
         << u"Lütfen Personel No, Adı ve Soyadı Alanını Boş Geçmeyiniz!"_s << false;
-    QTest::newRow("too long for its column") << u"SOYADI"_s << QVariant(QString(41, u'ş'))
-                                             << u"Kayıt yapılamadı"_s << false;
+    QTest::newRow("too long for its column")
+        << u"SOYADI"_s << QVariant(QString(41, u'ş')) << u"Kayıt yapılamadı"_s << false;
 }
 
 void TestPersonnelRegister::saveChecksTheCardNumberAndSays()
@@ -181,7 +178,8 @@ void TestPersonnelRegister::saveChecksTheCardNumberAndSays()
 void TestPersonnelRegister::deletingAPersonLeavesTheirRows()
 {
     QVERIFY(PersonnelFixture::addStaff(*m_db));
-    QVERIFY(m_db->exec(u"INSERT INTO HAKEDIS (SIRA, KARTID, OGUNADI, MIKTAR) VALUES (1, 2, 'Sabah', 2)"_s));
+    QVERIFY(m_db->exec(
+        u"INSERT INTO HAKEDIS (SIRA, KARTID, OGUNADI, MIKTAR) VALUES (1, 2, 'Sabah', 2)"_s));
     for (int i = 1; i <= 3; ++i)
         QVERIFY(m_db->exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIKOD,"
                            " ILGILIKISIAD) VALUES (?, ?, 'Giriş', '2', 'Mehmet Demir')"_s,
@@ -255,7 +253,8 @@ void TestPersonnelRegister::allowanceWithoutAccountAddsNothing()
     QVERIFY(reg.saveAllowance());
     QVERIFY(reg.addAllowance()); // a second one: the two are told apart by their numbers
     QCOMPARE(reg.allowances().count(), 3);
-    QCOMPARE(m_db->scalar(u"SELECT COUNT(DISTINCT SIRA) FROM HAKEDIS WHERE KARTID = 3"_s).toInt(), 3);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(DISTINCT SIRA) FROM HAKEDIS WHERE KARTID = 3"_s).toInt(),
+             3);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM HAKEDIS WHERE KARTID = 3 AND BASTAR = ?"
                           " AND BITTAR = ? AND OGUNADI IS NULL AND MIKTAR IS NULL"
                           " AND BASSAAT IS NULL AND BITSAAT IS NULL"_s,
@@ -334,8 +333,7 @@ void TestPersonnelRegister::clipboardAndScanner()
     reg.pastePhoto(picture);
     QCOMPARE(reg.photo().size(), QSize(40, 30));
     QVERIFY(reg.save());
-    QVERIFY(QImage::fromData(m_db->scalar(u"SELECT RESIM FROM KART"_s).toByteArray(), "BMP")
-                .size()
+    QVERIFY(QImage::fromData(m_db->scalar(u"SELECT RESIM FROM KART"_s).toByteArray(), "BMP").size()
             == QSize(40, 30));
 
     reg.scannerCommand();
@@ -381,8 +379,8 @@ void TestPersonnelRegister::cardNeedsNumbers_data()
     QTest::addColumn<QString>("card");
     QTest::addColumn<QString>("message");
     QTest::newRow("no card") << QVariant(77) << QString() << u"Parmak/Kart No boş geçilemez"_s;
-    QTest::newRow("no person number") << QVariant(QMetaType::fromType<int>()) << u"123"_s
-                                      << u"Parmak/Kart No boş geçilemez"_s;
+    QTest::newRow("no person number")
+        << QVariant(QMetaType::fromType<int>()) << u"123"_s << u"Parmak/Kart No boş geçilemez"_s;
     QTest::newRow("letters") << QVariant(77) << u"12a"_s << u"Kart No Tanım bir sayı olmalıdır."_s;
 }
 

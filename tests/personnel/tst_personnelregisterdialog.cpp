@@ -9,11 +9,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QClipboard>
-#include <QDialog>
-#include <QTimer>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -90,22 +90,38 @@ void TestPersonnelRegisterDialog::everyControlIsNamed_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QString>("name");
     const QList<std::pair<QString, QString>> inputs{
-        {u"Arama"_s, u"searchEdit"_s},           {u"Par./Kart No"_s, u"cardNoEdit"_s},
-        {u"Adı/Soyadı"_s, u"firstNameEdit"_s},   {u"Soyadı"_s, u"surnameEdit"_s},
-        {u"Kart No Tanım"_s, u"cardDefinitionEdit"_s}, {u"Şirket"_s, u"companyCombo"_s},
-        {u"Departman"_s, u"departmentCombo"_s},  {u"Bölüm"_s, u"sectionCombo"_s},
-        {u"Grubu"_s, u"groupCombo"_s},           {u"Başl. Tarihi"_s, u"startDateEdit"_s},
-        {u"Bit. Tarihi"_s, u"endDateEdit"_s},    {u"Adresi"_s, u"addressEdit"_s},
-        {u"İlçe / İl"_s, u"districtEdit"_s},     {u"İl"_s, u"cityEdit"_s},
-        {u"İletişim Tel"_s, u"phoneEdit"_s},     {u"Cep Tel"_s, u"mobileEdit"_s},
-        {u"E-Mail"_s, u"emailEdit"_s},           {u"Yak. Ad Soyad"_s, u"relativeNameEdit"_s},
-        {u"Yakını Tel"_s, u"relativePhoneEdit"_s}, {u"Seri"_s, u"seriesEdit"_s},
-        {u"No"_s, u"identityNoEdit"_s},          {u"TC Kimlik No"_s, u"nationalIdEdit"_s},
-        {u"Doğum Tarihi"_s, u"birthDateEdit"_s}, {u"Medeni Hali"_s, u"maritalCombo"_s},
-        {u"Veriliş Nedeni"_s, u"issueReasonCombo"_s}, {u"Veriliş Tarihi"_s, u"issueDateEdit"_s},
-        {u"Özel Notlar"_s, u"notesEdit"_s},      {u"Tarihinden"_s, u"allowanceFromEdit"_s},
-        {u"Tarihine"_s, u"allowanceToEdit"_s},   {u"Hesap Tipi"_s, u"accountCombo"_s},
-        {u"Başlangıç Saat"_s, u"allowanceStartEdit"_s}, {u"Bitiş Saati"_s, u"allowanceEndEdit"_s},
+        {u"Arama"_s, u"searchEdit"_s},
+        {u"Par./Kart No"_s, u"cardNoEdit"_s},
+        {u"Adı/Soyadı"_s, u"firstNameEdit"_s},
+        {u"Soyadı"_s, u"surnameEdit"_s},
+        {u"Kart No Tanım"_s, u"cardDefinitionEdit"_s},
+        {u"Şirket"_s, u"companyCombo"_s},
+        {u"Departman"_s, u"departmentCombo"_s},
+        {u"Bölüm"_s, u"sectionCombo"_s},
+        {u"Grubu"_s, u"groupCombo"_s},
+        {u"Başl. Tarihi"_s, u"startDateEdit"_s},
+        {u"Bit. Tarihi"_s, u"endDateEdit"_s},
+        {u"Adresi"_s, u"addressEdit"_s},
+        {u"İlçe / İl"_s, u"districtEdit"_s},
+        {u"İl"_s, u"cityEdit"_s},
+        {u"İletişim Tel"_s, u"phoneEdit"_s},
+        {u"Cep Tel"_s, u"mobileEdit"_s},
+        {u"E-Mail"_s, u"emailEdit"_s},
+        {u"Yak. Ad Soyad"_s, u"relativeNameEdit"_s},
+        {u"Yakını Tel"_s, u"relativePhoneEdit"_s},
+        {u"Seri"_s, u"seriesEdit"_s},
+        {u"No"_s, u"identityNoEdit"_s},
+        {u"TC Kimlik No"_s, u"nationalIdEdit"_s},
+        {u"Doğum Tarihi"_s, u"birthDateEdit"_s},
+        {u"Medeni Hali"_s, u"maritalCombo"_s},
+        {u"Veriliş Nedeni"_s, u"issueReasonCombo"_s},
+        {u"Veriliş Tarihi"_s, u"issueDateEdit"_s},
+        {u"Özel Notlar"_s, u"notesEdit"_s},
+        {u"Tarihinden"_s, u"allowanceFromEdit"_s},
+        {u"Tarihine"_s, u"allowanceToEdit"_s},
+        {u"Hesap Tipi"_s, u"accountCombo"_s},
+        {u"Başlangıç Saat"_s, u"allowanceStartEdit"_s},
+        {u"Bitiş Saati"_s, u"allowanceEndEdit"_s},
         {u"Giriş Sayısı"_s, u"allowanceCountEdit"_s},
     };
     for (const auto &[label, name] : inputs)

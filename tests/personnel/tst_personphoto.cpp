@@ -66,24 +66,24 @@ void TestPersonPhoto::load_data()
     using S = PersonPhoto::Loaded::Status;
     QTest::newRow(".jpg 400x300") << u"foto.jpg"_s << QByteArray("JPG") << QSize(400, 300)
                                   << S::Loaded << QSize(200, 150);
-    QTest::newRow(".JPG loads too") << u"FOTO.JPG"_s << QByteArray("JPG") << QSize(400, 300)
-                                    << S::Loaded << QSize(200, 150);
-    QTest::newRow("odd height rounds down") << u"dar.jpg"_s << QByteArray("JPG")
-                                            << QSize(300, 101) << S::Loaded << QSize(200, 67);
-    QTest::newRow(".bmp 100x80 grows") << u"foto.bmp"_s << QByteArray("BMP") << QSize(100, 80)
-                                       << S::Loaded << QSize(200, 160);
+    QTest::newRow(".JPG loads too")
+        << u"FOTO.JPG"_s << QByteArray("JPG") << QSize(400, 300) << S::Loaded << QSize(200, 150);
+    QTest::newRow("odd height rounds down")
+        << u"dar.jpg"_s << QByteArray("JPG") << QSize(300, 101) << S::Loaded << QSize(200, 67);
+    QTest::newRow(".bmp 100x80 grows")
+        << u"foto.bmp"_s << QByteArray("BMP") << QSize(100, 80) << S::Loaded << QSize(200, 160);
     QTest::newRow(".bmp 640x480") << u"büyük.bmp"_s << QByteArray("BMP") << QSize(640, 480)
                                   << S::Loaded << QSize(200, 150);
-    QTest::newRow(".BMP does nothing") << u"FOTO.BMP"_s << QByteArray("BMP") << QSize(400, 300)
-                                       << S::Ignored << QSize();
-    QTest::newRow(".Bmp does nothing") << u"foto.Bmp"_s << QByteArray("BMP") << QSize(400, 300)
-                                       << S::Ignored << QSize();
-    QTest::newRow(".jpeg does nothing") << u"foto.jpeg"_s << QByteArray("JPG") << QSize(400, 300)
-                                        << S::Ignored << QSize();
-    QTest::newRow(".Jpg does nothing") << u"foto.Jpg"_s << QByteArray("JPG") << QSize(400, 300)
-                                       << S::Ignored << QSize();
-    QTest::newRow(".png does nothing") << u"foto.png"_s << QByteArray("PNG") << QSize(400, 300)
-                                       << S::Ignored << QSize();
+    QTest::newRow(".BMP does nothing")
+        << u"FOTO.BMP"_s << QByteArray("BMP") << QSize(400, 300) << S::Ignored << QSize();
+    QTest::newRow(".Bmp does nothing")
+        << u"foto.Bmp"_s << QByteArray("BMP") << QSize(400, 300) << S::Ignored << QSize();
+    QTest::newRow(".jpeg does nothing")
+        << u"foto.jpeg"_s << QByteArray("JPG") << QSize(400, 300) << S::Ignored << QSize();
+    QTest::newRow(".Jpg does nothing")
+        << u"foto.Jpg"_s << QByteArray("JPG") << QSize(400, 300) << S::Ignored << QSize();
+    QTest::newRow(".png does nothing")
+        << u"foto.png"_s << QByteArray("PNG") << QSize(400, 300) << S::Ignored << QSize();
 }
 
 void TestPersonPhoto::load()

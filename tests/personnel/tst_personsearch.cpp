@@ -39,8 +39,8 @@ void TestPersonSearch::initTestCase()
     // Member numbers are the SIRA as text; card numbers differ, so the number mode shows which
     // one it matched. Inserted out of every order.
     const QList<Person> persons{
-        {12, 3, u"Ali"_s, u"Aydın"_s},   {3, 120, u"Ahmet"_s, u"Arslan"_s},
-        {7, 40, u"Can"_s, u"Ayhan"_s},   {1, 75, u"Ayşe"_s, u"Yılmaz"_s},
+        {12, 3, u"Ali"_s, u"Aydın"_s},     {3, 120, u"Ahmet"_s, u"Arslan"_s},
+        {7, 40, u"Can"_s, u"Ayhan"_s},     {1, 75, u"Ayşe"_s, u"Yılmaz"_s},
         {30, 12, u"Mehmet"_s, u"Demir"_s}, {2, 8, u"Zeynep"_s, u"Öztürk"_s},
     };
     for (const Person &p : persons)
@@ -80,8 +80,8 @@ void TestPersonSearch::keys_data()
     const QList<int> soyadi{int(PersonSearch::Column::Soyadi)};
     const QList<int> none;
 
-    QTest::newRow("surname A jumps to the first A") << soyadi << QStringList{u"A"_s} << qint64(3)
-                                                    << u"A"_s << QString() << stays << qint64(0);
+    QTest::newRow("surname A jumps to the first A")
+        << soyadi << QStringList{u"A"_s} << qint64(3) << u"A"_s << QString() << stays << qint64(0);
     QTest::newRow("surname A then y") << soyadi << QStringList{u"A"_s, u"y"_s} << qint64(12)
                                       << u"Ay"_s << QString() << stays << qint64(0);
     QTest::newRow("surname AYH") << soyadi << QStringList{u"A"_s, u"y"_s, u"h"_s} << qint64(7)
@@ -89,11 +89,11 @@ void TestPersonSearch::keys_data()
     QTest::newRow("a letter no surname has leaves the list")
         << soyadi << QStringList{u"A"_s, u"y"_s, u"X"_s} << qint64(12) << u"AyX"_s << QString()
         << stays << qint64(0);
-    QTest::newRow("matching is case-sensitive") << soyadi << QStringList{u"A"_s, u"Y"_s}
-                                                << qint64(3) << u"AY"_s << QString() << stays
-                                                << qint64(0);
-    QTest::newRow("lower case finds no capital") << soyadi << QStringList{u"d"_s} << qint64(3)
-                                                 << u"d"_s << QString() << stays << qint64(0);
+    QTest::newRow("matching is case-sensitive")
+        << soyadi << QStringList{u"A"_s, u"Y"_s} << qint64(3) << u"AY"_s << QString() << stays
+        << qint64(0);
+    QTest::newRow("lower case finds no capital")
+        << soyadi << QStringList{u"d"_s} << qint64(3) << u"d"_s << QString() << stays << qint64(0);
     QTest::newRow("Turkish letters by their own order")
         << soyadi << QStringList{u"Ö"_s} << qint64(2) << u"Ö"_s << QString() << stays << qint64(0);
     QTest::newRow("first name") << adi << QStringList{u"A"_s, u"y"_s} << qint64(1) << u"Ay"_s
@@ -102,8 +102,8 @@ void TestPersonSearch::keys_data()
         << adi << QStringList{u"M"_s, u"*"_s, u"Z"_s} << qint64(30) << u"M*Z"_s << u"Z"_s << stays
         << qint64(0);
     QTest::newRow("backspace takes back the star and searches")
-        << adi << QStringList{u"Z"_s, u"*"_s, u"A"_s, u"<BS>"_s} << qint64(2) << u"Z"_s
-        << QString() << stays << qint64(0);
+        << adi << QStringList{u"Z"_s, u"*"_s, u"A"_s, u"<BS>"_s} << qint64(2) << u"Z"_s << QString()
+        << stays << qint64(0);
     QTest::newRow("after the star is gone the search goes on")
         << adi << QStringList{u"Z"_s, u"*"_s, u"<BS>"_s, u"<DEL>"_s, u"C"_s} << qint64(7) << u"C"_s
         << QString() << stays << qint64(0);
@@ -112,23 +112,23 @@ void TestPersonSearch::keys_data()
         << qint64(3) << u"*"_s + QString(25, u'x') << QString(20, u'x') << stays << qint64(0);
     QTest::newRow("number mode matches the member number")
         << none << QStringList{u"3"_s} << qint64(3) << u"3"_s << QString() << stays << qint64(0);
-    QTest::newRow("number mode, longer member number") << none << QStringList{u"3"_s, u"0"_s}
-                                                       << qint64(30) << u"30"_s << QString()
-                                                       << stays << qint64(0);
+    QTest::newRow("number mode, longer member number")
+        << none << QStringList{u"3"_s, u"0"_s} << qint64(30) << u"30"_s << QString() << stays
+        << qint64(0);
     QTest::newRow("number mode ignores the card number")
-        << none << QStringList{u"1"_s, u"2"_s, u"0"_s} << qint64(12) << u"120"_s << QString() << stays
-        << qint64(0);
+        << none << QStringList{u"1"_s, u"2"_s, u"0"_s} << qint64(12) << u"120"_s << QString()
+        << stays << qint64(0);
     QTest::newRow("number mode, in card-number order")
-        << QList<int>{adi.first(), kartNo} << QStringList{u"1"_s} << qint64(12) << u"1"_s << QString() << stays << qint64(0);
-    QTest::newRow("a leading space is not typed")
-        << soyadi << QStringList{u" "_s} << qint64(3) << QString() << QString() << stays
+        << QList<int>{adi.first(), kartNo} << QStringList{u"1"_s} << qint64(12) << u"1"_s
+        << QString() << stays << qint64(0);
+    QTest::newRow("a leading space is not typed") << soyadi << QStringList{u" "_s} << qint64(3)
+                                                  << QString() << QString() << stays << qint64(0);
+    QTest::newRow("a space after a letter is")
+        << soyadi << QStringList{u"D"_s, u" "_s} << qint64(30) << u"D "_s << QString() << stays
         << qint64(0);
-    QTest::newRow("a space after a letter is") << soyadi << QStringList{u"D"_s, u" "_s}
-                                               << qint64(30) << u"D "_s << QString() << stays
-                                               << qint64(0);
-    QTest::newRow("delete clears without moving") << soyadi << QStringList{u"D"_s, u"<DEL>"_s}
-                                                  << qint64(30) << QString() << QString() << stays
-                                                  << qint64(0);
+    QTest::newRow("delete clears without moving")
+        << soyadi << QStringList{u"D"_s, u"<DEL>"_s} << qint64(30) << QString() << QString()
+        << stays << qint64(0);
     QTest::newRow("enter chooses the current person")
         << soyadi << QStringList{u"Ö"_s, u"<ENTER>"_s} << qint64(2) << u"Ö"_s << QString() << chosen
         << qint64(2);

@@ -34,14 +34,10 @@ void TestRegisterQuickSearch::initTestCase()
     using PersonnelFixture::Person;
     // Inserted out of card-number order; names in the case the imports bring them in.
     const QList<Person> persons{
-        {1, 75, u"AYŞE"_s, u"YILMAZ"_s},
-        {2, 12, u"MEHMET"_s, u"DEMİR"_s},
-        {3, 305, u"İSMAİL"_s, u"KAYA"_s},
-        {4, 40, u"IŞIL"_s, u"ŞAHİN"_s},
-        {5, 8, u"Zeynep"_s, u"Öztürk"_s},
-        {6, 61, u"%100"_s, u"O'NEİL"_s},
-        {7, 62, u"A_B"_s, u"C\\D"_s},
-        {8, 9, u"AB5"_s, u"X"_s},
+        {1, 75, u"AYŞE"_s, u"YILMAZ"_s},  {2, 12, u"MEHMET"_s, u"DEMİR"_s},
+        {3, 305, u"İSMAİL"_s, u"KAYA"_s}, {4, 40, u"IŞIL"_s, u"ŞAHİN"_s},
+        {5, 8, u"Zeynep"_s, u"Öztürk"_s}, {6, 61, u"%100"_s, u"O'NEİL"_s},
+        {7, 62, u"A_B"_s, u"C\\D"_s},     {8, 9, u"AB5"_s, u"X"_s},
         {9, 63, u"AXB"_s, u"CD"_s},
     };
     for (const Person &p : persons)

@@ -32,4 +32,3 @@ inline PreparedReport sampleReport()
     logo.fill(Qt::darkGreen);
     return report.prepare({u"VELİNDO GIDA A.Ş."_s, logo, QDate(2026, 3, 5)}, rows);
 }
-

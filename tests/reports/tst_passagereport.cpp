@@ -51,9 +51,8 @@ bool insert(TestDatabase &db, const Passage &p)
                    "ILGILIKISIAD, ADI, SOYADI, PARMAKIZINO, GELISSAAT, CIKISSAAT, SIRKETI, "
                    "DEPARTMAN, BOLUMADI, GRUBU, BANKAAD, OGUNADI, FIYAT, HARCANAN) "
                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, -1)"_s,
-                   {p.sirakod, p.date, p.type, p.outcome, orNull(p.code),
-                    p.adi + u' ' + p.soyadi, p.adi, p.soyadi, orNull(card),
-                    p.in.isValid() ? QVariant(p.in) : QVariant(),
+                   {p.sirakod, p.date, p.type, p.outcome, orNull(p.code), p.adi + u' ' + p.soyadi,
+                    p.adi, p.soyadi, orNull(card), p.in.isValid() ? QVariant(p.in) : QVariant(),
                     p.out.isValid() ? QVariant(p.out) : QVariant(), orNull(p.company),
                     orNull(p.department), orNull(p.section), orNull(p.group), orNull(p.account),
                     orNull(p.account), p.price});
@@ -67,32 +66,143 @@ const QString out = u"Çıkış"_s;
 bool fillLog(TestDatabase &db)
 {
     const QList<Passage> log = {
-        {1, day, in, allowed, u"7"_s, u"Ayşe"_s, u"Kaya"_s, QTime(8, 0), {}, u"Anadolu"_s,
-         u"Üretim"_s, u"Paket"_s, u"A"_s, u"Sabah"_s},
-        {2, day, in, allowed, u"8"_s, u"Bora"_s, u"Demir"_s, QTime(7, 0), {}, u"Başak"_s,
-         u"Depo"_s, u"Sevk"_s, u"B"_s, u"Öğle"_s},
-        {3, day, in, refused, u"7"_s, u"Ayşe"_s, u"Kaya"_s, QTime(9, 0), {}, u"Anadolu"_s,
-         u"Üretim"_s, u"Paket"_s, u"A"_s, u"Sabah"_s},
-        {4, day, out, u"Çıkış Yapıldı"_s, u"8"_s, u"Bora"_s, u"Demir"_s, {}, QTime(7, 10),
-         u"Başak"_s, u"Depo"_s, u"Sevk"_s, u"B"_s, u"Öğle"_s, 0},
-        {5, day, in, allowed, u"7"_s, u"Ayşe"_s, u"Kaya"_s, QTime(5, 30), {}, u"Anadolu"_s,
-         u"Üretim"_s, u"Paket"_s, u"A"_s, u"Sabah"_s},
-        {6, day, in, allowed, u"9"_s, u"Ayşe"_s, u"Kayalı"_s, QTime(10, 0), {}, u"Anadolu"_s,
-         u"Depo"_s, u"Sevk"_s, u"A"_s, u"Sabah"_s},
-        {7, day, in, allowed, u"10"_s, u"Cem"_s, u"Ak"_s, QTime(23, 59, 30), {}, u"Anadolu"_s,
-         u"Üretim"_s, u"Paket"_s, u"A"_s, u"Sabah"_s},
-        {8, day.addDays(1), in, allowed, u"8"_s, u"Bora"_s, u"Demir"_s, QTime(6, 30), {},
-         u"Başak"_s, u"Depo"_s, u"Sevk"_s, u"B"_s, u"Öğle"_s},
-        {9, day.addDays(-1), in, allowed, u"7"_s, u"Ayşe"_s, u"Kaya"_s, QTime(8, 0), {},
-         u"Anadolu"_s, u"Üretim"_s, u"Paket"_s, u"A"_s, u"Sabah"_s, 4},
+        {1,
+         day,
+         in,
+         allowed,
+         u"7"_s,
+         u"Ayşe"_s,
+         u"Kaya"_s,
+         QTime(8, 0),
+         {},
+         u"Anadolu"_s,
+         u"Üretim"_s,
+         u"Paket"_s,
+         u"A"_s,
+         u"Sabah"_s},
+        {2,
+         day,
+         in,
+         allowed,
+         u"8"_s,
+         u"Bora"_s,
+         u"Demir"_s,
+         QTime(7, 0),
+         {},
+         u"Başak"_s,
+         u"Depo"_s,
+         u"Sevk"_s,
+         u"B"_s,
+         u"Öğle"_s},
+        {3,
+         day,
+         in,
+         refused,
+         u"7"_s,
+         u"Ayşe"_s,
+         u"Kaya"_s,
+         QTime(9, 0),
+         {},
+         u"Anadolu"_s,
+         u"Üretim"_s,
+         u"Paket"_s,
+         u"A"_s,
+         u"Sabah"_s},
+        {4,
+         day,
+         out,
+         u"Çıkış Yapıldı"_s,
+         u"8"_s,
+         u"Bora"_s,
+         u"Demir"_s,
+         {},
+         QTime(7, 10),
+         u"Başak"_s,
+         u"Depo"_s,
+         u"Sevk"_s,
+         u"B"_s,
+         u"Öğle"_s,
+         0},
+        {5,
+         day,
+         in,
+         allowed,
+         u"7"_s,
+         u"Ayşe"_s,
+         u"Kaya"_s,
+         QTime(5, 30),
+         {},
+         u"Anadolu"_s,
+         u"Üretim"_s,
+         u"Paket"_s,
+         u"A"_s,
+         u"Sabah"_s},
+        {6,
+         day,
+         in,
+         allowed,
+         u"9"_s,
+         u"Ayşe"_s,
+         u"Kayalı"_s,
+         QTime(10, 0),
+         {},
+         u"Anadolu"_s,
+         u"Depo"_s,
+         u"Sevk"_s,
+         u"A"_s,
+         u"Sabah"_s},
+        {7,
+         day,
+         in,
+         allowed,
+         u"10"_s,
+         u"Cem"_s,
+         u"Ak"_s,
+         QTime(23, 59, 30),
+         {},
+         u"Anadolu"_s,
+         u"Üretim"_s,
+         u"Paket"_s,
+         u"A"_s,
+         u"Sabah"_s},
+        {8,
+         day.addDays(1),
+         in,
+         allowed,
+         u"8"_s,
+         u"Bora"_s,
+         u"Demir"_s,
+         QTime(6, 30),
+         {},
+         u"Başak"_s,
+         u"Depo"_s,
+         u"Sevk"_s,
+         u"B"_s,
+         u"Öğle"_s},
+        {9,
+         day.addDays(-1),
+         in,
+         allowed,
+         u"7"_s,
+         u"Ayşe"_s,
+         u"Kaya"_s,
+         QTime(8, 0),
+         {},
+         u"Anadolu"_s,
+         u"Üretim"_s,
+         u"Paket"_s,
+         u"A"_s,
+         u"Sabah"_s,
+         4},
     };
     for (const Passage &p : log) {
         if (!insert(db, p))
             return false;
     }
     return db.exec(u"INSERT INTO PARAYUKLEME (SIRA, KARTID, FIYATI) VALUES (1, 7, 50)"_s)
-        && db.exec(u"INSERT INTO PARAYUKLEME (SIRA, KARTID, FIYATI) VALUES (2, 7, 25)"_s)
-        && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'VELİNDO GIDA A.Ş.')"_s);
+           && db.exec(u"INSERT INTO PARAYUKLEME (SIRA, KARTID, FIYATI) VALUES (2, 7, 25)"_s)
+           && db.exec(
+               u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'VELİNDO GIDA A.Ş.')"_s);
 }
 
 PassageReportFilter filter(int kind)
@@ -226,11 +336,16 @@ void TestPassageReport::balanceRewrittenForEveryRowOfTheRange()
     // Every row of the day holds the person's sums over all dates, as summed row by row.
     for (int sirakod = 1; sirakod <= 7; ++sirakod) {
         const QString code = db.scalar(u"SELECT ILGILIKISIKOD FROM ISLEM WHERE SIRAKOD = ?"_s,
-                                       {sirakod}).toString();
+                                       {sirakod})
+                                 .toString();
         const double spent = db.scalar(u"SELECT COALESCE(SUM(FIYAT), 0) FROM ISLEM "
-                                       "WHERE ILGILIKISIKOD = ?"_s, {code}).toDouble();
+                                       "WHERE ILGILIKISIKOD = ?"_s,
+                                       {code})
+                                 .toDouble();
         const double loaded = db.scalar(u"SELECT COALESCE(SUM(FIYATI), 0) FROM PARAYUKLEME "
-                                        "WHERE KARTID = ?"_s, {code.toInt()}).toDouble();
+                                        "WHERE KARTID = ?"_s,
+                                        {code.toInt()})
+                                  .toDouble();
         const QString where = u" FROM ISLEM WHERE SIRAKOD = ?"_s;
         QCOMPARE(db.scalar(u"SELECT HARCANAN"_s + where, {sirakod}).toDouble(), spent);
         QCOMPARE(db.scalar(u"SELECT YUKLENEN"_s + where, {sirakod}).toDouble(), loaded);
@@ -252,12 +367,14 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
                                          {10, 110, u"Cem"_s, u"Ak"_s, u"Anadolu"_s}};
     for (const QVariantList &p : persons)
         QVERIFY(db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, SIRKETI, DEPARTMANI) "
-                        "VALUES (?, ?, ?, ?, ?, 'Üretim')"_s, p));
+                        "VALUES (?, ?, ?, ?, ?, 'Üretim')"_s,
+                        p));
     const auto passage = [](int n, QString type, QString outcome, QString code, QTime at,
                             QDate date = day) {
         const bool entry = type == u"Giriş"_s;
-        return Passage{n, date, type, outcome, code, {}, {}, entry ? at : QTime(),
-                       entry ? QTime() : at, {}, {}, {}, {}, {}};
+        return Passage{
+            n,  date, type, outcome, code, {}, {}, entry ? at : QTime(), entry ? QTime() : at,
+            {}, {},   {},   {},      {}};
     };
     const QList<Passage> log = {
         // Two entries, the second refused, before one exit: both pair with it.
@@ -277,7 +394,7 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
     QVERIFY(db.exec(u"INSERT INTO DURUM (PARMAKNO, ACIKLAMA) VALUES (999, 'eski')"_s));
 
     PassageReportFilter f = filter(PassageReport::DailyKind);
-    f.to = QDate(); // the single date
+    f.to = QDate();         // the single date
     f.company = u"Başak"_s; // every other field is ignored
     QString error;
     const auto rows = PassageReport::rows(db.db(), f, FixedClock(), &error);
@@ -285,24 +402,25 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
 
     QStringList got;
     for (const QVariantHash &row : *rows)
-        got << QStringList{row.value(u"PERSONELNO"_s).toString(), row.value(u"ADSOYAD"_s).toString(),
+        got << QStringList{row.value(u"PERSONELNO"_s).toString(),
+                           row.value(u"ADSOYAD"_s).toString(),
                            row.value(u"GIRIS"_s).toTime().toString(u"HH:mm:ss"_s),
                            row.value(u"CIKIS"_s).toTime().toString(u"HH:mm:ss"_s),
                            row.value(u"KALAN"_s).toTime().toString(u"HH:mm:ss"_s),
                            row.value(u"ACIKLAMA"_s).toString(),
                            row.value(u"TARIH"_s).toDate().toString(u"dd.MM.yyyy"_s)}
                    .join(u'|');
-    const QStringList expected = {
-        u"107|Ayşe Kaya|08:00:00|08:20:00|00:20:00|Giriş - Çıkış Yaptı|05.03.2026"_s,
-        u"107|Ayşe Kaya|08:05:00|08:20:00|00:15:00|Giriş - Çıkış Yaptı|05.03.2026"_s,
-        u"107|Ayşe Kaya|10:00:00|00:00:00|00:30:00|Giriş Yaptı İçerde|05.03.2026"_s,
-        u"108|Bora Demir|11:00:00|00:00:00|00:00:00|Giriş Yaptı İçerde|05.03.2026"_s};
+    const QStringList expected
+        = {u"107|Ayşe Kaya|08:00:00|08:20:00|00:20:00|Giriş - Çıkış Yaptı|05.03.2026"_s,
+           u"107|Ayşe Kaya|08:05:00|08:20:00|00:15:00|Giriş - Çıkış Yaptı|05.03.2026"_s,
+           u"107|Ayşe Kaya|10:00:00|00:00:00|00:30:00|Giriş Yaptı İçerde|05.03.2026"_s,
+           u"108|Bora Demir|11:00:00|00:00:00|00:00:00|Giriş Yaptı İçerde|05.03.2026"_s};
     QCOMPARE(got, expected);
     // The rows are the committed DURUM rows; the last run's are gone.
     QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM DURUM"_s).toInt(), 4);
 
-    const PreparedReport report = PassageReport::layout(PassageReport::DailyKind)
-                                      .prepare({u"VELİNDO"_s, {}, day}, *rows);
+    const PreparedReport report
+        = PassageReport::layout(PassageReport::DailyKind).prepare({u"VELİNDO"_s, {}, day}, *rows);
     QStringList footers;
     for (const ReportLine &line : report.lines()) {
         if (line.kind == ReportLine::Kind::GroupFooter)
@@ -319,7 +437,8 @@ void TestPassageReport::badInputChangesNothing_data()
 
     PassageReportFilter f = filter(0);
     f.personnelFrom = u"12a"_s;
-    QTest::newRow("personnel number from") << f << u"\"Personel No\" bir sayı olmalıdır: \"12a\"."_s;
+    QTest::newRow("personnel number from")
+        << f << u"\"Personel No\" bir sayı olmalıdır: \"12a\"."_s;
     f = filter(3);
     f.personnelTo = u"1,5"_s;
     QTest::newRow("personnel number to") << f << u"\"Personel No\" bir sayı olmalıdır: \"1,5\"."_s;

@@ -145,34 +145,34 @@ void TestReceipt::data_data()
 
     const QDate today(2026, 12, 20);
     // Person 7 loaded 50 for December, 30 for 15-25 December and 20 for November; spent 4.25.
-    QTest::newRow("granted entry") << u"True"_s << granted << u"7"_s << today << true << 80.0
-                                   << 4.25 << u"Ayşe Yılmaz"_s;
+    QTest::newRow("granted entry")
+        << u"True"_s << granted << u"7"_s << today << true << 80.0 << 4.25 << u"Ayşe Yılmaz"_s;
     QTest::newRow("last day of a load") << u"True"_s << granted << u"7"_s << QDate(2026, 12, 31)
                                         << true << 50.0 << 4.25 << u"Ayşe Yılmaz"_s;
     QTest::newRow("first day of a load") << u"True"_s << granted << u"7"_s << QDate(2026, 12, 15)
                                          << true << 80.0 << 4.25 << u"Ayşe Yılmaz"_s;
-    QTest::newRow("loads expired") << u"True"_s << granted << u"7"_s << QDate(2027, 1, 10)
-                                   << true << 0.0 << 4.25 << u"Ayşe Yılmaz"_s;
-    QTest::newRow("no loads, no passages") << u"True"_s << granted << u"9"_s << today << true
-                                           << 0.0 << 0.0 << u"Can Öztürk"_s;
-    QTest::newRow("single-precision prices") << u"True"_s << granted << u"11"_s << today << true
-                                             << 0.0 << 0.3 << u"Nur Ak"_s;
-    QTest::newRow("switch off") << u"False"_s << granted << u"7"_s << today << false << 0.0
-                                << 0.0 << QString();
-    QTest::newRow("switch on creation") << u"Aylık"_s << granted << u"7"_s << today << false
-                                        << 0.0 << 0.0 << QString();
-    QTest::newRow("refused entry") << u"True"_s << u"Giriş Reddedildi"_s << u"7"_s << today
-                                   << false << 0.0 << 0.0 << QString();
+    QTest::newRow("loads expired") << u"True"_s << granted << u"7"_s << QDate(2027, 1, 10) << true
+                                   << 0.0 << 4.25 << u"Ayşe Yılmaz"_s;
+    QTest::newRow("no loads, no passages")
+        << u"True"_s << granted << u"9"_s << today << true << 0.0 << 0.0 << u"Can Öztürk"_s;
+    QTest::newRow("single-precision prices")
+        << u"True"_s << granted << u"11"_s << today << true << 0.0 << 0.3 << u"Nur Ak"_s;
+    QTest::newRow("switch off") << u"False"_s << granted << u"7"_s << today << false << 0.0 << 0.0
+                                << QString();
+    QTest::newRow("switch on creation")
+        << u"Aylık"_s << granted << u"7"_s << today << false << 0.0 << 0.0 << QString();
+    QTest::newRow("refused entry") << u"True"_s << u"Giriş Reddedildi"_s << u"7"_s << today << false
+                                   << 0.0 << 0.0 << QString();
     QTest::newRow("exit") << u"True"_s << u"Çıkış İzni Verildi Teşekkürler"_s << u"7"_s << today
                           << false << 0.0 << 0.0 << QString();
-    QTest::newRow("no person") << u"True"_s << granted << QString() << today << false << 0.0
-                               << 0.0 << QString();
-    QTest::newRow("person not a number") << u"True"_s << granted << u"7a"_s << today << false
-                                         << 0.0 << 0.0 << QString();
-    QTest::newRow("person with a fraction") << u"True"_s << granted << u"7.5"_s << today << false
-                                            << 0.0 << 0.0 << QString();
-    QTest::newRow("person beyond integer") << u"True"_s << granted << u"4294967303"_s << today
-                                           << false << 0.0 << 0.0 << QString();
+    QTest::newRow("no person") << u"True"_s << granted << QString() << today << false << 0.0 << 0.0
+                               << QString();
+    QTest::newRow("person not a number")
+        << u"True"_s << granted << u"7a"_s << today << false << 0.0 << 0.0 << QString();
+    QTest::newRow("person with a fraction")
+        << u"True"_s << granted << u"7.5"_s << today << false << 0.0 << 0.0 << QString();
+    QTest::newRow("person beyond integer")
+        << u"True"_s << granted << u"4294967303"_s << today << false << 0.0 << 0.0 << QString();
 }
 
 void TestReceipt::data()
@@ -209,8 +209,9 @@ void TestReceipt::data()
     QVERIFY(db.exec(load, {5, 8, QDate(2026, 12, 15), QDate(2026, 12, 25), 5.0}));
 
     QString error;
-    const std::optional<ReceiptFigures> figures
-        = ReceiptData(db.db()).read(personCode, description, switchValue, today, &error);
+    const std::optional<ReceiptFigures> figures = ReceiptData(db.db()).read(personCode, description,
+                                                                            switchValue, today,
+                                                                            &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(figures.has_value(), due);
     if (!figures)
@@ -242,8 +243,8 @@ void TestReceipt::printForRow_data()
                              << ReceiptPrinter::Outcome::NotDue;
     QTest::newRow("switch off") << granted << u"False"_s << false
                                 << ReceiptPrinter::Outcome::NotDue;
-    QTest::newRow("database gone") << granted << u"True"_s << true
-                                   << ReceiptPrinter::Outcome::Failed;
+    QTest::newRow("database gone")
+        << granted << u"True"_s << true << ReceiptPrinter::Outcome::Failed;
 }
 
 void TestReceipt::printForRow()
@@ -264,9 +265,8 @@ void TestReceipt::printForRow()
     QTemporaryDir dir;
     const QString file = dir.filePath(u"fis.pdf"_s);
     QString error;
-    QCOMPARE(ReceiptPrinter::printForRow(connection, u"7"_s, description, switchValue,
-                                         u"Kurum"_s, printedAt, ReceiptPrinter::pdfOutput(file),
-                                         &error),
+    QCOMPARE(ReceiptPrinter::printForRow(connection, u"7"_s, description, switchValue, u"Kurum"_s,
+                                         printedAt, ReceiptPrinter::pdfOutput(file), &error),
              outcome);
     QCOMPARE(QFileInfo::exists(file), outcome == ReceiptPrinter::Outcome::Printed);
     QCOMPARE(error.isEmpty(), outcome != ReceiptPrinter::Outcome::Failed);

@@ -1,6 +1,6 @@
 #include "ReportDocument.h"
-#include "SampleReport.h"
 #include "ReportExport.h"
+#include "SampleReport.h"
 
 #include <QBuffer>
 #include <QJsonArray>
@@ -203,8 +203,8 @@ void TestReportExport::csvHoldsThePrintedLines()
     QCOMPARE(csvFields(lines.at(0)), QStringList{u"Şirketi : Çağlayan"_s});
     QCOMPARE(csvFields(lines.at(1)),
              (QStringList{u"1"_s, u"Ayşe Işık 1"_s, u"mola; \"kısa\""_s, u"08:01:00"_s}));
-    QCOMPARE(csvFields(lines.at(2)), (QStringList{u"2"_s, u"Ayşe Işık 2"_s, QString(),
-                                                  u"08:02:00"_s}));
+    QCOMPARE(csvFields(lines.at(2)),
+             (QStringList{u"2"_s, u"Ayşe Işık 2"_s, QString(), u"08:02:00"_s}));
     QCOMPARE(csvFields(lines.at(31)), QStringList{u"Şirketi : Öztürk"_s});
     QCOMPARE(csvFields(lines.at(51)).first(), u"50"_s);
     QCOMPARE(csvFields(lines.at(52)), QStringList{u"50 Adet İşlem"_s});
@@ -265,9 +265,8 @@ void TestReportExport::htmlAndRtfHoldTheTexts()
                                                       : QString::fromUtf8(readAll(file));
     const QString text = plainTextOfHtml(html);
     for (const QString &expected :
-         {u"VELİNDO GIDA A.Ş."_s, u"Tarih : 05.03.2026"_s, u"Giriş Saati"_s,
-          u"Şirketi : Öztürk"_s, u"Ayşe Işık 1"_s, u"mola; \"kısa\""_s, u"Ayşe Işık 50"_s,
-          u"50 Adet İşlem"_s})
+         {u"VELİNDO GIDA A.Ş."_s, u"Tarih : 05.03.2026"_s, u"Giriş Saati"_s, u"Şirketi : Öztürk"_s,
+          u"Ayşe Işık 1"_s, u"mola; \"kısa\""_s, u"Ayşe Işık 50"_s, u"50 Adet İşlem"_s})
         QVERIFY2(text.contains(expected), qPrintable(expected + u" in "_s + text.left(400)));
 }
 
@@ -322,8 +321,7 @@ void TestReportExport::unwritableFolderIsTold()
     QString error;
     QVERIFY(!ReportExport::writeFile(m_report, file, &error));
     QVERIFY2(error.contains(u"klasörüne yazılamıyor"_s), qPrintable(error));
-    QVERIFY2(error.contains(QDir::toNativeSeparators(dir.filePath(u"kapali"_s))),
-             qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(dir.filePath(u"kapali"_s))), qPrintable(error));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"kapali"_s});
 
     QVERIFY(!ReportExport::writeFile(m_report, dir.filePath(u"rapor.doc"_s), &error));
@@ -389,8 +387,9 @@ void TestReportExport::damagedDocumentRefused_data()
     QTest::newRow("cut short") << good.left(good.size() / 2) << damaged;
     QTest::newRow("no header") << good.mid(good.indexOf('\n') + 1) << damaged;
     // A packed size far beyond any report, which must not be allocated.
-    QTest::newRow("forged size")
-        << good.left(good.indexOf('\n') + 1) + QByteArray("\xff\xff\xff\xffxx") << u"büyük"_s;
+    QTest::newRow("forged size") << good.left(good.indexOf('\n') + 1)
+                                        + QByteArray("\xff\xff\xff\xffxx")
+                                 << u"büyük"_s;
     const QJsonObject root = unpacked(good);
     QVERIFY(!root.isEmpty());
     QJsonObject other = root;

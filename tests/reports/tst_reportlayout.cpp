@@ -222,8 +222,8 @@ void TestReportLayout::groupFootersSumTheirRows()
     ReportBand innerFooter = band(ReportBand::Type::GroupFooter, 6,
                                   {textItem({}, u"B [GROUPCOUNT] [SUM:FIYAT]"_s)}, u"BOLUM"_s);
     innerFooter.sumFields = {u"FIYAT"_s};
-    ReportBand summary
-        = band(ReportBand::Type::Summary, 6, {textItem({}, u"T [COUNT] [SUM:FIYAT]"_s)});
+    ReportBand summary = band(ReportBand::Type::Summary, 6,
+                              {textItem({}, u"T [COUNT] [SUM:FIYAT]"_s)});
     summary.sumFields = {u"FIYAT"_s};
     report.bands = {
         band(ReportBand::Type::GroupHeader, 6, {textItem({}, u"[SIRKETI]"_s)}, u"SIRKETI"_s),
@@ -247,9 +247,9 @@ void TestReportLayout::groupFootersSumTheirRows()
                                    row(u"B"_s, u"y"_s, 2.5, QTime(0, 1))};
     const QList<ReportPage> pages = ReportLayout::layout(report, {}, rows);
     QCOMPARE(texts(pages.first()),
-             (QStringList{u"A"_s, u"x"_s, u"1"_s, u"2"_s, u"B 2 0,3"_s, u"y"_s, u"3"_s,
-                          u"B 1 0"_s, u"A 3 0,3 25:10:05"_s, u"B"_s, u"y"_s, u"4"_s,
-                          u"B 1 2,5"_s, u"A 1 2,5 00:01:00"_s, u"T 4 2,8"_s}));
+             (QStringList{u"A"_s, u"x"_s, u"1"_s, u"2"_s, u"B 2 0,3"_s, u"y"_s, u"3"_s, u"B 1 0"_s,
+                          u"A 3 0,3 25:10:05"_s, u"B"_s, u"y"_s, u"4"_s, u"B 1 2,5"_s,
+                          u"A 1 2,5 00:01:00"_s, u"T 4 2,8"_s}));
 }
 
 void TestReportLayout::emptyGroupValuesFormOneGroup()
@@ -348,8 +348,8 @@ void TestReportLayout::rendersToImageAndPdf()
 
     QImage red(40, 20, QImage::Format_RGB32);
     red.fill(Qt::red);
-    const QList<ReportPage> pages
-        = ReportLayout::layout(report, {{u"LOGO"_s, red}}, numberedRows(30));
+    const QList<ReportPage> pages = ReportLayout::layout(report, {{u"LOGO"_s, red}},
+                                                         numberedRows(30));
     QVERIFY(pages.size() > 1);
     QVERIFY(!pages.first().find(u"cell"_s)->text.isEmpty());
 

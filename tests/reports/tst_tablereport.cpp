@@ -100,8 +100,8 @@ void TestTableReport::pagesGroupsAndFooters_data()
     // (8) and 38 rows of 6 mm above the page footer. Without a heading, later pages take 3 more.
     QTest::newRow("heading on every page")
         << true << Ranges{{1, 38}, {39, 75}, {76, 100}} << QList<int>{1, 1, 1};
-    QTest::newRow("heading once")
-        << false << Ranges{{1, 38}, {39, 78}, {79, 100}} << QList<int>{1, 0, 0};
+    QTest::newRow("heading once") << false << Ranges{{1, 38}, {39, 78}, {79, 100}}
+                                  << QList<int>{1, 0, 0};
 }
 
 void TestTableReport::pagesGroupsAndFooters()
@@ -153,9 +153,9 @@ void TestTableReport::pagesGroupsAndFooters()
                 groupTexts.append(item.text);
         }
     }
-    QCOMPARE(groupTexts, (QStringList{u"Şirketi : Anadolu"_s, u"Toplam Kaldığı Saat :"_s,
-                                      u"30:00:00"_s, u"Şirketi : Başak"_s,
-                                      u"Toplam Kaldığı Saat :"_s, u"20:00:00"_s}));
+    QCOMPARE(groupTexts,
+             (QStringList{u"Şirketi : Anadolu"_s, u"Toplam Kaldığı Saat :"_s, u"30:00:00"_s,
+                          u"Şirketi : Başak"_s, u"Toplam Kaldığı Saat :"_s, u"20:00:00"_s}));
     QCOMPARE(textsNamed(prepared.pages.last(), u"summary"_s), QStringList{u"100 Adet İşlem"_s});
 }
 
@@ -215,8 +215,7 @@ void TestTableReport::columnHeadsAfterEachGroupHeader()
     // The exports see the block, not the heads it repeats.
     const ReportLine first = prepared.lines().first();
     QCOMPARE(first.kind, ReportLine::Kind::GroupHeader);
-    QCOMPARE(first.cells,
-             (QStringList{u"Personel No"_s, u"1001"_s, u"Şirketi"_s, u"Anadolu"_s}));
+    QCOMPARE(first.cells, (QStringList{u"Personel No"_s, u"1001"_s, u"Şirketi"_s, u"Anadolu"_s}));
 }
 
 void TestTableReport::landscapeAndProgress()

@@ -6,7 +6,10 @@
 class FixedClock : public Clock
 {
 public:
-    explicit FixedClock(QDateTime now) : m_now(std::move(now)) {}
+    explicit FixedClock(QDateTime now)
+        : m_now(std::move(now))
+    {
+    }
     QDate today() const override { return m_now.date(); }
     QDateTime now() const override { return m_now; }
     void set(const QDateTime &now) { m_now = now; }

@@ -82,8 +82,8 @@ void TestFrameCodec::badFrames_data()
     QTest::newRow("JSON array") << rawFrame("[1,2]") << FrameCodec::Result::Malformed << true;
     QTest::newRow("zero length") << rawFrame({}, 0) << FrameCodec::Result::TooLarge << false;
     // Refused on the header alone: the 4 GiB body is never waited for nor buffered.
-    QTest::newRow("4 GiB declared") << rawFrame("{}", 0xffffffffu) << FrameCodec::Result::TooLarge
-                                    << false;
+    QTest::newRow("4 GiB declared")
+        << rawFrame("{}", 0xffffffffu) << FrameCodec::Result::TooLarge << false;
     QTest::newRow("one byte over the limit")
         << rawFrame("{}", quint32(FrameCodec::MaxFrameBytes + 1)) << FrameCodec::Result::TooLarge
         << false;
@@ -99,8 +99,7 @@ void TestFrameCodec::badFrames()
     QJsonObject decoded;
     QCOMPARE(codec.next(decoded), result);
     codec.append(FrameCodec::encode({{u"op"_s, u"Hello"_s}}));
-    QCOMPARE(codec.next(decoded),
-             goesOn ? FrameCodec::Result::Frame : FrameCodec::Result::TooLarge);
+    QCOMPARE(codec.next(decoded), goesOn ? FrameCodec::Result::Frame : FrameCodec::Result::TooLarge);
 }
 
 void TestFrameCodec::oversizedMessageIsNotEncoded()

@@ -112,8 +112,8 @@ void TestSmackBioTerminal::enrolmentRoundTrip()
     QCOMPARE(readData, data);
     QCOMPARE(readPassword, password);
     // Another item of the same user does not exist.
-    QVERIFY(!m_sb->GetEnrolment(1, 21, 1, backup == 0 ? 1 : 0, readPrivilege, readData,
-                                readPassword));
+    QVERIFY(
+        !m_sb->GetEnrolment(1, 21, 1, backup == 0 ? 1 : 0, readPrivilege, readData, readPassword));
     QCOMPARE(m_sb->lastErrorCode(), int(TerminalError::NotFound));
     QCOMPARE(readData, data);
 }

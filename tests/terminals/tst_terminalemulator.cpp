@@ -31,11 +31,21 @@ void play(FeedbackLog &log, const QString &script)
     for (const QString &step : script.split(u' ', Qt::SkipEmptyParts)) {
         const QStringList n = step.mid(1).split(u',');
         switch (step.at(0).unicode()) {
-        case 'S': log.signalState(n.value(0).toInt(), n.value(1).toInt()); break;
-        case 'C': log.signalCode(n.value(0).toInt()); break;
-        case 'E': log.signalExtra(n.value(0).toInt()); break;
-        case 'K': log.signalCommand(n.value(0).toInt(), n.value(1).toInt()); break;
-        case '|': log.endDecision(); break;
+        case 'S':
+            log.signalState(n.value(0).toInt(), n.value(1).toInt());
+            break;
+        case 'C':
+            log.signalCode(n.value(0).toInt());
+            break;
+        case 'E':
+            log.signalExtra(n.value(0).toInt());
+            break;
+        case 'K':
+            log.signalCommand(n.value(0).toInt(), n.value(1).toInt());
+            break;
+        case '|':
+            log.endDecision();
+            break;
         }
     }
 }
@@ -91,7 +101,8 @@ void TestTerminalEmulator::feedbackDecisions_data()
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("ZK opened") << true << u"S1,0 C0 S1,1"_s
-                               << QStringList{u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s};
+                               << QStringList{
+                                      u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s};
     QTest::newRow("ZK shut with extra")
         << true << u"S3,0 C2 E5000"_s
         << QStringList{u"shut SignalState(3,0) SignalCode(2) SignalExtra(5000)"_s};
@@ -108,8 +119,9 @@ void TestTerminalEmulator::feedbackDecisions_data()
     QTest::newRow("ZK extra after the decision ended")
         << true << u"S1,0 C2 | E5000"_s
         << QStringList{u"shut SignalState(1,0) SignalCode(2)"_s, u"shut SignalExtra(5000)"_s};
-    QTest::newRow("SmackBio opened") << false << u"K1,2 K1,1 K1,2"_s
-                                     << QStringList{u"opened SignalCommand(1,2) SignalCommand(1,1) SignalCommand(1,2)"_s};
+    QTest::newRow("SmackBio opened")
+        << false << u"K1,2 K1,1 K1,2"_s
+        << QStringList{u"opened SignalCommand(1,2) SignalCommand(1,1) SignalCommand(1,2)"_s};
     QTest::newRow("SmackBio lone 2 then opened")
         << false << u"K2,2 K2,2 K2,1 K2,2"_s
         << QStringList{u"shut SignalCommand(2,2)"_s,
@@ -120,7 +132,8 @@ void TestTerminalEmulator::feedbackDecisions_data()
                        u"shut SignalCommand(1,2)"_s};
     QTest::newRow("SmackBio 2, 1 cut short")
         << false << u"K1,2 K1,1 | K1,2"_s
-        << QStringList{u"shut SignalCommand(1,2) SignalCommand(1,1)"_s, u"shut SignalCommand(1,2)"_s};
+        << QStringList{u"shut SignalCommand(1,2) SignalCommand(1,1)"_s,
+                       u"shut SignalCommand(1,2)"_s};
 }
 
 void TestTerminalEmulator::feedbackDecisions()
@@ -156,9 +169,8 @@ void TestTerminalEmulator::badRequests_data()
         << rawFrame(R"({"id":1,"op":"ReadTemplate","machine":1,"number":"5","finger":-1})")
         << QList<int>{TerminalError::BadRequest} << true;
     QTest::newRow("joined requests") << hello + hello << QList<int>{0, 0} << true;
-    QTest::newRow("oversized length")
-        << rawFrame("{}", FrameCodec::MaxFrameBytes + 1) << QList<int>{TerminalError::FrameTooLarge}
-        << false;
+    QTest::newRow("oversized length") << rawFrame("{}", FrameCodec::MaxFrameBytes + 1)
+                                      << QList<int>{TerminalError::FrameTooLarge} << false;
     QTest::newRow("zero length") << rawFrame({}, 0) << QList<int>{TerminalError::FrameTooLarge}
                                  << false;
 }
@@ -200,7 +212,8 @@ void TestTerminalEmulator::stateSurvivesRestart()
     QTemporaryDir dir;
     const QString state = dir.filePath(u"state.json"_s);
     const QList<EmulatedTerminalConfig> terminals{{u"a"_s, u"zk"_s, QHostAddress::LocalHost, 0},
-                                                  {u"b"_s, u"smackbio"_s, QHostAddress::LocalHost, 0}};
+                                                  {u"b"_s, u"smackbio"_s, QHostAddress::LocalHost,
+                                                   0}};
     const QString fingerprint(1500, u'Q');
     QByteArray enrolment("\x00\x01\xfe\xff", 4);
     {
@@ -222,7 +235,8 @@ void TestTerminalEmulator::stateSurvivesRestart()
     EmulatorHost host;
     QVERIFY(host.start(terminals, state));
     QCOMPARE(host.userLines(0),
-             QStringList{u"10 \"Hüsnü Çelik\" card=4455 privilege=0 enabled=yes password=12 fingers=2"_s});
+             QStringList{
+                 u"10 \"Hüsnü Çelik\" card=4455 privilege=0 enabled=yes password=12 fingers=2"_s});
     NetworkZkTerminal zk;
     QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, host.port(0)));
     QString text;
@@ -251,8 +265,8 @@ void TestTerminalEmulator::damagedStateIsRefusedAndKept_data()
                       R"("nextId":1}}})")
         << u"number"_s;
     QTest::newRow("cut short") << QByteArray(R"({"terminals":{"a":{"fam)") << u"bozuk"_s;
-    QTest::newRow("someone else's file") << QByteArray(R"({"window":{"width":300}})")
-                                         << u"terminals"_s;
+    QTest::newRow("someone else's file")
+        << QByteArray(R"({"window":{"width":300}})") << u"terminals"_s;
 }
 
 void TestTerminalEmulator::damagedStateIsRefusedAndKept()
@@ -299,7 +313,8 @@ void TestTerminalEmulator::commandLine()
                   u"--mode"_s, u"15"_s, u"--at"_s, u"05.06.2026 14:03:02"_s}),
              0);
     QString output;
-    QCOMPARE(run({u"present"_s, u"--to"_s, to, u"--user"_s, u"21"_s, u"--at"_s, u"31.02.2026 14:03:02"_s},
+    QCOMPARE(run({u"present"_s, u"--to"_s, to, u"--user"_s, u"21"_s, u"--at"_s,
+                  u"31.02.2026 14:03:02"_s},
                  &output),
              1);
     QVERIFY2(output.contains(u"Tarih"_s), qPrintable(output));

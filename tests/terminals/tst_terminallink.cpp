@@ -6,11 +6,11 @@
 
 #include "AppSettings.h"
 
-#include <QSemaphore>
-#include <QTemporaryDir>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QtEndian>
@@ -318,16 +318,16 @@ void TestTerminalLink::badRecordIsHandedOnAlone_data()
     QTest::addColumn<QString>("reason");
     const QByteArray rest = R"("user":"1","terminal":1,"enrolTerminal":1,"verify":1,"inout":0,)"
                             R"("work":0,"day":1,"hour":1,"minute":1,"second":1)";
-    QTest::newRow("text for a number") << R"({"year":"2026","month":1,)" + rest + "}"
-                                       << u"\"year\" alanı okunamadı"_s;
+    QTest::newRow("text for a number")
+        << R"({"year":"2026","month":1,)" + rest + "}" << u"\"year\" alanı okunamadı"_s;
     QTest::newRow("fraction") << R"({"year":2026,"month":1.5,)" + rest + "}"
                               << u"\"month\" alanı okunamadı"_s;
     QTest::newRow("beyond int") << R"({"year":3000000000,"month":1,)" + rest + "}"
                                 << u"\"year\" alanı okunamadı"_s;
-    QTest::newRow("field missing") << R"({"month":1,)" + rest + "}"
-                                   << u"\"year\" alanı okunamadı"_s;
-    QTest::newRow("not an object") << QByteArray(R"(["user",25])")
-                                   << u"kayıt bir JSON nesnesi değil"_s;
+    QTest::newRow("field missing")
+        << R"({"month":1,)" + rest + "}" << u"\"year\" alanı okunamadı"_s;
+    QTest::newRow("not an object")
+        << QByteArray(R"(["user",25])") << u"kayıt bir JSON nesnesi değil"_s;
 }
 
 // One record that cannot be read is handed on as it came, for the caller to set aside; the
@@ -352,8 +352,11 @@ void TestTerminalLink::badRecordIsHandedOnAlone()
     QVERIFY(!zk.NextLogRecord(1, user, v, io, y, mo, d, h, mi, s, w));
     const QList<RefusedRecord> refused = zk.takeRefusedRecords();
     QCOMPARE(refused.size(), 1);
-    QCOMPARE(refused.first().text, QString::fromUtf8(QJsonDocument::fromJson(
-                                       "[" + bad + "]").toJson(QJsonDocument::Compact)).mid(1).chopped(1));
+    QCOMPARE(refused.first().text,
+             QString::fromUtf8(
+                 QJsonDocument::fromJson("[" + bad + "]").toJson(QJsonDocument::Compact))
+                 .mid(1)
+                 .chopped(1));
     QCOMPARE(refused.first().reason, reason);
     QVERIFY(zk.takeRefusedRecords().isEmpty());
     QVERIFY(zk.RefreshTerminal(1));

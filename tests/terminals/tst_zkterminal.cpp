@@ -102,14 +102,14 @@ void TestZkTerminal::userRoundTrip_data()
     QTest::addColumn<QString>("card");
 
     QTest::newRow("plain") << u"1"_s << u"Ali Veli"_s << u"1234"_s << 0 << true << u"998877"_s;
-    QTest::newRow("Turkish letters") << u"42"_s << u"Çağrı Işık Şükrü İnce Öğüt"_s << QString()
-                                     << 0 << true << QString();
-    QTest::newRow("administrator, disabled") << u"7"_s << u"Yönetici"_s << u"0"_s << 3 << false
-                                             << u"4294967295"_s;
-    QTest::newRow("leading zeros kept") << u"00123"_s << u"Ayşe"_s << u"9"_s << 0 << true
-                                        << u"0001"_s;
-    QTest::newRow("overlong name passed on") << u"8"_s << QString(300, u'ş') << u"1"_s << 0
-                                             << true << u"5"_s;
+    QTest::newRow("Turkish letters")
+        << u"42"_s << u"Çağrı Işık Şükrü İnce Öğüt"_s << QString() << 0 << true << QString();
+    QTest::newRow("administrator, disabled")
+        << u"7"_s << u"Yönetici"_s << u"0"_s << 3 << false << u"4294967295"_s;
+    QTest::newRow("leading zeros kept")
+        << u"00123"_s << u"Ayşe"_s << u"9"_s << 0 << true << u"0001"_s;
+    QTest::newRow("overlong name passed on")
+        << u"8"_s << QString(300, u'ş') << u"1"_s << 0 << true << u"5"_s;
 }
 
 void TestZkTerminal::userRoundTrip()
@@ -270,18 +270,18 @@ void TestZkTerminal::numericRecordRefusesWhatIsNoNumber()
     QVERIFY(m_zk->ReadLogToBuffer(2));
     int terminal = 0, number = 0, enrolTerminal = 0, verify = 0, inOut = 0, y = 0, mo = 0, d = 0,
         h = 0, mi = 0;
-    QVERIFY(m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
-                                       d, h, mi));
+    QVERIFY(m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo, d,
+                                       h, mi));
     QCOMPARE(number, 7);
-    QVERIFY(!m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
-                                        d, h, mi));
+    QVERIFY(!m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo, d,
+                                        h, mi));
     const QList<RefusedRecord> refused = m_zk->takeRefusedRecords();
     QCOMPARE(refused.size(), 1);
     QVERIFY(refused.first().text.contains(u"\"user\":\"A12\""_s));
     QVERIFY(m_zk->ClearLog(2));
     QVERIFY(m_zk->ReadLogToBuffer(2));
-    QVERIFY(!m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
-                                        d, h, mi));
+    QVERIFY(!m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo, d,
+                                        h, mi));
 }
 
 void TestZkTerminal::numericRecords()
@@ -293,8 +293,8 @@ void TestZkTerminal::numericRecords()
     QVERIFY(m_zk->ReadLogToBuffer(2));
     int terminal = 0, number = 0, enrolTerminal = 0, verify = 0, inOut = 0, y = 0, mo = 0, d = 0,
         h = 0, mi = 0;
-    QVERIFY(m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
-                                       d, h, mi));
+    QVERIFY(m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo, d,
+                                       h, mi));
     QCOMPARE(terminal, 2); // the machine number asked with
 
     // A record that reports a terminal number of its own.
@@ -303,13 +303,13 @@ void TestZkTerminal::numericRecords()
     QVERIFY(m_host.present(0, own));
     QVERIFY(m_zk->ReadLogToBuffer(2));
     for (int i = 0; i < 2; ++i)
-        QVERIFY(m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y,
-                                           mo, d, h, mi));
+        QVERIFY(m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
+                                           d, h, mi));
     QCOMPARE(terminal, 7);
     QVERIFY(m_zk->ClearLog(2));
     QVERIFY(m_zk->ReadLogToBuffer(2));
-    QVERIFY(!m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo,
-                                        d, h, mi));
+    QVERIFY(!m_zk->NextLogRecordNumeric(2, terminal, number, enrolTerminal, verify, inOut, y, mo, d,
+                                        h, mi));
     QCOMPARE(number, expectedUser);
     QCOMPARE(verify, 4);
     QCOMPARE(inOut, 1);
@@ -387,8 +387,9 @@ void TestZkTerminal::feedbackIsRecorded()
     QVERIFY(m_zk->SignalState(3, 0));
     QVERIFY(m_zk->SignalCode(2));
     QCOMPARE(m_host.signalLines(),
-             QStringList({u"opened SignalState(3,0) SignalCode(0) SignalState(3,1) SignalExtra(5000)"_s,
-                          u"shut SignalState(3,0) SignalCode(2)"_s}));
+             QStringList(
+                 {u"opened SignalState(3,0) SignalCode(0) SignalState(3,1) SignalExtra(5000)"_s,
+                  u"shut SignalState(3,0) SignalCode(2)"_s}));
 }
 
 void TestZkTerminal::callsWithoutConnection()

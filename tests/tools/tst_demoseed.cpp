@@ -50,9 +50,8 @@ void TestDemoSeed::seedsCompleteOrNothing_data()
     QTest::addColumn<bool>("seeded");
     QTest::addColumn<bool>("bareOda"); // ODA too short for the path: the file name alone
     QTest::newRow("short path") << QString() << u"127.0.0.2"_s << true << false;
-    QTest::newRow("long home folder")
-        << u"a-new-user-with-a-long-home-folder-x7Qz/.local/share"_s << u"127.0.0.2"_s << true
-        << true;
+    QTest::newRow("long home folder") << u"a-new-user-with-a-long-home-folder-x7Qz/.local/share"_s
+                                      << u"127.0.0.2"_s << true << true;
     // An address the terminal table cannot hold makes the seed fail half-way.
     QTest::newRow("failed seed") << u"h/.local/share"_s << QString(60, u'9') << false << false;
 }

@@ -11,9 +11,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QMenu>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -112,7 +112,7 @@ void TestUi::enterMovesFocusAndControlGetsTheKey()
     // As after Tab, the next box's text is selected: typing replaces it.
     if (auto *next = qobject_cast<QLineEdit *>(controls[expected]))
         QCOMPARE(next->selectedText(), u"önceki"_s);
-    QCOMPARE(returned.count(), 1); // the control still received the key
+    QCOMPARE(returned.count(), 1);    // the control still received the key
     QVERIFY(form.dialog.isVisible()); // and the default button did not close the dialog
     QCOMPARE(form.dialog.result(), 0);
 }
@@ -239,8 +239,8 @@ void TestUi::qtOwnTextsAreTurkish()
             texts << action->text();
     }
     QCOMPARE(texts, (QStringList{u"İptal"_s, u"Aç"_s, u"&Geri al\tCtrl+Z"_s, u"&Yinele\tCtrl+Y"_s,
-                                 u"Ke&s\tCtrl+X"_s, u"&Kopyala\tCtrl+C"_s,
-                                 u"Ya&pıştır\tCtrl+V"_s, u"Sil"_s, u"Tümünü Seç\tCtrl+A"_s}));
+                                 u"Ke&s\tCtrl+X"_s, u"&Kopyala\tCtrl+C"_s, u"Ya&pıştır\tCtrl+V"_s,
+                                 u"Sil"_s, u"Tümünü Seç\tCtrl+A"_s}));
     QCOMPARE(QLocale().language(), QLocale::Turkish);
 }
 
@@ -257,8 +257,8 @@ void TestUi::messageBoxesSpeakTurkish()
         QCOMPARE(box->button(QMessageBox::No)->text(), u"Hayır"_s);
         box->button(QMessageBox::Yes)->click();
     });
-    QVERIFY(dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s,
-                             RecordCommandBar::deleteQuestion()));
+    QVERIFY(
+        dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s, RecordCommandBar::deleteQuestion()));
     // The program's "\r" line break is shown as a line break.
     QCOMPARE(text, u"Bu Kayıt Silinecektir.\nDevam Etmek İsiyor musunuz ?"_s);
 
@@ -412,7 +412,8 @@ void TestUi::formKeepsEditsTheScreenMade()
 {
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
-    QVERIFY(t.exec(u"INSERT INTO SIRKETTANIM (SIRA, ADI, ACIKLAMA) VALUES (1, 'Arçelik', 'eski')"_s));
+    QVERIFY(
+        t.exec(u"INSERT INTO SIRKETTANIM (SIRA, ADI, ACIKLAMA) VALUES (1, 'Arçelik', 'eski')"_s));
     ScriptedDialogs dialogs;
     RecordScreen records(t.db(), dialogs, companies());
     QLineEdit name;

@@ -52,7 +52,7 @@ QByteArray photo(const DemoPerson &p)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(p.colour);
     painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QPoint(120, 62), 36, 40);           // head
+    painter.drawEllipse(QPoint(120, 62), 36, 40);             // head
     painter.drawRoundedRect(QRect(62, 108, 116, 60), 30, 30); // shoulders
     painter.setPen(Qt::white);
     QFont font = painter.font();
@@ -91,16 +91,16 @@ bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
     return true;
 }
 
-
 // Every row of the demonstration, in one transaction of `db`.
 bool insertRows(QSqlDatabase &db, const QString &dataFolder, const QStringList &addresses)
 {
     if (!db.transaction())
         return false;
     // ODA as "Yeni Kayıt" fills it, so a long home folder fits the column too.
-    bool ok = run(db, u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, ADI_SOYADI, TEL1, FAIZTIPI, "
-                      "FAIZORANI, OPSIYONGUN, AKTIF, ODA) VALUES (1, ?, ?, 'Online', 'Aylık', 0, "
-                      "0, 1, ?)"_s,
+    bool ok = run(db,
+                  u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, ADI_SOYADI, TEL1, FAIZTIPI, "
+                  "FAIZORANI, OPSIYONGUN, AKTIF, ODA) VALUES (1, ?, ?, 'Online', 'Aylık', 0, "
+                  "0, 1, ?)"_s,
                   {u"Velindo Örnek Fabrikası"_s, u"Gülşen Çağlar"_s,
                    InstitutionService::odaValueFor(dataFolder, 1)});
     const QString companies[] = {u"Velindo Üretim"_s, u"Velindo Lojistik"_s};
@@ -112,9 +112,11 @@ bool insertRows(QSqlDatabase &db, const QString &dataFolder, const QStringList &
     for (const QString &d : departments)
         ok = ok && run(db, u"INSERT INTO DEPARTMANTANIM (SIRA, ADI) VALUES (?, ?)"_s, {++n, d});
     // One account over the whole day, so the demonstration works at any hour.
-    ok = ok && run(db, u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS, TUTAR, TUTAR1, "
-                       "TUTAR2, TUTAR3) VALUES (1, ?, '00:00:00', '23:59:59', 0, 2.5, 5, 7.5)"_s,
-                   {u"Mesai"_s});
+    ok = ok
+         && run(db,
+                u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS, TUTAR, TUTAR1, "
+                "TUTAR2, TUTAR3) VALUES (1, ?, '00:00:00', '23:59:59', 0, 2.5, 5, 7.5)"_s,
+                {u"Mesai"_s});
 
     // The presenter brings a person at most twice in ten rounds of about seven seconds, under
     // 2,500 entries in a whole day: a day of presenting, or several runs on one day, never uses
@@ -123,16 +125,15 @@ bool insertRows(QSqlDatabase &db, const QString &dataFolder, const QStringList &
     const QList<DemoPerson> persons = {
         {1, u"Ayşe"_s, u"Yılmaz"_s, companies[0], departments[0], aDayOfPresenting, false, false,
          QColor(0x3b6ea5)},
-        {2, u"Mehmet"_s, u"Öztürk"_s, companies[0], departments[2], aDayOfPresenting, false,
-         false, QColor(0x8a4f7d)},
+        {2, u"Mehmet"_s, u"Öztürk"_s, companies[0], departments[2], aDayOfPresenting, false, false,
+         QColor(0x8a4f7d)},
         {3, u"Zeynep"_s, u"Çelik"_s, companies[1], departments[1], 1, false, false,
          QColor(0x2e8b57)},
         {4, u"İsmail"_s, u"Şahin"_s, companies[1], departments[1], aDayOfPresenting, false, true,
          QColor(0xb5651d)},
         {5, u"Gökhan"_s, u"Doğan"_s, companies[0], departments[3], aDayOfPresenting, true, false,
          QColor(0x6a5acd)},
-        {6, u"Elif"_s, u"Kılıç"_s, companies[0], departments[0], 0, false, false,
-         QColor(0xc04040)},
+        {6, u"Elif"_s, u"Kılıç"_s, companies[0], departments[0], 0, false, false, QColor(0xc04040)},
     };
     // Allowances and money loads stay valid for years, so a demonstration folder made once
     // keeps working.
@@ -141,33 +142,40 @@ bool insertRows(QSqlDatabase &db, const QString &dataFolder, const QStringList &
     const QDate until = today.addYears(10);
     for (const DemoPerson &p : persons) {
         const QDate end = p.departed ? today.addDays(-1) : QDate();
-        ok = ok && run(db, u"INSERT INTO KART (SIRA, UYENO, KARTNO, ADI, SOYADI, SIRKETI, "
-                           "DEPARTMANI, BOLUMU, GRUBU, CEPTEL, ISLEM, KOOPID, BASTAR, BITTAR, "
-                           "TETIK, RESIM) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'NORMAL', '1', ?, ?, "
-                           "?, ?)"_s,
-                       {p.number, QString::number(p.number), p.number, p.firstName, p.lastName,
-                        p.company, p.department, u"Vardiya A"_s, u"Grup 1"_s,
-                        u"0532 555 00 %1"_s.arg(p.number, 2, 10, QLatin1Char('0')), from,
-                        end.isValid() ? QVariant(end) : QVariant(QMetaType(QMetaType::QDate)),
-                        p.noTrigger ? u"True"_s : u"False"_s, photo(p)});
+        ok = ok
+             && run(db,
+                    u"INSERT INTO KART (SIRA, UYENO, KARTNO, ADI, SOYADI, SIRKETI, "
+                    "DEPARTMANI, BOLUMU, GRUBU, CEPTEL, ISLEM, KOOPID, BASTAR, BITTAR, "
+                    "TETIK, RESIM) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'NORMAL', '1', ?, ?, "
+                    "?, ?)"_s,
+                    {p.number, QString::number(p.number), p.number, p.firstName, p.lastName,
+                     p.company, p.department, u"Vardiya A"_s, u"Grup 1"_s,
+                     u"0532 555 00 %1"_s.arg(p.number, 2, 10, QLatin1Char('0')), from,
+                     end.isValid() ? QVariant(end) : QVariant(QMetaType(QMetaType::QDate)),
+                     p.noTrigger ? u"True"_s : u"False"_s, photo(p)});
         if (p.dailyEntries > 0)
-            ok = ok && run(db, u"INSERT INTO HAKEDIS (KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR, "
-                               "BASSAAT, BITSAAT) VALUES (?, ?, ?, ?, ?, '00:00:00', '23:59:59')"_s,
-                           {p.number, from, until, u"Mesai"_s, p.dailyEntries});
-        ok = ok && run(db, u"INSERT INTO PARAYUKLEME (SIRA, KARTID, KARTNO, ADSOYAD, TARIH, "
-                           "FIYATI, TARIH2) VALUES (?, ?, ?, ?, ?, 100, ?)"_s,
-                       {p.number, p.number, p.number, p.firstName + u' ' + p.lastName, from,
-                        until});
+            ok = ok
+                 && run(db,
+                        u"INSERT INTO HAKEDIS (KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR, "
+                        "BASSAAT, BITSAAT) VALUES (?, ?, ?, ?, ?, '00:00:00', '23:59:59')"_s,
+                        {p.number, from, until, u"Mesai"_s, p.dailyEntries});
+        ok = ok
+             && run(db,
+                    u"INSERT INTO PARAYUKLEME (SIRA, KARTID, KARTNO, ADSOYAD, TARIH, "
+                    "FIYATI, TARIH2) VALUES (?, ?, ?, ?, ?, 100, ?)"_s,
+                    {p.number, p.number, p.number, p.firstName + u' ' + p.lastName, from, until});
     }
     const QString names[] = {u"Giriş Turnikesi"_s, u"Çıkış Turnikesi"_s};
     const QString directions[] = {u"Giriş"_s, u"Çıkış"_s};
     for (int slot = 1; slot <= 2; ++slot)
-        ok = ok && run(db, u"INSERT INTO BAGLANTI (SIRA, CIHAZNO, CIHAZADI, BAGTIP, IPADRES, IPPORT, "
-                           "MAKINENO, PORTNO, BAUDRATE, DURUMU, PASSWORD) VALUES (?, ?, ?, "
-                           "'Ethernet', ?, '4370', ?, 'Parmak İzi Okuyucu', 115200, ?, "
-                           "'ZKSOFTWARE')"_s,
-                       {slot, slot, names[slot - 1], addresses.at(slot - 1), slot,
-                        directions[slot - 1]});
+        ok = ok
+             && run(db,
+                    u"INSERT INTO BAGLANTI (SIRA, CIHAZNO, CIHAZADI, BAGTIP, IPADRES, IPPORT, "
+                    "MAKINENO, PORTNO, BAUDRATE, DURUMU, PASSWORD) VALUES (?, ?, ?, "
+                    "'Ethernet', ?, '4370', ?, 'Parmak İzi Okuyucu', 115200, ?, "
+                    "'ZKSOFTWARE')"_s,
+                    {slot, slot, names[slot - 1], addresses.at(slot - 1), slot,
+                     directions[slot - 1]});
     if (ok && db.commit())
         return true;
     db.rollback();

@@ -61,8 +61,8 @@ void PresentRequest::setTime(const QDateTime &when)
 
 QJsonObject dateTimeFields(const PresentRequest &r)
 {
-    return {{u"year"_s, r.year},   {u"month"_s, r.month},   {u"day"_s, r.day},
-            {u"hour"_s, r.hour},   {u"minute"_s, r.minute}, {u"second"_s, r.second}};
+    return {{u"year"_s, r.year}, {u"month"_s, r.month},   {u"day"_s, r.day},
+            {u"hour"_s, r.hour}, {u"minute"_s, r.minute}, {u"second"_s, r.second}};
 }
 
 void readDateTimeFields(JsonArgs &args, PresentRequest &r)
@@ -151,8 +151,7 @@ QJsonObject EmulatedTerminal::handle(const QJsonObject &request, TerminalSession
                  u"Bilinmeyen işlem \"%1\" (%2 cihazı)."_s.arg(op, family()));
 }
 
-QJsonObject EmulatedTerminal::page(JsonArgs &args, TerminalSession &session,
-                                   const QString &listKey,
+QJsonObject EmulatedTerminal::page(JsonArgs &args, TerminalSession &session, const QString &listKey,
                                    const std::function<QJsonArray()> &takeSnapshot)
 {
     const int from = args.integer(u"from"_s);

@@ -16,10 +16,10 @@ class JsonArgs;
 // What one connection to an emulated terminal remembers between its requests.
 struct TerminalSession
 {
-    bool control = false;         // greeted without a family: control commands, no faults
-    QJsonArray snapshot;          // the list being read page by page
-    bool logSnapshotTaken = false; // a ReadLog snapshot was taken on this connection
-    QList<qint64> logSnapshotIds;  // the records of that snapshot, in order
+    bool control = false;           // greeted without a family: control commands, no faults
+    QJsonArray snapshot;            // the list being read page by page
+    bool logSnapshotTaken = false;  // a ReadLog snapshot was taken on this connection
+    QList<qint64> logSnapshotIds;   // the records of that snapshot, in order
     qsizetype announcedRecords = 0; // records the last LoadLog announced, not yet fetched
     qsizetype logCursor = 0;        // SmackBio: the next record this connection fetches
     bool endlessLog = false;        // fault: FetchLogRecord never says "end"

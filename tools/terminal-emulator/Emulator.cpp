@@ -71,10 +71,10 @@ bool Emulator::start(const QList<EmulatedTerminalConfig> &terminals, const QStri
         // An empty file is a new state; anything else must be ours, or it would be overwritten.
         if (!content.trimmed().isEmpty()
             && (!document.isObject() || !document.object().value(u"terminals"_s).isObject())) {
-            error = u"Durum dosyası bozuk ya da bu programın değil: %1 (%2)"_s.arg(
-                stateFile, parseError.error == QJsonParseError::NoError
-                               ? u"\"terminals\" yok"_s
-                               : parseError.errorString());
+            error = u"Durum dosyası bozuk ya da bu programın değil: %1 (%2)"_s
+                        .arg(stateFile, parseError.error == QJsonParseError::NoError
+                                            ? u"\"terminals\" yok"_s
+                                            : parseError.errorString());
             return false;
         }
         stored = document.object().value(u"terminals"_s).toObject();
@@ -202,8 +202,8 @@ bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
     Served &served = *c->served;
     const QString op = request.value(u"op"_s).toString();
     const QJsonValue id = request.value(u"id"_s);
-    const bool control = c->session.control || (op == u"Hello"_s
-                                                && request.value(u"family"_s).toString().isEmpty());
+    const bool control = c->session.control
+                         || (op == u"Hello"_s && request.value(u"family"_s).toString().isEmpty());
     if (!control) {
         ++c->requests;
         if (served.faults.dropAfter > 0 && c->requests > served.faults.dropAfter) {
@@ -215,8 +215,7 @@ bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
         send(c, handleFaults(served, request), id, 0);
         return true;
     }
-    if (!control && served.faults.keepLog
-        && (op == u"ClearLog"_s || op == u"AcknowledgeLog"_s)) {
+    if (!control && served.faults.keepLog && (op == u"ClearLog"_s || op == u"AcknowledgeLog"_s)) {
         send(c, EmulatedTerminal::error(TerminalError::Refused, u"Kayıtlar bırakılmadı."_s), id,
              served.faults.delayMs);
         return true;

@@ -17,14 +17,14 @@ class QTcpSocket;
 // control connections, so a test can still present users and read signals.
 struct EmulatorFaults
 {
-    int delayMs = 0;    // every reply is sent this much later
-    int dropAfter = 0;  // the connection is closed when request number dropAfter+1 arrives; 0: never
+    int delayMs = 0;   // every reply is sent this much later
+    int dropAfter = 0; // the connection is closed when request number dropAfter+1 arrives; 0: never
     bool refuse = false; // the port is closed: new connections are refused
     // The log is never let go: ClearLog and AcknowledgeLog answer Refused, the records stay.
     bool keepLog = false;
-    int pageRows = 0;    // list pages hold at most this many rows, whatever was asked; 0: as asked
+    int pageRows = 0; // list pages hold at most this many rows, whatever was asked; 0: as asked
     bool emptyPages = false; // every list page after the first is empty, the total unchanged
-    int padBytes = 0;    // every row of a list page carries a "pad" text of this many bytes
+    int padBytes = 0;        // every row of a list page carries a "pad" text of this many bytes
     bool endlessLog = false; // a SmackBio terminal never says "end": its last record comes again
 };
 

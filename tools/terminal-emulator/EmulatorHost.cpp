@@ -13,8 +13,8 @@ void EmulatorHost::run(F &&f) const
     QMetaObject::invokeMethod(m_emulator, std::forward<F>(f), Qt::BlockingQueuedConnection);
 }
 
-bool EmulatorHost::start(const QList<EmulatedTerminalConfig> &terminals,
-                         const QString &stateFile, QString *error)
+bool EmulatorHost::start(const QList<EmulatedTerminalConfig> &terminals, const QString &stateFile,
+                         QString *error)
 {
     stop();
     m_emulator = new Emulator;

@@ -3,15 +3,15 @@
 #include "Emulator.h"
 
 #include <QDateTime>
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -21,8 +21,8 @@ constexpr int ShownLines = 8;
 
 void paintLamp(QLabel *lamp, const QString &colour)
 {
-    lamp->setStyleSheet(u"background-color: %1; border-radius: 24px; border: 2px solid #444;"_s
-                            .arg(colour));
+    lamp->setStyleSheet(
+        u"background-color: %1; border-radius: 24px; border: 2px solid #444;"_s.arg(colour));
 }
 } // namespace
 
@@ -113,8 +113,8 @@ void EmulatorWindow::refresh(int index)
         panel.verdict->setText(opened ? u"opened"_s : u"shut"_s);
     }
     const QStringList lines = m_emulator.signalLines(index);
-    panel.signalLines->setPlainText(lines.mid(qMax<qsizetype>(0, lines.size() - ShownLines))
-                                        .join(u'\n'));
+    panel.signalLines->setPlainText(
+        lines.mid(qMax<qsizetype>(0, lines.size() - ShownLines)).join(u'\n'));
 }
 
 void EmulatorWindow::present(int index)

@@ -86,8 +86,9 @@ void FeedbackLog::signalCommand(int terminal, int command)
         return values;
     };
     // 2 continues an open "2, 1" and begins a decision otherwise; 1 continues a lone 2.
-    if (open && ((command == 2 && commands() == QList<int>{2, 1})
-                 || (command == 1 && commands() == QList<int>{2}))) {
+    if (open
+        && ((command == 2 && commands() == QList<int>{2, 1})
+            || (command == 1 && commands() == QList<int>{2}))) {
         append(call);
         if (m_decisions.last().opened)
             m_open = false;

@@ -220,11 +220,11 @@ QStringList SmackBioEmulatedTerminal::userLines() const
         const QString card = u.items.contains(CardItem)
                                  ? QString::fromLatin1(u.items.value(CardItem).data)
                                  : u"-"_s;
-        lines.append(u"%1 \"%2\" card=%3 privilege=%4 enabled=%5 items=%6"_s.arg(u.enrol)
-                         .arg(u.name, card)
-                         .arg(privilege)
-                         .arg(u.enabled ? u"yes"_s : u"no"_s,
-                              items.isEmpty() ? u"-"_s : items.join(u',')));
+        lines.append(
+            u"%1 \"%2\" card=%3 privilege=%4 enabled=%5 items=%6"_s.arg(u.enrol)
+                .arg(u.name, card)
+                .arg(privilege)
+                .arg(u.enabled ? u"yes"_s : u"no"_s, items.isEmpty() ? u"-"_s : items.join(u',')));
     }
     return lines;
 }
@@ -268,23 +268,24 @@ bool SmackBioEmulatedTerminal::fromJson(const QJsonObject &state, QString &probl
     QList<User> users;
     QList<Record> log;
     QString failed;
-    if (!readObjects(state.value(u"users"_s).toArray(), users, failed, [](JsonArgs &a) {
-            User u;
-            u.enrol = a.integer(u"enrol"_s);
-            u.name = a.text(u"name"_s);
-            u.enabled = a.flag(u"enabled"_s);
-            QList<std::pair<int, Item>> items;
-            QString itemFailed;
-            if (!readObjects(a.array(u"items"_s), items, itemFailed, [](JsonArgs &i) {
-                    return std::pair{i.integer(u"backup"_s),
-                                     Item{i.integer(u"privilege"_s), i.bytes(u"data"_s),
-                                          i.integer(u"password"_s)}};
-                }))
-                a.fail(u"items."_s + itemFailed);
-            for (const auto &[backup, item] : items)
-                u.items.insert(backup, item);
-            return u;
-        })
+    if (!readObjects(state.value(u"users"_s).toArray(), users, failed,
+                     [](JsonArgs &a) {
+                         User u;
+                         u.enrol = a.integer(u"enrol"_s);
+                         u.name = a.text(u"name"_s);
+                         u.enabled = a.flag(u"enabled"_s);
+                         QList<std::pair<int, Item>> items;
+                         QString itemFailed;
+                         if (!readObjects(a.array(u"items"_s), items, itemFailed, [](JsonArgs &i) {
+                                 return std::pair{i.integer(u"backup"_s),
+                                                  Item{i.integer(u"privilege"_s), i.bytes(u"data"_s),
+                                                       i.integer(u"password"_s)}};
+                             }))
+                             a.fail(u"items."_s + itemFailed);
+                         for (const auto &[backup, item] : items)
+                             u.items.insert(backup, item);
+                         return u;
+                     })
         || !readObjects(state.value(u"log"_s).toArray(), log, failed, [](JsonArgs &a) {
                Record r;
                if (a.has(u"raw"_s)) {

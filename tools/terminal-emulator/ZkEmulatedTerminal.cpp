@@ -241,10 +241,7 @@ QJsonObject ZkEmulatedTerminal::toJson() const
         json.insert(u"id"_s, r.id);
         log.append(json);
     }
-    return {{u"family"_s, family()},
-            {u"users"_s, users},
-            {u"log"_s, log},
-            {u"nextId"_s, m_nextId}};
+    return {{u"family"_s, family()}, {u"users"_s, users}, {u"log"_s, log}, {u"nextId"_s, m_nextId}};
 }
 
 bool ZkEmulatedTerminal::fromJson(const QJsonObject &state, QString &problem)
@@ -252,19 +249,20 @@ bool ZkEmulatedTerminal::fromJson(const QJsonObject &state, QString &problem)
     QList<User> users;
     QList<Record> log;
     QString failed;
-    if (!readObjects(state.value(u"users"_s).toArray(), users, failed, [](JsonArgs &a) {
-            User u;
-            u.number = a.text(u"number"_s);
-            u.name = a.text(u"name"_s);
-            u.password = a.text(u"password"_s);
-            u.card = a.text(u"card"_s);
-            u.privilege = a.integer(u"privilege"_s);
-            u.enabled = a.flag(u"enabled"_s);
-            const QJsonObject templates = a.object(u"templates"_s);
-            for (auto it = templates.begin(); it != templates.end(); ++it)
-                u.templates.insert(it.key().toInt(), it.value().toString());
-            return u;
-        })
+    if (!readObjects(state.value(u"users"_s).toArray(), users, failed,
+                     [](JsonArgs &a) {
+                         User u;
+                         u.number = a.text(u"number"_s);
+                         u.name = a.text(u"name"_s);
+                         u.password = a.text(u"password"_s);
+                         u.card = a.text(u"card"_s);
+                         u.privilege = a.integer(u"privilege"_s);
+                         u.enabled = a.flag(u"enabled"_s);
+                         const QJsonObject templates = a.object(u"templates"_s);
+                         for (auto it = templates.begin(); it != templates.end(); ++it)
+                             u.templates.insert(it.key().toInt(), it.value().toString());
+                         return u;
+                     })
         || !readObjects(state.value(u"log"_s).toArray(), log, failed, [](JsonArgs &a) {
                Record r;
                r.id = a.integer64(u"id"_s);

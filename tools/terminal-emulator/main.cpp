@@ -77,15 +77,14 @@ struct Options
     QCommandLineOption padBytes{u"pad-bytes"_s, u"pad every list row by N bytes"_s, u"n"_s};
     QCommandLineOption emptyPages{u"empty-pages"_s, u"1: list pages after the first are empty"_s,
                                   u"0|1"_s};
-    QCommandLineOption endlessLog{u"endless-log"_s, u"1: FetchLogRecord never says end"_s,
-                                  u"0|1"_s};
+    QCommandLineOption endlessLog{u"endless-log"_s, u"1: FetchLogRecord never says end"_s, u"0|1"_s};
 
     Options()
     {
         parser.addPositionalArgument(u"command"_s, u"serve, gui, present, signals, users, faults"_s);
-        parser.addOptions({family, listen, state, delay, dropAfter, refuse, keepLog, to, user,
-                           inout, mode, work, terminal, at, onTop, count, raw, pageRows, padBytes,
-                           emptyPages, endlessLog});
+        parser.addOptions({family, listen, state, delay,    dropAfter, refuse,     keepLog,
+                           to,     user,   inout, mode,     work,      terminal,   at,
+                           onTop,  count,  raw,   pageRows, padBytes,  emptyPages, endlessLog});
     }
 };
 
@@ -158,8 +157,9 @@ int control(const Options &o, const QString &command)
         QJsonObject present;
         if (o.parser.isSet(o.raw)) {
             QJsonParseError parseError;
-            const QJsonDocument raw = QJsonDocument::fromJson(
-                u"["_s.append(o.parser.value(o.raw)).append(u']').toUtf8(), &parseError);
+            const QJsonDocument raw
+                = QJsonDocument::fromJson(u"["_s.append(o.parser.value(o.raw)).append(u']').toUtf8(),
+                                          &parseError);
             if (parseError.error != QJsonParseError::NoError)
                 return usage(u"--raw geçerli bir JSON değeri olmalı."_s);
             present.insert(u"raw"_s, raw.array().first());
@@ -168,11 +168,10 @@ int control(const Options &o, const QString &command)
         } else {
             return usage(u"--user ya da --raw gerekli."_s);
         }
-        for (const auto &[option, key] : {std::pair{&o.inout, u"inout"_s},
-                                          std::pair{&o.mode, u"mode"_s},
-                                          std::pair{&o.work, u"work"_s},
-                                          std::pair{&o.terminal, u"terminal"_s},
-                                          std::pair{&o.count, u"count"_s}}) {
+        for (const auto &[option, key] :
+             {std::pair{&o.inout, u"inout"_s}, std::pair{&o.mode, u"mode"_s},
+              std::pair{&o.work, u"work"_s}, std::pair{&o.terminal, u"terminal"_s},
+              std::pair{&o.count, u"count"_s}}) {
             int value = 0;
             if (!intOption(o, *option, value, INT_MIN))
                 return usage(u"--%1 tam sayı olmalı."_s.arg(key));
@@ -191,14 +190,12 @@ int control(const Options &o, const QString &command)
         done = lines.has_value();
     } else {
         QJsonObject faults;
-        for (const auto &[option, key] : {std::pair{&o.delay, u"delayMs"_s},
-                                          std::pair{&o.dropAfter, u"dropAfter"_s},
-                                          std::pair{&o.refuse, u"refuseMs"_s},
-                                          std::pair{&o.keepLog, u"keepLog"_s},
-                                          std::pair{&o.pageRows, u"pageRows"_s},
-                                          std::pair{&o.padBytes, u"padBytes"_s},
-                                          std::pair{&o.emptyPages, u"emptyPages"_s},
-                                          std::pair{&o.endlessLog, u"endlessLog"_s}}) {
+        for (const auto &[option, key] :
+             {std::pair{&o.delay, u"delayMs"_s}, std::pair{&o.dropAfter, u"dropAfter"_s},
+              std::pair{&o.refuse, u"refuseMs"_s}, std::pair{&o.keepLog, u"keepLog"_s},
+              std::pair{&o.pageRows, u"pageRows"_s}, std::pair{&o.padBytes, u"padBytes"_s},
+              std::pair{&o.emptyPages, u"emptyPages"_s},
+              std::pair{&o.endlessLog, u"endlessLog"_s}}) {
             int value = 0;
             if (!intOption(o, *option, value, 0))
                 return usage(u"Hata anahtarları sıfır ya da pozitif tam sayı olmalı."_s);

@@ -13,8 +13,7 @@ QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent)
     return line;
 }
 
-QComboBox *comboBox(const QString &name, const QStringList &items, bool editable,
-                    QWidget *parent)
+QComboBox *comboBox(const QString &name, const QStringList &items, bool editable, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);

@@ -12,7 +12,6 @@ namespace FormFields {
 
 QLineEdit *lineEdit(const QString &name, int maxLength, QWidget *parent);
 // An editable box takes typed codes for the record without adding them to its list.
-QComboBox *comboBox(const QString &name, const QStringList &items, bool editable,
-                    QWidget *parent);
+QComboBox *comboBox(const QString &name, const QStringList &items, bool editable, QWidget *parent);
 
 } // namespace FormFields

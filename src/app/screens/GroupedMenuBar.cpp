@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProxyStyle>
-#include <QShortcut>
 #include <QSet>
+#include <QShortcut>
 
 using namespace Qt::StringLiterals;
 

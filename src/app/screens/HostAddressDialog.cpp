@@ -1,8 +1,8 @@
 #include "HostAddressDialog.h"
 
+#include "DataModule.h"
 #include "Dialogs.h"
 #include "InstitutionStore.h"
-#include "DataModule.h"
 
 #include <QFormLayout>
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 #include "InstitutionChoiceDialog.h"
 
-#include "Dialogs.h"
-#include "InstitutionService.h"
 #include "DataModule.h"
+#include "Dialogs.h"
 #include "InstitutionDialog.h"
+#include "InstitutionService.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

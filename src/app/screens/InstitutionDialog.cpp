@@ -1,5 +1,6 @@
 #include "InstitutionDialog.h"
 
+#include "DataModule.h"
 #include "DbRules.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
@@ -8,7 +9,6 @@
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 #include "RecordScreen.h"
-#include "DataModule.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,8 +49,7 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
 {
     setWindowTitle(kCaption);
     m_pickLogo = [](QWidget *p) {
-        return QFileDialog::getOpenFileName(p, u"Logo Ekle"_s, QString(),
-                                            u"Bitmaps (*.bmp)"_s);
+        return QFileDialog::getOpenFileName(p, u"Logo Ekle"_s, QString(), u"Bitmaps (*.bmp)"_s);
     };
 
     auto *tabs = new QTabWidget(this);
@@ -136,8 +135,7 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
     m_bar = new RecordCommandBar(this);
     m_form = new RecordForm(*m_records, m_bar, dialogs, this);
     bindFields();
-    connect(m_records.get(), &RecordScreen::newRowStarted, m_title,
-            qOverload<>(&QWidget::setFocus));
+    connect(m_records.get(), &RecordScreen::newRowStarted, m_title, qOverload<>(&QWidget::setFocus));
     connect(m_bar, &RecordCommandBar::exitRequested, this, &InstitutionDialog::reject);
 
     auto *layout = new QVBoxLayout(this);

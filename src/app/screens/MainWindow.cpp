@@ -2,6 +2,7 @@
 
 #include "AllowancePanel.h"
 #include "AllowancePanelView.h"
+#include "DataModule.h"
 #include "Dialogs.h"
 #include "GroupedMenuBar.h"
 #include "PassageDetailsView.h"
@@ -9,7 +10,6 @@
 #include "PassageTableModel.h"
 #include "PhotoView.h"
 #include "RecordCommandBar.h"
-#include "DataModule.h"
 #include "TerminalGridModel.h"
 #include "TerminalRules.h"
 
@@ -187,8 +187,7 @@ void MainWindow::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setObjectName(u"mainStatusBar"_s);
-    const QString texts[] = {u"Velindo Yazılım"_s, u"www.velindo.com.tr"_s,
-                             u"Destek Hattı"_s};
+    const QString texts[] = {u"Velindo Yazılım"_s, u"www.velindo.com.tr"_s, u"Destek Hattı"_s};
     for (const QString &text : texts)
         bar->addWidget(new QLabel(text));
     bar->addWidget(new QLabel, 1);
@@ -244,8 +243,8 @@ bool MainWindow::start()
         setWindowTitle(windowCaption);
         m_headerCaption->setText(headerText);
         error.clear();
-        const auto own = InstitutionStore(m_dm.database())
-                             .find(m_dm.session().activeInstitutionCode, &error);
+        const auto own
+            = InstitutionStore(m_dm.database()).find(m_dm.session().activeInstitutionCode, &error);
         m_institutionLabel->setText(u" - "_s + (own ? own->unvani : QString()) + u' ');
         if (!error.isEmpty())
             showDatabaseError(error);
@@ -420,9 +419,10 @@ void MainWindow::refreshAllowancePanel()
     if (row < 0 || m_passages->text(row, PassageTableModel::IlgiliKisiKod).isEmpty())
         return;
     QString error;
-    const auto figures = AllowancePanel::figures(
-        m_dm.database(), m_passages->value(row, PassageTableModel::Sirakod).toLongLong(),
-        m_institution.dogyer, &error);
+    const auto figures
+        = AllowancePanel::figures(m_dm.database(),
+                                  m_passages->value(row, PassageTableModel::Sirakod).toLongLong(),
+                                  m_institution.dogyer, &error);
     // Without figures (the panel switched off) the boxes keep what they showed last.
     if (figures)
         m_allowance->setFigures(figures->allowance, figures->used, figures->remaining,
@@ -438,8 +438,7 @@ void MainWindow::deleteCurrentRow()
         return;
     // Taken before asking: passages that arrive while the question is open move the rows.
     const qint64 chosen = m_passages->value(row, PassageTableModel::Sirakod).toLongLong();
-    if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s,
-                            RecordCommandBar::deleteQuestion()))
+    if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, u"Uyarı"_s, RecordCommandBar::deleteQuestion()))
         return;
     QString error;
     if (!m_data.deletePassage(chosen, &error)) {

@@ -5,22 +5,22 @@
 #include "BulkAllowanceDialog.h"
 #include "Clock.h"
 #include "CycleReceipt.h"
+#include "DataModule.h"
 #include "DefinitionDialog.h"
 #include "Dialogs.h"
+#include "InstitutionDialog.h"
+#include "MainWindow.h"
+#include "ManualPassageDialog.h"
 #include "PaperReceipt.h"
 #include "PassagePoller.h"
 #include "PassageReportDialog.h"
 #include "PersonnelListDialog.h"
 #include "PersonnelRegisterDialog.h"
 #include "SignInDialog.h"
-#include "DataModule.h"
 #include "TerminalFactories.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 #include "TerminalSettingsDialog.h"
-#include "InstitutionDialog.h"
-#include "ManualPassageDialog.h"
-#include "MainWindow.h"
 
 #include <QObject>
 
@@ -47,7 +47,8 @@ public:
     {
         MainWindowSeams s;
         s.signIn = [this](QWidget *parent) {
-            SignInDialog::signIn(m_dm, m_dialogs, parent, [this](QWidget *p) { openTerminalSettings(p); });
+            SignInDialog::signIn(m_dm, m_dialogs, parent,
+                                 [this](QWidget *p) { openTerminalSettings(p); });
         };
         s.connectAllTerminals = [this] { connectAll(); };
         s.pollTick = [this] {
@@ -70,8 +71,9 @@ public:
         m_window = &window;
         window.setScreen(CommandMap::Screen::TerminalSettings,
                          [this](QWidget *parent) { openTerminalSettings(parent); });
-        window.setScreen(CommandMap::Screen::Institution,
-                         [this](QWidget *parent) { InstitutionDialog::edit(m_dm, m_dialogs, parent); });
+        window.setScreen(CommandMap::Screen::Institution, [this](QWidget *parent) {
+            InstitutionDialog::edit(m_dm, m_dialogs, parent);
+        });
         window.setScreen(CommandMap::Screen::BulkAllowance, [this](QWidget *parent) {
             BulkAllowanceDialog::grant(m_dm.database(), m_dialogs, parent);
         });
@@ -79,23 +81,30 @@ public:
         window.setScreen(CommandMap::Screen::AccountDefinitions,
                          [this](QWidget *p) { AccountDefinitionDialog::edit(m_dm, m_dialogs, p); });
         window.setScreen(CommandMap::Screen::CompanyDefinitions, [this](QWidget *p) {
-            DefinitionDialog::edit(Kind::Company, m_dm, m_dialogs, p); });
+            DefinitionDialog::edit(Kind::Company, m_dm, m_dialogs, p);
+        });
         window.setScreen(CommandMap::Screen::DepartmentDefinitions, [this](QWidget *p) {
-            DefinitionDialog::edit(Kind::Department, m_dm, m_dialogs, p); });
+            DefinitionDialog::edit(Kind::Department, m_dm, m_dialogs, p);
+        });
         window.setScreen(CommandMap::Screen::SectionDefinitions, [this](QWidget *p) {
-            DefinitionDialog::edit(Kind::Section, m_dm, m_dialogs, p); });
+            DefinitionDialog::edit(Kind::Section, m_dm, m_dialogs, p);
+        });
         window.setScreen(CommandMap::Screen::GroupDefinitions, [this](QWidget *p) {
-            DefinitionDialog::edit(Kind::Group, m_dm, m_dialogs, p); });
+            DefinitionDialog::edit(Kind::Group, m_dm, m_dialogs, p);
+        });
         window.setScreen(CommandMap::Screen::PersonnelRegister, [this](QWidget *parent) {
-            PersonnelRegisterDialog::browse(
-                m_dm.database(), m_dialogs, m_clock, m_factories.smackBio, parent,
-                [this](int reportKind, QWidget *listParent) {
-                    m_dm.session().reportKind = reportKind;
-                    PersonnelListDialog::open(m_dm, m_dialogs, m_clock.today(), listParent);
-                });
+            PersonnelRegisterDialog::browse(m_dm.database(), m_dialogs, m_clock,
+                                            m_factories.smackBio, parent,
+                                            [this](int reportKind, QWidget *listParent) {
+                                                m_dm.session().reportKind = reportKind;
+                                                PersonnelListDialog::open(m_dm, m_dialogs,
+                                                                          m_clock.today(),
+                                                                          listParent);
+                                            });
         });
         window.setScreen(CommandMap::Screen::ManualPassage, [this](QWidget *p) {
-            ManualPassageDialog::run(m_dm, m_dialogs, m_clock, p); });
+            ManualPassageDialog::run(m_dm, m_dialogs, m_clock, p);
+        });
         window.setScreen(CommandMap::Screen::PassageReports, [this](QWidget *parent) {
             PassageReportDialog::open(m_dm, m_dialogs, m_clock, parent);
         });
@@ -107,7 +116,8 @@ public:
 private:
     void openTerminalSettings(QWidget *parent)
     {
-        TerminalSettingsDialog::edit(m_dm.database(), m_dm.settings(), m_dialogs, m_factories, parent);
+        TerminalSettingsDialog::edit(m_dm.database(), m_dm.settings(), m_dialogs, m_factories,
+                                     parent);
     }
 
     // Made after the sign-in, which may point the database connection at a host machine: the
@@ -139,9 +149,10 @@ private:
             m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
             return;
         }
-        const TerminalRegistry::ConnectResult result = TerminalRegistry::connectAll(
-            m_dm.database(), rows, m_terminals, m_dm.settings().terminalConnectTimeoutMs(),
-            m_dm.session().terminalFamily);
+        const TerminalRegistry::ConnectResult result
+            = TerminalRegistry::connectAll(m_dm.database(), rows, m_terminals,
+                                           m_dm.settings().terminalConnectTimeoutMs(),
+                                           m_dm.session().terminalFamily);
         m_dm.session().terminalFamily = result.terminalFamily;
         poller().setRegistry(rows);
         if (!result.error.isEmpty())
@@ -168,8 +179,8 @@ private:
 
 namespace MainWindowWiring {
 
-std::unique_ptr<MainWindow> create(DataModule &dm, Dialogs &dialogs, std::function<void(QWidget *)> signIn,
-                                   const Clock *clock)
+std::unique_ptr<MainWindow> create(DataModule &dm, Dialogs &dialogs,
+                                   std::function<void(QWidget *)> signIn, const Clock *clock)
 {
     auto *parts = new MainWindowParts(dm, dialogs, clock);
     MainWindowSeams seams = parts->seams();

@@ -31,7 +31,8 @@ PassageDetailsView::PassageDetailsView(QWidget *parent)
     grid->addWidget(label(u"Parmak İzi No"_s), 1, 0);
     grid->addWidget(box(u"parmakIziNoEdit"_s, F::ParmakIziNo), 1, 1);
     grid->addWidget(box(u"kisiAdEdit"_s, F::IlgiliKisiAd), 1, 2, 1, 2);
-    const struct {
+    const struct
+    {
         QString leftLabel, leftName;
         PassageTableModel::Field leftField;
         QString rightLabel, rightName;

@@ -18,7 +18,8 @@ public:
     void showRow(const PassageTableModel &model, int row);
 
 private:
-    struct Box {
+    struct Box
+    {
         QLineEdit *edit;
         PassageTableModel::Field field;
     };

@@ -1,15 +1,15 @@
 #include "SignInDialog.h"
 
 #include "AppSettings.h"
+#include "DataModule.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
-#include "LoginService.h"
-#include "ModulePassword.h"
-#include "DataModule.h"
-#include "TerminalFactories.h"
-#include "TerminalSettingsDialog.h"
 #include "HostAddressDialog.h"
 #include "InstitutionChoiceDialog.h"
+#include "LoginService.h"
+#include "ModulePassword.h"
+#include "TerminalFactories.h"
+#include "TerminalSettingsDialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -67,7 +67,8 @@ SignInDialog::SignInDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent)
     host->setObjectName(u"hostButton"_s);
     host->setText(u"…"_s);
     host->setToolTip(u"Ana Makina Bağlantısı"_s);
-    connect(host, &QToolButton::clicked, this, [this] { HostAddressDialog::edit(m_dm, m_dialogs, this); });
+    connect(host, &QToolButton::clicked, this,
+            [this] { HostAddressDialog::edit(m_dm, m_dialogs, this); });
 
     auto *modeRow = new QHBoxLayout;
     modeRow->addWidget(m_workingMode, 1);
@@ -98,8 +99,7 @@ SignInDialog::SignInDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent)
     status->setSizeGripEnabled(false);
     status->addWidget(panel(u"Velindo Yazılım"_s, u"makerPanel"_s, status));
     status->addWidget(panel(u"www.velindo.com.tr"_s, u"webPanel"_s, status));
-    m_terminalPanel = panel(u"Cihaz Bağlantı Ayarı Yapınız"_s, u"terminalSettingsPanel"_s,
-                            status);
+    m_terminalPanel = panel(u"Cihaz Bağlantı Ayarı Yapınız"_s, u"terminalSettingsPanel"_s, status);
     m_terminalPanel->setStyleSheet(u"background-color: yellow;"_s);
     status->addWidget(m_terminalPanel, 1);
     m_sqlPanel = panel(u"Sql"_s, u"sqlPanel"_s, status);
@@ -118,7 +118,7 @@ SignInDialog::SignInDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent)
 
     m_terminalSettings = [this](QWidget *parent) {
         TerminalSettingsDialog::edit(m_dm.database(), m_dm.settings(), m_dialogs,
-                       TerminalFactories::network(m_dm.settings()), parent);
+                                     TerminalFactories::network(m_dm.settings()), parent);
     };
 }
 
@@ -133,8 +133,8 @@ QString SignInDialog::prefilledPasswordText()
     return u"********"_s;
 }
 
-bool SignInDialog::signIn(DataModule &dm, Dialogs &dialogs, QWidget *parent, const Opener &terminalSettings,
-                   const Opener &sqlScreen)
+bool SignInDialog::signIn(DataModule &dm, Dialogs &dialogs, QWidget *parent,
+                          const Opener &terminalSettings, const Opener &sqlScreen)
 {
     SignInDialog screen(dm, dialogs, parent);
     if (terminalSettings)

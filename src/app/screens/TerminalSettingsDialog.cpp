@@ -29,8 +29,9 @@ const auto kCaption = u"Cihaz Bağlantı Ayarları"_s;
 
 } // namespace
 
-TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
-                   const TerminalFactories &terminals, QWidget *parent)
+TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSettings &settings,
+                                               Dialogs &dialogs, const TerminalFactories &terminals,
+                                               QWidget *parent)
     : QDialog(parent)
     , m_dialogs(dialogs)
     , m_testControl(terminals.zk())
@@ -62,8 +63,7 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
     m_deviceName = lineEdit(u"deviceNameEdit"_s, 120, page);
     m_connectionType = comboBox(u"connectionTypeCombo"_s,
                                 {u"Ethernet"_s, u"Comm Port"_s, QString()}, false, page);
-    m_reader = comboBox(u"readerCombo"_s, {u"Parmak İzi Okuyucu"_s, u"Kart Okuyucu"_s}, false,
-                        page);
+    m_reader = comboBox(u"readerCombo"_s, {u"Parmak İzi Okuyucu"_s, u"Kart Okuyucu"_s}, false, page);
     m_ipAddress = lineEdit(u"ipAddressEdit"_s, 50, page);
     m_direction = comboBox(u"directionCombo"_s,
                            {u"Giriş"_s, u"Çıkış"_s, u"Giriş / Çıkış"_s, QString()}, false, page);
@@ -120,8 +120,7 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
                              {u"İp Adres"_s, u"IPADRES"_s}});
     m_form->enableWithRow(m_testButton);
     m_form->enableWithRow(m_removeAdminButton);
-    connect(&records, &RecordScreen::newRowStarted, m_deviceName,
-            qOverload<>(&QWidget::setFocus));
+    connect(&records, &RecordScreen::newRowStarted, m_deviceName, qOverload<>(&QWidget::setFocus));
     connect(m_bar, &RecordCommandBar::exitRequested, this, &TerminalSettingsDialog::reject);
     connect(m_testButton, &QPushButton::clicked, this, &TerminalSettingsDialog::toggleTest);
     connect(m_removeAdminButton, &QPushButton::clicked, this,
@@ -141,7 +140,7 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
 TerminalSettingsDialog::~TerminalSettingsDialog() = default;
 
 void TerminalSettingsDialog::edit(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
-                    const TerminalFactories &terminals, QWidget *parent)
+                                  const TerminalFactories &terminals, QWidget *parent)
 {
     TerminalSettingsDialog screen(std::move(db), settings, dialogs, terminals, parent);
     screen.exec();

@@ -25,7 +25,7 @@ class TerminalSettingsDialog : public QDialog
     Q_OBJECT
 public:
     TerminalSettingsDialog(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
-             const TerminalFactories &terminals, QWidget *parent = nullptr);
+                           const TerminalFactories &terminals, QWidget *parent = nullptr);
     ~TerminalSettingsDialog() override;
 
     // Shows the screen modally.

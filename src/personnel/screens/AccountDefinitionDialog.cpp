@@ -24,8 +24,7 @@ const auto kPrice2 = u"İkinci Geçiş Fiyatı"_s;
 const auto kPrice3 = u"Üçüncü Geçiş Fiyatı"_s;
 } // namespace
 
-AccountDefinitionDialog::AccountDefinitionDialog(QSqlDatabase db, Dialogs &dialogs,
-                                                 QWidget *parent)
+AccountDefinitionDialog::AccountDefinitionDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_logic(std::move(db), dialogs)
 {

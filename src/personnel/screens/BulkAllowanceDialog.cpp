@@ -25,8 +25,7 @@ const auto kCaption = u"Toplu Tuvalet Hakkı Ver"_s;
 // Rows written before the window answers again; short enough to keep it responsive.
 constexpr int kStepMs = 40;
 
-QLineEdit *textInput(const QString &name, int maxLength, const QString &placeholder,
-                     QWidget *parent)
+QLineEdit *textInput(const QString &name, int maxLength, const QString &placeholder, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
@@ -210,9 +209,9 @@ void BulkAllowanceDialog::writeStep()
 void BulkAllowanceDialog::setWriting(bool writing)
 {
     for (QWidget *input : findChildren<QWidget *>()) {
-        if (input != m_progress && (qobject_cast<QLineEdit *>(input)
-                                    || qobject_cast<QComboBox *>(input)
-                                    || qobject_cast<QSpinBox *>(input)))
+        if (input != m_progress
+            && (qobject_cast<QLineEdit *>(input) || qobject_cast<QComboBox *>(input)
+                || qobject_cast<QSpinBox *>(input)))
             input->setEnabled(!writing);
     }
     m_start->setEnabled(!writing);

@@ -2,8 +2,8 @@
 
 #include "DataModule.h"
 #include "Dialogs.h"
-#include "InstitutionStore.h"
 #include "EnterAsTab.h"
+#include "InstitutionStore.h"
 #include "PersonSearchDialog.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
@@ -60,7 +60,8 @@ void addMoment(RecordForm &form, QLineEdit *edit, const QString &column, bool da
         },
         [edit, date, format](QString *problem) -> QVariant {
             const QString text = edit->text().trimmed();
-            const QMetaType type = date ? QMetaType::fromType<QDate>() : QMetaType::fromType<QTime>();
+            const QMetaType type = date ? QMetaType::fromType<QDate>()
+                                        : QMetaType::fromType<QTime>();
             if (text.isEmpty())
                 return QVariant(type);
             const QVariant value = date ? QVariant(QDate::fromString(text, format))
@@ -171,10 +172,11 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
 
     m_bar = new RecordCommandBar(this);
     m_bar->setAccessibleName(u"Ana Menü"_s);
-    const QList<std::pair<QPushButton *, QString>> captions{
-        {m_bar->firstButton(), u"İlk"_s},   {m_bar->priorButton(), u"Önce"_s},
-        {m_bar->nextButton(), u"Sonra"_s},  {m_bar->lastButton(), u"Son"_s},
-        {m_bar->newButton(), u"Yeni"_s}};
+    const QList<std::pair<QPushButton *, QString>> captions{{m_bar->firstButton(), u"İlk"_s},
+                                                            {m_bar->priorButton(), u"Önce"_s},
+                                                            {m_bar->nextButton(), u"Sonra"_s},
+                                                            {m_bar->lastButton(), u"Son"_s},
+                                                            {m_bar->newButton(), u"Yeni"_s}};
     for (const auto &[button, caption] : captions)
         button->setText(caption);
     m_form = new RecordForm(m_logic.records(), m_bar, dialogs, this);
@@ -241,8 +243,7 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
     resize(1000, 700);
 }
 
-void ManualPassageDialog::run(DataModule &dm, Dialogs &dialogs, const Clock &clock,
-                              QWidget *parent)
+void ManualPassageDialog::run(DataModule &dm, Dialogs &dialogs, const Clock &clock, QWidget *parent)
 {
     // The switch lives in the local file, as the main window reads it.
     QString error;

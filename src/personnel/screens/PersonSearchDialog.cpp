@@ -21,7 +21,8 @@ class PersonSearchModel : public QAbstractTableModel
 {
 public:
     PersonSearchModel(const PersonSearch &search, QObject *parent)
-        : QAbstractTableModel(parent), m_search(search)
+        : QAbstractTableModel(parent)
+        , m_search(search)
     {
     }
     void reset()
@@ -43,9 +44,12 @@ public:
             return {};
         const PersonSearch::Person &p = m_search.persons().at(index.row());
         switch (index.column()) {
-        case 0: return p.kartNo;
-        case 1: return p.adi;
-        default: return p.soyadi;
+        case 0:
+            return p.kartNo;
+        case 1:
+            return p.adi;
+        default:
+            return p.soyadi;
         }
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
@@ -179,9 +183,14 @@ void PersonSearchDialog::choose()
 void PersonSearchDialog::handleKey(QKeyEvent *event)
 {
     switch (m_search.press(event->key(), event->text())) {
-    case PersonSearch::Outcome::Chosen: accept(); return;
-    case PersonSearch::Outcome::Cancelled: reject(); return;
-    case PersonSearch::Outcome::Stays: break;
+    case PersonSearch::Outcome::Chosen:
+        accept();
+        return;
+    case PersonSearch::Outcome::Cancelled:
+        reject();
+        return;
+    case PersonSearch::Outcome::Stays:
+        break;
     }
     showText();
     showCurrent();

@@ -200,11 +200,13 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
         {u"lastButton"_s, u"Son Kayıt"_s, [&reg] { reg.last(); }},
         {u"newButton"_s, u"Yeni"_s, {}},
         // The list shows a saved name or a deleted person at once.
-        {u"saveButton"_s, u"Bilgileri Kaydet"_s, [this] {
+        {u"saveButton"_s, u"Bilgileri Kaydet"_s,
+         [this] {
              if (m_register->save())
                  m_search->search(m_typed);
          }},
-        {u"deleteButton"_s, u"Kayıt Sil"_s, [this] {
+        {u"deleteButton"_s, u"Kayıt Sil"_s,
+         [this] {
              if (m_register->remove())
                  m_search->search(m_typed);
          }},
@@ -222,9 +224,9 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
     reports->setText(u"Raporlar {Dökümler}"_s);
     reports->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(reports);
-    const QStringList entries{u"Personel Listesi"_s,           u"Personel Telefon Listesi"_s,
-                              u"Personel Şirket Listesi"_s,    u"Personel Departman Listesi"_s,
-                              u"Personel Bölümü Listesi"_s,     u"Personel Grup Listesi"_s};
+    const QStringList entries{u"Personel Listesi"_s,        u"Personel Telefon Listesi"_s,
+                              u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
+                              u"Personel Bölümü Listesi"_s, u"Personel Grup Listesi"_s};
     for (int i = 0; i < entries.size(); ++i) {
         const int kind = i + 1;
         connect(menu->addAction(entries[i]), &QAction::triggered, this, [this, kind] {
@@ -283,8 +285,7 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
     return page;
 }
 
-QLineEdit *PersonnelRegisterDialog::text(const QString &name, const QString &column,
-                                         int maxLength)
+QLineEdit *PersonnelRegisterDialog::text(const QString &name, const QString &column, int maxLength)
 {
     auto *edit = new QLineEdit(this);
     edit->setObjectName(name);
@@ -301,7 +302,8 @@ QLineEdit *PersonnelRegisterDialog::date(const QString &name, const QString &col
     edit->setPlaceholderText(u"gg.aa.yyyy"_s);
     edit->setMaxLength(10);
     m_personForm->addField(
-        column, [edit](const QVariant &value) { edit->setText(value.toDate().toString(kDateFormat)); },
+        column,
+        [edit](const QVariant &value) { edit->setText(value.toDate().toString(kDateFormat)); },
         [edit, label](QString *problem) { return readDate(edit, label, problem); });
     return edit;
 }
@@ -385,8 +387,7 @@ QWidget *PersonnelRegisterDialog::buildGeneralPage()
          u"Departman Adı"_s, u"addDepartmentButton"_s},
         {List::Sections, u"sectionCombo"_s, u"BOLUMU"_s, u"Bölüm"_s, u"Bölüm Adı"_s,
          u"addSectionButton"_s},
-        {List::Groups, u"groupCombo"_s, u"GRUBU"_s, u"Grubu"_s, u"Grup Adı"_s,
-         u"addGroupButton"_s},
+        {List::Groups, u"groupCombo"_s, u"GRUBU"_s, u"Grubu"_s, u"Grup Adı"_s, u"addGroupButton"_s},
     };
     for (const auto &[list, name, column, label, caption, addName] : lists) {
         QComboBox *box = pickList(list, name, column, caption);
@@ -415,7 +416,8 @@ QWidget *PersonnelRegisterDialog::buildGeneralPage()
     auto *noTrigger = new QCheckBox(u"Personel Turnikeden Geçmesin Tetiklemeyi Kapat"_s, contact);
     noTrigger->setObjectName(u"noTriggerCheck"_s);
     m_personForm->addField(
-        u"TETIK"_s, [noTrigger](const QVariant &value) { noTrigger->setChecked(DbRules::isTrue(value)); },
+        u"TETIK"_s,
+        [noTrigger](const QVariant &value) { noTrigger->setChecked(DbRules::isTrue(value)); },
         [noTrigger](QString *) { return QVariant(DbRules::flagText(noTrigger->isChecked())); });
     auto *contactForm = new QFormLayout(contact);
     addRow(contactForm, u"Adresi"_s, address);
@@ -536,9 +538,7 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
     grid->setObjectName(u"allowanceGrid"_s);
     grid->setAccessibleName(u"Tuvalet Geçiş Saatlari"_s);
     const auto day = [](const QVariant &value) { return value.toDate().toString(kDateFormat); };
-    const auto time = [](const QVariant &value) {
-        return value.toTime().toString(u"HH:mm:ss"_s);
-    };
+    const auto time = [](const QVariant &value) { return value.toTime().toString(u"HH:mm:ss"_s); };
     m_allowanceForm->setGrid(grid, {{u"Tarihinden"_s, u"BASTAR"_s, day},
                                     {u"Tarihine"_s, u"BITTAR"_s, day},
                                     {u"Hesap Tipi"_s, u"OGUNADI"_s},
@@ -574,7 +574,7 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
     connect(m_account, &QComboBox::activated, this, &PersonnelRegisterDialog::chooseAccount);
     QList<QLineEdit *> window;
     for (const auto &[name, column] : {std::pair{u"allowanceStartEdit"_s, u"BASSAAT"_s},
-                                        std::pair{u"allowanceEndEdit"_s, u"BITSAAT"_s}}) {
+                                       std::pair{u"allowanceEndEdit"_s, u"BITSAAT"_s}}) {
         auto *edit = new QLineEdit(page);
         edit->setObjectName(name);
         edit->setReadOnly(true);
@@ -631,10 +631,10 @@ QWidget *PersonnelRegisterDialog::buildPassagePage()
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_passages = new QStandardItemModel(0, 11, grid);
-    m_passages->setHorizontalHeaderLabels(
-        {u"Sıra"_s, u"İşlem Tarihi"_s, u"İşlem Tipi"_s, u"İşlem Adı"_s, u"Adı Soyadı"_s,
-         u"Cihaz Adı"_s, u"Giriş Tarihi"_s, u"Giriş Saati"_s, u"Çıkış Tarihi"_s, u"Çıkış Saati"_s,
-         u"Açıklama"_s});
+    m_passages->setHorizontalHeaderLabels({u"Sıra"_s, u"İşlem Tarihi"_s, u"İşlem Tipi"_s,
+                                           u"İşlem Adı"_s, u"Adı Soyadı"_s, u"Cihaz Adı"_s,
+                                           u"Giriş Tarihi"_s, u"Giriş Saati"_s, u"Çıkış Tarihi"_s,
+                                           u"Çıkış Saati"_s, u"Açıklama"_s});
     grid->setModel(m_passages);
     return grid;
 }
@@ -697,8 +697,7 @@ void PersonnelRegisterDialog::showPerson()
 
 void PersonnelRegisterDialog::updateTitle()
 {
-    m_name->setText(m_register->hasPerson() ? m_adi->text() + u' ' + m_soyadi->text()
-                                            : QString());
+    m_name->setText(m_register->hasPerson() ? m_adi->text() + u' ' + m_soyadi->text() : QString());
 }
 
 void PersonnelRegisterDialog::showPhoto()
@@ -710,9 +709,9 @@ void PersonnelRegisterDialog::showPhoto()
 
 void PersonnelRegisterDialog::showPassages()
 {
-    static const QStringList columns{u"SIRAKOD"_s,     u"TARIH"_s,       u"ISLEMTIPI"_s,
+    static const QStringList columns{u"SIRAKOD"_s,     u"TARIH"_s,        u"ISLEMTIPI"_s,
                                      u"ISLEMAD"_s,     u"ILGILIKISIAD"_s, u"TUR1"_s,
-                                     u"GIDISTARIHI"_s, u"GELISSAAT"_s,   u"DONUSTARIHI"_s,
+                                     u"GIDISTARIHI"_s, u"GELISSAAT"_s,    u"DONUSTARIHI"_s,
                                      u"CIKISSAAT"_s,   u"ACIKLAMA"_s};
     static const GridIcons icons;
     m_passages->removeRows(0, m_passages->rowCount());

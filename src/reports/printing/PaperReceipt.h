@@ -12,8 +12,7 @@ namespace PaperReceipt {
 // message for the caller to show.
 ReceiptPrinter::Outcome print(const ReportPage &page, QString *error = nullptr);
 // The same on a printer the caller has set up.
-ReceiptPrinter::Outcome printOn(QPrinter &printer, const ReportPage &page,
-                                QString *error = nullptr);
+ReceiptPrinter::Outcome printOn(QPrinter &printer, const ReportPage &page, QString *error = nullptr);
 // An output for ReceiptPrinter: the default printer, or `printer` when one is given.
 ReceiptPrinter::Output output(QPrinter *printer = nullptr);
 

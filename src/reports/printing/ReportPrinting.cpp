@@ -37,8 +37,8 @@ Outcome printOn(QPrinter &printer, const PreparedReport &report, QString *error,
     if (!ReportRenderer::paint(printer, pages, &reason, progress)
         || printer.printerState() == QPrinter::Error) {
         if (error) {
-            *error = u"Rapor yazdırılamadı: %1"_s.arg(
-                reason.isEmpty() ? u"Yazıcı hata bildirdi."_s : reason);
+            *error = u"Rapor yazdırılamadı: %1"_s.arg(reason.isEmpty() ? u"Yazıcı hata bildirdi."_s
+                                                                       : reason);
         }
         return Outcome::Failed;
     }

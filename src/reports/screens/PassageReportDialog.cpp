@@ -1,13 +1,13 @@
 #include "PassageReportDialog.h"
 
-#include "InstitutionHeading.h"
 #include "Clock.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "InstitutionHeading.h"
 #include "PickList.h"
-#include "ReportScreenParts.h"
 #include "ReportPreview.h"
+#include "ReportScreenParts.h"
 #include "UnitOfWork.h"
 
 #include <QApplication>
@@ -133,8 +133,7 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
     emptyScratchTable();
 }
 
-void PassageReportDialog::open(DataModule &dm, Dialogs &dialogs, const Clock &clock,
-                               QWidget *parent)
+void PassageReportDialog::open(DataModule &dm, Dialogs &dialogs, const Clock &clock, QWidget *parent)
 {
     PassageReportDialog dialog(dm, dialogs, clock, parent);
     dialog.exec();
@@ -187,8 +186,8 @@ bool PassageReportDialog::makeReport()
                                               }
                                           });
     const auto heading = rows ? institutionHeading(m_dm.database(),
-                                                       m_dm.session().activeInstitutionCode,
-                                                       m_clock.today(), &error)
+                                                   m_dm.session().activeInstitutionCode,
+                                                   m_clock.today(), &error)
                               : std::nullopt;
     if (!heading) {
         m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);

@@ -1,9 +1,9 @@
 #include "PersonnelListDialog.h"
 
-#include "InstitutionHeading.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "InstitutionHeading.h"
 #include "PickList.h"
 #include "ReportPreview.h"
 #include "ReportScreenParts.h"
@@ -80,8 +80,7 @@ PersonnelListDialog::PersonnelListDialog(DataModule &dm, Dialogs &dialogs, QDate
                   m_dialogs);
 }
 
-void PersonnelListDialog::open(DataModule &dm, Dialogs &dialogs, QDate printDate,
-                               QWidget *parent)
+void PersonnelListDialog::open(DataModule &dm, Dialogs &dialogs, QDate printDate, QWidget *parent)
 {
     PersonnelListDialog dialog(dm, dialogs, printDate, parent);
     dialog.exec();
@@ -114,8 +113,8 @@ bool PersonnelListDialog::makeReport()
     QString error;
     const auto rows = PersonnelList::rows(m_dm.database(), f, &error);
     const auto heading = rows ? institutionHeading(m_dm.database(),
-                                                       m_dm.session().activeInstitutionCode,
-                                                       m_printDate, &error)
+                                                   m_dm.session().activeInstitutionCode,
+                                                   m_printDate, &error)
                               : std::nullopt;
     if (!heading) {
         m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);

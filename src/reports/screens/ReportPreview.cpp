@@ -1,9 +1,9 @@
 #include "ReportPreview.h"
 
 #include "Dialogs.h"
+#include "ProgressWindow.h"
 #include "ReportDocument.h"
 #include "ReportExport.h"
-#include "ProgressWindow.h"
 #include "ReportPagesView.h"
 #include "ReportPrinting.h"
 
@@ -42,11 +42,9 @@ ReportPreview::ReportPreview(const PreparedReport &report, Dialogs &dialogs, QWi
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    addAction(u"printAction"_s, u"Yazdır"_s, &ReportPreview::print)
-        ->setShortcut(QKeySequence::Print);
+    addAction(u"printAction"_s, u"Yazdır"_s, &ReportPreview::print)->setShortcut(QKeySequence::Print);
     addAction(u"exportAction"_s, u"Dışa Aktar"_s, &ReportPreview::askExport);
-    addAction(u"saveAction"_s, u"Kaydet"_s, &ReportPreview::askSave)
-        ->setShortcut(QKeySequence::Save);
+    addAction(u"saveAction"_s, u"Kaydet"_s, &ReportPreview::askSave)->setShortcut(QKeySequence::Save);
     addAction(u"loadAction"_s, u"Aç"_s, &ReportPreview::askLoad)->setShortcut(QKeySequence::Open);
     tools->addSeparator();
     addAction(u"zoomOutAction"_s, u"Uzaklaştır"_s, &ReportPreview::zoomOut)
@@ -220,8 +218,8 @@ bool ReportPreview::saveTo(const QString &fileName)
     QSaveFile file(fileName);
     QString error;
     if (!file.open(QIODevice::WriteOnly)) {
-        tell(u"\"%1\" klasörüne yazılamıyor, rapor kaydedilmedi: %2"_s.arg(
-            QFileInfo(fileName).absolutePath(), file.errorString()));
+        tell(u"\"%1\" klasörüne yazılamıyor, rapor kaydedilmedi: %2"_s
+                 .arg(QFileInfo(fileName).absolutePath(), file.errorString()));
         return false;
     }
     ProgressWindow progress(u"Rapor kaydediliyor..."_s, this);
@@ -241,8 +239,8 @@ bool ReportPreview::loadFrom(const QString &fileName)
     }
     QString error;
     ProgressWindow progress(u"Rapor yükleniyor..."_s, this);
-    const std::optional<PreparedReport> loaded
-        = ReportDocument::load(file, &error, progress.callback());
+    const std::optional<PreparedReport> loaded = ReportDocument::load(file, &error,
+                                                                      progress.callback());
     if (!loaded) {
         tell(u"\"%1\" yüklenemedi: %2"_s.arg(QFileInfo(fileName).fileName(), error));
         return false;

@@ -38,8 +38,8 @@ FrameCodec::Result FrameCodec::next(QJsonObject &message)
         return Result::Incomplete;
 
     QJsonParseError error;
-    const QJsonDocument document
-        = QJsonDocument::fromJson(m_buffer.mid(HeaderBytes, length), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(m_buffer.mid(HeaderBytes, length),
+                                                           &error);
     m_buffer.remove(0, HeaderBytes + length);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return Result::Malformed;

@@ -2,8 +2,8 @@
 
 #include <QByteArray>
 #include <QJsonArray>
-#include <QList>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 // Reads the fields of one protocol message strictly: a missing field or one of the wrong kind

@@ -83,11 +83,11 @@ bool NetworkSmackBioTerminal::FetchLogRecord(int terminal, int &terminalNumber, 
         const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
         m_fetchBytesLeft -= json.size();
         JsonArgs r(value.toObject());
-        const int values[] = {r.integer(u"terminal"_s), r.integer(u"enrol"_s),
-                              r.integer(u"secondTerminal"_s), r.integer(u"mode"_s),
-                              r.integer(u"year"_s), r.integer(u"month"_s), r.integer(u"day"_s),
-                              r.integer(u"hour"_s), r.integer(u"minute"_s),
-                              r.integer(u"second"_s)};
+        const int values[]
+            = {r.integer(u"terminal"_s), r.integer(u"enrol"_s), r.integer(u"secondTerminal"_s),
+               r.integer(u"mode"_s),     r.integer(u"year"_s),  r.integer(u"month"_s),
+               r.integer(u"day"_s),      r.integer(u"hour"_s),  r.integer(u"minute"_s),
+               r.integer(u"second"_s)};
         if (!value.isObject() || !r.ok()) {
             // Kept as it came, for the caller to set aside; the next record is fetched.
             const QString text = QString::fromUtf8(json.mid(1, json.size() - 2));
@@ -133,14 +133,14 @@ bool NetworkSmackBioTerminal::LoadUserList(int terminal)
     m_entryPosition = 0;
     return m_link.requestList(u"ReadUserList"_s, {{u"terminal"_s, terminal}}, u"entries"_s,
                               m_entries, [](JsonArgs &r) {
-        Entry e;
-        e.enrolNumber = r.integer(u"enrol"_s);
-        e.secondTerminal = r.integer(u"secondTerminal"_s);
-        e.backupNumber = r.integer(u"backup"_s);
-        e.privilege = r.integer(u"privilege"_s);
-        e.enabled = r.integer(u"enabled"_s);
-        return e;
-    });
+                                  Entry e;
+                                  e.enrolNumber = r.integer(u"enrol"_s);
+                                  e.secondTerminal = r.integer(u"secondTerminal"_s);
+                                  e.backupNumber = r.integer(u"backup"_s);
+                                  e.privilege = r.integer(u"privilege"_s);
+                                  e.enabled = r.integer(u"enabled"_s);
+                                  return e;
+                              });
 }
 
 bool NetworkSmackBioTerminal::FetchUserEntry(int, int &enrolNumber, int &secondTerminal,
@@ -191,14 +191,13 @@ bool NetworkSmackBioTerminal::PutEnrolment(int terminal, int enrolNumber, int te
                                            int backupNumber, int privilege,
                                            QByteArray &enrolmentData, int password)
 {
-    return simple(u"PutEnrolment"_s,
-                  {{u"terminal"_s, terminal},
-                   {u"enrol"_s, enrolNumber},
-                   {u"terminalAgain"_s, terminalAgain},
-                   {u"backup"_s, backupNumber},
-                   {u"privilege"_s, privilege},
-                   {u"data"_s, QString::fromLatin1(enrolmentData.toBase64())},
-                   {u"password"_s, password}});
+    return simple(u"PutEnrolment"_s, {{u"terminal"_s, terminal},
+                                      {u"enrol"_s, enrolNumber},
+                                      {u"terminalAgain"_s, terminalAgain},
+                                      {u"backup"_s, backupNumber},
+                                      {u"privilege"_s, privilege},
+                                      {u"data"_s, QString::fromLatin1(enrolmentData.toBase64())},
+                                      {u"password"_s, password}});
 }
 
 bool NetworkSmackBioTerminal::RemoveEnrolment(int terminal, int enrolNumber, int terminalAgain,

@@ -21,10 +21,10 @@ QString compactText(const QJsonValue &value)
 }
 } // namespace
 
-NetworkZkTerminal::NetworkZkTerminal(const TerminalTimeouts &timeouts,
-                                     SerialDeviceMap serialDevices)
+NetworkZkTerminal::NetworkZkTerminal(const TerminalTimeouts &timeouts, SerialDeviceMap serialDevices)
     : m_link(timeouts)
-    , m_serialDevices(serialDevices ? std::move(serialDevices) : SerialDeviceMap(defaultSerialDevice))
+    , m_serialDevices(serialDevices ? std::move(serialDevices)
+                                    : SerialDeviceMap(defaultSerialDevice))
 {
 }
 
@@ -37,8 +37,7 @@ bool NetworkZkTerminal::ConnectSerial(int comPort, int machine, int baudRate)
 {
     // The callers set CommPort first and pass the same number; either will do.
     const int number = comPort > 0 ? comPort : CommPort;
-    return m_link.openSerial(m_serialDevices(number), baudRate, Family,
-                             {{u"machine"_s, machine}});
+    return m_link.openSerial(m_serialDevices(number), baudRate, Family, {{u"machine"_s, machine}});
 }
 
 void NetworkZkTerminal::Disconnect()
@@ -135,9 +134,9 @@ bool NetworkZkTerminal::takeLogRecord(LogRecord &record)
     return true;
 }
 
-bool NetworkZkTerminal::NextLogRecord(int, QString &userNumber, int &verifyMode,
-                                      int &inOutState, int &year, int &month, int &day,
-                                      int &hour, int &minute, int &second, int &workCode)
+bool NetworkZkTerminal::NextLogRecord(int, QString &userNumber, int &verifyMode, int &inOutState,
+                                      int &year, int &month, int &day, int &hour, int &minute,
+                                      int &second, int &workCode)
 {
     LogRecord r;
     if (!takeLogRecord(r))
@@ -156,9 +155,9 @@ bool NetworkZkTerminal::NextLogRecord(int, QString &userNumber, int &verifyMode,
 }
 
 bool NetworkZkTerminal::NextLogRecordNumeric(int, int &terminalNumber, int &userNumber,
-                                             int &enrolTerminal, int &verifyMode,
-                                             int &inOutState, int &year, int &month, int &day,
-                                             int &hour, int &minute)
+                                             int &enrolTerminal, int &verifyMode, int &inOutState,
+                                             int &year, int &month, int &day, int &hour,
+                                             int &minute)
 {
     LogRecord r;
     int number = 0;
@@ -216,15 +215,15 @@ bool NetworkZkTerminal::ReadUsersToBuffer(int machine)
     m_userPosition = 0;
     return m_link.requestList(u"ReadUsers"_s, {{u"machine"_s, machine}}, u"users"_s, m_users,
                               [](JsonArgs &r) {
-        User user;
-        user.number = r.text(u"number"_s);
-        user.name = r.text(u"name"_s);
-        user.password = r.text(u"password"_s);
-        user.card = r.text(u"card"_s);
-        user.privilege = r.integer(u"privilege"_s);
-        user.enabled = r.flag(u"enabled"_s);
-        return user;
-    });
+                                  User user;
+                                  user.number = r.text(u"number"_s);
+                                  user.name = r.text(u"name"_s);
+                                  user.password = r.text(u"password"_s);
+                                  user.card = r.text(u"card"_s);
+                                  user.privilege = r.integer(u"privilege"_s);
+                                  user.enabled = r.flag(u"enabled"_s);
+                                  return user;
+                              });
 }
 
 bool NetworkZkTerminal::ReadTemplatesToBuffer(int machine)
@@ -250,8 +249,8 @@ bool NetworkZkTerminal::NextUser(int, QString &userNumber, QString &name, QStrin
 bool NetworkZkTerminal::WriteUser(int machine, const QString &userNumber, const QString &name,
                                   const QString &password, int privilege, bool enabled)
 {
-    QJsonObject args{{u"machine"_s, machine},    {u"number"_s, userNumber},
-                     {u"name"_s, name},          {u"password"_s, password},
+    QJsonObject args{{u"machine"_s, machine},     {u"number"_s, userNumber},
+                     {u"name"_s, name},           {u"password"_s, password},
                      {u"privilege"_s, privilege}, {u"enabled"_s, enabled}};
     // A card set beforehand goes with this write only; a write without one keeps the user's card.
     if (m_hasPendingCard)

@@ -27,9 +27,9 @@ public:
     bool NextLogRecord(int machine, QString &userNumber, int &verifyMode, int &inOutState,
                        int &year, int &month, int &day, int &hour, int &minute, int &second,
                        int &workCode) override;
-    bool NextLogRecordNumeric(int machine, int &terminalNumber, int &userNumber,
-                              int &enrolTerminal, int &verifyMode, int &inOutState, int &year,
-                              int &month, int &day, int &hour, int &minute) override;
+    bool NextLogRecordNumeric(int machine, int &terminalNumber, int &userNumber, int &enrolTerminal,
+                              int &verifyMode, int &inOutState, int &year, int &month, int &day,
+                              int &hour, int &minute) override;
     bool ClearLog(int machine) override;
     QList<RefusedRecord> takeRefusedRecords() override;
     bool lastReadWhole() const override { return m_logWhole; }

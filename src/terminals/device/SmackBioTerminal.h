@@ -49,8 +49,7 @@ public:
     virtual bool PutEnrolment(int terminal, int enrolNumber, int terminalAgain, int backupNumber,
                               int privilege, QByteArray &enrolmentData, int password)
         = 0;
-    virtual bool RemoveEnrolment(int terminal, int enrolNumber, int terminalAgain,
-                                 int backupNumber)
+    virtual bool RemoveEnrolment(int terminal, int enrolNumber, int terminalAgain, int backupNumber)
         = 0;
     virtual bool PutPrivilege(int terminal, int enrolNumber, int secondTerminal, int backupNumber,
                               int privilege)

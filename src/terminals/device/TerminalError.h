@@ -16,13 +16,13 @@ enum Code : int {
 
     // Error replies of the terminal.
     UnknownOperation = 1,
-    BadRequest = 2,      // a field is missing or of the wrong kind
-    NotFound = 3,        // no such user, template or enrolment item
-    MalformedFrame = 4,  // the frame is not a JSON object
-    FrameTooLarge = 5,   // the declared length exceeds the limit; the connection is closed
-    NoData = 6,          // nothing to deliver (no unread records, no buffer loaded)
-    WrongFamily = 7,     // the peer speaks the other terminal family
-    Refused = 8,         // the terminal would not do it now (its log was not let go)
+    BadRequest = 2,     // a field is missing or of the wrong kind
+    NotFound = 3,       // no such user, template or enrolment item
+    MalformedFrame = 4, // the frame is not a JSON object
+    FrameTooLarge = 5,  // the declared length exceeds the limit; the connection is closed
+    NoData = 6,         // nothing to deliver (no unread records, no buffer loaded)
+    WrongFamily = 7,    // the peer speaks the other terminal family
+    Refused = 8,        // the terminal would not do it now (its log was not let go)
 };
 
 // A short Turkish explanation of `code`, for the operator.

@@ -68,8 +68,8 @@ bool TerminalLink::greet(const QString &family, const QJsonObject &extra)
     if (!reply) {
         // Whatever went wrong, for the caller the connection was not made; the text keeps why.
         if (m_errorCode != TerminalError::WrongFamily) {
-            m_errorText = TerminalError::text(TerminalError::ConnectFailed) + u" ("_s
-                          + m_errorText + u')';
+            m_errorText = TerminalError::text(TerminalError::ConnectFailed) + u" ("_s + m_errorText
+                          + u')';
             m_errorCode = TerminalError::ConnectFailed;
         }
         close();
@@ -104,8 +104,7 @@ bool TerminalLink::deviceConnected() const
     if (!m_device || !m_device->isOpen())
         return false;
     return !m_isSocket
-           || static_cast<QTcpSocket *>(m_device.get())->state()
-                  == QAbstractSocket::ConnectedState;
+           || static_cast<QTcpSocket *>(m_device.get())->state() == QAbstractSocket::ConnectedState;
 }
 
 void TerminalLink::fail(int code, const QString &detail)
@@ -220,8 +219,8 @@ constexpr int PageSize = 500;
 constexpr qint64 MaxRows = 2'000'000;
 } // namespace
 
-bool TerminalLink::requestPages(const QString &op, const QJsonObject &args,
-                                const QString &listKey, QJsonArray &rows)
+bool TerminalLink::requestPages(const QString &op, const QJsonObject &args, const QString &listKey,
+                                QJsonArray &rows)
 {
     bool complete = false;
     return requestPagesWithin(op, args, listKey,
@@ -241,7 +240,8 @@ bool TerminalLink::requestPagesWithin(const QString &op, const QJsonObject &args
     for (;;) {
         QJsonObject pageArgs = args;
         pageArgs.insert(u"from"_s, rows.size());
-        pageArgs.insert(u"max"_s, int(qBound(qint64(1), budget.rows - rows.size(), qint64(PageSize))));
+        pageArgs.insert(u"max"_s,
+                        int(qBound(qint64(1), budget.rows - rows.size(), qint64(PageSize))));
         const auto reply = request(op, pageArgs);
         if (!reply)
             return false;

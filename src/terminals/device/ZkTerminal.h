@@ -31,8 +31,8 @@ public:
     virtual bool ReadLogToBuffer(int machine) = 0;
     // False when no record is left in the snapshot.
     virtual bool NextLogRecord(int machine, QString &userNumber, int &verifyMode, int &inOutState,
-                               int &year, int &month, int &day, int &hour, int &minute,
-                               int &second, int &workCode)
+                               int &year, int &month, int &day, int &hour, int &minute, int &second,
+                               int &workCode)
         = 0;
     // The card-reader form: integer user number, no seconds.
     virtual bool NextLogRecordNumeric(int machine, int &terminalNumber, int &userNumber,

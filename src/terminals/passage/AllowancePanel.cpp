@@ -34,8 +34,7 @@ QString timeInside(const QTime &exit, const QTime &entry)
 } // namespace
 
 namespace {
-std::optional<AllowanceFigures> compute(UnitOfWork &uow, const PanelPassage &passage,
-                                        QString *error)
+std::optional<AllowanceFigures> compute(UnitOfWork &uow, const PanelPassage &passage, QString *error)
 {
     const auto failed = [&]() -> std::optional<AllowanceFigures> {
         if (error)
@@ -75,9 +74,8 @@ std::optional<AllowanceFigures> compute(UnitOfWork &uow, const PanelPassage &pas
         QSqlQuery latest;
         if (!run(uow, latest,
                  u"SELECT MAX(GELISSAAT) FROM ISLEM WHERE ILGILIKISIKOD = ? AND GIDISTARIHI = ?"_s,
-                 {person, passage.entryDay.isValid()
-                              ? QVariant(passage.entryDay)
-                              : QVariant(QMetaType::fromType<QDate>())}))
+                 {person, passage.entryDay.isValid() ? QVariant(passage.entryDay)
+                                                     : QVariant(QMetaType::fromType<QDate>())}))
             return failed();
         f.minutesInside = timeInside(passage.exitTime, latest.value(0).toTime());
     }

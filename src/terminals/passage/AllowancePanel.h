@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QDate>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTime>
 
@@ -25,8 +25,8 @@ struct PanelPassage
     QString person; // ILGILIKISIKOD
     QDate day;      // TARIH: the day whose allowance and entries count
     bool exit = false;
-    QTime exitTime;  // CIKISSAAT
-    QDate entryDay;  // the day whose latest entry the time inside runs from
+    QTime exitTime; // CIKISSAAT
+    QDate entryDay; // the day whose latest entry the time inside runs from
 };
 
 namespace AllowancePanel {

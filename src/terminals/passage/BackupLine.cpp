@@ -19,8 +19,8 @@ QString BackupLine::format(const Identification &id)
 {
     // Written from the parts as received, so that even a record whose date cannot be read
     // leaves its line.
-    const QString date = u"%1.%2.%3"_s.arg(twoDigits(id.day), twoDigits(id.month))
-                             .arg(id.year, 4, 10, QChar(u'0'));
+    const QString date
+        = u"%1.%2.%3"_s.arg(twoDigits(id.day), twoDigits(id.month)).arg(id.year, 4, 10, QChar(u'0'));
     const QString time = u"%1:%2:%3"_s.arg(twoDigits(id.hour), twoDigits(id.minute),
                                            twoDigits(id.second));
     return u"%1,%2,%3,%4,%5"_s.arg(QString::number(id.slot), id.userNumber,

@@ -9,7 +9,10 @@ struct Identification;
 class BackupLine
 {
 public:
-    explicit BackupLine(QString path) : m_path(std::move(path)) {}
+    explicit BackupLine(QString path)
+        : m_path(std::move(path))
+    {
+    }
 
     static QString format(const Identification &id);
     // Appends the line, creating the folder and the file when missing. False when it cannot be

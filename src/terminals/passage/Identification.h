@@ -11,9 +11,9 @@
 struct Identification
 {
     TerminalFamily family = TerminalFamily::ZkTeco; // the cycle that read it
-    int slot = 0;         // BAGLANTI.SIRA
-    QString userNumber;   // KART.KARTNO as the terminal sent it
-    int inOut = 0;        // 0 entry, anything else exit
+    int slot = 0;                                   // BAGLANTI.SIRA
+    QString userNumber;                             // KART.KARTNO as the terminal sent it
+    int inOut = 0;                                  // 0 entry, anything else exit
     int verifyMode = 0;
     int year = 0;
     int month = 0;

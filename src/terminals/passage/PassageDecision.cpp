@@ -84,7 +84,9 @@ class Judgement
 {
 public:
     Judgement(UnitOfWork &uow, const Clock &clock, const PassageProfile &profile)
-        : m_uow(uow), m_clock(clock), m_profile(profile)
+        : m_uow(uow)
+        , m_clock(clock)
+        , m_profile(profile)
     {
     }
 
@@ -258,9 +260,15 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal,
         for (const PassageProfile::Rule rule : m_profile.rules) {
             bool ok = true;
             switch (rule) {
-            case PassageProfile::Rule::Account: ok = accountRule(); break;
-            case PassageProfile::Rule::Departed: departedRule(); break;
-            case PassageProfile::Rule::Credit: ok = creditRule(); break;
+            case PassageProfile::Rule::Account:
+                ok = accountRule();
+                break;
+            case PassageProfile::Rule::Departed:
+                departedRule();
+                break;
+            case PassageProfile::Rule::Credit:
+                ok = creditRule();
+                break;
             }
             if (!ok)
                 return false;
@@ -279,11 +287,28 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal,
                " FIYAT) VALUES ((SELECT COALESCE(MAX(SIRAKOD), 0) + 1 FROM ISLEM), ?, ?, ?, ?,"
                " CAST(? AS VARCHAR(100)), ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                " RETURNING SIRAKOD"_s,
-               {m_row.tarih, m_row.islemTipi, u"Tuvalet Giriş"_s, m_row.ilgiliKisiKod,
-                konu, m_row.aciklama, m_row.ilgiliKisiAd, m_row.tur1, m_row.tel, m_row.bankaAd,
-                m_row.gidisTarihi, m_row.donusTarihi, m_row.evrakTuru, m_row.gelisSaat,
-                m_row.cikisSaat, m_row.ogunAdi, m_row.bolumAdi, m_row.grubu, m_row.departman,
-                m_row.sirketi, m_row.parmakIziNo, m_row.fiyat})
+               {m_row.tarih,
+                m_row.islemTipi,
+                u"Tuvalet Giriş"_s,
+                m_row.ilgiliKisiKod,
+                konu,
+                m_row.aciklama,
+                m_row.ilgiliKisiAd,
+                m_row.tur1,
+                m_row.tel,
+                m_row.bankaAd,
+                m_row.gidisTarihi,
+                m_row.donusTarihi,
+                m_row.evrakTuru,
+                m_row.gelisSaat,
+                m_row.cikisSaat,
+                m_row.ogunAdi,
+                m_row.bolumAdi,
+                m_row.grubu,
+                m_row.departman,
+                m_row.sirketi,
+                m_row.parmakIziNo,
+                m_row.fiyat})
         || !insert.next())
         return false;
     const qint64 sirakod = insert.value(0).toLongLong();

@@ -2,10 +2,10 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
-#include "InstitutionStore.h"
 #include "CrashPoint.h"
-#include "PassageProfile.h"
 #include "DataModule.h"
+#include "InstitutionStore.h"
+#include "PassageProfile.h"
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
@@ -23,7 +23,7 @@ const auto kFingerprintReader = u"Parmak İzi Okuyucu"_s;
 // Verification modes from here on are not identifications.
 constexpr int kFirstIgnoredMode = 180000;
 const auto kNoUserNumber = u"kullanıcı numarası -2147483648 ile 2147483647 arasında bir tam sayı"
-                            " değil"_s;
+                           " değil"_s;
 } // namespace
 
 PassagePoller::PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock &clock,
@@ -88,10 +88,14 @@ bool PassagePoller::runOnce(TerminalFamily family)
 bool PassagePoller::runCycle(TerminalFamily family)
 {
     switch (family) {
-    case TerminalFamily::ZkTeco: return runZkCycle();
-    case TerminalFamily::SmackBio: return runSmackBioCycle();
-    case TerminalFamily::CardReader: return runCardReaderCycle();
-    default: return true;
+    case TerminalFamily::ZkTeco:
+        return runZkCycle();
+    case TerminalFamily::SmackBio:
+        return runSmackBioCycle();
+    case TerminalFamily::CardReader:
+        return runCardReaderCycle();
+    default:
+        return true;
     }
 }
 
@@ -99,8 +103,9 @@ bool PassagePoller::setAside(const QList<SetAsideFile::Entry> &entries)
 {
     QString message;
     if (!m_setAside.put(entries, &message))
-        return fail(message + u" Kayıtlar terminalde duruyor; bir sonraki turda yeniden"
-                              " denenecek."_s);
+        return fail(message
+                    + u" Kayıtlar terminalde duruyor; bir sonraki turda yeniden"
+                      " denenecek."_s);
     if (!message.isEmpty())
         emit recordSkipped(message);
     return true;
@@ -216,9 +221,9 @@ bool PassagePoller::journalAndLetGo(TerminalFamily family, int k, const QList<Id
     // the only place these records exist.
     qsizetype firstNew = 0;
     if (!m_journal.stageRead(family, k, kept, &firstNew))
-        return fail(u"Terminal kayıtları saklanamadı; kayıtlar terminalde kaldı ve bir sonraki "
-                    "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(
-                        m_journal.errorText()));
+        return fail(
+            u"Terminal kayıtları saklanamadı; kayıtlar terminalde kaldı ve bir sonraki "
+            "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(m_journal.errorText()));
     // Only the records new to the journal: one line per identification, however often the
     // terminal delivers it.
     writeBackupLines(lines, firstNew);
@@ -246,16 +251,16 @@ bool PassagePoller::readSlot(int k)
     if (!zk || !zk->ReadLogToBuffer(k))
         return true; // the terminal keeps its records for a later tick
     QList<Identification> kept;
-    QList<SetAsideFile::Entry> unstorable =
-        SetAsideFile::entriesOf(TerminalFamily::ZkTeco, k, zk->takeRefusedRecords());
+    QList<SetAsideFile::Entry> unstorable = SetAsideFile::entriesOf(TerminalFamily::ZkTeco, k,
+                                                                    zk->takeRefusedRecords());
     bool anyRecord = !unstorable.isEmpty();
     for (;;) {
         Identification id;
         id.family = TerminalFamily::ZkTeco;
         id.slot = k;
         int workCode = 0;
-        if (!zk->NextLogRecord(k, id.userNumber, id.verifyMode, id.inOut, id.year, id.month,
-                               id.day, id.hour, id.minute, id.second, workCode))
+        if (!zk->NextLogRecord(k, id.userNumber, id.verifyMode, id.inOut, id.year, id.month, id.day,
+                               id.hour, id.minute, id.second, workCode))
             break;
         anyRecord = true;
         if (id.userNumber.isEmpty() || id.verifyMode >= kFirstIgnoredMode)
@@ -303,7 +308,8 @@ bool PassagePoller::runZkCycle()
 {
     if (!currentRowIsFingerprintReader())
         return true;
-    return loadUnconfirmed(TerminalFamily::ZkTeco) && walkRegistry(kLastZkSlot, &PassagePoller::readSlot);
+    return loadUnconfirmed(TerminalFamily::ZkTeco)
+           && walkRegistry(kLastZkSlot, &PassagePoller::readSlot);
 }
 
 bool PassagePoller::fetchSmackBio(int k)
@@ -339,8 +345,9 @@ bool PassagePoller::fetchSmackBio(int k)
         id.userNumber = QString::number(enrol);
         kept.append(id);
     }
-    const QList<SetAsideFile::Entry> unstorable =
-        SetAsideFile::entriesOf(TerminalFamily::SmackBio, k, sb->takeRefusedRecords());
+    const QList<SetAsideFile::Entry> unstorable = SetAsideFile::entriesOf(TerminalFamily::SmackBio,
+                                                                          k,
+                                                                          sb->takeRefusedRecords());
     any = any || !unstorable.isEmpty();
     // A fetch cut short journals nothing: a part of what the terminal still holds would look
     // as if it had let the rest go. Nothing was acknowledged, so it all comes again.
@@ -395,8 +402,8 @@ bool PassagePoller::readCardReader(int k)
         kept.append(id);
         reported.append(machine);
     }
-    const QList<SetAsideFile::Entry> unstorable =
-        SetAsideFile::entriesOf(TerminalFamily::CardReader, k, zk->takeRefusedRecords());
+    const QList<SetAsideFile::Entry> unstorable
+        = SetAsideFile::entriesOf(TerminalFamily::CardReader, k, zk->takeRefusedRecords());
     const bool anyToClear = !kept.isEmpty() || !unstorable.isEmpty();
     // A read whose records are all skipped clears nothing.
     if (!anyToClear && !m_unconfirmed[TerminalFamily::CardReader].contains(k))
@@ -421,5 +428,6 @@ bool PassagePoller::runCardReaderCycle()
     m_cursor = 0;
     if (m_registry.isEmpty() || m_registry.first().portNo != u"Kart Okuyucu"_s)
         return true;
-    return loadUnconfirmed(TerminalFamily::CardReader) && walkRegistry(kLastCardSlot, &PassagePoller::readCardReader);
+    return loadUnconfirmed(TerminalFamily::CardReader)
+           && walkRegistry(kLastCardSlot, &PassagePoller::readCardReader);
 }

@@ -41,7 +41,8 @@ public:
     // message when printing failed, which ends the run.
     using ReceiptStep = std::function<bool(qint64 sirakod, QString *error)>;
 
-    PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock &clock, QObject *parent = nullptr);
+    PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock &clock,
+                  QObject *parent = nullptr);
 
     // The registry as the main window read it at the start; the cursor goes to its first row.
     void setRegistry(const QList<RegistryRow> &rows);
@@ -120,7 +121,7 @@ private:
     SetAsideFile m_setAside;
     bool m_busy = false;
     bool m_backupFailed = false; // the last backup line could not be written, and it was said
-    QSet<TerminalFamily> m_unconfirmedKnown;       // families whose unconfirmed slots were read
+    QSet<TerminalFamily> m_unconfirmedKnown; // families whose unconfirmed slots were read
     // Slots per family not known to have let their records go.
     QMap<TerminalFamily, QSet<int>> m_unconfirmed;
 };

@@ -28,13 +28,13 @@ struct PassageProfile
     // verdict of an earlier one.
     QList<Rule> rules{Rule::Account, Rule::Departed, Rule::Credit};
     FourthPrice fourthPrice = FourthPrice::Tutar3;
-    QString allowedSubject;          // KONU when an account allows the entry
+    QString allowedSubject;              // KONU when an account allows the entry
     bool presetUndefinedAccount = false; // OGUNADI "Tanımsız" before the rules
     bool exitWithoutPrice = false;       // exit rows without FIYAT and GIDISTARIHI
     bool creditOnlyAfterAccountAllows = false;
     bool refusalLeavesPriceEmpty = false;
     bool noAccountWritesBankOnly = false; // without an account: BANKAAD and the texts only
-    int signalExtra = 0;                 // SignalExtra value after the feedback, 0 for none
+    int signalExtra = 0;                  // SignalExtra value after the feedback, 0 for none
     // The cycle wrote the backup line itself when it journaled the record, once however often
     // the passage is tried (and the card reader's line names the terminal number the record
     // reports, which the journal does not keep).

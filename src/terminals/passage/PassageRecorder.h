@@ -27,8 +27,7 @@ public:
     // Stops at the first database error, or when `recorded` says so, and leaves that entry and the later ones waiting for
     // the next attempt; `error` then says why. The registry supplies each slot's name and
     // direction (the first row of that slot).
-    bool recordPending(const QList<RegistryRow> &registry, const Recorded &recorded,
-                       QString *error);
+    bool recordPending(const QList<RegistryRow> &registry, const Recorded &recorded, QString *error);
 
     // The registry row of a slot, or an empty row when none has it.
     static RegistryRow rowOf(const QList<RegistryRow> &registry, int slot);

@@ -2,12 +2,12 @@
 
 #include "AppSettings.h"
 #include "Clock.h"
+#include "DataModule.h"
 #include "DbRules.h"
 #include "InstitutionStore.h"
 #include "NetworkSmackBioTerminal.h"
 #include "NetworkZkTerminal.h"
 #include "PassagePoller.h"
-#include "DataModule.h"
 #include "TerminalRegistry.h"
 #include "TerminalRules.h"
 #include "TerminalSet.h"
@@ -55,15 +55,17 @@ QString institutionCode(const QSqlDatabase &db, const QString &wanted, QString *
 QString passageLine(const QSqlDatabase &db, qint64 sirakod)
 {
     UnitOfWork uow(db);
-    QSqlQuery q = uow.prepare(u"SELECT SIRAKOD, TARIH, ISLEMTIPI, GELISSAAT, CIKISSAAT, PARMAKIZINO,"
-                              " ILGILIKISIAD, ACIKLAMA FROM ISLEM WHERE SIRAKOD = ?"_s);
+    QSqlQuery q = uow.prepare(
+        u"SELECT SIRAKOD, TARIH, ISLEMTIPI, GELISSAAT, CIKISSAAT, PARMAKIZINO,"
+        " ILGILIKISIAD, ACIKLAMA FROM ISLEM WHERE SIRAKOD = ?"_s);
     q.addBindValue(int(sirakod));
     if (!uow.exec(q) || !q.next())
         return QString::number(sirakod);
     const QTime at = q.value(3).isNull() ? q.value(4).toTime() : q.value(3).toTime();
-    return QStringList{q.value(0).toString(), q.value(1).toDate().toString(u"dd.MM.yyyy"_s),
-                       at.toString(u"hh:mm:ss"_s), q.value(2).toString(), q.value(5).toString(),
-                       q.value(6).toString(), q.value(7).toString()}
+    return QStringList{q.value(0).toString(),      q.value(1).toDate().toString(u"dd.MM.yyyy"_s),
+                       at.toString(u"hh:mm:ss"_s), q.value(2).toString(),
+                       q.value(5).toString(),      q.value(6).toString(),
+                       q.value(7).toString()}
         .join(u'\t');
 }
 } // namespace
@@ -87,7 +89,10 @@ int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStrea
     const AppSettings &settings = dm.settings();
     const TerminalTimeouts timeouts = TerminalTimeouts::fromSettings(settings);
     TerminalSet terminals(
-        [&](int) { return std::make_unique<NetworkZkTerminal>(timeouts, serialDevicesFromSettings(settings)); },
+        [&](int) {
+            return std::make_unique<NetworkZkTerminal>(timeouts,
+                                                       serialDevicesFromSettings(settings));
+        },
         [&](int) { return std::make_unique<NetworkSmackBioTerminal>(timeouts); });
     const auto connected = TerminalRegistry::connectAll(dm.database(), registry, terminals,
                                                         timeouts.connectMs, TerminalFamily::None);
@@ -99,8 +104,9 @@ int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStrea
     // As at the start: the cursor back on the first row, and the family derived from it.
     dm.session().terminalFamily = connected.terminalFamily;
     if (!registry.isEmpty())
-        dm.session().terminalFamily = TerminalRules::deriveFamily(
-            TerminalRules::FamilyRule::MatchOrKeep, registry.first(), dm.session().terminalFamily);
+        dm.session().terminalFamily
+            = TerminalRules::deriveFamily(TerminalRules::FamilyRule::MatchOrKeep, registry.first(),
+                                          dm.session().terminalFamily);
 
     Clock clock;
     PassagePoller poller(dm, terminals, clock);

@@ -42,7 +42,7 @@ SetAsideFile::SetAsideFile(QString path, const Clock &clock)
 
 SetAsideFile::Entry SetAsideFile::entryOf(const Identification &id, const QString &reason)
 {
-    const QJsonObject fields{{u"user"_s, id.userNumber}, {u"inout"_s, id.inOut},
+    const QJsonObject fields{{u"user"_s, id.userNumber},   {u"inout"_s, id.inOut},
                              {u"verify"_s, id.verifyMode}, {u"year"_s, id.year},
                              {u"month"_s, id.month},       {u"day"_s, id.day},
                              {u"hour"_s, id.hour},         {u"minute"_s, id.minute},
@@ -104,8 +104,7 @@ bool SetAsideFile::put(const QList<Entry> &entries, QString *message)
     QByteArray text;
     const QString at = m_clock.now().toString(u"dd.MM.yyyy hh:mm:ss"_s);
     for (const Entry &e : std::as_const(fresh)) {
-        text += QStringList{at, terminalName(e.family, e.slot), oneLine(e.reason),
-                            oneLine(e.record)}
+        text += QStringList{at, terminalName(e.family, e.slot), oneLine(e.reason), oneLine(e.record)}
                     .join(u'\t')
                     .toUtf8()
                 + '\n';
@@ -127,9 +126,10 @@ bool SetAsideFile::put(const QList<Entry> &entries, QString *message)
         record = record.left(kMessageRecordChars) + u"…"_s;
     *message = (fresh.size() == 1
                     ? u"%1 kaydı geçiş olarak saklanamıyor (%2); kayıt ayrıldı ve %3 dosyasına"
-                      " yazıldı, diğer kayıtlar işleniyor: %4"_s
-                          .arg(terminalName(first.family, first.slot), oneLine(first.reason),
-                               m_path, record)
+                      " yazıldı, diğer kayıtlar işleniyor: %4"_s.arg(terminalName(first.family,
+                                                                                  first.slot),
+                                                                     oneLine(first.reason), m_path,
+                                                                     record)
                     : u"%1 kayıt geçiş olarak saklanamıyor; kayıtlar ayrıldı ve %2 dosyasına"
                       " yazıldı, diğer kayıtlar işleniyor. İlki, %3: %4 (%5)"_s
                           .arg(QString::number(fresh.size()), m_path,

@@ -30,7 +30,8 @@ public:
     SetAsideFile(QString path, const Clock &clock);
 
     static Entry entryOf(const Identification &id, const QString &reason);
-    static QList<Entry> entriesOf(TerminalFamily family, int slot, const QList<RefusedRecord> &refused);
+    static QList<Entry> entriesOf(TerminalFamily family, int slot,
+                                  const QList<RefusedRecord> &refused);
 
     // Writes the entries not yet in the file. True when all of them are in the file afterwards;
     // `message` then tells, in one line, of those newly set aside (empty when none was new), or

@@ -10,8 +10,9 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const auto kColumns = u"KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS, DOGRULAMA, YIL, AY, GUN, SAAT,"
-                      " DAKIKA, SANIYE, OKUNMA"_s;
+const auto kColumns
+    = u"KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS, DOGRULAMA, YIL, AY, GUN, SAAT,"
+      " DAKIKA, SANIYE, OKUNMA"_s;
 
 // The user number as the journal can hold it. Only whole numbers match a person, so a longer
 // text or one with letters the database cannot store loses nothing by being cut or masked; a
@@ -42,8 +43,8 @@ QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &wher
                                             const QVariantList &values, bool *ok)
 {
     QList<JournalEntry> entries;
-    QSqlQuery q = uow.prepare(u"SELECT %1 FROM TERMINALKAYIT WHERE %2 ORDER BY KAYITNO"_s
-                                  .arg(kColumns, where));
+    QSqlQuery q = uow.prepare(
+        u"SELECT %1 FROM TERMINALKAYIT WHERE %2 ORDER BY KAYITNO"_s.arg(kColumns, where));
     for (const QVariant &v : values)
         q.addBindValue(v);
     const bool done = uow.exec(q);
@@ -82,8 +83,8 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
     }
     UnitOfWork uow(m_db());
     bool ok = false;
-    const QList<JournalEntry> earlier = select(
-        uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s, {int(family), slot}, &ok);
+    const QList<JournalEntry> earlier = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
+                                               {int(family), slot}, &ok);
     if (!ok)
         return false;
 
@@ -121,9 +122,9 @@ bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read,
                                    " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(kColumns));
     for (qsizetype i = first; i < read.size(); ++i) {
         const Identification &id = read[i];
-        const QVariantList values{int(++number), int(id.family), id.slot, id.userNumber,
-                                  id.inOut, id.verifyMode, id.year, id.month, id.day, id.hour,
-                                  id.minute, id.second, readAt};
+        const QVariantList values{int(++number), int(id.family), id.slot,  id.userNumber, id.inOut,
+                                  id.verifyMode, id.year,        id.month, id.day,        id.hour,
+                                  id.minute,     id.second,      readAt};
         for (int v = 0; v < values.size(); ++v)
             insert.bindValue(v, values[v]);
         if (!uow.exec(insert)) {
@@ -136,13 +137,13 @@ bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read,
 
 bool TerminalJournal::confirm(UnitOfWork &uow, TerminalFamily family, int slot)
 {
-    const bool done =
-        uow.exec(u"DELETE FROM TERMINALKAYIT WHERE AILE = ? AND SLOT = ? AND ALINMA IS NULL"
-                 " AND KAYDEDILDI = 1"_s,
-                 {int(family), slot})
-        && uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
-                    " AND ALINMA IS NULL"_s,
-                    {m_clock.now(), int(family), slot});
+    const bool done
+        = uow.exec(u"DELETE FROM TERMINALKAYIT WHERE AILE = ? AND SLOT = ? AND ALINMA IS NULL"
+                   " AND KAYDEDILDI = 1"_s,
+                   {int(family), slot})
+          && uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
+                      " AND ALINMA IS NULL"_s,
+                      {m_clock.now(), int(family), slot});
     if (!done)
         m_error = uow.errorText();
     return done;

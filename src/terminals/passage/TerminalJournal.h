@@ -16,7 +16,7 @@ struct JournalEntry
 {
     qint64 number = 0; // KAYITNO
     Identification id;
-    QDateTime taken;   // when it was read from the terminal; invalid when not known
+    QDateTime taken; // when it was read from the terminal; invalid when not known
 };
 
 // The durable journal (table TERMINALKAYIT) of records read from a terminal. A record is written

@@ -4,8 +4,8 @@
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
-#include <QSqlQuery>
 #include <QDeadlineTimer>
+#include <QSqlQuery>
 #include <QThread>
 
 #include <memory>
@@ -56,7 +56,7 @@ QList<bool> answering(const QList<RegistryRow> &rows, const TerminalSet &termina
                 trial.zk.reset();
             } else if (trial.smackBio) {
                 trial.answered = trial.smackBio->OpenTcpLink(row.sira, row.ipAdres,
-                                                              row.ipPort.toInt(), 0);
+                                                             row.ipPort.toInt(), 0);
                 trial.smackBio->CloseLink(row.sira);
                 trial.smackBio.reset();
             }
@@ -129,7 +129,7 @@ ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, Termi
                 zk->ConnectSerial(zk->CommPort, 1, row.baudRate);
             }
             family = TerminalRules::isZkCode(row.password) ? TerminalFamily::ZkTeco
-                                                            : TerminalFamily::SmackBio;
+                                                           : TerminalFamily::SmackBio;
             continue;
         }
         if (TerminalRules::isZkCode(row.password)) {

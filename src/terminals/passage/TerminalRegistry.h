@@ -18,9 +18,10 @@ bool load(const QSqlDatabase &db, QList<RegistryRow> *rows, QString *error);
 
 struct ConnectResult
 {
-    TerminalFamily terminalFamily = TerminalFamily::None; // MatchOrKeep on the last row after the step
-    QList<int> markedSlots; // slots marked "Bağlandı", in registry order
-    QString error;          // the database's message when the marking failed
+    TerminalFamily terminalFamily
+        = TerminalFamily::None; // MatchOrKeep on the last row after the step
+    QList<int> markedSlots;     // slots marked "Bağlandı", in registry order
+    QString error;              // the database's message when the marking failed
 };
 
 // Connects every row as the start does and marks the connected rows "Bağlandı" in registry

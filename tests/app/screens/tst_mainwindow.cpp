@@ -152,33 +152,32 @@ void TestMainWindow::commandSuspendsPollingAndDerivesFamily_data()
 
     const QString finger = u"Parmak İzi Okuyucu"_s, card = u"Kart Okuyucu"_s;
     // The family is 3 before each command, so "kept" and "set to 0" can be told apart.
-    QTest::newRow("A card reader") << u"Tuvalet Hareket Giriş"_s << u"ZKSOFTWARE"_s << card << 0
-                                   << 4 << -1 << false;
+    QTest::newRow("A card reader")
+        << u"Tuvalet Hareket Giriş"_s << u"ZKSOFTWARE"_s << card << 0 << 4 << -1 << false;
     QTest::newRow("B card reader ignores PORTNO")
         << u"Cihaz Bağlantı Tanımı"_s << u"ZKSOFTWARE"_s << card << 0 << 1 << -1 << false;
     QTest::newRow("A MAGICPASS 2 stays 0")
         << u"Toplu Tuvalet Hakkı Ver"_s << u"MAGICPASS 2"_s << finger << 0 << 0 << -1 << false;
     QTest::newRow("B MAGICPASS 2")
         << u"Yedek Al"_s << u"MAGICPASS 2"_s << finger << 0 << 3 << -1 << false;
-    QTest::newRow("B SMACKBIO2") << u"Sms Hesap Tanım"_s << u"SMACKBIO2"_s << finger << 0 << 4
-                                 << -1 << false;
-    QTest::newRow("C unknown code") << u"Cihazdaki Tüm Bilgileri Sil"_s << u"GOLDENKEY"_s
-                                    << finger << 0 << 2 << -1 << true;
+    QTest::newRow("B SMACKBIO2") << u"Sms Hesap Tanım"_s << u"SMACKBIO2"_s << finger << 0 << 4 << -1
+                                 << false;
+    QTest::newRow("C unknown code")
+        << u"Cihazdaki Tüm Bilgileri Sil"_s << u"GOLDENKEY"_s << finger << 0 << 2 << -1 << true;
     QTest::newRow("A transfer closes SmackBio links")
         << u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s << u"SMACKBIO"_s << finger << 0 << 2 << -1
         << true;
-    QTest::newRow("A SMACKBIO") << u"Toplu Sms Gönder"_s << u"SMACKBIO"_s << finger << 0 << 2
-                                << -1 << false;
-    QTest::newRow("keep while open") << u"Personel Kayıt İşlemi"_s << u"ZKSOFTWARE"_s << finger
-                                     << 3 << 3 << -1 << false;
+    QTest::newRow("A SMACKBIO") << u"Toplu Sms Gönder"_s << u"SMACKBIO"_s << finger << 0 << 2 << -1
+                                << false;
+    QTest::newRow("keep while open")
+        << u"Personel Kayıt İşlemi"_s << u"ZKSOFTWARE"_s << finger << 3 << 3 << -1 << false;
     QTest::newRow("report kind of a list")
         << u"Personel Bölüm Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 5 << false;
     QTest::newRow("report kind of a passage report")
         << u"Günlük Personel Tuvalet Geçiş Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 0
         << false;
-    QTest::newRow("daily entry/exit list")
-        << u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s << u"ZKSOFTWARE"_s << finger << 0 << 1
-        << 10 << false;
+    QTest::newRow("daily entry/exit list") << u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s
+                                           << u"ZKSOFTWARE"_s << finger << 0 << 1 << 10 << false;
 }
 
 void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
@@ -291,8 +290,8 @@ void TestMainWindow::everyItemHasAnAccessLetterOfItsOwn()
     MainWindow window(*m_dm, m_dialogs, m_seams);
     checkAccessLetters(window.findChild<QMenuBar *>(u"mainMenuBar"_s)->actions());
     // A text that holds '&' shows it, and letters run out only after every letter is taken.
-    QCOMPARE(GroupedMenuBar::withAccessLetters({u"Şirket & Şube"_s, u"Şirket"_s, u"ab"_s,
-                                                u"ba"_s, u"b"_s}),
+    QCOMPARE(GroupedMenuBar::withAccessLetters(
+                 {u"Şirket & Şube"_s, u"Şirket"_s, u"ab"_s, u"ba"_s, u"b"_s}),
              (QStringList{u"&Şirket && Şube"_s, u"Ş&irket"_s, u"&ab"_s, u"&ba"_s, u"b"_s}));
 }
 
@@ -376,8 +375,7 @@ void TestMainWindow::startShowsInstitutionAndPreparesSession()
 
     QCOMPARE(window->findChild<QLabel *>(u"headerCaption"_s)->text(),
              u"VELINDO TUVALET TAKİP PROGRAMI"_s);
-    QCOMPARE(window->findChild<QLabel *>(u"institutionLabel"_s)->text(),
-             u" - Çağlar Tekstil "_s);
+    QCOMPARE(window->findChild<QLabel *>(u"institutionLabel"_s)->text(), u" - Çağlar Tekstil "_s);
     QCOMPARE(window->windowTitle(), u"VELINDO TUVALET TAKİP PROGRAMI (PARMAK İZİ - KART - YÜZ "
                                     "OKUMALI TURNİKE GEÇİŞ SİSTEMLİ)"_s);
     QCOMPARE(m_connectAllCalls, 1);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "DataModule.h"
+#include "MainWindow.h"
 #include "MainWindowSeams.h"
 #include "ScriptedDialogs.h"
-#include "DataModule.h"
 #include "TestDatabase.h"
-#include "MainWindow.h"
 
 #include <QtTest>
 
@@ -44,20 +44,21 @@ protected:
                            "WHILE (i <= %2) DO BEGIN "
                            "INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIAD) "
                            "VALUES (:i, CURRENT_DATE, 'Giriş', 'Kişi ' || :i); "
-                           "i = i + 1; END END"_s.arg(from).arg(to)));
+                           "i = i + 1; END END"_s.arg(from)
+                               .arg(to)));
     }
 
     void insertPassage(int sirakod, const QString &kisi, const QString &islemTipi,
-                                       const QString &aciklama, const QString &konu = QString())
+                       const QString &aciklama, const QString &konu = QString())
     {
         QVERIFY(m_db->exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIKOD, "
                            "ILGILIKISIAD, ACIKLAMA, KONU) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                           {sirakod, QDate(2024, 3, 7), islemTipi, kisi,
-                            u"Ayşe Yılmaz"_s, aciklama, konu}));
+                           {sirakod, QDate(2024, 3, 7), islemTipi, kisi, u"Ayşe Yılmaz"_s, aciklama,
+                            konu}));
     }
 
     void addTerminal(int sira, const QString &password, const QString &portNo,
-                                     const QVariant &aciklama = QVariant())
+                     const QVariant &aciklama = QVariant())
     {
         QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, PASSWORD, PORTNO, "
                            "ACIKLAMA) VALUES (?, ?, ?, ?, ?, ?)"_s,
@@ -66,7 +67,7 @@ protected:
     }
 
     std::unique_ptr<MainWindow> startedWindow(const QString &workingMode = QString(),
-                                                const QString &dogyer = QString())
+                                              const QString &dogyer = QString())
     {
         m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1, DOGYER) VALUES (1, ?, ?, ?)"_s,
                    {u"Çağlar Tekstil"_s, workingMode, dogyer});

@@ -79,8 +79,7 @@ void TestMainWindowGrid::newPassageComesOnTopWithoutReread()
     QCOMPARE(grid->currentIndex().row(), 0);
     auto *aciklama = window->findChild<QPlainTextEdit *>(u"aciklamaMemo"_s);
     QCOMPARE(aciklama->toPlainText(), u"Giriş Reddedildi"_s);
-    QCOMPARE(model->data(model->index(0, PassageTableModel::IslemTipi)).toString(),
-             u"Giriş"_s);
+    QCOMPARE(model->data(model->index(0, PassageTableModel::IslemTipi)).toString(), u"Giriş"_s);
     QVERIFY(!model->data(model->index(0, PassageTableModel::IslemTipi), Qt::DecorationRole)
                  .value<QIcon>()
                  .isNull());
@@ -154,8 +153,7 @@ void TestMainWindowGrid::terminalGridColours()
         QVERIFY(!model->data(model->index(row, TerminalGridModel::CihazAdi), Qt::BackgroundRole)
                      .isValid());
     }
-    QCOMPARE(model->data(model->index(0, TerminalGridModel::IpAdres)).toString(),
-             u"127.0.1.1"_s);
+    QCOMPARE(model->data(model->index(0, TerminalGridModel::IpAdres)).toString(), u"127.0.1.1"_s);
 }
 
 void TestMainWindowGrid::currentRowShowsPersonPhotoAndTexts()
@@ -198,8 +196,8 @@ void TestMainWindowGrid::allowancePanelFollowsCurrentRow_data()
     QTest::addColumn<QStringList>("afterDoubleClickOnExit");
     QTest::newRow("panel on") << u"False"_s << QStringList{u"2"_s, u"3"_s, u"-1"_s, QString()}
                               << QStringList{u"2"_s, u"3"_s, u"-1"_s, u"00:07:30"_s};
-    QTest::newRow("panel switched off") << u"True"_s << QStringList(4, QString())
-                                        << QStringList(4, QString());
+    QTest::newRow("panel switched off")
+        << u"True"_s << QStringList(4, QString()) << QStringList(4, QString());
 }
 
 void TestMainWindowGrid::allowancePanelFollowsCurrentRow()
@@ -220,8 +218,8 @@ void TestMainWindowGrid::allowancePanelFollowsCurrentRow()
     auto window = startedWindow(QString(), dogyer);
     auto boxes = [&window] {
         QStringList texts;
-        for (const char16_t *name : {u"allowanceEdit", u"usedEdit", u"remainingEdit",
-                                     u"timeInsideEdit"})
+        for (const char16_t *name :
+             {u"allowanceEdit", u"usedEdit", u"remainingEdit", u"timeInsideEdit"})
             texts << window->findChild<QLineEdit *>(QString::fromUtf16(name))->text();
         return texts;
     };

@@ -1,22 +1,22 @@
 // The main window with its real parts against the terminal emulator, run as its own process.
 #include "CommandMap.h"
+#include "DataModule.h"
 #include "FixedClock.h"
+#include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
 #include "PasswordHash.h"
 #include "ScriptedDialogs.h"
-#include "DataModule.h"
 #include "TerminalGridModel.h"
 #include "TestDatabase.h"
-#include "MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QTableView>
-#include <QTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -102,8 +102,8 @@ bool TestMainWindowLive::present(const QString &user, int inOut)
     m_clock.set(m_clock.now().addSecs(1));
     const QString at = m_clock.now().toString(u"dd.MM.yyyy HH:mm:ss"_s);
     return QProcess::execute(emulatorProgram(),
-                             {u"present"_s, u"--to"_s, m_address, u"--user"_s, user,
-                              u"--inout"_s, QString::number(inOut), u"--at"_s, at})
+                             {u"present"_s, u"--to"_s, m_address, u"--user"_s, user, u"--inout"_s,
+                              QString::number(inOut), u"--at"_s, at})
            == 0;
 }
 
@@ -168,13 +168,13 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
     QCOMPARE(opened, u"Toplu Tuvalet Hakkı Ver"_s);
     // Each definition screen and the manual passages open from their command and leave by
     // "Çıkış".
-    const QList<std::pair<CommandMap::Screen, QString>> definitions{
-        {CommandMap::Screen::AccountDefinitions, u"Hesap Tipi Tanım"_s},
-        {CommandMap::Screen::CompanyDefinitions, u"Şirket Tanım"_s},
-        {CommandMap::Screen::DepartmentDefinitions, u"Departman Tanım"_s},
-        {CommandMap::Screen::SectionDefinitions, u"Bölüm Tanımı"_s},
-        {CommandMap::Screen::GroupDefinitions, u"Grup Tanım"_s},
-        {CommandMap::Screen::ManualPassage, u"Tuvalet Hareket Giriş İşlemi"_s}};
+    const QList<std::pair<CommandMap::Screen, QString>>
+        definitions{{CommandMap::Screen::AccountDefinitions, u"Hesap Tipi Tanım"_s},
+                    {CommandMap::Screen::CompanyDefinitions, u"Şirket Tanım"_s},
+                    {CommandMap::Screen::DepartmentDefinitions, u"Departman Tanım"_s},
+                    {CommandMap::Screen::SectionDefinitions, u"Bölüm Tanımı"_s},
+                    {CommandMap::Screen::GroupDefinitions, u"Grup Tanım"_s},
+                    {CommandMap::Screen::ManualPassage, u"Tuvalet Hareket Giriş İşlemi"_s}};
     for (const auto &[screen, caption] : definitions) {
         opened.clear();
         QTimer::singleShot(0, window.get(), [&opened] {

@@ -1,13 +1,13 @@
 // "Cihazdan Verileri Al" on the main window with its real parts, for each terminal family,
 // against emulated terminals on loopback.
+#include "DataModule.h"
 #include "EmulatorHost.h"
 #include "FixedClock.h"
+#include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
 #include "ScriptedDialogs.h"
-#include "DataModule.h"
 #include "TestDatabase.h"
-#include "MainWindow.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -1,15 +1,15 @@
+#include "DataModule.h"
+#include "HostAddressDialog.h"
+#include "InstitutionChoiceDialog.h"
+#include "InstitutionDialog.h"
 #include "InstitutionService.h"
 #include "PasswordHash.h"
 #include "RecordCommandBar.h"
 #include "ScriptedDialogs.h"
 #include "SignInDialog.h"
-#include "DataModule.h"
 #include "TerminalFactories.h"
-#include "TestDatabase.h"
 #include "TerminalSettingsDialog.h"
-#include "HostAddressDialog.h"
-#include "InstitutionDialog.h"
-#include "InstitutionChoiceDialog.h"
+#include "TestDatabase.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -310,7 +310,7 @@ void TestSignInScreens::terminalSettingsScreen()
     SignedInSession s;
     QVERIFY(s.open());
     TerminalSettingsDialog screen(s.dm->database(), s.t.settings(), s.dialogs,
-                    TerminalFactories::network(s.t.settings()));
+                                  TerminalFactories::network(s.t.settings()));
     screen.show();
     QVERIFY(QTest::qWaitForWindowExposed(&screen));
     QCOMPARE(screen.windowTitle(), u"Cihaz Bağlantı Ayarları"_s);
@@ -338,8 +338,7 @@ void TestSignInScreens::terminalSettingsScreen()
     screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->setText(u"Kapı 2"_s);
     bar->firstButton()->click();
     QCOMPARE(screen.findChild<QLineEdit *>(u"deviceNameEdit"_s)->text(), u"Kapı 1"_s);
-    QCOMPARE(s.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 2"_s).toString(),
-             u"Kapı 2"_s);
+    QCOMPARE(s.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 2"_s).toString(), u"Kapı 2"_s);
 
     auto *test = screen.findChild<QPushButton *>(u"testButton"_s);
     test->click();
@@ -408,8 +407,7 @@ void TestSignInScreens::terminalSettingsActOnHighlightedRow()
     }
     QCOMPARE(s.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 3"_s).toString(),
              u"Yeni Kapı"_s);
-    QCOMPARE(s.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 1"_s).toString(),
-             u"Kapı 1"_s);
+    QCOMPARE(s.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 1"_s).toString(), u"Kapı 1"_s);
     QCOMPARE(gridText(grid, 2, 2), u"Yeni Kapı"_s);
     QCOMPARE(gridText(grid, 0, 2), u"Kapı 1"_s);
     QCOMPARE(grid->currentIndex().row(), 2);

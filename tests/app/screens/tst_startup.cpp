@@ -1,8 +1,8 @@
 #include "AppSettings.h"
+#include "DataModule.h"
 #include "DatabaseCreator.h"
 #include "ScriptedDialogs.h"
 #include "StartUpScreens.h"
-#include "DataModule.h"
 #include "TestDatabase.h"
 
 #include <QProcess>
@@ -61,8 +61,8 @@ struct Program
     QString out;
     QString err;
 
-    explicit Program(const QStringList &arguments,
-                     const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+    explicit Program(const QStringList &arguments, const QProcessEnvironment &environment
+                                                   = QProcessEnvironment::systemEnvironment())
     {
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -120,8 +120,7 @@ void TestStartUp::missingDatabase_data()
     QTest::addColumn<int>("exitCode");
     QTest::newRow("offered and declined") << QString() << 0 << 1;
     QTest::newRow("offered and created") << QString() << 1 << 0;
-    QTest::newRow("--ensure-database creates without asking") << u"--ensure-database"_s << -1
-                                                               << 0;
+    QTest::newRow("--ensure-database creates without asking") << u"--ensure-database"_s << -1 << 0;
 }
 
 void TestStartUp::missingDatabase()
@@ -194,8 +193,7 @@ void TestStartUp::lockedDatabaseIsReported()
     QCOMPARE(velindo.exitCode, 1);
     QVERIFY(velindo.out.isEmpty());
     QVERIFY2(velindo.err.contains(u"Veritabanı açılamadı: %1"_s.arg(t.path()))
-                 && velindo.err.contains(
-                     u"Veritabanı başka bir program tarafından kullanılıyor."_s),
+                 && velindo.err.contains(u"Veritabanı başka bir program tarafından kullanılıyor."_s),
              qPrintable(velindo.err));
 }
 
@@ -252,8 +250,8 @@ void TestStartUp::dataFolderCannotBeCreated()
     Run run;
     QCOMPARE(run({u"--settings"_s, inst.settingsFile, u"--ensure-database"_s}), 1);
     QCOMPARE(run.dialogs.shown().size(), 1);
-    QVERIFY2(run.dialogs.texts().first().startsWith(u"Veri klasörü oluşturulamadı: %1/Lavisto"_s.arg(
-                 blocker.fileName())),
+    QVERIFY2(run.dialogs.texts().first().startsWith(
+                 u"Veri klasörü oluşturulamadı: %1/Lavisto"_s.arg(blocker.fileName())),
              qPrintable(run.dialogs.texts().first()));
 }
 
@@ -261,10 +259,9 @@ void TestStartUp::wrongCommandLine_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("unknown option") << QStringList{u"--poll-twice"_s}
-                                    << u"Bilinmeyen komut satırı seçeneği: poll-twice"_s;
-    QTest::newRow("value missing") << QStringList{u"--settings"_s}
-                                   << u"Komut satırı hatalı: "_s;
+    QTest::newRow("unknown option")
+        << QStringList{u"--poll-twice"_s} << u"Bilinmeyen komut satırı seçeneği: poll-twice"_s;
+    QTest::newRow("value missing") << QStringList{u"--settings"_s} << u"Komut satırı hatalı: "_s;
     QTest::newRow("stray value") << QStringList{u"DERNAMO.GDB"_s}
                                  << u"Beklenmeyen komut satırı değeri: DERNAMO.GDB"_s;
 }
@@ -303,8 +300,8 @@ void TestStartUp::createDatabase_data()
     QTest::newRow("new file") << u"new"_s << 0 << u"Veritabanı oluşturuldu: "_s;
     QTest::newRow("existing file refused")
         << u"existing"_s << 1 << u"Veritabanı dosyası zaten var, üzerine yazılmaz: "_s;
-    QTest::newRow("folder missing") << u"no folder"_s << 1
-                                    << u"Veritabanı klasörüne yazılamıyor: "_s;
+    QTest::newRow("folder missing")
+        << u"no folder"_s << 1 << u"Veritabanı klasörüne yazılamıyor: "_s;
 }
 
 void TestStartUp::createDatabase()
@@ -426,7 +423,8 @@ bool waitsAtSignIn(qint64 pid, int signal, const QString &path)
         if (line.startsWith("SigCgt:"))
             catches = (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
     }
-    const QFileInfoList fds = QDir(u"/proc/%1/fd"_s.arg(pid)).entryInfoList(QDir::Files | QDir::System);
+    const QFileInfoList fds
+        = QDir(u"/proc/%1/fd"_s.arg(pid)).entryInfoList(QDir::Files | QDir::System);
     const bool open = std::any_of(fds.begin(), fds.end(), [&path](const QFileInfo &fd) {
         return fd.symLinkTarget() == path;
     });
@@ -450,8 +448,7 @@ void TestStartUp::endsCleanlyOnSignal()
     velindo.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
                   {u"--settings"_s, inst.settingsFile, u"--ensure-database"_s});
     QVERIFY(velindo.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(waitsAtSignIn(velindo.processId(), signal, inst.database),
-                             60000);
+    QTRY_VERIFY_WITH_TIMEOUT(waitsAtSignIn(velindo.processId(), signal, inst.database), 60000);
     QCOMPARE(::kill(pid_t(velindo.processId()), signal), 0);
     const bool ended = velindo.waitForFinished(60000);
     if (!ended) {

@@ -34,8 +34,7 @@ void TestPaperReceipt::printing()
     // On a machine without printers the receipt is quietly not printed.
     if (QPrinterInfo::defaultPrinter().isNull()) {
         QString error;
-        QCOMPARE(PaperReceipt::print(page(), &error),
-                 ReceiptPrinter::Outcome::NoPrinter);
+        QCOMPARE(PaperReceipt::print(page(), &error), ReceiptPrinter::Outcome::NoPrinter);
         QVERIFY(error.isEmpty());
     }
 
@@ -45,8 +44,7 @@ void TestPaperReceipt::printing()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath(u"fis.pdf"_s));
     QString error;
-    QCOMPARE(PaperReceipt::printOn(printer, page(), &error),
-             ReceiptPrinter::Outcome::Printed);
+    QCOMPARE(PaperReceipt::printOn(printer, page(), &error), ReceiptPrinter::Outcome::Printed);
     QCOMPARE(printer.pageLayout().fullRect(QPageLayout::Millimeter).size().toSize(), QSize(80, 90));
     QVERIFY(printer.fullPage()); // placed from the paper's corner, not inside its margins
     QVERIFY(QFileInfo(dir.filePath(u"fis.pdf"_s)).size() > 0);
@@ -55,8 +53,7 @@ void TestPaperReceipt::printing()
     QPrinter broken(QPrinter::HighResolution);
     broken.setOutputFormat(QPrinter::PdfFormat);
     broken.setOutputFileName(dir.filePath(u"yok/fis.pdf"_s));
-    QCOMPARE(PaperReceipt::printOn(broken, page(), &error),
-             ReceiptPrinter::Outcome::Failed);
+    QCOMPARE(PaperReceipt::printOn(broken, page(), &error), ReceiptPrinter::Outcome::Failed);
     QVERIFY2(error.startsWith(u"Fiş yazdırılamadı"_s), qPrintable(error));
 }
 

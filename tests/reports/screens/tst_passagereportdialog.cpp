@@ -32,10 +32,10 @@ bool fill(TestDatabase &db)
                    "VALUES (1, ?, 'Giriş', 'Giriş İzni Verildi Teşekkürler', '7', 'Ayşe Kaya', "
                    "'107', '08:00:00', 'Üretim', 2, -1)"_s,
                    {today})
-        && db.exec(u"INSERT INTO DEPARTMANTANIM (SIRA, ADI) VALUES (1, 'Üretim')"_s)
-        && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'BİRİNCİ')"_s)
-        && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (2, 'İKİNCİ')"_s)
-        && db.exec(u"INSERT INTO DURUM (PARMAKNO, ACIKLAMA) VALUES (999, 'eski')"_s);
+           && db.exec(u"INSERT INTO DEPARTMANTANIM (SIRA, ADI) VALUES (1, 'Üretim')"_s)
+           && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'BİRİNCİ')"_s)
+           && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (2, 'İKİNCİ')"_s)
+           && db.exec(u"INSERT INTO DURUM (PARMAKNO, ACIKLAMA) VALUES (999, 'eski')"_s);
 }
 
 } // namespace

@@ -24,10 +24,10 @@ bool fill(TestDatabase &db)
 {
     return db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, GRUBU) "
                    "VALUES (1, 10, 'Ali', 'Yılmaz', 'A')"_s)
-        && db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, GRUBU) "
-                   "VALUES (2, 20, 'Cem', 'Ak', 'B')"_s)
-        && db.exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (1, 'B')"_s)
-        && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'VELİNDO')"_s);
+           && db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, GRUBU) "
+                      "VALUES (2, 20, 'Cem', 'Ak', 'B')"_s)
+           && db.exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (1, 'B')"_s)
+           && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'VELİNDO')"_s);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
+#include "../SampleReport.h"
 #include "ReportDocument.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
-#include "../SampleReport.h"
 #include "ScriptedDialogs.h"
 
 #include <QLabel>
@@ -24,8 +24,8 @@ int pdfPageCount(const QString &fileName)
     process.start(QStandardPaths::findExecutable(u"pdfinfo"_s), {fileName});
     if (!process.waitForFinished(60000))
         return -1;
-    const QRegularExpressionMatch match = QRegularExpression(u"Pages:\\s+(\\d+)"_s)
-                                              .match(QString::fromUtf8(process.readAll()));
+    const QRegularExpressionMatch match
+        = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(QString::fromUtf8(process.readAll()));
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
@@ -73,8 +73,9 @@ void TestReportPreview::preparesWithProgressWindow()
     declaration.columns = {{u"Ad"_s, u"[ADI]"_s}};
     QList<QVariantHash> rows(5000, QVariantHash{{u"ADI"_s, u"Ayşe"_s}});
     QWidget owner;
-    const PreparedReport report
-        = ReportPreview::prepare(declaration, {u"Kurum"_s, {}, QDate(2026, 3, 5)}, rows, &owner);
+    const PreparedReport report = ReportPreview::prepare(declaration,
+                                                         {u"Kurum"_s, {}, QDate(2026, 3, 5)}, rows,
+                                                         &owner);
     QCOMPARE(report.rowCount, 5000);
     QCOMPARE(report.lines().size(), 5000);
     QCOMPARE(report.lines().last().cells.first(), u"5000"_s);
@@ -107,8 +108,7 @@ void TestReportPreview::findMarksHits()
     QCOMPARE(label, text.isEmpty() ? QString() : hits ? u"1 / %1"_s.arg(hits) : u"Bulunamadı"_s);
     for (const ReportSearch::Hit &hit : preview.hits()) {
         const ReportItem &item = m_report.pages.at(hit.page).items.at(hit.item);
-        QVERIFY2(QLocale(QLocale::Turkish).toLower(item.text).contains(text),
-                 qPrintable(item.text));
+        QVERIFY2(QLocale(QLocale::Turkish).toLower(item.text).contains(text), qPrintable(item.text));
     }
 }
 
