@@ -124,20 +124,13 @@ void BulkAllowanceDialog::grant(const QSqlDatabase &db, Dialogs &dialogs, QWidge
 void BulkAllowanceDialog::loadPickLists()
 {
     using DefinitionLists::List;
-    const std::pair<QComboBox *, List> lists[] = {
-        {m_account, List::Accounts},       {m_company, List::Companies},
-        {m_department, List::Departments}, {m_section, List::Sections},
-        {m_group, List::Groups},
-    };
-    for (const auto &[box, list] : lists) {
-        QString error;
-        const auto names = DefinitionLists::names(m_db, list, &error);
-        if (!names) {
-            m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
-            return;
-        }
-        PickList::setNames(box, *names);
-    }
+    PickList::load(m_db,
+                   {{m_account, List::Accounts},
+                    {m_company, List::Companies},
+                    {m_department, List::Departments},
+                    {m_section, List::Sections},
+                    {m_group, List::Groups}},
+                   m_dialogs);
 }
 
 BulkAllowanceInput BulkAllowanceDialog::input() const

@@ -1,5 +1,7 @@
 #include "PickList.h"
 
+#include "Dialogs.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QStandardItemModel>
@@ -35,6 +37,21 @@ void setNames(QComboBox *box, const QStringList &names)
 QString chosen(const QComboBox *box)
 {
     return box->currentText();
+}
+
+void load(const QSqlDatabase &db,
+          std::initializer_list<std::pair<QComboBox *, DefinitionLists::List>> lists,
+          Dialogs &dialogs)
+{
+    for (const auto &[box, list] : lists) {
+        QString error;
+        const auto names = DefinitionLists::names(db, list, &error);
+        if (!names) {
+            dialogs.message(Dialogs::Icon::Critical, QStringLiteral("Hata"), error);
+            return;
+        }
+        setNames(box, *names);
+    }
 }
 
 } // namespace PickList

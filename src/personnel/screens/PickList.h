@@ -1,8 +1,15 @@
 #pragma once
 
+#include "DefinitionLists.h"
+
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
+class Dialogs;
 class QComboBox;
 class QWidget;
 
@@ -15,5 +22,10 @@ QComboBox *create(const QString &name, const QString &caption, QWidget *parent);
 void setNames(QComboBox *box, const QStringList &names);
 // The chosen name, empty when none is chosen.
 QString chosen(const QComboBox *box);
+// Fills each box with the names of its definition list; a failed read is told through
+// `dialogs` and leaves the remaining boxes empty.
+void load(const QSqlDatabase &db,
+          std::initializer_list<std::pair<QComboBox *, DefinitionLists::List>> lists,
+          Dialogs &dialogs);
 
 } // namespace PickList

@@ -123,13 +123,13 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
     layout->addLayout(ReportScreenParts::reportButtons(this, [this] { return makeReport(); }));
     EnterAsTabFilter::install(this);
     using DefinitionLists::List;
-    ReportScreenParts::loadPickLists(m_dm.database(),
-                                     {{m_account, List::Accounts},
-                                      {m_company, List::Companies},
-                                      {m_department, List::Departments},
-                                      {m_section, List::Sections},
-                                      {m_group, List::Groups}},
-                                     m_dialogs);
+    PickList::load(m_dm.database(),
+                   {{m_account, List::Accounts},
+                    {m_company, List::Companies},
+                    {m_department, List::Departments},
+                    {m_section, List::Sections},
+                    {m_group, List::Groups}},
+                   m_dialogs);
     emptyScratchTable();
 }
 

@@ -72,12 +72,12 @@ PersonnelListDialog::PersonnelListDialog(DataModule &dm, Dialogs &dialogs, QDate
     layout->addLayout(reportButtons(this, [this] { return makeReport(); }));
     EnterAsTabFilter::install(this);
     using DefinitionLists::List;
-    loadPickLists(m_dm.database(),
-                  {{m_company, List::Companies},
-                   {m_department, List::Departments},
-                   {m_section, List::Sections},
-                   {m_group, List::Groups}},
-                  m_dialogs);
+    PickList::load(m_dm.database(),
+                   {{m_company, List::Companies},
+                    {m_department, List::Departments},
+                    {m_section, List::Sections},
+                    {m_group, List::Groups}},
+                   m_dialogs);
 }
 
 void PersonnelListDialog::open(DataModule &dm, Dialogs &dialogs, QDate printDate, QWidget *parent)

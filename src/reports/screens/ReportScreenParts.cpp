@@ -13,21 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace ReportScreenParts {
 
-void loadPickLists(const QSqlDatabase &db,
-                   std::initializer_list<std::pair<QComboBox *, DefinitionLists::List>> lists,
-                   Dialogs &dialogs)
-{
-    for (const auto &[box, list] : lists) {
-        QString error;
-        const auto names = DefinitionLists::names(db, list, &error);
-        if (!names) {
-            dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
-            return;
-        }
-        PickList::setNames(box, *names);
-    }
-}
-
 QLabel *titleStrip(const QString &caption, QWidget *parent)
 {
     auto *title = new QLabel(caption, parent);

@@ -19,12 +19,6 @@ class QWidget;
 // What the report screens are made of alike.
 namespace ReportScreenParts {
 
-// Fills the pick lists from the definitions; a failed read is told through `dialogs` and leaves
-// the remaining lists empty.
-void loadPickLists(const QSqlDatabase &db,
-                   std::initializer_list<std::pair<QComboBox *, DefinitionLists::List>> lists,
-                   Dialogs &dialogs);
-
 QLabel *titleStrip(const QString &caption, QWidget *parent);
 QLineEdit *textInput(const QString &name, QWidget *parent);
 // Two fields side by side, as a range's from and to.
