@@ -123,6 +123,8 @@ private slots:
     void formatFollowsSuffix();
     void pdfCarriesTheTexts();
     void csvHoldsThePrintedLines();
+    void csvCellsNeverFormulas_data();
+    void csvCellsNeverFormulas();
     void xlsxHoldsTheCells();
     void xlsxRefusesWhatASheetCannotHold();
     void htmlAndRtfHoldTheTexts_data();
@@ -211,6 +213,39 @@ void TestReportExport::csvHoldsThePrintedLines()
     // Lines across the page break follow each other.
     for (int i = 2; i <= 30; ++i)
         QCOMPARE(csvFields(lines.at(i)).first(), QString::number(i));
+}
+
+void TestReportExport::csvCellsNeverFormulas_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("formula") << u"=HYPERLINK(\"http://x\")"_s << u"'=HYPERLINK(\"http://x\")"_s;
+    QTest::newRow("command") << u"-cmd|' /C calc'!A0"_s << u"'-cmd|' /C calc'!A0"_s;
+    QTest::newRow("plus") << u"+SUM(A1)"_s << u"'+SUM(A1)"_s;
+    QTest::newRow("at") << u"@SUM(A1)"_s << u"'@SUM(A1)"_s;
+    QTest::newRow("tab") << u"\t=1"_s << u"'\t=1"_s;
+    QTest::newRow("negative money") << u"-1.234,50"_s << u"-1.234,50"_s;
+    QTest::newRow("phone") << u"+90 532 111 22 33"_s << u"+90 532 111 22 33"_s;
+    QTest::newRow("time") << u"08:01:00"_s << u"08:01:00"_s;
+    QTest::newRow("name") << u"Ayşe = Işık"_s << u"Ayşe = Işık"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestReportExport::csvCellsNeverFormulas()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, written);
+    PreparedReport report;
+    report.rowCount = 1;
+    report.pages.append(ReportPage{});
+    report.pages.first().lines.append(ReportLine{ReportLine::Kind::Detail, {u"1"_s, cell}});
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QString error;
+    QVERIFY2(ReportExport::write(ReportExport::Format::Csv, report, buffer, &error),
+             qPrintable(error));
+    QCOMPARE(csvFields(QString::fromUtf8(buffer.data()).chopped(2)),
+             (QStringList{u"1"_s, written}));
 }
 
 void TestReportExport::xlsxHoldsTheCells()
