@@ -5,7 +5,8 @@
 //   bench_passagereport [--rows N] [--persons N] [--small-rows N] [--small-persons N]
 //                       [--keep DIR]
 //
-// The databases are made in a temporary folder under /tmp, or kept in DIR and reused.
+// The databases are made in a temporary folder under /tmp, or kept in DIR and reused; the
+// reports run on a fresh copy of the big log each time.
 
 #include "BenchDatabase.h"
 #include "Clock.h"
@@ -16,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QSqlQuery>
@@ -175,7 +177,21 @@ int main(int argc, char *argv[])
     const FixedClock clock;
 
     {
-        QSqlDatabase big = logOf(folder + u"/report-%1.fdb"_s.arg(rows), rows, persons, u"big"_s);
+        // Each run reports on a fresh copy of the log, whose balance columns are still empty, so
+        // that the first report rewrites every row of its month as it would on a real log.
+        const QString pristine = folder + u"/report-%1.fdb"_s.arg(rows);
+        if (!QFileInfo::exists(pristine)) {
+            if (!logOf(pristine, rows, persons, u"fill"_s).isOpen())
+                return 1;
+            QSqlDatabase::removeDatabase(u"fill"_s);
+        }
+        const QString copy = folder + u"/report-%1-run.fdb"_s.arg(rows);
+        QFile::remove(copy);
+        if (!QFile::copy(pristine, copy)) {
+            out << "cannot copy " << pristine << Qt::endl;
+            return 1;
+        }
+        QSqlDatabase big = logOf(copy, rows, persons, u"big"_s);
         if (!big.isOpen())
             return 1;
         PassageReportFilter month;
@@ -189,6 +205,8 @@ int main(int argc, char *argv[])
             listed = list ? list->size() : 0;
             return list.has_value();
         });
+        const double againTime = seconds(
+            [&] { return PassageReport::rows(big, month, clock, &error).has_value(); });
         const double refreshTime = seconds([&] {
             UnitOfWork unit(big);
             return PassageBalance::refresh(unit, month.from, month.to) && unit.commit();
@@ -211,7 +229,9 @@ int main(int argc, char *argv[])
                    .arg(rows)
                    .arg(monthTime, 0, 'f', 2)
             << Qt::endl;
-        out << u"  of which the balance refresh alone: %1 s"_s.arg(refreshTime, 0, 'f', 2)
+        out << u"  the same month again (nothing to rewrite): %1 s, of which the refresh %2 s"_s
+                   .arg(againTime, 0, 'f', 2)
+                   .arg(refreshTime, 0, 'f', 2)
             << Qt::endl;
         out << u"daily entry/exit list (%1 rows) of %2 persons: %3 s (goal 1 s)"_s.arg(dailyRows)
                    .arg(persons)

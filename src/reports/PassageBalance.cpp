@@ -6,9 +6,42 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace PassageBalance {
+
+namespace {
+
+// From this many persons in the range on, one pass over the whole log in its stored order sums
+// everyone at once: the persons' index would visit the same pages again for every person (6 s
+// against 2 s for a thousand persons on two million rows).
+constexpr qsizetype kWholeLogFrom = 64;
+
+// The log compares person codes as the database does: trailing blanks do not count.
+QString comparedAs(QString code)
+{
+    while (code.endsWith(u' '))
+        code.chop(1);
+    return code;
+}
+
+std::optional<QHash<QString, double>> spentOfEveryone(UnitOfWork &unit)
+{
+    QSqlQuery query(unit.database());
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT ILGILIKISIKOD, SUM(FIYAT) FROM ISLEM WHERE ILGILIKISIKOD IS NOT NULL "
+                  "GROUP BY ILGILIKISIKOD PLAN SORT (ISLEM NATURAL)"_s);
+    if (!unit.exec(query))
+        return std::nullopt;
+    QHash<QString, double> spent;
+    while (query.next())
+        spent[comparedAs(query.value(0).toString())] += query.value(1).toDouble();
+    return spent;
+}
+
+} // namespace
 
 bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progress)
 {
@@ -31,7 +64,12 @@ bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progr
     while (persons.next())
         codes.append({persons.value(0), persons.value(1).toLongLong()});
 
-    // Both go by the person's index: by the date index, each person would read the whole range.
+    const std::optional<QHash<QString, double>> spentByCode = codes.size() >= kWholeLogFrom
+                                                                  ? spentOfEveryone(unit)
+                                                                  : std::nullopt;
+    if (unit.hasFailed())
+        return false;
+    // One person's sum by the person's index: by the date index it would read the whole range.
     QSqlQuery spent = unit.prepare(u"SELECT SUM(FIYAT) FROM ISLEM WHERE ILGILIKISIKOD = ? "
                                    "PLAN (ISLEM INDEX (ISLEM_KISI_TARIH))"_s);
     // Rows that already hold the sums are left alone: a new record version costs far more than
@@ -53,11 +91,16 @@ bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progr
             if (!unit.exec(writeNoPerson))
                 return false;
         } else {
-            spent.addBindValue(code);
-            if (!unit.exec(spent))
-                return false;
-            const double harcanan = spent.next() ? spent.value(0).toDouble() : 0;
-            spent.finish();
+            double harcanan = 0;
+            if (spentByCode) {
+                harcanan = spentByCode->value(comparedAs(code.toString()));
+            } else {
+                spent.addBindValue(code);
+                if (!unit.exec(spent))
+                    return false;
+                harcanan = spent.next() ? spent.value(0).toDouble() : 0;
+                spent.finish();
+            }
             // A code that is not a card number has nothing loaded.
             bool isNumber = false;
             const qint64 card = code.toString().trimmed().toLongLong(&isNumber);

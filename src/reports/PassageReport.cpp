@@ -66,7 +66,10 @@ std::optional<QList<QVariantHash>> listRows(UnitOfWork &unit, const PassageRepor
     }
     sql += u" ORDER BY "_s + orderOf(f);
 
-    QSqlQuery query = unit.prepare(sql);
+    // Forward only: the rows are read once, and a scrollable cursor would keep a second copy.
+    QSqlQuery query(unit.database());
+    query.setForwardOnly(true);
+    query.prepare(sql); // a failure shows at exec(), which keeps the message
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!unit.exec(query))

@@ -1,8 +1,10 @@
 #include "Clock.h"
 #include "InstitutionHeading.h"
+#include "PassageBalance.h"
 #include "PassageReport.h"
 #include "ReportExport.h"
 #include "TestDatabase.h"
+#include "UnitOfWork.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -231,6 +233,8 @@ private slots:
     void listedRows_data();
     void listedRows();
     void balanceRewrittenForEveryRowOfTheRange();
+    void balanceSumsEveryPersonsWholeLog_data();
+    void balanceSumsEveryPersonsWholeLog();
     void dailyEntriesPairedWithTheirExits();
     void badInputChangesNothing_data();
     void badInputChangesNothing();
@@ -356,6 +360,64 @@ void TestPassageReport::balanceRewrittenForEveryRowOfTheRange()
     // Rows outside the range keep what they held.
     QCOMPARE(db.scalar(u"SELECT HARCANAN FROM ISLEM WHERE SIRAKOD = 8"_s).toDouble(), -1.0);
     QCOMPARE(db.scalar(u"SELECT HARCANAN FROM ISLEM WHERE SIRAKOD = 9"_s).toDouble(), -1.0);
+}
+
+void TestPassageReport::balanceSumsEveryPersonsWholeLog_data()
+{
+    QTest::addColumn<int>("persons");
+    // Few persons are summed one by one, many in one pass over the log: both must agree.
+    QTest::newRow("few persons") << 3;
+    QTest::newRow("many persons") << 80;
+}
+
+void TestPassageReport::balanceSumsEveryPersonsWholeLog()
+{
+    QFETCH(int, persons);
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    // Each person has a row on the day and person p has p + 1 earlier rows priced p; person 1's
+    // earlier rows carry its code with a trailing blank, which the database counts as the same.
+    int sirakod = 0;
+    const auto add = [&](QDate date, const QString &code, double price) {
+        Passage passage{};
+        passage.sirakod = ++sirakod;
+        passage.date = date;
+        passage.type = in;
+        passage.outcome = allowed;
+        passage.code = code;
+        passage.price = price;
+        return insert(db, passage);
+    };
+    for (int p = 1; p <= persons; ++p) {
+        QVERIFY(add(day, QString::number(p), 1));
+        for (int k = 0; k <= p; ++k)
+            QVERIFY(add(day.addDays(-1 - k), QString::number(p) + (p == 1 ? u" "_s : QString()), p));
+    }
+    QVERIFY(db.exec(u"INSERT INTO PARAYUKLEME (SIRA, KARTID, FIYATI) VALUES (1, 2, 50)"_s));
+    {
+        UnitOfWork unit(db.db());
+        QVERIFY(PassageBalance::refresh(unit, day, day));
+        QVERIFY(unit.commit());
+    }
+    for (int p = 1; p <= persons; ++p) {
+        const auto column = [&](const QString &name) {
+            return db
+                .scalar(u"SELECT "_s + name
+                            + u" FROM ISLEM WHERE TARIH = ? AND "_s
+                              u"ILGILIKISIKOD = ?"_s,
+                        {day, QString::number(p)})
+                .toDouble();
+        };
+        const double spent = 1 + double(p) * (p + 1);
+        const double loaded = p == 2 ? 50 : 0;
+        QCOMPARE(column(u"HARCANAN"_s), spent);
+        QCOMPARE(column(u"YUKLENEN"_s), loaded);
+        QCOMPARE(column(u"KALAN"_s), loaded - spent);
+    }
+    // The earlier rows lie outside the range and keep what they held.
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ISLEM WHERE TARIH < ? AND HARCANAN <> -1"_s, {day})
+                 .toInt(),
+             0);
 }
 
 void TestPassageReport::dailyEntriesPairedWithTheirExits()
