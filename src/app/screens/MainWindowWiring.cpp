@@ -3,6 +3,8 @@
 #include "AccountDefinitionDialog.h"
 #include "AppSettings.h"
 #include "BulkAllowanceDialog.h"
+#include "BulkMailDialog.h"
+#include "BulkSmsDialog.h"
 #include "Clock.h"
 #include "CycleReceipt.h"
 #include "DataModule.h"
@@ -17,6 +19,7 @@
 #include "PersonnelListDialog.h"
 #include "PersonnelRegisterDialog.h"
 #include "SignInDialog.h"
+#include "SmsAccountDialog.h"
 #include "TerminalFactories.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
@@ -111,6 +114,12 @@ public:
         window.setScreen(CommandMap::Screen::PersonnelLists, [this](QWidget *parent) {
             PersonnelListDialog::open(m_dm, m_dialogs, m_clock.today(), parent);
         });
+        window.setScreen(CommandMap::Screen::SmsAccount,
+                         [this](QWidget *p) { SmsAccountDialog::edit(m_dm, m_dialogs, p); });
+        window.setScreen(CommandMap::Screen::BulkSms,
+                         [this](QWidget *p) { BulkSmsDialog::open(m_dm, m_dialogs, p); });
+        window.setScreen(CommandMap::Screen::BulkMail,
+                         [this](QWidget *p) { BulkMailDialog::open(m_dm, m_dialogs, p); });
     }
 
 private:

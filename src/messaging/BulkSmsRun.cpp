@@ -1,0 +1,79 @@
+#include "BulkSmsRun.h"
+
+#include "SmsAccounts.h"
+#include "SmsGateway.h"
+#include "SmsRecipients.h"
+
+#include <QTimer>
+
+namespace {
+constexpr int kPauseMs = 1;
+} // namespace
+
+BulkSmsRun::BulkSmsRun(SmsGateway &gateway, QObject *parent)
+    : QObject(parent)
+    , m_gateway(gateway)
+{
+}
+
+// A request still in flight would answer into a run that is gone.
+BulkSmsRun::~BulkSmsRun()
+{
+    m_stopping = true;
+    if (m_running)
+        m_gateway.abort();
+}
+
+bool BulkSmsRun::start(QSqlDatabase db, const QString &message, QString *error)
+{
+    if (m_running)
+        return false;
+    std::optional<SmsCredentials> account;
+    QStringList numbers;
+    if (!SmsAccounts::firstAccount(db, &account, error))
+        return false;
+    if (account && !SmsRecipients::tickedNumbers(db, &numbers, error))
+        return false;
+    m_account = account.value_or(SmsCredentials{});
+    m_message = message;
+    m_numbers = numbers;
+    m_done = 0;
+    m_failed = 0;
+    m_lastAnswer.clear();
+    m_running = true;
+    m_stopping = false;
+    QTimer::singleShot(0, this, &BulkSmsRun::sendNext);
+    return true;
+}
+
+void BulkSmsRun::stop()
+{
+    if (!m_running)
+        return;
+    m_stopping = true;
+    m_gateway.abort();
+}
+
+void BulkSmsRun::sendNext()
+{
+    if (m_stopping || m_done >= m_numbers.size()) {
+        finish();
+        return;
+    }
+    m_gateway.post(smsRequestBody(m_account, m_message, m_numbers.at(m_done)),
+                   [this](std::optional<QByteArray> answer) {
+                       ++m_done;
+                       if (answer)
+                           m_lastAnswer = QString::fromUtf8(*answer);
+                       else
+                           ++m_failed;
+                       emit progressed();
+                       QTimer::singleShot(kPauseMs, this, &BulkSmsRun::sendNext);
+                   });
+}
+
+void BulkSmsRun::finish()
+{
+    m_running = false;
+    emit finished();
+}
