@@ -65,6 +65,7 @@ private slots:
     void smsAccountStartsANewRowAndMasksThePassword();
     void bulkSmsListsSendsAndCloses();
     void bulkSmsWithAnEmptyListSendsNothing();
+    void closingStopsARunThatWaitsForTheGateway();
     void bulkMailChecksMoveTheCursor_data();
     void bulkMailChecksMoveTheCursor();
     void bulkMailListsAndHandsOver();
@@ -193,6 +194,28 @@ void TestMessagingDialogs::bulkSmsWithAnEmptyListSendsNothing()
     QVERIFY(finished.wait(120000));
     QCOMPARE(server.requests().size(), 0);
     QCOMPARE(m_dialogs.texts(), QStringList{u"Mesaj Atma İşlemi başarı ile tamamlandı."_s});
+}
+
+void TestMessagingDialogs::closingStopsARunThatWaitsForTheGateway()
+{
+    QVERIFY(MessagingFixture::addAccount(*m_db, 1, u"abc"_s, u"gizli"_s, u"12"_s));
+    GatewayServer server(GatewayServer::Behaviour::Silent);
+    BulkSmsDialog screen(m_db->db(), m_dialogs,
+                         std::make_unique<SmsGateway>(SmsGateway::endpointFor(server.address()),
+                                                      kPatientMs),
+                         QString());
+    screen.show();
+    click(&screen, u"sendButton"_s);
+    // The first request is with the gateway, which keeps it unanswered.
+    QTRY_COMPARE(server.requests().size(), 1);
+    QVERIFY(screen.isSending());
+    QCOMPARE(child<QLabel>(&screen, u"progressLabel"_s)->text(),
+             u"Gönderilen: 0 / 2   Gönderilemeyen: 0"_s);
+    click(&screen, u"closeButton"_s);
+    QVERIFY(!screen.isVisible());
+    QTRY_VERIFY(!screen.isSending());
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(m_dialogs.texts(), QStringList{}); // closed: no closing message
 }
 
 void TestMessagingDialogs::bulkMailChecksMoveTheCursor_data()
