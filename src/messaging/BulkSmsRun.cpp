@@ -4,6 +4,7 @@
 #include "SmsGateway.h"
 #include "SmsRecipients.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -60,16 +61,23 @@ void BulkSmsRun::sendNext()
         finish();
         return;
     }
+    // The answer may come after the run is gone (destroyed with a request in flight).
     m_gateway.post(smsRequestBody(m_account, m_message, m_numbers.at(m_done)),
-                   [this](std::optional<QByteArray> answer) {
-                       ++m_done;
-                       if (answer)
-                           m_lastAnswer = QString::fromUtf8(*answer);
-                       else
-                           ++m_failed;
-                       emit progressed();
-                       QTimer::singleShot(kPauseMs, this, &BulkSmsRun::sendNext);
+                   [self = QPointer<BulkSmsRun>(this)](std::optional<QByteArray> answer) {
+                       if (self)
+                           self->takeAnswer(answer);
                    });
+}
+
+void BulkSmsRun::takeAnswer(const std::optional<QByteArray> &answer)
+{
+    ++m_done;
+    if (answer)
+        m_lastAnswer = QString::fromUtf8(*answer);
+    else
+        ++m_failed;
+    emit progressed();
+    QTimer::singleShot(kPauseMs, this, &BulkSmsRun::sendNext);
 }
 
 void BulkSmsRun::finish()

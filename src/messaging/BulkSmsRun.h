@@ -43,6 +43,7 @@ signals:
 
 private:
     void sendNext();
+    void takeAnswer(const std::optional<QByteArray> &answer);
     void finish();
 
     SmsGateway &m_gateway;
