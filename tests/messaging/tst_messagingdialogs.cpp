@@ -253,7 +253,8 @@ void TestMessagingDialogs::bulkMailChecksMoveTheCursor()
     click(&screen, u"sendButton"_s);
     QCOMPARE(m_dialogs.texts(), QStringList{message});
     QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Critical);
-    QTRY_COMPARE(QApplication::focusWidget()->objectName(), focus);
+    QTRY_VERIFY2(QApplication::focusWidget() && QApplication::focusWidget()->objectName() == focus,
+                 qPrintable(focus));
     QCOMPARE(handedOver.size(), 0);
     QVERIFY(!mailProgram.wasStarted());
 }
