@@ -212,7 +212,8 @@ void TestBulkSms::failingGatewayDoesNotStopTheRun()
 
     GatewayServer server(behaviour);
     const QString address = refused ? refusedAddress() : server.address();
-    SmsGateway gateway(SmsGateway::endpointFor(address), 300);
+    // Long enough for the server to have read each request on a busy machine.
+    SmsGateway gateway(SmsGateway::endpointFor(address), 1000);
     BulkSmsRun *bulk = nullptr;
     run(gateway, u"merhaba"_s, &bulk);
     QVERIFY(bulk);

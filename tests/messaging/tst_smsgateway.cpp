@@ -87,8 +87,12 @@ void TestSmsGateway::badGatewayGivesAnEmptyAnswer()
     QFETCH(GatewayServer::Behaviour, behaviour);
     QFETCH(bool, refused);
     GatewayServer server(behaviour);
-    // A short limit: the silent and the trickling server are ended by it, not by the test.
-    SmsGateway gateway(SmsGateway::endpointFor(refused ? refusedAddress() : server.address()), 300);
+    // The silent and the trickling server are ended by the limit, not by the test; it is long
+    // enough for the server to have read the request on a busy machine.
+    const bool hangs = behaviour == GatewayServer::Behaviour::Silent
+                       || behaviour == GatewayServer::Behaviour::Trickle;
+    SmsGateway gateway(SmsGateway::endpointFor(refused ? refusedAddress() : server.address()),
+                       hangs ? 1500 : kPatientMs);
     QCOMPARE(gateway.send(kAccount, u"merhaba"_s, u"5"_s), QString());
     QCOMPARE(server.requests().size(), refused ? 0 : 1);
 }
