@@ -2,6 +2,10 @@
 #include "HttpPost.h"
 #include "SmsGateway.h"
 
+#include "AppSettings.h"
+
+#include <QTemporaryDir>
+
 #include <QtTest>
 
 Q_DECLARE_METATYPE(GatewayServer::Behaviour)
@@ -19,6 +23,7 @@ private slots:
     void endpointFromTheSetting_data();
     void endpointFromTheSetting();
     void postsTheDocumentToTheGatewayPath();
+    void gatewayOfTheSettings();
     void badGatewayGivesAnEmptyAnswer_data();
     void badGatewayGivesAnEmptyAnswer();
     void noAddressSendsNothing();
@@ -66,6 +71,20 @@ void TestSmsGateway::postsTheDocumentToTheGatewayPath()
     // A second message is a request of its own.
     QCOMPARE(gateway.send(kAccount, u"ikinci"_s, u"1"_s), u"<Sonuc>Tamam ş</Sonuc>"_s);
     QCOMPARE(server.requests().size(), 2);
+}
+
+void TestSmsGateway::gatewayOfTheSettings()
+{
+    GatewayServer server(GatewayServer::Behaviour::Silent);
+    QTemporaryDir dir;
+    AppSettings settings(dir.filePath(u"velindo.ini"_s));
+    // A bare host and port; the limit of the settings ends the silent server's request.
+    settings.setValue(u"SmsGatewayUrl"_s, u"127.0.0.1:%1"_s.arg(QUrl(server.address()).port()));
+    settings.setValue(u"SmsGatewayTimeoutMs"_s, 1500);
+    const std::unique_ptr<SmsGateway> gateway = SmsGateway::fromSettings(settings);
+    QCOMPARE(gateway->endpoint().scheme(), u"http"_s);
+    QCOMPARE(gateway->send(kAccount, u"merhaba"_s, u"5"_s), QString());
+    QCOMPARE(server.requests().size(), 1);
 }
 
 void TestSmsGateway::badGatewayGivesAnEmptyAnswer_data()
