@@ -44,6 +44,7 @@ SmsAccountDialog::SmsAccountDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *p
     kind->setEditable(true);
     kind->addItems({u"Cmfcell"_s, u"Mobil Dev"_s});
     kind->lineEdit()->setMaxLength(SmsAccounts::kKindLength);
+    kind->lineEdit()->setAccessibleName(u"Sms Tipi"_s); // its own text box, read on its own
     auto *number = new QLineEdit(page);
     number->setObjectName(u"numberEdit"_s);
     number->setAccessibleName(u"Sıra no"_s);
