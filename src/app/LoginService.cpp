@@ -70,10 +70,13 @@ LoginService::Outcome LoginService::signIn(const LoginRequest &request)
     m_dm.session().connectionMode = u"server"_s;
 
     if (!first.hostAddress().isEmpty()) {
-        if (switchToHost(first.hostAddress())) {
+        if (openHostDatabase(m_dm, first.hostAddress(), &error)) {
             m_dm.session().connectionMode = u"client"_s;
         } else {
-            m_dialogs.message(Dialogs::Icon::Warning, kTitle, unreachableHostText());
+            // The fixed text first, then why: a wrong password or a missing file is not a
+            // network fault, and the operator should not go looking for one.
+            m_dialogs.message(Dialogs::Icon::Warning, kTitle,
+                              unreachableHostText() + u"\n\n"_s + error);
             if (!m_dm.openLocalDatabase(&error)) {
                 m_dialogs.message(Dialogs::Icon::Critical, kTitle, error);
                 return Outcome::StayOpen;
@@ -86,11 +89,28 @@ LoginService::Outcome LoginService::signIn(const LoginRequest &request)
     return accepted ? Outcome::Accepted : Outcome::Refused;
 }
 
-bool LoginService::switchToHost(const QString &address)
+bool LoginService::openHostDatabase(DataModule &dm, const QString &address, QString *error)
 {
     const HostAddress host = HostAddress::parse(address);
-    QString ignored; // the operator gets the fixed message instead
-    return m_dm.openDatabaseAt(host.host, m_dm.settings().serverDatabasePath(), &ignored, host.port);
+    return dm.openDatabaseAt(host.host, dm.settings().serverDatabasePath(), error, host.port);
+}
+
+bool LoginService::switchToRegisteredHost(DataModule &dm, QString *error)
+{
+    InstitutionStore first(dm.database());
+    if (!first.read(error))
+        return false;
+    if (first.hostAddress().trimmed().isEmpty()) {
+        *error = u"İlk kurum kaydında ana makina adresi (REGISTER) boş; ana makinaya "
+                 u"bağlanılamaz."_s;
+        return false;
+    }
+    if (!openHostDatabase(dm, first.hostAddress(), error)) {
+        *error = unreachableHostText() + u"\n\n"_s + *error;
+        return false;
+    }
+    dm.session().connectionMode = u"client"_s;
+    return true;
 }
 
 bool LoginService::matchUser(const LoginRequest &request)

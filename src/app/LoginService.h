@@ -40,8 +40,15 @@ public:
 
     static QString unreachableHostText();
 
+    // Points `database` at the host `address` names (KOOPERATIF.REGISTER, "host" or
+    // "host/port"), on ServerDatabasePath with ServerUser and ServerPassword, as "Tamam" does.
+    // On failure `database` is closed and `error` says why, in Turkish.
+    static bool openHostDatabase(DataModule &dm, const QString &address, QString *error);
+    // "Tamam"'s host switch without the screen: the host of the first institution row, which
+    // must name one. On success connectionMode is "client"; on failure `database` is closed.
+    static bool switchToRegisteredHost(DataModule &dm, QString *error);
+
 private:
-    bool switchToHost(const QString &address);
     bool matchUser(const LoginRequest &request);
     void upgradePlainPassword(const QString &user, const QString &plain);
     bool acceptsFallback(const LoginRequest &request);

@@ -6,6 +6,7 @@
 #include "DataModule.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
+#include "LoginService.h"
 #include "PollOnceCommand.h"
 #include "ReportCommand.h"
 
@@ -37,14 +38,23 @@ QList<StartUp::Mode> StartUp::modes()
          &StartUp::printOpenedDatabase},
         {u"poll-once"_s,
          u"Terminalleri bir kez yoklar, kaydedilen her geçişi bir satır yazar ve çıkar "
-         "(--institution KOD)."_s,
+         "(--institution KOD; --host: kurum kaydındaki ana makinanın veritabanına)."_s,
          true,
          [](StartUp &s) {
              QTextStream err(stderr);
+             QString error;
+             // A script that asked for the host must never poll into the local file instead.
+             if (s.flagSet(u"host"_s)
+                 && !LoginService::switchToRegisteredHost(*s.dataModule(), &error)) {
+                 err << error << Qt::endl;
+                 return 1;
+             }
              return PollOnceCommand::run(*s.dataModule(), s.optionValue(u"institution"_s), s.out(),
                                          err, s.m_parts.receiptStep);
          },
-         {u"institution"_s}},
+         {u"institution"_s},
+         {},
+         {u"host"_s}},
         {u"report"_s,
          u"Geçiş raporunu (TÜR: 0-5 ya da 10) --output DOSYA dosyasına yazar ve çıkar; biçim "
          "dosyanın uzantısından (.pdf, .xlsx, .csv, .html, .rtf, .bmp, .jpg)."_s,
@@ -109,6 +119,8 @@ void StartUp::addOptions(QCommandLineParser &parser)
                 parser.addOption({name, u"%1 için değer."_s.arg(mode.name), u"DEĞER"_s});
             valueOptions << name;
         }
+        for (const QString &name : mode.flagOptions)
+            parser.addOption({name, u"%1 için seçenek."_s.arg(mode.name)});
     }
 }
 
@@ -164,6 +176,10 @@ int StartUp::run(const QStringList &arguments)
             m_optionValues.insert(mode.name, parser.value(mode.name));
         for (const QString &name : mode.valueOptions)
             m_optionValues.insert(name, parser.value(name));
+        for (const QString &name : mode.flagOptions) {
+            if (parser.isSet(name))
+                m_flags << name;
+        }
     }
 
     m_settings = std::make_unique<AppSettings>(parser.value(kSettingsOption));

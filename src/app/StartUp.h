@@ -34,6 +34,7 @@ public:
         ModeFunction run;
         QStringList valueOptions = {}; // options of this mode that take a value ("--name VALUE")
         QString valueName = {};        // not empty: the mode's own option takes a value
+        QStringList flagOptions = {};  // options of this mode that take no value ("--name")
     };
 
     // run() returns this when the main window is open and the event loop should start.
@@ -70,6 +71,8 @@ public:
 
     // The value given to one of a mode's value options; empty when it was not given.
     QString optionValue(const QString &name) const { return m_optionValues.value(name); }
+    // True when one of a mode's flag options was given.
+    bool flagSet(const QString &name) const { return m_flags.contains(name); }
 
     Dialogs &dialogs() { return m_dialogs; }
     QTextStream &out() { return m_out; }
@@ -89,6 +92,7 @@ private:
     QTextStream &m_out;
     Parts m_parts;
     QHash<QString, QString> m_optionValues;
+    QStringList m_flags;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<QObject> m_mainWindow; // destroyed before the data module

@@ -55,6 +55,7 @@ QString DataModule::openErrorText(const QString &path, const QString &databaseTe
         {"read-only", u"Dosya salt okunur; program veritabanına yazamaz."_s},
         {"Permission denied", u"Bu kullanıcının dosyaya erişim izni yok."_s},
         {"user name and password", u"Sunucu kullanıcı adı ya da parolası yanlış."_s},
+        {"No such file or directory", u"Bu yolda veritabanı dosyası yok."_s},
         {"network request", u"Veritabanı sunucusuna ulaşılamadı."_s},
         {"Ana makinaya", u"Veritabanı sunucusuna ulaşılamadı."_s},
     };

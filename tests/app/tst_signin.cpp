@@ -165,7 +165,13 @@ void TestSignIn::signIn()
     QCOMPARE(dm.session().userLogin,
              outcome == Outcome::Accepted && !dm.session().userNumber.isEmpty() ? user : QString());
     QCOMPARE(dm.session().connectionMode, u"server"_s);
-    QTEST(f.dialogs.texts().contains(LoginService::unreachableHostText()), "unreachableShown");
+    // The fixed text leads the box; why the host failed follows it.
+    const QStringList shown = f.dialogs.texts();
+    QTEST(std::any_of(shown.begin(), shown.end(),
+                      [](const QString &text) {
+                          return text.startsWith(LoginService::unreachableHostText());
+                      }),
+          "unreachableShown");
     // The working mode lands in the first institution row, refused or not.
     QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 1"_s).toString(), mode);
     QCOMPARE(t.scalar(u"SELECT TEL1 FROM KOOPERATIF WHERE BLGLKODU = 2"_s).toString(), u"Online"_s);
@@ -223,7 +229,7 @@ void TestSignIn::noDatabaseAtAllKeepsScreenOpen()
     QCOMPARE(f.dm->session().loginAccepted, false);
     const QStringList texts = f.dialogs.texts();
     QCOMPARE(texts.size(), 2);
-    QCOMPARE(texts[0], LoginService::unreachableHostText());
+    QVERIFY2(texts[0].startsWith(LoginService::unreachableHostText()), qPrintable(texts[0]));
     QVERIFY(texts[1].contains(u"YOK.GDB"_s));
 }
 

@@ -88,6 +88,21 @@ QSqlDatabase TestDatabase::db() const
     return QSqlDatabase::database(m_connection, false);
 }
 
+bool TestDatabase::attachThrough(int port, const QString &user, const QString &password)
+{
+    QSqlDatabase own = db();
+    own.close();
+    own.setHostName(u"127.0.0.1"_s);
+    own.setPort(port);
+    own.setUserName(user);
+    own.setPassword(password);
+    if (own.open())
+        return true;
+    m_error = own.lastError().text();
+    qWarning().noquote() << "attach through the server failed:" << m_error;
+    return false;
+}
+
 bool TestDatabase::exec(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query(db());

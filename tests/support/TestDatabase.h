@@ -26,6 +26,9 @@ public:
 
     // A connection of the test's own on the database, for setting up rows and checking results.
     QSqlDatabase db() const;
+    // Reopens db() through the Firebird server at 127.0.0.1:`port`, which then holds the file
+    // (this process must not open it through its embedded engine as well).
+    bool attachThrough(int port, const QString &user, const QString &password);
     // Runs statements on db(), each committed on its own; fails the test on an error.
     bool exec(const QString &sql, const QVariantList &values = {});
     // First column of the first row of a query, or an invalid value.

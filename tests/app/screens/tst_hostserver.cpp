@@ -1,0 +1,329 @@
+// The database on a host machine, served by Firebird's own server: the sign-in's host path, the
+// main window polling into the host's database, a second desk on the same database, --poll-once
+// --host, and the hosts the sign-in must fall back from.
+#include "DataModule.h"
+#include "EmulatorHost.h"
+#include "FirebirdServer.h"
+#include "FixedClock.h"
+#include "LoginService.h"
+#include "MainWindow.h"
+#include "MainWindowWiring.h"
+#include "PassageTableModel.h"
+#include "PasswordHash.h"
+#include "ScriptedDialogs.h"
+#include "SoundDatabaseCopy.h"
+#include "TestDatabase.h"
+
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QDate kDay(2024, 3, 7);
+
+QString programPath()
+{
+    return qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s;
+}
+
+int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort(); // closed again when probe goes
+}
+
+struct Run
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+// The program as a second process, with `settings`.
+Run runProgram(const QStringList &arguments, const QString &settings)
+{
+    QProcess process;
+    process.start(programPath(), arguments + QStringList{u"--settings"_s, settings});
+    Run run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+} // namespace
+
+class TestHostServer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void windowPollsIntoHostAndSecondDeskSeesIt();
+    void pollOnceThroughHost_data();
+    void pollOnceThroughHost();
+    void signInFallsBackFromBadHost_data();
+    void signInFallsBackFromBadHost();
+    void soundCopyOfDatabaseServerHoldsOpen();
+
+private:
+    bool present(const QString &user, int inOut, QTime at);
+    int onTerminal();
+    // A desk: a local file whose first institution row names `hostAddress`, with settings
+    // pointing at the host's database on the server.
+    std::unique_ptr<TestDatabase> makeDesk(const QString &hostAddress);
+    int count(TestDatabase &db, const QString &table);
+
+    std::unique_ptr<FirebirdServer> m_server;
+    std::unique_ptr<EmulatorHost> m_emulator;
+    std::unique_ptr<TestDatabase> m_host; // its own connection goes through the server
+    std::unique_ptr<TestDatabase> m_desk;
+    QTemporaryDir m_emulatorState;
+};
+
+void TestHostServer::initTestCase()
+{
+    SKIP_WITHOUT_FIREBIRD_SERVER();
+    m_server = std::make_unique<FirebirdServer>();
+    QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorText()));
+}
+
+void TestHostServer::init()
+{
+    m_emulator = std::make_unique<EmulatorHost>();
+    QString error;
+    QVERIFY2(m_emulator->start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}},
+                               m_emulatorState.filePath(
+                                   QString::fromLatin1(QTest::currentTestFunction()) + u".json"_s),
+                               &error),
+             qPrintable(error));
+    m_host = std::make_unique<TestDatabase>();
+    QVERIFY2(m_host->isValid(), qPrintable(m_host->errorText()));
+    QVERIFY(m_host->attachThrough(m_server->port(), QString::fromLatin1(FirebirdServer::kUser),
+                                  QString::fromLatin1(FirebirdServer::kPassword)));
+    TestDatabase &h = *m_host;
+    QVERIFY(h.exec(
+        u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Merkez', 'Online')"_s));
+    QVERIFY(
+        h.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (1, 25, 'Ayşe', 'Yılmaz')"_s));
+    QVERIFY(h.exec(u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS, TUTAR, TUTAR1, TUTAR2, "
+                   "TUTAR3) VALUES (1, 'Gün', '00:00', '23:59:59', 1, 1, 1, 1)"_s));
+    QVERIFY(h.exec(u"INSERT INTO HAKEDIS (SIRA, KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR, BASSAAT, "
+                   "BITSAAT) VALUES (1, 1, ?, ?, 'Gün', 5, '00:00', '23:59:59')"_s,
+                   {kDay.addDays(-1), kDay.addDays(1)}));
+    QVERIFY(
+        h.exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, "
+               "DURUMU, BAUDRATE) VALUES (1, 'Turnike 1', '127.0.0.1', ?, 'Parmak İzi Okuyucu', "
+               "'ZKSOFTWARE', 'Giriş / Çıkış', 115200)"_s,
+               {QString::number(m_emulator->port())}));
+    QVERIFY(h.exec(u"INSERT INTO PERSONEL (SIRA, AD, SOYAD, KULLANICI, PAROLA) VALUES "
+                   "(1, 'Gülşen', 'Çağlar', 'operatör', ?)"_s,
+                   {PasswordHash::hash(u"gizli"_s)}));
+    m_desk = makeDesk(m_server->address());
+    QVERIFY(m_desk);
+}
+
+void TestHostServer::cleanup()
+{
+    m_desk.reset();
+    m_host.reset();
+    m_emulator.reset();
+}
+
+std::unique_ptr<TestDatabase> TestHostServer::makeDesk(const QString &hostAddress)
+{
+    auto desk = std::make_unique<TestDatabase>();
+    if (!desk->isValid()
+        || !desk->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, REGISTER) VALUES (1, 'Yerel', ?)"_s,
+                       {hostAddress}))
+        return nullptr;
+    m_server->pointAt(desk->settings(), m_host->path());
+    return desk;
+}
+
+bool TestHostServer::present(const QString &user, int inOut, QTime at)
+{
+    PresentRequest r;
+    r.user = user;
+    r.inOut = inOut;
+    r.setTime(QDateTime(kDay, at));
+    return m_emulator->present(0, r);
+}
+
+int TestHostServer::onTerminal()
+{
+    return m_emulator->signalLines(0).size();
+}
+
+int TestHostServer::count(TestDatabase &db, const QString &table)
+{
+    return db.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toInt();
+}
+
+void TestHostServer::windowPollsIntoHostAndSecondDeskSeesIt()
+{
+    DataModule dm(m_desk->settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    ScriptedDialogs dialogs;
+    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
+    auto window = MainWindowWiring::create(
+        dm, dialogs,
+        [&](QWidget *) {
+            LoginService login(dm, dialogs);
+            if (login.signIn({QString(), u"operatör"_s, u"gizli"_s, false})
+                == LoginService::Outcome::Accepted)
+                dm.session().activeInstitutionCode = u"1"_s;
+        },
+        &clock);
+    QVERIFY(window->start());
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+    QCOMPARE(dm.session().connectionMode, u"client"_s);
+    // The user is the host's: the desk's own file has no program user at all.
+    QCOMPARE(dm.session().userDisplayName, u"Gülşen Çağlar"_s);
+
+    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
+    window->pollTick();
+    QCOMPARE(window->passageModel()->rowCount(), 1);
+    QCOMPARE(window->passageModel()->text(0, PassageTableModel::Aciklama),
+             u"Giriş İzni Verildi Teşekkürler"_s);
+    QCOMPARE(count(*m_host, u"ISLEM"_s), 1);
+    QCOMPARE(count(*m_desk, u"ISLEM"_s), 0);
+
+    // A second desk, a program of its own, works on the same database while this one is
+    // attached: its passage is numbered after this desk's, and this desk reads it.
+    std::unique_ptr<TestDatabase> second = makeDesk(m_server->address());
+    QVERIFY(second);
+    second->db().close(); // the program opens the desk's own file
+    QVERIFY(present(u"25"_s, 1, QTime(9, 35)));
+    const Run run = runProgram({u"--poll-once"_s, u"--host"_s}, second->settingsFile());
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.startsWith(u"2\t07.03.2024\t09:35:00\tÇıkış\t25\tAyşe Yılmaz"_s),
+             qPrintable(run.out));
+    QSqlQuery seen(dm.database());
+    QVERIFY(seen.exec(u"SELECT LIST(ISLEMTIPI, ' ') FROM (SELECT ISLEMTIPI FROM ISLEM ORDER BY "
+                      "SIRAKOD)"_s)
+            && seen.next());
+    QCOMPARE(seen.value(0).toString(), u"Giriş Çıkış"_s);
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+}
+
+void TestHostServer::pollOnceThroughHost_data()
+{
+    QTest::addColumn<QString>("registered"); // KOOPERATIF.REGISTER; "server" for the real one
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("host answers") << u"server"_s << 0 << QString();
+    QTest::newRow("host cannot be reached")
+        << u"127.0.0.1/%1"_s.arg(closedPort()) << 1 << LoginService::unreachableHostText();
+    QTest::newRow("no host named") << QString() << 1 << u"REGISTER"_s;
+}
+
+void TestHostServer::pollOnceThroughHost()
+{
+    QFETCH(QString, registered);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    if (registered != u"server"_s)
+        QVERIFY(m_desk->exec(u"UPDATE KOOPERATIF SET REGISTER = ?"_s, {registered}));
+    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
+    m_desk->db().close();
+    const Run run = runProgram({u"--poll-once"_s, u"--host"_s}, m_desk->settingsFile());
+    QVERIFY(m_desk->db().open());
+    QCOMPARE(run.code, exitCode);
+    QVERIFY2(run.err.contains(said), qPrintable(run.err));
+    // Never polled into the local file: the record waits on the terminal for the host.
+    QCOMPARE(count(*m_desk, u"ISLEM"_s), 0);
+    QCOMPARE(count(*m_desk, u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(count(*m_host, u"ISLEM"_s), exitCode == 0 ? 1 : 0);
+    QCOMPARE(onTerminal(), exitCode == 0 ? 1 : 0); // the turnstile was told only when recorded
+}
+
+void TestHostServer::signInFallsBackFromBadHost_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("accepts and never answers") << u"silent"_s << u"yanıt vermedi"_s;
+    QTest::newRow("wrong server password") << u"password"_s << u"parolası yanlış"_s;
+    QTest::newRow("not a database") << u"garbage"_s << u"veritabanı değil"_s;
+    QTest::newRow("no such file") << u"missing"_s << u"dosyası yok"_s;
+}
+
+void TestHostServer::signInFallsBackFromBadHost()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    AppSettings &settings = m_desk->settings();
+    QTcpServer silent; // the kernel accepts for it; nobody ever answers
+    if (fault == u"silent"_s) {
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(m_desk->exec(u"UPDATE KOOPERATIF SET REGISTER = ?"_s,
+                             {u"127.0.0.1/%1"_s.arg(silent.serverPort())}));
+    } else if (fault == u"password"_s) {
+        settings.setValue(u"ServerPassword"_s, u"yanlış"_s);
+    } else if (fault == u"garbage"_s) {
+        const QString path = m_host->folder() + u"/BOZUK.GDB"_s;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(8192, 'x')) == 8192);
+        file.close();
+        settings.setValue(u"ServerDatabasePath"_s, path);
+    } else {
+        settings.setValue(u"ServerDatabasePath"_s, m_host->folder() + u"/YOK.GDB"_s);
+    }
+    settings.sync();
+
+    DataModule dm(settings);
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    ScriptedDialogs dialogs;
+    LoginService login(dm, dialogs);
+    QCOMPARE(login.signIn({QString(), u"KIRAZLI"_s, u"KIRAZLI"_s, false}),
+             LoginService::Outcome::Accepted);
+    // One box that says what went wrong, and the session goes on on the local file.
+    const QStringList texts = dialogs.texts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith(LoginService::unreachableHostText()), qPrintable(texts[0]));
+    QVERIFY2(texts[0].contains(reason), qPrintable(texts[0]));
+    QVERIFY(!texts[0].contains(QLatin1StringView(FirebirdServer::kPassword)));
+    QCOMPARE(dm.session().connectionMode, u"server"_s);
+    QVERIFY(dm.database().isOpen());
+    QCOMPARE(dm.database().hostName(), QString());
+    QCOMPARE(dm.database().databaseName(), m_desk->path());
+}
+
+void TestHostServer::soundCopyOfDatabaseServerHoldsOpen()
+{
+    // The host's file is held by the server (this test's own attachment and the desk's); the
+    // copy is made through the desk's connection while the other one keeps writing.
+    DataModule dm(m_desk->settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    QVERIFY2(LoginService::switchToRegisteredHost(dm, &error), qPrintable(error));
+    QVERIFY(m_host->exec(u"INSERT INTO KART (SIRA, KARTNO, ADI) VALUES (2, 26, 'Ali')"_s));
+    const QString target = m_host->folder() + u"/Dernamo2.GDB"_s;
+    QVERIFY2(SoundDatabaseCopy::copy(dm.database(), m_host->path(), target, &error),
+             qPrintable(error));
+    QVERIFY(m_host->exec(u"INSERT INTO KART (SIRA, KARTNO, ADI) VALUES (3, 27, 'Can')"_s));
+    // The live database left backup mode, and the copy opens with the rows of its moment.
+    QCOMPARE(m_host->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 0);
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase(u"QIBASE"_s, u"copy"_s);
+        copy.setDatabaseName(target);
+        copy.setUserName(QString::fromLatin1(FirebirdServer::kUser));
+        QVERIFY2(copy.open(), qPrintable(copy.lastError().text()));
+        QSqlQuery rows(copy);
+        QVERIFY(rows.exec(u"SELECT COUNT(*) FROM KART"_s) && rows.next());
+        QCOMPARE(rows.value(0).toInt(), 2);
+    }
+    QSqlDatabase::removeDatabase(u"copy"_s);
+}
+
+QTEST_MAIN(TestHostServer)
+#include "tst_hostserver.moc"
