@@ -8,6 +8,7 @@
 #include "Clock.h"
 #include "CycleReceipt.h"
 #include "DataModule.h"
+#include "DatabaseLossGuard.h"
 #include "DefinitionDialog.h"
 #include "Dialogs.h"
 #include "InstitutionDialog.h"
@@ -26,6 +27,7 @@
 #include "TerminalSettingsDialog.h"
 
 #include <QObject>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 
@@ -55,7 +57,7 @@ public:
         };
         s.connectAllTerminals = [this] { connectAll(); };
         s.pollTick = [this] {
-            if (m_poller)
+            if (m_poller && m_databaseLoss->beforeTick())
                 m_poller->tick();
         };
         s.runCycle = [this](TerminalFamily family) { runOnce(family); };
@@ -140,14 +142,35 @@ private:
                              &MainWindow::passageRecorded);
             QObject::connect(m_poller.get(), &PassagePoller::tickFailed, m_window,
                              [this](const QString &text) {
-                                 m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
+                                 if (!m_databaseLoss->absorbFailure(text))
+                                     m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
                              });
+            watchDatabaseLoss();
             for (auto signal : {&PassagePoller::recordSkipped, &PassagePoller::warning})
                 QObject::connect(m_poller.get(), signal, m_window, [this](const QString &text) {
                     m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
                 });
         }
         return *m_poller;
+    }
+
+    // A lost database is said once, in a box shown after the tick (so that ticks go on under
+    // it and polling resumes by itself) and in the status bar until it is back.
+    void watchDatabaseLoss()
+    {
+        m_databaseLoss = std::make_unique<DatabaseLossGuard>(m_dm);
+        QObject::connect(
+            m_databaseLoss.get(), &DatabaseLossGuard::databaseLost, m_window,
+            [this](const QString &text) {
+                m_window->statusBar()->showMessage(
+                    u"Veritabanı bağlantısı yok: geçişler kaydedilemiyor, yeniden deneniyor."_s);
+                m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
+            },
+            Qt::QueuedConnection);
+        QObject::connect(m_databaseLoss.get(), &DatabaseLossGuard::databaseBack, m_window,
+                         [this](const QString &text) {
+                             m_window->statusBar()->showMessage(text, kBackMessageMs);
+                         });
     }
 
     void connectAll()
@@ -181,6 +204,8 @@ private:
     TerminalFactories m_factories;
     TerminalSet m_terminals;
     std::unique_ptr<PassagePoller> m_poller;
+    std::unique_ptr<DatabaseLossGuard> m_databaseLoss;
+    static constexpr int kBackMessageMs = 60000;
     MainWindow *m_window = nullptr;
 };
 

@@ -2,21 +2,27 @@
 // main window polling into the host's database, a second desk on the same database, --poll-once
 // --host, and the hosts the sign-in must fall back from.
 #include "DataModule.h"
+#include "DatabaseLossGuard.h"
 #include "EmulatorHost.h"
 #include "FirebirdServer.h"
 #include "FixedClock.h"
 #include "LoginService.h"
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
+#include "PassagePoller.h"
 #include "PassageTableModel.h"
 #include "PasswordHash.h"
+#include "PollerFixture.h"
 #include "ScriptedDialogs.h"
 #include "SoundDatabaseCopy.h"
+#include "TerminalRegistry.h"
+#include "TerminalSet.h"
 #include "TestDatabase.h"
 
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -72,8 +78,17 @@ private slots:
     void signInFallsBackFromBadHost_data();
     void signInFallsBackFromBadHost();
     void soundCopyOfDatabaseServerHoldsOpen();
+    void serverKilledMidRunLosesNothing();
+    void serverKilledBetweenJournalAndPassage();
 
 private:
+    // The main window of a desk signed in to the host as the operator of the host's PERSONEL.
+    std::unique_ptr<MainWindow> windowOnHost(DataModule &dm, ScriptedDialogs &dialogs,
+                                             const Clock &clock);
+    // Passages in the host's database, "user:type@time" in order.
+    QString hostPassages();
+    // Compares the host's passages with `wanted` and says how many were lost and doubled.
+    void checkExactlyOnce(const QStringList &wanted);
     bool present(const QString &user, int inOut, QTime at);
     int onTerminal();
     // A desk: a local file whose first institution row names `hostAddress`, with settings
@@ -167,23 +182,43 @@ int TestHostServer::count(TestDatabase &db, const QString &table)
     return db.scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toInt();
 }
 
-void TestHostServer::windowPollsIntoHostAndSecondDeskSeesIt()
+std::unique_ptr<MainWindow> TestHostServer::windowOnHost(DataModule &dm, ScriptedDialogs &dialogs,
+                                                         const Clock &clock)
 {
-    DataModule dm(m_desk->settings());
     QString error;
-    QVERIFY2(dm.open(&error), qPrintable(error));
-    ScriptedDialogs dialogs;
-    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
+    if (!dm.open(&error)) {
+        qWarning().noquote() << error;
+        return nullptr;
+    }
     auto window = MainWindowWiring::create(
         dm, dialogs,
-        [&](QWidget *) {
+        [&dm, &dialogs](QWidget *) {
             LoginService login(dm, dialogs);
             if (login.signIn({QString(), u"operatör"_s, u"gizli"_s, false})
                 == LoginService::Outcome::Accepted)
                 dm.session().activeInstitutionCode = u"1"_s;
         },
         &clock);
-    QVERIFY(window->start());
+    if (!window->start())
+        return nullptr;
+    return window;
+}
+
+QString TestHostServer::hostPassages()
+{
+    return m_host
+        ->scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || ':' || ISLEMTIPI || '@' ||"
+                 " COALESCE(GELISSAAT, CIKISSAAT) AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
+        .toString();
+}
+
+void TestHostServer::windowPollsIntoHostAndSecondDeskSeesIt()
+{
+    DataModule dm(m_desk->settings());
+    ScriptedDialogs dialogs;
+    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
+    const std::unique_ptr<MainWindow> window = windowOnHost(dm, dialogs, clock);
+    QVERIFY(window);
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
     QCOMPARE(dm.session().connectionMode, u"client"_s);
     // The user is the host's: the desk's own file has no program user at all.
@@ -323,6 +358,129 @@ void TestHostServer::soundCopyOfDatabaseServerHoldsOpen()
         QCOMPARE(rows.value(0).toInt(), 2);
     }
     QSqlDatabase::removeDatabase(u"copy"_s);
+}
+
+void TestHostServer::checkExactlyOnce(const QStringList &wanted)
+{
+    QStringList got = hostPassages().split(u' ', Qt::SkipEmptyParts);
+    int lost = 0;
+    for (const QString &passage : wanted)
+        lost += got.removeOne(passage) ? 0 : 1;
+    qInfo("presented %d, recorded %d: %d lost, %d doubled", int(wanted.size()),
+          int(wanted.size()) - lost + int(got.size()), lost, int(got.size()));
+    QCOMPARE(lost, 0);
+    QCOMPARE(got.size(), 0);
+    QCOMPARE(hostPassages(), wanted.join(u' '));
+}
+
+void TestHostServer::serverKilledMidRunLosesNothing()
+{
+    DataModule dm(m_desk->settings());
+    ScriptedDialogs dialogs;
+    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
+    const std::unique_ptr<MainWindow> window = windowOnHost(dm, dialogs, clock);
+    QVERIFY(window);
+    const auto tick = [&window] {
+        window->pollTick();
+        QCoreApplication::processEvents(); // what the window shows after the tick
+    };
+    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
+    tick();
+    QCOMPARE(window->passageModel()->rowCount(), 1);
+
+    m_server->kill();
+    const QStringList during{u"25 1 09:32:00"_s, u"25 0 09:33:00"_s, u"25 1 09:34:00"_s};
+    for (const QString &record : during) {
+        const QStringList p = record.split(u' ');
+        QVERIFY(present(p[0], p[1].toInt(), QTime::fromString(p[2], u"hh:mm:ss"_s)));
+        for (int i = 0; i < 4; ++i)
+            tick();
+    }
+    // Said once, however many ticks met the lost server, and the records wait on the terminal.
+    QCOMPARE(dialogs.shown().size(), 1);
+    QVERIFY2(dialogs.texts()[0].contains(u"Veritabanı bağlantısı koptu"_s),
+             qPrintable(dialogs.texts()[0]));
+    QVERIFY(!dialogs.texts()[0].contains(QLatin1StringView(FirebirdServer::kPassword)));
+    QVERIFY(window->statusBar()->currentMessage().contains(u"bağlantısı yok"_s));
+    QCOMPARE(PollerCheck::zkRecordsAt(m_emulator->port()), 3);
+    QCOMPARE(onTerminal(), 1);
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
+    m_host->db().close();
+    QVERIFY(m_host->db().open());
+    // Back by itself: the bound only keeps a fault from looping for ever.
+    for (int i = 0; i < 100 && window->passageModel()->rowCount() < 4; ++i)
+        tick();
+
+    checkExactlyOnce({u"25:Giriş@09:31:00.0000"_s, u"25:Çıkış@09:32:00.0000"_s,
+                      u"25:Giriş@09:33:00.0000"_s, u"25:Çıkış@09:34:00.0000"_s});
+    QCOMPARE(window->passageModel()->rowCount(), 4);
+    QCOMPARE(PollerCheck::zkRecordsAt(m_emulator->port()), 0);
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(count(*m_desk, u"ISLEM"_s), 0);
+    QVERIFY(window->statusBar()->currentMessage().contains(u"yeniden bağlanıldı"_s));
+    QCOMPARE(dialogs.shown().size(), 1);
+}
+
+void TestHostServer::serverKilledBetweenJournalAndPassage()
+{
+    // The server dies once a read is journaled and the terminal cleared, with only the first of
+    // its records made a passage: the others wait in the host's journal, not on the terminal.
+    DataModule dm(m_desk->settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    QVERIFY2(LoginService::switchToRegisteredHost(dm, &error), qPrintable(error));
+    dm.session().activeInstitutionCode = u"1"_s;
+    TerminalSet terminals([](int) { return std::make_unique<NetworkZkTerminal>(); },
+                          [](int) { return std::make_unique<NetworkSmackBioTerminal>(); });
+    QList<RegistryRow> registry;
+    QVERIFY(TerminalRegistry::load(dm.database(), &registry, &error));
+    dm.session().terminalFamily = TerminalRegistry::connectAll(dm.database(), registry, terminals,
+                                                               1000, TerminalFamily::None)
+                                      .terminalFamily;
+    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
+    PassagePoller poller(dm, terminals, clock);
+    poller.setRegistry(registry);
+    DatabaseLossGuard guard(dm);
+    QStringList otherFailures;
+    connect(&poller, &PassagePoller::tickFailed, this, [&](const QString &text) {
+        if (!guard.absorbFailure(text))
+            otherFailures << text;
+    });
+    QSignalSpy lostSaid(&guard, &DatabaseLossGuard::databaseLost);
+    QSignalSpy backSaid(&guard, &DatabaseLossGuard::databaseBack);
+    bool killed = false;
+    connect(&poller, &PassagePoller::passageRecorded, this, [&] {
+        if (!killed)
+            m_server->kill();
+        killed = true;
+    });
+    const auto tick = [&] {
+        if (guard.beforeTick())
+            poller.tick();
+    };
+
+    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
+    QVERIFY(present(u"25"_s, 1, QTime(9, 32)));
+    QVERIFY(present(u"25"_s, 0, QTime(9, 33)));
+    for (int i = 0; i < 6; ++i)
+        tick();
+    QVERIFY(killed && guard.isLost());
+    QCOMPARE(lostSaid.size(), 1);
+    QCOMPARE(PollerCheck::zkRecordsAt(m_emulator->port()), 0);
+
+    QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
+    m_host->db().close();
+    QVERIFY(m_host->db().open());
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 2);
+    for (int i = 0; i < 100 && count(*m_host, u"ISLEM"_s) < 3; ++i)
+        tick();
+    checkExactlyOnce(
+        {u"25:Giriş@09:31:00.0000"_s, u"25:Çıkış@09:32:00.0000"_s, u"25:Giriş@09:33:00.0000"_s});
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(backSaid.size(), 1);
+    QCOMPARE(lostSaid.size(), 1);
+    QVERIFY2(otherFailures.isEmpty(), qPrintable(otherFailures.join(u'\n')));
 }
 
 QTEST_MAIN(TestHostServer)

@@ -1,0 +1,34 @@
+#include "DatabaseLink.h"
+
+#include "DataModule.h"
+
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace DatabaseLink {
+
+bool answers(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery probe(db);
+    return probe.exec(u"SELECT 1 FROM RDB$DATABASE"_s) && probe.next();
+}
+
+QString target(const QSqlDatabase &db)
+{
+    if (db.hostName().isEmpty())
+        return db.databaseName();
+    const QString host = db.port() > 0 ? u"%1/%2"_s.arg(db.hostName()).arg(db.port())
+                                       : db.hostName();
+    return host + u':' + db.databaseName();
+}
+
+bool reopen(DataModule &dm, QString *error)
+{
+    const QSqlDatabase db = dm.database();
+    return dm.openDatabaseAt(db.hostName(), db.databaseName(), error, db.port());
+}
+
+} // namespace DatabaseLink
