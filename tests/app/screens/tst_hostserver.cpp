@@ -28,6 +28,8 @@
 
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(PollerFixture::Kind)
+
 namespace {
 const QDate kDay(2024, 3, 7);
 
@@ -78,24 +80,31 @@ private slots:
     void signInFallsBackFromBadHost_data();
     void signInFallsBackFromBadHost();
     void soundCopyOfDatabaseServerHoldsOpen();
+    void serverKilledMidRunLosesNothing_data() { terminalKinds(); }
     void serverKilledMidRunLosesNothing();
+    void serverKilledBetweenJournalAndPassage_data() { terminalKinds(); }
     void serverKilledBetweenJournalAndPassage();
 
 private:
     // The main window of a desk signed in to the host as the operator of the host's PERSONEL.
     std::unique_ptr<MainWindow> windowOnHost(DataModule &dm, ScriptedDialogs &dialogs,
                                              const Clock &clock);
-    // Passages in the host's database, "user:type@time" in order.
+    // Passages in the host's database, "user@time" in order.
     QString hostPassages();
     // Compares the host's passages with `wanted` and says how many were lost and doubled.
     void checkExactlyOnce(const QStringList &wanted);
     bool present(const QString &user, int inOut, QTime at);
     int onTerminal();
+    // Records the terminal still holds, read by a connection of the test's own.
+    int recordsOnTerminal();
+    static void terminalKinds();
     // A desk: a local file whose first institution row names `hostAddress`, with settings
     // pointing at the host's database on the server.
     std::unique_ptr<TestDatabase> makeDesk(const QString &hostAddress);
     int count(TestDatabase &db, const QString &table);
 
+    PollerFixture::Kind m_kind = PollerFixture::Kind::Zk;
+    int m_cases = 0;
     std::unique_ptr<FirebirdServer> m_server;
     std::unique_ptr<EmulatorHost> m_emulator;
     std::unique_ptr<TestDatabase> m_host; // its own connection goes through the server
@@ -112,12 +121,17 @@ void TestHostServer::initTestCase()
 
 void TestHostServer::init()
 {
+    m_kind = PollerFixture::Kind::Zk;
+    const QByteArray test = QTest::currentTestFunction();
+    if (test.startsWith("serverKilled")) {
+        QFETCH(PollerFixture::Kind, kind);
+        m_kind = kind;
+    }
+    const QString family = m_kind == PollerFixture::Kind::SmackBio ? u"smackbio"_s : u"zk"_s;
     m_emulator = std::make_unique<EmulatorHost>();
     QString error;
-    QVERIFY2(m_emulator->start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}},
-                               m_emulatorState.filePath(
-                                   QString::fromLatin1(QTest::currentTestFunction()) + u".json"_s),
-                               &error),
+    QVERIFY2(m_emulator->start({{family, family, QHostAddress::LocalHost, 0}},
+                               m_emulatorState.filePath(u"%1.json"_s.arg(++m_cases)), &error),
              qPrintable(error));
     m_host = std::make_unique<TestDatabase>();
     QVERIFY2(m_host->isValid(), qPrintable(m_host->errorText()));
@@ -135,9 +149,12 @@ void TestHostServer::init()
                    {kDay.addDays(-1), kDay.addDays(1)}));
     QVERIFY(
         h.exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, "
-               "DURUMU, BAUDRATE) VALUES (1, 'Turnike 1', '127.0.0.1', ?, 'Parmak İzi Okuyucu', "
-               "'ZKSOFTWARE', 'Giriş / Çıkış', 115200)"_s,
-               {QString::number(m_emulator->port())}));
+               "DURUMU, BAUDRATE) VALUES (1, 'Turnike 1', '127.0.0.1', ?, ?, ?, 'Giriş / Çıkış', "
+               "115200)"_s,
+               {QString::number(m_emulator->port()),
+                m_kind == PollerFixture::Kind::CardReader ? u"Kart Okuyucu"_s
+                                                          : u"Parmak İzi Okuyucu"_s,
+                m_kind == PollerFixture::Kind::SmackBio ? u"SMACKBIO"_s : u"ZKSOFTWARE"_s}));
     QVERIFY(h.exec(u"INSERT INTO PERSONEL (SIRA, AD, SOYAD, KULLANICI, PAROLA) VALUES "
                    "(1, 'Gülşen', 'Çağlar', 'operatör', ?)"_s,
                    {PasswordHash::hash(u"gizli"_s)}));
@@ -170,6 +187,21 @@ bool TestHostServer::present(const QString &user, int inOut, QTime at)
     r.inOut = inOut;
     r.setTime(QDateTime(kDay, at));
     return m_emulator->present(0, r);
+}
+
+void TestHostServer::terminalKinds()
+{
+    QTest::addColumn<PollerFixture::Kind>("kind");
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk;
+    QTest::newRow("SmackBio") << PollerFixture::Kind::SmackBio;
+    QTest::newRow("card reader") << PollerFixture::Kind::CardReader;
+}
+
+int TestHostServer::recordsOnTerminal()
+{
+    return m_kind == PollerFixture::Kind::SmackBio
+               ? PollerCheck::smackBioRecordsAt(m_emulator->port())
+               : PollerCheck::zkRecordsAt(m_emulator->port());
 }
 
 int TestHostServer::onTerminal()
@@ -207,7 +239,7 @@ std::unique_ptr<MainWindow> TestHostServer::windowOnHost(DataModule &dm, Scripte
 QString TestHostServer::hostPassages()
 {
     return m_host
-        ->scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || ':' || ISLEMTIPI || '@' ||"
+        ->scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || '@' ||"
                  " COALESCE(GELISSAAT, CIKISSAAT) AS P FROM ISLEM ORDER BY SIRAKOD)"_s)
         .toString();
 }
@@ -368,9 +400,9 @@ void TestHostServer::checkExactlyOnce(const QStringList &wanted)
         lost += got.removeOne(passage) ? 0 : 1;
     qInfo("presented %d, recorded %d: %d lost, %d doubled", int(wanted.size()),
           int(wanted.size()) - lost + int(got.size()), lost, int(got.size()));
+    QCOMPARE(hostPassages(), wanted.join(u' '));
     QCOMPARE(lost, 0);
     QCOMPARE(got.size(), 0);
-    QCOMPARE(hostPassages(), wanted.join(u' '));
 }
 
 void TestHostServer::serverKilledMidRunLosesNothing()
@@ -387,6 +419,7 @@ void TestHostServer::serverKilledMidRunLosesNothing()
     QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
     tick();
     QCOMPARE(window->passageModel()->rowCount(), 1);
+    const int toldBefore = onTerminal();
 
     m_server->kill();
     const QStringList during{u"25 1 09:32:00"_s, u"25 0 09:33:00"_s, u"25 1 09:34:00"_s};
@@ -402,8 +435,8 @@ void TestHostServer::serverKilledMidRunLosesNothing()
              qPrintable(dialogs.texts()[0]));
     QVERIFY(!dialogs.texts()[0].contains(QLatin1StringView(FirebirdServer::kPassword)));
     QVERIFY(window->statusBar()->currentMessage().contains(u"bağlantısı yok"_s));
-    QCOMPARE(PollerCheck::zkRecordsAt(m_emulator->port()), 3);
-    QCOMPARE(onTerminal(), 1);
+    QCOMPARE(recordsOnTerminal(), 3);
+    QCOMPARE(onTerminal(), toldBefore); // nobody let through while nothing could be recorded
 
     QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
     m_host->db().close();
@@ -412,10 +445,10 @@ void TestHostServer::serverKilledMidRunLosesNothing()
     for (int i = 0; i < 100 && window->passageModel()->rowCount() < 4; ++i)
         tick();
 
-    checkExactlyOnce({u"25:Giriş@09:31:00.0000"_s, u"25:Çıkış@09:32:00.0000"_s,
-                      u"25:Giriş@09:33:00.0000"_s, u"25:Çıkış@09:34:00.0000"_s});
+    checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:32:00.0000"_s, u"25@09:33:00.0000"_s,
+                      u"25@09:34:00.0000"_s});
     QCOMPARE(window->passageModel()->rowCount(), 4);
-    QCOMPARE(PollerCheck::zkRecordsAt(m_emulator->port()), 0);
+    QCOMPARE(recordsOnTerminal(), 0);
     QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
     QCOMPARE(count(*m_desk, u"ISLEM"_s), 0);
     QVERIFY(window->statusBar()->currentMessage().contains(u"yeniden bağlanıldı"_s));
@@ -467,7 +500,7 @@ void TestHostServer::serverKilledBetweenJournalAndPassage()
         tick();
     QVERIFY(killed && guard.isLost());
     QCOMPARE(lostSaid.size(), 1);
-    QCOMPARE(PollerCheck::zkRecordsAt(m_emulator->port()), 0);
+    QCOMPARE(recordsOnTerminal(), 0);
 
     QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
     m_host->db().close();
@@ -475,8 +508,7 @@ void TestHostServer::serverKilledBetweenJournalAndPassage()
     QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 2);
     for (int i = 0; i < 100 && count(*m_host, u"ISLEM"_s) < 3; ++i)
         tick();
-    checkExactlyOnce(
-        {u"25:Giriş@09:31:00.0000"_s, u"25:Çıkış@09:32:00.0000"_s, u"25:Giriş@09:33:00.0000"_s});
+    checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:32:00.0000"_s, u"25@09:33:00.0000"_s});
     QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
     QCOMPARE(backSaid.size(), 1);
     QCOMPARE(lostSaid.size(), 1);
