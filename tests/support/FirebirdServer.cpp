@@ -8,6 +8,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -144,6 +147,8 @@ QString FirebirdServer::notInstalledText()
 FirebirdServer::FirebirdServer()
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that dies (a crash, CTest's timeout) takes its server with it.
+    m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     if (!isInstalled()) {
         m_error = notInstalledText();
         return;
