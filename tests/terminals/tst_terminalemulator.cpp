@@ -91,6 +91,8 @@ private Q_SLOTS:
     void damagedStateIsRefusedAndKept_data();
     void damagedStateIsRefusedAndKept();
     void commandLine();
+    void enrolCommand_data();
+    void enrolCommand();
     void window();
 };
 
@@ -352,6 +354,65 @@ void TestTerminalEmulator::commandLine()
 
     QCOMPARE(run({u"signals"_s, u"--to"_s, u"127.0.0.1:1"_s}, &output), 1);
     QVERIFY(!output.isEmpty());
+    serve.kill();
+    serve.waitForFinished();
+}
+
+void TestTerminalEmulator::enrolCommand_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QString>("enrolled");
+    QTest::addColumn<QString>("changed");
+    QTest::newRow("zk") << u"zk"_s
+                        << u"12 \"Ayşe Yılmaz\" card=998877 privilege=3 enabled=yes password=55 "
+                           "fingers=3"_s
+                        << u"12 \"Ayşe Yılmaz\" card=998877 privilege=0 enabled=no password=55 "
+                           "fingers=3,5"_s;
+    QTest::newRow("smackbio") << u"smackbio"_s
+                              << u"12 \"Ayşe Yılmaz\" card=998877 privilege=3 enabled=yes "
+                                 "items=3,10,11"_s
+                              << u"12 \"Ayşe Yılmaz\" card=998877 privilege=0 enabled=no "
+                                 "items=3,5,10,11"_s;
+}
+
+// A user placed on a running emulator from outside; a second call changes only what it names.
+void TestTerminalEmulator::enrolCommand()
+{
+    QFETCH(QString, family);
+    QProcess serve;
+    serve.start(emulatorProgram(),
+                {u"serve"_s, u"--family"_s, family, u"--listen"_s, u"127.0.0.1:0"_s});
+    QVERIFY2(serve.waitForStarted(), qPrintable(serve.errorString()));
+    QVERIFY(serve.waitForReadyRead(5000));
+    const auto match = QRegularExpression(u"port (\\d+) "_s)
+                           .match(QString::fromUtf8(serve.readAllStandardOutput()));
+    QVERIFY(match.hasMatch());
+    const QString to = u"127.0.0.1:"_s + match.captured(1);
+    const auto run = [&](const QStringList &args, QString *output = nullptr) {
+        QProcess p;
+        p.start(emulatorProgram(), QStringList{args.first(), u"--to"_s, to} + args.mid(1));
+        p.waitForFinished(10000);
+        if (output)
+            *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    QCOMPARE(run({u"enrol"_s, u"--user"_s, u"12"_s, u"--name"_s, u"Ayşe Yılmaz"_s, u"--password"_s,
+                  u"55"_s, u"--card"_s, u"998877"_s, u"--privilege"_s, u"3"_s, u"--enabled"_s,
+                  u"yes"_s, u"--finger"_s, u"3"_s}),
+             0);
+    QString output;
+    QCOMPARE(run({u"users"_s}, &output), 0);
+    QTEST(output.trimmed(), "enrolled");
+    QCOMPARE(run({u"enrol"_s, u"--user"_s, u"12"_s, u"--privilege"_s, u"0"_s, u"--enabled"_s,
+                  u"no"_s, u"--finger"_s, u"5"_s}),
+             0);
+    QCOMPARE(run({u"users"_s}, &output), 0);
+    QTEST(output.trimmed(), "changed");
+    // Bad values are refused before anything is sent.
+    QCOMPARE(run({u"enrol"_s, u"--user"_s, u"12"_s, u"--enabled"_s, u"maybe"_s}), 2);
+    QCOMPARE(run({u"enrol"_s, u"--user"_s, u"12"_s, u"--finger"_s, u"10"_s}, &output), 1);
+    QCOMPARE(run({u"users"_s}, &output), 0);
+    QTEST(output.trimmed(), "changed");
     serve.kill();
     serve.waitForFinished();
 }

@@ -47,6 +47,28 @@ std::optional<PresentRequest> parsePresent(JsonArgs &args, QString &problem)
     }
     return r;
 }
+
+std::optional<EnrolRequest> parseEnrol(JsonArgs &args)
+{
+    EnrolRequest r;
+    r.user = args.text(u"user"_s);
+    for (const auto &[key, field] :
+         {std::pair{u"name"_s, &r.name}, std::pair{u"password"_s, &r.password},
+          std::pair{u"card"_s, &r.card}}) {
+        if (args.has(key))
+            *field = args.text(key);
+    }
+    for (const auto &[key, field] :
+         {std::pair{u"privilege"_s, &r.privilege}, std::pair{u"finger"_s, &r.finger}}) {
+        if (args.has(key))
+            *field = args.integer(key);
+    }
+    if (args.has(u"enabled"_s))
+        r.enabled = args.flag(u"enabled"_s);
+    if (!args.ok() || (r.finger && (*r.finger < 0 || *r.finger > 9)))
+        return std::nullopt;
+    return r;
+}
 } // namespace
 
 void PresentRequest::setTime(const QDateTime &when)
@@ -134,6 +156,18 @@ QJsonObject EmulatedTerminal::handle(const QJsonObject &request, TerminalSession
                 return error(TerminalError::BadRequest, problem);
         }
         if (!present)
+            return error(TerminalError::BadRequest, problem);
+        changed = true;
+        return ok();
+    }
+    if (op == u"Enrol"_s) {
+        const auto enrolment = parseEnrol(args);
+        if (!enrolment)
+            return args.ok() ? error(TerminalError::BadRequest,
+                                     u"Parmak numarası 0 ile 9 arasında olmalı."_s)
+                             : badRequest(args);
+        QString problem;
+        if (!enrol(*enrolment, problem))
             return error(TerminalError::BadRequest, problem);
         changed = true;
         return ok();

@@ -41,8 +41,19 @@ struct PresentRequest
     void setTime(const QDateTime &when);
 };
 
+// One user to place on a terminal, or to change there: what is not set stays as it is (a new
+// user: no name, no password, no card, privilege 0, enabled). `finger` adds a template (ZKTeco)
+// or a finger item (SmackBio) for that finger.
+struct EnrolRequest
+{
+    QString user;
+    std::optional<QString> name, password, card;
+    std::optional<int> privilege, finger;
+    std::optional<bool> enabled;
+};
+
 // State and behaviour of one emulated terminal, shared by both families: the greeting, the
-// control commands (Present, Signals, Users) and the reply helpers.
+// control commands (Present, Enrol, Signals, Users) and the reply helpers.
 class EmulatedTerminal
 {
 public:
@@ -56,6 +67,8 @@ public:
     virtual QStringList userLines() const = 0;
     // False, with `error`, when the user number does not suit this family.
     virtual bool present(const PresentRequest &request, QString &error) = 0;
+    // False, with `error`, when a value does not suit this family.
+    virtual bool enrol(const EnrolRequest &request, QString &error) = 0;
 
     // Answers one request. The reply carries no "id"; `changed` tells that the state must be
     // saved.

@@ -391,6 +391,15 @@ bool Emulator::save(QString &error) const
     return true;
 }
 
+bool Emulator::enrol(int index, const EnrolRequest &request, QString &error)
+{
+    Served *served = servedAt(index);
+    if (!served || !served->terminal->enrol(request, error))
+        return false;
+    saveOrWarn();
+    return true;
+}
+
 void Emulator::saveOrWarn() const
 {
     QString error;

@@ -59,6 +59,8 @@ public:
 
     // Adds the identification `count` times.
     bool present(int index, const PresentRequest &request, QString &error, int count = 1);
+    // Places the user on the terminal, or changes it there.
+    bool enrol(int index, const EnrolRequest &request, QString &error);
     QStringList signalLines(int index) const;
     QStringList userLines(int index) const;
     QList<FeedbackLog::Decision> decisions(int index) const;

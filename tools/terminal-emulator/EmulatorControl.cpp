@@ -21,6 +21,11 @@ bool EmulatorControl::present(const QJsonObject &present)
     return m_link.request(u"Present"_s, present).has_value();
 }
 
+bool EmulatorControl::enrol(const QJsonObject &enrol)
+{
+    return m_link.request(u"Enrol"_s, enrol).has_value();
+}
+
 std::optional<QStringList> EmulatorControl::lines(const QString &op)
 {
     const auto reply = m_link.request(op);

@@ -15,6 +15,9 @@ public:
     bool open(const QString &host, int port);
     // `present` holds "user" and optionally "inout", "mode", "work", "at" or the date fields.
     bool present(const QJsonObject &present);
+    // `enrol` holds "user" and optionally "name", "password", "card" (texts), "privilege",
+    // "finger" (numbers) and "enabled" (true/false).
+    bool enrol(const QJsonObject &enrol);
     std::optional<QStringList> signalLines();
     std::optional<QStringList> userLines();
     bool setFaults(const QJsonObject &faults);

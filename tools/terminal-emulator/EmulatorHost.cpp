@@ -78,3 +78,12 @@ bool EmulatorHost::present(int index, const PresentRequest &request, int count)
         run([&] { done = m_emulator->present(index, request, error, count); });
     return done;
 }
+
+bool EmulatorHost::enrol(int index, const EnrolRequest &request)
+{
+    bool done = false;
+    QString error;
+    if (m_emulator)
+        run([&] { done = m_emulator->enrol(index, request, error); });
+    return done;
+}

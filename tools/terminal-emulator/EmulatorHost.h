@@ -23,6 +23,7 @@ public:
     QStringList signalLines(int index = 0) const;
     QStringList userLines(int index = 0) const;
     bool present(int index, const PresentRequest &request, int count = 1);
+    bool enrol(int index, const EnrolRequest &request);
 
 private:
     template<typename F>

@@ -6,6 +6,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+constexpr int PasswordItem = 10;
 constexpr int CardItem = 11;
 constexpr int Everything = 12;
 } // namespace
@@ -205,6 +206,41 @@ std::optional<QJsonObject> SmackBioEmulatedTerminal::handleOwn(const QString &op
         return ok();
     }
     return std::nullopt;
+}
+
+bool SmackBioEmulatedTerminal::enrol(const EnrolRequest &request, QString &error)
+{
+    bool ok = false;
+    const int enrol = request.user.toInt(&ok);
+    int password = 0;
+    qint64 card = 0;
+    bool passwordOk = true, cardOk = true;
+    if (request.password)
+        password = request.password->toInt(&passwordOk);
+    if (request.card)
+        card = request.card->toLongLong(&cardOk);
+    if (!ok || !passwordOk || !cardOk || card < 0 || card > 0xffffffffLL) {
+        error = u"SmackBio cihazında kullanıcı numarası, şifre ve kart tam sayı olmalı."_s;
+        return false;
+    }
+    User &user = userFor(enrol);
+    user.name = request.name.value_or(user.name);
+    user.enabled = request.enabled.value_or(user.enabled);
+    const int privilege = request.privilege.value_or(0);
+    if (request.password)
+        user.items.insert(PasswordItem, Item{privilege, QByteArray::number(password), password});
+    if (request.card)
+        user.items.insert(CardItem, Item{privilege, QByteArray::number(card), 0});
+    if (request.finger)
+        user.items.insert(*request.finger, Item{privilege,
+                                                "finger-" + QByteArray::number(enrol) + '-'
+                                                    + QByteArray::number(*request.finger),
+                                                0});
+    if (request.privilege) {
+        for (Item &item : user.items)
+            item.privilege = *request.privilege;
+    }
+    return true;
 }
 
 QStringList SmackBioEmulatedTerminal::userLines() const

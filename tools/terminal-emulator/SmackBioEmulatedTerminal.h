@@ -19,6 +19,7 @@ public:
     bool fromJson(const QJsonObject &state, QString &error) override;
     QStringList userLines() const override;
     bool present(const PresentRequest &request, QString &error) override;
+    bool enrol(const EnrolRequest &request, QString &error) override;
 
 protected:
     std::optional<QJsonObject> handleOwn(const QString &op, JsonArgs &args,

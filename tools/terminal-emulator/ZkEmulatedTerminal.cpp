@@ -46,6 +46,29 @@ bool ZkEmulatedTerminal::present(const PresentRequest &request, QString &)
     return true;
 }
 
+bool ZkEmulatedTerminal::enrol(const EnrolRequest &request, QString &error)
+{
+    if (request.user.isEmpty()) {
+        error = u"Kullanıcı numarası boş olamaz."_s;
+        return false;
+    }
+    User *user = findUser(request.user);
+    if (!user) {
+        m_users.append(User{request.user, {}, {}, {}, 0, true, {}});
+        user = &m_users.last();
+    }
+    user->name = request.name.value_or(user->name);
+    user->password = request.password.value_or(user->password);
+    user->card = request.card.value_or(user->card);
+    user->privilege = request.privilege.value_or(user->privilege);
+    user->enabled = request.enabled.value_or(user->enabled);
+    // A template of its own per user and finger, so a copy shows where it came from.
+    if (request.finger)
+        user->templates.insert(*request.finger,
+                               u"template-%1-%2"_s.arg(request.user).arg(*request.finger));
+    return true;
+}
+
 std::optional<QJsonObject> ZkEmulatedTerminal::handleOwn(const QString &op, JsonArgs &args,
                                                          TerminalSession &session, bool &changed)
 {

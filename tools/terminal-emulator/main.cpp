@@ -36,6 +36,8 @@ const char Usage[] = R"(Usage:
   terminal-emulator present --to HOST:PORT --user N [--inout 0|1] [--mode V] [--work N]
                             [--terminal N] [--at "dd.MM.yyyy hh:mm:ss"] [--count N]
   terminal-emulator present --to HOST:PORT --raw JSON [--count N]
+  terminal-emulator enrol --to HOST:PORT --user N [--name TEXT] [--password TEXT] [--card N]
+                          [--privilege P] [--enabled yes|no] [--finger F]
   terminal-emulator signals --to HOST:PORT
   terminal-emulator users --to HOST:PORT
   terminal-emulator faults --to HOST:PORT [--delay-ms N] [--drop-after N] [--refuse-ms N]
@@ -78,13 +80,21 @@ struct Options
     QCommandLineOption emptyPages{u"empty-pages"_s, u"1: list pages after the first are empty"_s,
                                   u"0|1"_s};
     QCommandLineOption endlessLog{u"endless-log"_s, u"1: FetchLogRecord never says end"_s, u"0|1"_s};
+    QCommandLineOption name{u"name"_s, u"user name"_s, u"text"_s};
+    QCommandLineOption password{u"password"_s, u"user password"_s, u"text"_s};
+    QCommandLineOption card{u"card"_s, u"card number"_s, u"n"_s};
+    QCommandLineOption privilege{u"privilege"_s, u"privilege"_s, u"p"_s};
+    QCommandLineOption enabled{u"enabled"_s, u"yes or no"_s, u"yes|no"_s};
+    QCommandLineOption finger{u"finger"_s, u"finger 0 to 9 to enrol"_s, u"f"_s};
 
     Options()
     {
-        parser.addPositionalArgument(u"command"_s, u"serve, gui, present, signals, users, faults"_s);
-        parser.addOptions({family, listen, state, delay,    dropAfter, refuse,     keepLog,
-                           to,     user,   inout, mode,     work,      terminal,   at,
-                           onTop,  count,  raw,   pageRows, padBytes,  emptyPages, endlessLog});
+        parser.addPositionalArgument(u"command"_s,
+                                     u"serve, gui, present, enrol, signals, users, faults"_s);
+        parser.addOptions({family, listen,   state, delay,     dropAfter, refuse,     keepLog,
+                           to,     user,     inout, mode,      work,      terminal,   at,
+                           onTop,  count,    raw,   pageRows,  padBytes,  emptyPages, endlessLog,
+                           name,   password, card,  privilege, enabled,   finger});
     }
 };
 
@@ -181,6 +191,31 @@ int control(const Options &o, const QString &command)
         if (o.parser.isSet(o.at))
             present.insert(u"at"_s, o.parser.value(o.at));
         done = control.present(present);
+    } else if (command == u"enrol"_s) {
+        if (!o.parser.isSet(o.user))
+            return usage(u"--user gerekli."_s);
+        QJsonObject enrol{{u"user"_s, o.parser.value(o.user)}};
+        for (const auto &[option, key] :
+             {std::pair{&o.name, u"name"_s}, std::pair{&o.password, u"password"_s},
+              std::pair{&o.card, u"card"_s}}) {
+            if (o.parser.isSet(*option))
+                enrol.insert(key, o.parser.value(*option));
+        }
+        for (const auto &[option, key] :
+             {std::pair{&o.privilege, u"privilege"_s}, std::pair{&o.finger, u"finger"_s}}) {
+            int value = 0;
+            if (!intOption(o, *option, value, 0))
+                return usage(u"--%1 sıfır ya da pozitif tam sayı olmalı."_s.arg(key));
+            if (o.parser.isSet(*option))
+                enrol.insert(key, value);
+        }
+        if (o.parser.isSet(o.enabled)) {
+            const QString value = o.parser.value(o.enabled);
+            if (value != u"yes"_s && value != u"no"_s)
+                return usage(u"--enabled yes ya da no olmalı."_s);
+            enrol.insert(u"enabled"_s, value == u"yes"_s);
+        }
+        done = control.enrol(enrol);
     } else if (command == u"signals"_s || command == u"users"_s) {
         const auto lines = command == u"signals"_s ? control.signalLines() : control.userLines();
         if (lines) {
@@ -229,8 +264,8 @@ int main(int argc, char *argv[])
     const QString command = positional.first();
     if (command == u"serve"_s || command == u"gui"_s)
         return serve(o, withWindow);
-    if (command == u"present"_s || command == u"signals"_s || command == u"users"_s
-        || command == u"faults"_s)
+    if (command == u"present"_s || command == u"enrol"_s || command == u"signals"_s
+        || command == u"users"_s || command == u"faults"_s)
         return control(o, command);
     return usage(u"Bilinmeyen komut: %1"_s.arg(command));
 }

@@ -1,6 +1,7 @@
 #include "MainWindowWiring.h"
 
 #include "AccountDefinitionDialog.h"
+#include "AdminRemovalDialog.h"
 #include "AppSettings.h"
 #include "BulkAllowanceDialog.h"
 #include "BulkMailDialog.h"
@@ -14,6 +15,7 @@
 #include "InstitutionDialog.h"
 #include "MainWindow.h"
 #include "ManualPassageDialog.h"
+#include "NameSyncDialog.h"
 #include "PaperReceipt.h"
 #include "PassagePoller.h"
 #include "PassageReportDialog.h"
@@ -25,6 +27,10 @@
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 #include "TerminalSettingsDialog.h"
+#include "TerminalTransferDialog.h"
+#include "TerminalUserDeleteDialog.h"
+#include "TerminalWipeDialog.h"
+#include "UserImportDialog.h"
 
 #include <QObject>
 #include <QStatusBar>
@@ -122,9 +128,29 @@ public:
                          [this](QWidget *p) { BulkSmsDialog::open(m_dm, m_dialogs, p); });
         window.setScreen(CommandMap::Screen::BulkMail,
                          [this](QWidget *p) { BulkMailDialog::open(m_dm, m_dialogs, p); });
+        attachDeviceScreens(window);
     }
 
 private:
+    // The guarded terminal data screens, each with controls of its own.
+    void attachDeviceScreens(MainWindow &window)
+    {
+        using Screen = CommandMap::Screen;
+        const auto parts = [this] { return DeviceScreenParts{m_dm, m_dialogs, m_factories}; };
+        window.setScreen(Screen::DeviceTransfer,
+                         [parts](QWidget *p) { TerminalTransferDialog::open(parts(), p); });
+        window.setScreen(Screen::ProgramToDeviceSync,
+                         [parts](QWidget *p) { NameSyncDialog::open(parts(), p); });
+        window.setScreen(Screen::DeviceToProgram,
+                         [parts](QWidget *p) { UserImportDialog::open(parts(), p); });
+        window.setScreen(Screen::DevicePersonDelete,
+                         [parts](QWidget *p) { TerminalUserDeleteDialog::open(parts(), p); });
+        window.setScreen(Screen::DeviceAdminRemove,
+                         [parts](QWidget *p) { AdminRemovalDialog::open(parts(), p); });
+        window.setScreen(Screen::DeviceClear,
+                         [parts](QWidget *p) { TerminalWipeDialog::open(parts(), p); });
+    }
+
     void openTerminalSettings(QWidget *parent)
     {
         TerminalSettingsDialog::edit(m_dm.database(), m_dm.settings(), m_dialogs, m_factories,

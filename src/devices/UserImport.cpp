@@ -1,0 +1,106 @@
+#include "UserImport.h"
+
+#include "DbRules.h"
+#include "DeviceBrand.h"
+#include "DeviceScreenTexts.h"
+#include "Dialogs.h"
+#include "ModulePasswordGate.h"
+#include "RegisterNames.h"
+#include "TerminalLists.h"
+#include "UnitOfWork.h"
+#include "ZkTerminal.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+namespace UserImport {
+
+namespace {
+// A user number that names many refused users is cut short in the message.
+constexpr int kNumbersShown = 20;
+
+enum class Outcome { Added, Known, Failed };
+
+Outcome importUser(const DeviceWork &work, int kartNo, const QString &terminalName,
+                   const QString &institutionCode, QString &error)
+{
+    UnitOfWork unit(work.db);
+    QSqlQuery known = unit.prepare(u"SELECT SIRA,ADI,SOYADI FROM KART WHERE kartno=:PANA"_s);
+    known.bindValue(u":PANA"_s, kartNo);
+    if (!unit.exec(known)) {
+        error = unit.errorText();
+        return Outcome::Failed;
+    }
+    if (known.next())
+        return Outcome::Known;
+    known.finish();
+    const qint64 sira = DbRules::nextNumber(unit.database(), u"KART"_s, u"SIRA"_s, &error);
+    if (sira == 0)
+        return Outcome::Failed;
+    const auto [adi, soyadi] = splitName(terminalName);
+    if (!unit.exec(u"INSERT INTO KART (SIRA, UYENO, KARTNO, ISLEM, KOOPID, ADI, SOYADI) "
+                   u"VALUES (?, ?, ?, 'NORMAL', ?, ?, ?)"_s,
+                   {double(sira), QString::number(sira), kartNo, institutionCode, adi, soyadi})
+        || !unit.commit()) {
+        error = unit.errorText();
+        return Outcome::Failed;
+    }
+    return Outcome::Added;
+}
+} // namespace
+
+std::pair<QString, QString> splitName(const QString &name)
+{
+    const qsizetype blank = name.indexOf(u' ');
+    if (blank < 0)
+        return {name.trimmed(), QString()};
+    return {name.left(blank).trimmed(), name.mid(blank + 1).trimmed()};
+}
+
+void run(const DeviceWork &work, const QString &typedPassword, const RegistryRow *terminal,
+         ZkTerminal &zk, const QString &institutionCode)
+{
+    if (!ModulePasswordGate::pass(work.settings, work.dialogs, typedPassword,
+                                  deviceScreenTexts(DeviceScreen::UserImport).confirmation))
+        return;
+    if (!terminal) {
+        work.dialogs.message(Dialogs::Icon::Information, u"Uyarı"_s, u"Lütfen Cihaz Seçiniz..."_s);
+        return;
+    }
+    if (deviceBrand(terminal->password) != DeviceBrand::ZkTeco)
+        return;
+    if (!work.connectZk(zk, *terminal))
+        return;
+    const int machine = terminal->makineNo;
+    QStringList refused;
+    if (zk.ReadUsersToBuffer(machine) && zk.ReadTemplatesToBuffer(machine)) {
+        work.setStatus(u"Cihazdaki Bilgileri Programa Aktarma Aktarılıyor"_s);
+        const QList<ZkUser> users = takeZkUsers(zk, machine);
+        for (qsizetype i = 0; i < users.size(); ++i) {
+            const ZkUser &user = users.at(i);
+            // KARTNO holds whole numbers only: such a user cannot be a person of the register.
+            const std::optional<int> kartNo = kartNoOf(user.number);
+            QString error;
+            if (!kartNo)
+                refused.append(user.number);
+            else if (importUser(work, *kartNo, user.name, institutionCode, error)
+                     == Outcome::Failed) {
+                work.databaseError(error);
+                return;
+            }
+            work.report(i + 1, users.size());
+        }
+    }
+    work.setStatus(u"Cihazdaki Bilgileri Programa Aktarıldı"_s);
+    if (!refused.isEmpty()) {
+        const QStringList shown = refused.mid(0, kNumbersShown);
+        work.dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s,
+                             u"Kullanıcı numarası tam sayı olmayan %1 kullanıcı programa "
+                             u"aktarılmadı: %2%3"_s.arg(refused.size())
+                                 .arg(shown.join(u", "_s),
+                                      refused.size() > shown.size() ? u" ..."_s : QString()));
+    }
+}
+
+} // namespace UserImport
