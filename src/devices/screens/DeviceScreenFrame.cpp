@@ -105,6 +105,7 @@ void DeviceScreenFrame::finish()
     m_password = new QLineEdit(this);
     m_password->setObjectName(u"passwordEdit"_s);
     m_password->setEchoMode(QLineEdit::Password);
+    m_password->setStyleSheet(u"lineedit-password-character: 42"_s); // "*"
     m_form->addRow(u"Şifre Onayı"_s, m_password);
     // Every box's label is its buddy, so the label's text is the box's accessible name.
     for (int row = 0; row < m_form->rowCount(); ++row) {
@@ -155,7 +156,9 @@ void DeviceScreenFrame::showStatus(const QString &text)
 {
     m_status->setText(text);
     m_status->setAccessibleName(text);
-    QCoreApplication::processEvents();
+    // The window answers between the steps of the work, and only then.
+    if (m_working)
+        QCoreApplication::processEvents();
 }
 
 void DeviceScreenFrame::showProgress(qint64 done, qint64 total)
