@@ -17,12 +17,14 @@ using namespace Qt::StringLiterals;
 namespace UserImport {
 
 namespace {
-// A user number that names many refused users is cut short in the message.
+// The message names this many refused users at most.
 constexpr int kNumbersShown = 20;
+// KART.ADI and KART.SOYADI hold this many letters.
+constexpr int kNameColumnWidth = 40;
 
 enum class Outcome { Added, Known, Failed };
 
-Outcome importUser(const DeviceWork &work, int kartNo, const QString &terminalName,
+Outcome importUser(const DeviceWork &work, int kartNo, const QString &adi, const QString &soyadi,
                    const QString &institutionCode, QString &error)
 {
     UnitOfWork unit(work.db);
@@ -38,7 +40,6 @@ Outcome importUser(const DeviceWork &work, int kartNo, const QString &terminalNa
     const qint64 sira = DbRules::nextNumber(unit.database(), u"KART"_s, u"SIRA"_s, &error);
     if (sira == 0)
         return Outcome::Failed;
-    const auto [adi, soyadi] = splitName(terminalName);
     if (!unit.exec(u"INSERT INTO KART (SIRA, UYENO, KARTNO, ISLEM, KOOPID, ADI, SOYADI) "
                    u"VALUES (?, ?, ?, 'NORMAL', ?, ?, ?)"_s,
                    {double(sira), QString::number(sira), kartNo, institutionCode, adi, soyadi})
@@ -79,12 +80,17 @@ void run(const DeviceWork &work, const QString &typedPassword, const RegistryRow
         const QList<ZkUser> users = takeZkUsers(zk, machine);
         for (qsizetype i = 0; i < users.size(); ++i) {
             const ZkUser &user = users.at(i);
-            // KARTNO holds whole numbers only: such a user cannot be a person of the register.
+            // KARTNO holds whole numbers only: such a user cannot be a person of the register;
+            // nor can one whose name does not fit the register's columns.
             const std::optional<int> kartNo = kartNoOf(user.number);
+            const auto [adi, soyadi] = splitName(user.name);
             QString error;
             if (!kartNo)
-                refused.append(user.number);
-            else if (importUser(work, *kartNo, user.name, institutionCode, error)
+                refused.append(u"%1 (numara tam sayı değil)"_s.arg(user.number));
+            else if (adi.size() > kNameColumnWidth || soyadi.size() > kNameColumnWidth)
+                refused.append(
+                    u"%1 (ad ya da soyad %2 harften uzun)"_s.arg(user.number).arg(kNameColumnWidth));
+            else if (importUser(work, *kartNo, adi, soyadi, institutionCode, error)
                      == Outcome::Failed) {
                 work.databaseError(error);
                 return;
@@ -96,8 +102,7 @@ void run(const DeviceWork &work, const QString &typedPassword, const RegistryRow
     if (!refused.isEmpty()) {
         const QStringList shown = refused.mid(0, kNumbersShown);
         work.dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s,
-                             u"Kullanıcı numarası tam sayı olmayan %1 kullanıcı programa "
-                             u"aktarılmadı: %2%3"_s.arg(refused.size())
+                             u"%1 kullanıcı programa aktarılmadı: %2%3"_s.arg(refused.size())
                                  .arg(shown.join(u", "_s),
                                       refused.size() > shown.size() ? u" ..."_s : QString()));
     }

@@ -125,8 +125,9 @@ void TestDevicesWork::userImport()
     f.addPerson(4, 9, u"Kayıtlı"_s, u"Kişi"_s);
     f.enrol(0, u"7"_s, u"Ali Can  Demir"_s);
     f.enrol(0, u"8"_s, u"Veli"_s);
-    f.enrol(0, u"9"_s, u"Başka Ad"_s);    // known to the register: no second row
-    f.enrol(0, u"A-1"_s, u"Harfli No"_s); // no whole number: cannot be a KARTNO
+    f.enrol(0, u"9"_s, u"Başka Ad"_s);                 // known to the register: no second row
+    f.enrol(0, u"A-1"_s, u"Harfli No"_s);              // no whole number: cannot be a KARTNO
+    f.enrol(0, u"10"_s, u"Ad "_s + QString(41, u'ğ')); // longer than the SOYADI column
     for (int run = 0; run < 2; ++run) {
         Controls c;
         f.statuses.clear();
@@ -136,8 +137,11 @@ void TestDevicesWork::userImport()
                                           u"Cihazdaki Bilgileri Programa Aktarma Aktarılıyor"_s,
                                           u"Cihazdaki Bilgileri Programa Aktarıldı"_s}));
         QCOMPARE(f.dialogs.texts().size(), 2);
-        QVERIFY2(f.dialogs.texts().last().contains(u"A-1"_s), qPrintable(f.dialogs.texts().last()));
-        QCOMPARE(f.lastProgress, (std::pair<qint64, qint64>(4, 4)));
+        const QString refused = f.dialogs.texts().last();
+        QVERIFY2(refused.startsWith(u"2 kullanıcı programa aktarılmadı: A-1 (numara tam sayı "
+                                    u"değil), 10 (ad ya da soyad 40 harften uzun)"_s),
+                 qPrintable(refused));
+        QCOMPARE(f.lastProgress, (std::pair<qint64, qint64>(5, 5)));
     }
     QSqlQuery q(f.t.db());
     QVERIFY(q.exec(u"SELECT SIRA, UYENO, KARTNO, ISLEM, KOOPID, ADI, SOYADI FROM KART "
