@@ -100,6 +100,8 @@ void copySmackBio(const DeviceWork &work, const RegistryRow &source, const Regis
                 work.databaseError(names.errorText());
                 return;
             }
+            // The name goes by reference: each terminal gets the register's, whatever the
+            // other did to its copy.
             QString destinationName = *name;
             from.PutUserName(s, entry.enrolNumber, *name);
             // A finger entry brings every finger of the user along; a password or card entry

@@ -22,7 +22,7 @@ constexpr int kNumbersShown = 20;
 // KART.ADI and KART.SOYADI hold this many letters.
 constexpr int kNameColumnWidth = 40;
 
-enum class Outcome { Added, Known, Failed };
+enum class Outcome { Added, Known, NameTooLong, Failed };
 
 Outcome importUser(const DeviceWork &work, int kartNo, const QString &adi, const QString &soyadi,
                    const QString &institutionCode, QString &error)
@@ -37,6 +37,8 @@ Outcome importUser(const DeviceWork &work, int kartNo, const QString &adi, const
     if (known.next())
         return Outcome::Known;
     known.finish();
+    if (adi.size() > kNameColumnWidth || soyadi.size() > kNameColumnWidth)
+        return Outcome::NameTooLong;
     const qint64 sira = DbRules::nextNumber(unit.database(), u"KART"_s, u"SIRA"_s, &error);
     if (sira == 0)
         return Outcome::Failed;
@@ -81,19 +83,25 @@ void run(const DeviceWork &work, const QString &typedPassword, const RegistryRow
         for (qsizetype i = 0; i < users.size(); ++i) {
             const ZkUser &user = users.at(i);
             // KARTNO holds whole numbers only: such a user cannot be a person of the register;
-            // nor can one whose name does not fit the register's columns.
+            // nor can a new one whose name does not fit the register's columns.
             const std::optional<int> kartNo = kartNoOf(user.number);
             const auto [adi, soyadi] = splitName(user.name);
             QString error;
-            if (!kartNo)
+            if (!kartNo) {
                 refused.append(u"%1 (numara tam sayı değil)"_s.arg(user.number));
-            else if (adi.size() > kNameColumnWidth || soyadi.size() > kNameColumnWidth)
-                refused.append(
-                    u"%1 (ad ya da soyad %2 harften uzun)"_s.arg(user.number).arg(kNameColumnWidth));
-            else if (importUser(work, *kartNo, adi, soyadi, institutionCode, error)
-                     == Outcome::Failed) {
-                work.databaseError(error);
-                return;
+            } else {
+                switch (importUser(work, *kartNo, adi, soyadi, institutionCode, error)) {
+                case Outcome::Added:
+                case Outcome::Known:
+                    break;
+                case Outcome::NameTooLong:
+                    refused.append(u"%1 (ad ya da soyad %2 harften uzun)"_s.arg(user.number)
+                                       .arg(kNameColumnWidth));
+                    break;
+                case Outcome::Failed:
+                    work.databaseError(error);
+                    return;
+                }
             }
             work.report(i + 1, users.size());
         }

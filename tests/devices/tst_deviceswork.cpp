@@ -125,9 +125,9 @@ void TestDevicesWork::userImport()
     f.addPerson(4, 9, u"Kayıtlı"_s, u"Kişi"_s);
     f.enrol(0, u"7"_s, u"Ali Can  Demir"_s);
     f.enrol(0, u"8"_s, u"Veli"_s);
-    f.enrol(0, u"9"_s, u"Başka Ad"_s);                 // known to the register: no second row
-    f.enrol(0, u"A-1"_s, u"Harfli No"_s);              // no whole number: cannot be a KARTNO
-    f.enrol(0, u"10"_s, u"Ad "_s + QString(41, u'ğ')); // longer than the SOYADI column
+    f.enrol(0, u"9"_s, u"Başka "_s + QString(41, u'ş')); // known to the register: no second row
+    f.enrol(0, u"A-1"_s, u"Harfli No"_s);                // no whole number: cannot be a KARTNO
+    f.enrol(0, u"10"_s, u"Ad "_s + QString(41, u'ğ'));   // longer than the SOYADI column
     for (int run = 0; run < 2; ++run) {
         Controls c;
         f.statuses.clear();

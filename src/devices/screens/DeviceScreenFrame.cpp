@@ -30,6 +30,7 @@ DeviceScreenFrame::DeviceScreenFrame(DeviceScreen screen, const DeviceScreenPart
     const DeviceScreenTexts &texts = deviceScreenTexts(screen);
     setWindowTitle(texts.caption);
     setModal(true);
+    setMinimumWidth(520);
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(texts.caption, this);
     title->setObjectName(u"titleStrip"_s);
