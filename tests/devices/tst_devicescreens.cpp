@@ -274,7 +274,7 @@ void TestDeviceScreens::commandsCloseSmackBioLinks_data()
 }
 
 // The commands open their screens from the menu; those that close the main window's SmackBio
-// links 1 and 2 leave those terminals undelivered for the rest of the run.
+// links 1 and 2 leave those terminals undelivered until the program starts again.
 void TestDeviceScreens::commandsCloseSmackBioLinks()
 {
     QFETCH(int, screen);
@@ -302,13 +302,11 @@ void TestDeviceScreens::commandsCloseSmackBioLinks()
     QVERIFY(f.open());
     const QDateTime when(QDate(2024, 3, 7), QTime(9, 30));
     FixedClock clock(when);
-    auto window = MainWindowWiring::create(
-        *f.dm, f.dialogs,
-        [&f](QWidget *) {
-            f.dm->session().loginAccepted = true;
-            f.dm->session().activeInstitutionCode = u"1"_s;
-        },
-        &clock);
+    const auto signIn = [&f](QWidget *) {
+        f.dm->session().loginAccepted = true;
+        f.dm->session().activeInstitutionCode = u"1"_s;
+    };
+    auto window = MainWindowWiring::create(*f.dm, f.dialogs, signIn, &clock);
     QVERIFY(window->start());
     const auto presentAtBoth = [&f, &when](int second) {
         PresentRequest request;
@@ -341,6 +339,13 @@ void TestDeviceScreens::commandsCloseSmackBioLinks()
     window->pollTick();
     window->pollTick();
     QCOMPARE(passages(), closes ? 2 : 4);
+
+    // The next start connects them again, and what they kept meanwhile arrives then.
+    window.reset();
+    window = MainWindowWiring::create(*f.dm, f.dialogs, signIn, &clock);
+    QVERIFY(window->start());
+    window->pollTick();
+    QCOMPARE(passages(), 4);
 }
 
 QTEST_MAIN(TestDeviceScreens)
