@@ -15,7 +15,8 @@ namespace {
 QString neutralised(const QString &text)
 {
     static const QRegularExpression plainFigure(u"^[+-]?[0-9][0-9 .,:/()-]*$"_s);
-    if (text.isEmpty() || !u"=+-@\t\r"_s.contains(text.front()) || plainFigure.match(text).hasMatch())
+    if (text.isEmpty() || !u"=+-@\t\r"_s.contains(text.front())
+        || plainFigure.match(text).hasMatch())
         return text;
     return u'\'' + text;
 }

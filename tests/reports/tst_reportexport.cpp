@@ -244,8 +244,7 @@ void TestReportExport::csvCellsNeverFormulas()
     QString error;
     QVERIFY2(ReportExport::write(ReportExport::Format::Csv, report, buffer, &error),
              qPrintable(error));
-    QCOMPARE(csvFields(QString::fromUtf8(buffer.data()).chopped(2)),
-             (QStringList{u"1"_s, written}));
+    QCOMPARE(csvFields(QString::fromUtf8(buffer.data()).chopped(2)), (QStringList{u"1"_s, written}));
 }
 
 void TestReportExport::xlsxHoldsTheCells()
