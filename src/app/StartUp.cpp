@@ -6,6 +6,7 @@
 #include "DataModule.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
+#include "ImportCommand.h"
 #include "LoginService.h"
 #include "PollOnceCommand.h"
 #include "ReportCommand.h"
@@ -76,6 +77,17 @@ QList<StartUp::Mode> StartUp::modes()
                  Clock().today(), s.out(), err);
          },
          ReportCommand::listOptionNames(), u"TÜR"_s},
+        {u"import-personnel"_s,
+         u"DOSYA (.xlsx, .ods, .csv) dosyasındaki personeli kaydeder, kartlarını cihazlara yazar "
+         "ve çıkar (--institution KOD)."_s,
+         true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             return ImportCommand::run(*s.dataModule(), s.optionValue(u"import-personnel"_s),
+                                       s.optionValue(u"institution"_s), s.out(), err);
+         },
+         {u"institution"_s},
+         u"DOSYA"_s},
     };
 }
 

@@ -20,7 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace PollOnceCommand {
 
-namespace {
 // The institution to work for: CODE, or the first row when CODE is empty.
 QString institutionCode(const QSqlDatabase &db, const QString &wanted, QString *error)
 {
@@ -52,6 +51,7 @@ QString institutionCode(const QSqlDatabase &db, const QString &wanted, QString *
     return found->code;
 }
 
+namespace {
 QString passageLine(const QSqlDatabase &db, qint64 sirakod)
 {
     UnitOfWork uow(db);

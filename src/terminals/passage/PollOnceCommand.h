@@ -8,6 +8,7 @@
 #include <functional>
 
 class Clock;
+class QSqlDatabase;
 class QTextStream;
 class DataModule;
 
@@ -20,6 +21,10 @@ namespace PollOnceCommand {
 
 // Makes the receipt step of the cycles for the run; without one, no receipt is printed.
 using ReceiptStepFactory = std::function<PassagePoller::ReceiptStep(DataModule &, const Clock &)>;
+
+// The institution a command works for: `wanted` when such a KOOPERATIF row exists, the first
+// row when `wanted` is empty; empty with a Turkish message in `error` otherwise.
+QString institutionCode(const QSqlDatabase &db, const QString &wanted, QString *error);
 
 // Runs the command on a data module that is already open.
 int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStream &err,

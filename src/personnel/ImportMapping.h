@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ImportBoxes.h"
+#include "ImportTable.h"
+
+#include <QHash>
+
+class AppSettings;
+
+// Which column of a file fills which box. A box without a column gets empty lines, one per
+// row, so that it never stops the import for being short.
+namespace ImportMapping {
+
+using Map = QHash<ImportBox, int>; // the column from 0; a box not in the map has none
+
+// The first row's captions as the boxes' captions, in any order (case and blanks around them
+// do not count). A caption of no box, or one given twice, is refused with a message naming
+// its column.
+std::optional<Map> byHeader(const ImportTable &table, ImportKind kind, QString *error);
+
+// The columns chosen for this kind the last time, found again by their header text (or by
+// their place when the first row was not a header); a box chosen for none gets the column
+// whose caption is its own.
+Map remembered(const AppSettings &settings, ImportKind kind, const ImportTable &table,
+               bool firstRowIsHeader);
+void remember(AppSettings &settings, ImportKind kind, const ImportTable &table,
+              bool firstRowIsHeader, const Map &map);
+bool rememberedHeaderRow(const AppSettings &settings, ImportKind kind);
+
+// The lines of every box of `kind`, from the rows after the header (or from the first).
+ImportColumns fill(const ImportTable &table, ImportKind kind, const Map &map, bool firstRowIsHeader);
+
+// "A", "B", ... "Z", "AA": a column's name in a spreadsheet.
+QString columnName(int column);
+
+} // namespace ImportMapping

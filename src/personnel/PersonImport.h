@@ -1,0 +1,82 @@
+#pragma once
+
+#include "ImportBoxes.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+class SmackBioTerminal;
+
+// A person the import created.
+struct ImportedPerson
+{
+    qint64 sira = 0;
+    QString firstName;
+    QString lastName;
+};
+
+// Where and why an import stopped. `line` counts from 0; `box` is empty when the database
+// refused the line.
+struct ImportStop
+{
+    qsizetype line = 0;
+    QString box;
+    QString reason;
+
+    // "3. satır, "Soyadı" kutusu: ..." with the line counted from `firstLine` and the box
+    // called by `placeWord` ("kutusu" on a screen, "sütunu" for a file's column).
+    QString text(qsizetype firstLine, const QString &placeWord) const;
+};
+
+// Registers persons from the lines of the import boxes, one line at a time, for both import
+// screens and the command line. start() takes the boxes and the terminal registry;
+// importNext() checks one line, writes its person (and, for the personnel and card import, a
+// new department) and commits them together, then writes the line's card to every terminal.
+// A line that fails is not saved; every line before it stays.
+class PersonImport
+{
+public:
+    // `terminal` is the control the cards are written through; `today` gives the start and end
+    // dates of the personnel and card import.
+    PersonImport(QSqlDatabase db, ImportKind kind, QString institution, QDate today,
+                 std::unique_ptr<SmackBioTerminal> terminal);
+    ~PersonImport();
+
+    // Takes the boxes' lines and reads the terminal registry. False with the database's
+    // message when the registry cannot be read; nothing is written then.
+    bool start(const ImportColumns &columns, QString *error);
+
+    qsizetype total() const { return m_total; }
+    qsizetype done() const { return m_next; }
+    bool isDone() const { return m_next >= m_total; }
+    const QList<ImportedPerson> &created() const { return m_created; }
+
+    // Imports the next line. False with where and why in `stop` when it could not be; that
+    // line is not saved and the caller stops.
+    bool importNext(ImportStop *stop);
+
+    static QString completedText();
+
+private:
+    bool readLine(qsizetype line, QVariantMap *row, std::optional<qint64> *card,
+                  ImportStop *stop) const;
+    bool save(QVariantMap &row, ImportStop *stop);
+    void writeCard(int enrolNumber, qint64 card);
+
+    QSqlDatabase m_db;
+    ImportKind m_kind;
+    QString m_institution;
+    QDate m_today;
+    std::unique_ptr<SmackBioTerminal> m_terminal;
+    ImportColumns m_columns;
+    QList<QVariantMap> m_terminals; // SIRA, IPADRES, IPPORT of every BAGLANTI row
+    qsizetype m_total = 0;
+    qsizetype m_next = 0;
+    QList<ImportedPerson> m_created;
+};
