@@ -2,15 +2,19 @@
 
 #include "AppSettings.h"
 
+#include <QLocale>
+
 using namespace Qt::StringLiterals;
 
 namespace ImportMapping {
 
 namespace {
 
+// Captions compared the Turkish way: "SOYADI" is "Soyadı", "İL" is "il".
 QString normalized(const QString &caption)
 {
-    return caption.simplified().toCaseFolded();
+    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    return turkish.toLower(caption.simplified());
 }
 
 QString settingKey(ImportKind kind, const QString &name)

@@ -1,0 +1,248 @@
+#include "PastedLines.h"
+#include "PersonImport.h"
+#include "SmackBioTerminal.h"
+#include "TestDatabase.h"
+#include "ZipWriter.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Program
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+
+    explicit Program(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
+                      arguments);
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        out = QString::fromUtf8(process.readAllStandardOutput());
+        err = QString::fromUtf8(process.readAllStandardError());
+    }
+};
+
+// Every person as one line of its imported columns.
+QStringList personRows(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(u"SELECT SIRA, UYENO, KARTNO, ADI, SOYADI, SIRKETI, DEPARTMANI, BOLUMU, TCKIMLIK,"
+           " GRUBU, CEPTEL, EMAIL, BASTAR, BITTAR, OZELNOT5, ISLEM, KOOPID FROM KART ORDER BY"
+           " SIRA"_s);
+    QStringList rows;
+    while (q.next()) {
+        QStringList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << (q.value(i).isNull() ? u"-"_s : q.value(i).toString());
+        rows << values.join(u'|');
+    }
+    return rows;
+}
+
+// Two persons in columns of another order than the screen's, some columns missing, with
+// number and date cells where a spreadsheet has them and text where it has not.
+QByteArray xlsxPeople(const QString &path)
+{
+    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *dateFormat = workbook_add_format(book);
+    format_set_num_format(dateFormat, "dd.mm.yyyy");
+    const char *header[] = {"Soyadı",           "Adı",          "Parmak İzi / Kart No",
+                            "Başlangıç Tarihi", "Kart Seri No", "Şirket"};
+    for (int c = 0; c < 6; ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
+    lxw_datetime day{2026, 1, 2, 0, 0, 0};
+    worksheet_write_string(sheet, 1, 0, "Kaya", nullptr);
+    worksheet_write_string(sheet, 1, 1, "Ayşe", nullptr);
+    worksheet_write_number(sheet, 1, 2, 500, nullptr);
+    worksheet_write_datetime(sheet, 1, 3, &day, dateFormat);
+    worksheet_write_string(sheet, 1, 5, "Velindo", nullptr);
+    worksheet_write_string(sheet, 2, 0, "Demir", nullptr);
+    worksheet_write_string(sheet, 2, 1, "Veli", nullptr);
+    worksheet_write_string(sheet, 2, 2, "501", nullptr);
+    worksheet_write_string(sheet, 2, 3, "03.02.2026", nullptr);
+    worksheet_write_number(sheet, 2, 4, 4294967297.0, nullptr);
+    workbook_close(book);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray odsPeople()
+{
+    const auto text = [](const QByteArray &t) {
+        return "<table:table-cell office:value-type=\"string\"><text:p>" + t
+               + "</text:p></table:table-cell>";
+    };
+    const auto number = [](const QByteArray &n) {
+        return "<table:table-cell office:value-type=\"float\" office:value=\"" + n + "\"><text:p>"
+               + n + "</text:p></table:table-cell>";
+    };
+    const QByteArray empty = "<table:table-cell/>";
+    return odsFile(
+        "<table:table-row>" + text("Soyadı") + text("Adı") + text("Parmak İzi / Kart No")
+        + text("Başlangıç Tarihi") + text("Kart Seri No") + text("Şirket") + "</table:table-row>"
+        + "<table:table-row>" + text("Kaya") + text("Ayşe") + number("500")
+        + "<table:table-cell office:value-type=\"date\" office:date-value=\"2026-01-02\">"
+          "<text:p>02.01.2026</text:p></table:table-cell>"
+        + empty + text("Velindo") + "</table:table-row>" + "<table:table-row>" + text("Demir")
+        + text("Veli") + text("501") + text("03.02.2026") + number("4294967297")
+        + "</table:table-row>");
+}
+
+} // namespace
+
+// velindo --import-personnel FILE: the screen's spreadsheet import from a file, run as the
+// program itself.
+class TestImportCommand : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void sameAsPasted_data();
+    void sameAsPasted();
+    void stops_data();
+    void stops();
+
+private:
+    Program import(const QString &name, const QByteArray &data, const QStringList &more = {});
+
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void TestImportCommand::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorText()));
+    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'Velindo')"_s));
+}
+
+void TestImportCommand::cleanup()
+{
+    m_db.reset();
+}
+
+Program TestImportCommand::import(const QString &name, const QByteArray &data,
+                                  const QStringList &more)
+{
+    const QString path = m_db->folder() + u'/' + name;
+    if (!data.isNull()) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(data);
+    }
+    // The embedded engine lets one process hold the file at a time.
+    m_db->db().close();
+    Program program(
+        QStringList{u"--settings"_s, m_db->settingsFile(), u"--import-personnel"_s, path} + more);
+    m_db->db().open();
+    return program;
+}
+
+void TestImportCommand::sameAsPasted_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::newRow("xlsx") << u"people.xlsx"_s << QByteArray(); // written by the test
+    QTest::newRow("ods") << u"people.ods"_s << odsPeople();
+    QTest::newRow("csv, semicolons")
+        << u"people.csv"_s
+        << QByteArray("Soyadı;Adı;Parmak İzi / Kart No;Başlangıç Tarihi;Kart Seri No;Şirket\r\n"
+                      "Kaya;Ayşe;500;02.01.2026;;\"Velindo\"\r\n"
+                      "Demir;Veli;501;03.02.2026;4294967297;\r\n");
+    QTest::newRow("csv, commas and captions in other case")
+        << u"people.csv"_s
+        << QByteArray("SOYADI,adı,Parmak İzi / Kart No, Başlangıç Tarihi ,Kart Seri No,Şirket\n"
+                      "Kaya,Ayşe,500,02.01.2026,,Velindo\n"
+                      "Demir,Veli,501,03.02.2026,4294967297,\n");
+}
+
+void TestImportCommand::sameAsPasted()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    if (data.isNull())
+        data = xlsxPeople(m_db->folder() + u"/made.xlsx"_s);
+
+    // The same persons pasted into the screen's boxes, in a database of their own.
+    TestDatabase pasted;
+    QVERIFY(pasted.isValid());
+    ImportColumns columns;
+    for (const ImportBoxSpec &spec : ImportBoxes::of(ImportKind::Spreadsheet))
+        columns.insert(spec.box, {QString(), QString()});
+    columns[ImportBox::FirstName] = pastedLines(u"Ayşe\nVeli"_s);
+    columns[ImportBox::LastName] = pastedLines(u"Kaya\nDemir"_s);
+    columns[ImportBox::CardNo] = pastedLines(u"500\n501"_s);
+    columns[ImportBox::StartDate] = pastedLines(u"02.01.2026\n03.02.2026"_s);
+    columns[ImportBox::CardSerial] = pastedLines(u"\n4294967297"_s);
+    columns[ImportBox::Company] = pastedLines(u"Velindo\n\n"_s);
+    PersonImport paste(pasted.db(), ImportKind::Spreadsheet, u"1"_s, {}, nullptr);
+    QString error;
+    QVERIFY(paste.start(columns, &error));
+    ImportStop stop;
+    while (!paste.isDone())
+        QVERIFY2(paste.importNext(&stop), qPrintable(stop.text(1, u"kutusu"_s)));
+    const QStringList expected = personRows(pasted.db());
+    QCOMPARE(expected.size(), 2);
+
+    const Program program = import(name, data);
+    QVERIFY2(program.exitCode == 0, qPrintable(program.err));
+    QCOMPARE(program.out, u"1\tAyşe\tKaya\n2\tVeli\tDemir\n"_s);
+    QCOMPARE(personRows(m_db->db()), expected);
+}
+
+void TestImportCommand::stops_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QStringList>("more");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("a bad line keeps the lines before it")
+        << u"a.csv"_s << QByteArray("Adı;Parmak İzi / Kart No\nAli;1\nVeli;x\nCan;3\n")
+        << QStringList() << u"1\tAli\t\n"_s
+        << u"3. satır, \"Parmak İzi / Kart No\" sütunu: \"x\" bir tam sayı değil.\n"_s;
+    QTest::newRow("a caption of no box")
+        << u"a.csv"_s << QByteArray("Adı;Soyad\nAli;Kaya\n") << QStringList() << QString()
+        << u"1. satır, B sütunu: \"Soyad\" bilinen bir başlık değil.\n"_s;
+    QTest::newRow("not a spreadsheet")
+        << u"a.xlsx"_s << QByteArray("Adı\nAli\n") << QStringList() << QString()
+        << u"Dosya okunabilir bir hesap tablosu (.xlsx, .ods) değil.\n"_s;
+    QTest::newRow("no such file") << u"none.ods"_s << QByteArray() << QStringList() << QString()
+                                  << u"Dosya açılamadı: "_s;
+    QTest::newRow("no such institution")
+        << u"a.csv"_s << QByteArray("Adı\nAli\n") << QStringList{u"--institution"_s, u"7"_s}
+        << QString() << u"Bu kodla bir kurum yok: 7\n"_s;
+}
+
+void TestImportCommand::stops()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    QFETCH(QStringList, more);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Program program = import(name, data, more);
+    QCOMPARE(program.exitCode, 1);
+    QCOMPARE(program.out, out);
+    QVERIFY2(program.err.startsWith(err), qPrintable(program.err));
+    QCOMPARE(personRows(m_db->db()).size(), out.count(u'\n'));
+}
+
+QTEST_GUILESS_MAIN(TestImportCommand)
+#include "tst_importcommand.moc"
