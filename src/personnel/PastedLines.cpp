@@ -14,3 +14,11 @@ QStringList pastedLines(const QString &text)
         lines.removeLast();
     return lines;
 }
+
+QString pasteText(const QStringList &lines)
+{
+    QString text = lines.join(u'\n');
+    if (!lines.isEmpty() && lines.constLast().isEmpty())
+        text += u'\n';
+    return text;
+}

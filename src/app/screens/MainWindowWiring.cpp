@@ -19,10 +19,12 @@
 #include "PaperReceipt.h"
 #include "PassagePoller.h"
 #include "PassageReportDialog.h"
+#include "PersonnelCardImportDialog.h"
 #include "PersonnelListDialog.h"
 #include "PersonnelRegisterDialog.h"
 #include "SignInDialog.h"
 #include "SmsAccountDialog.h"
+#include "SpreadsheetImportDialog.h"
 #include "TerminalFactories.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
@@ -129,6 +131,15 @@ public:
         window.setScreen(CommandMap::Screen::BulkMail,
                          [this](QWidget *p) { BulkMailDialog::open(m_dm, m_dialogs, p); });
         attachDeviceScreens(window);
+        // The personnel imports; "Aktarım Modülü" of "Genel Tanımlar" is the card import.
+        window.setScreen(CommandMap::Screen::TransferModule, [this](QWidget *parent) {
+            ImportBoxesDialog::openScreen<PersonnelCardImportDialog>(m_dm, m_dialogs, m_clock,
+                                                                     m_factories.smackBio, parent);
+        });
+        window.setScreen(CommandMap::Screen::SpreadsheetImport, [this](QWidget *parent) {
+            ImportBoxesDialog::openScreen<SpreadsheetImportDialog>(m_dm, m_dialogs, m_clock,
+                                                                   m_factories.smackBio, parent);
+        });
     }
 
 private:

@@ -150,7 +150,9 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
             || screen == CommandMap::Screen::DepartmentDefinitions
             || screen == CommandMap::Screen::SectionDefinitions
             || screen == CommandMap::Screen::GroupDefinitions
-            || screen == CommandMap::Screen::ManualPassage)
+            || screen == CommandMap::Screen::ManualPassage
+            || screen == CommandMap::Screen::TransferModule
+            || screen == CommandMap::Screen::SpreadsheetImport)
             QVERIFY2(window->commandAction(i)->isEnabled(), qPrintable(commands.at(i).text));
     }
     // The bulk allowance opens from its command as a modal screen and leaves without writing.

@@ -1,0 +1,219 @@
+#include "ImportBoxesDialog.h"
+
+#include "Clock.h"
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "ImportFile.h"
+#include "ImportFileMappingDialog.h"
+#include "ImportGate.h"
+#include "ImportMapping.h"
+#include "PastedLines.h"
+#include "SmackBioTerminal.h"
+
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How long one step imports before the window answers again.
+constexpr int kStepMs = 50;
+
+QPushButton *button(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clock &clock,
+                                     TerminalMaker terminal, const Setup &setup, QWidget *parent)
+    : QDialog(parent)
+    , m_dm(dm)
+    , m_dialogs(dialogs)
+    , m_clock(clock)
+    , m_terminal(std::move(terminal))
+    , m_setup(setup)
+    , m_pickFile([](QWidget *p) {
+        return QFileDialog::getOpenFileName(p, u"Dosyadan Al"_s, QString(),
+                                            ImportFile::dialogFilter());
+    })
+    , m_runMapping([](ImportFileMappingDialog &d) { return d.exec() == QDialog::Accepted; })
+    , m_stepper(new QTimer(this))
+{
+    setWindowTitle(setup.windowTitle);
+    auto *title = new QLabel(setup.header, this);
+    title->setObjectName(u"titleStrip"_s);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+
+    auto *grid = new QGridLayout;
+    int index = 0;
+    for (const ImportBoxSpec &spec : ImportBoxes::of(setup.kind)) {
+        auto *label = new QLabel(spec.caption, this);
+        auto *edit = new QPlainTextEdit(this);
+        edit->setObjectName(spec.key + u"Edit"_s);
+        edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+        edit->setTabChangesFocus(true);
+        label->setBuddy(edit);
+        edit->setAccessibleName(spec.caption);
+        const int row = (index / setup.boxesPerRow) * 2;
+        const int column = index % setup.boxesPerRow;
+        grid->addWidget(label, row, column);
+        grid->addWidget(edit, row + 1, column);
+        grid->setRowStretch(row + 1, 1);
+        m_boxes.insert(spec.box, edit);
+        ++index;
+    }
+
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(u"progressBar"_s);
+    m_progress->setAccessibleName(u"İşlem Durumu"_s);
+    m_progress->setVisible(false);
+    m_start = button(u"Veri Aktarımı Başlat"_s, u"startButton"_s, this);
+    m_file = button(u"Dosyadan Al"_s, u"fileButton"_s, this);
+    m_close = button(u"Kapat"_s, u"closeButton"_s, this);
+    connect(m_start, &QPushButton::clicked, this, &ImportBoxesDialog::startImport);
+    connect(m_file, &QPushButton::clicked, this, &ImportBoxesDialog::pickFile);
+    connect(m_close, &QPushButton::clicked, this, &ImportBoxesDialog::reject);
+    connect(m_stepper, &QTimer::timeout, this, &ImportBoxesDialog::importStep);
+    m_stepper->setInterval(0);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_progress, 1);
+    bottom->addWidget(m_file);
+    bottom->addWidget(m_start);
+    bottom->addWidget(m_close);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addLayout(grid, 1);
+    layout->addLayout(bottom);
+    resize(180 * setup.boxesPerRow, 520);
+}
+
+ImportBoxesDialog::~ImportBoxesDialog() = default;
+
+bool ImportBoxesDialog::passGate(DataModule &dm, Dialogs &dialogs)
+{
+    return ImportGate::pass(dm.settings(), dialogs);
+}
+
+bool ImportBoxesDialog::isImporting() const
+{
+    return m_stepper->isActive();
+}
+
+void ImportBoxesDialog::reject()
+{
+    if (!isImporting())
+        QDialog::reject();
+}
+
+void ImportBoxesDialog::pickFile()
+{
+    if (isImporting())
+        return;
+    const QString path = m_pickFile(this);
+    if (!path.isEmpty())
+        fillFromFile(path);
+}
+
+void ImportBoxesDialog::fillFromFile(const QString &path)
+{
+    QString error;
+    const std::optional<ImportTable> table = ImportFile::read(path, &error);
+    if (!table) {
+        m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, error);
+        return;
+    }
+    AppSettings &settings = m_dm.settings();
+    const bool header = ImportMapping::rememberedHeaderRow(settings, m_setup.kind);
+    ImportFileMappingDialog mapping(*table, m_setup.kind,
+                                    ImportMapping::remembered(settings, m_setup.kind, *table,
+                                                              header),
+                                    header, this);
+    if (!m_runMapping(mapping))
+        return;
+    ImportMapping::remember(settings, m_setup.kind, *table, mapping.firstRowIsHeader(),
+                            mapping.map());
+    const ImportColumns columns = ImportMapping::fill(*table, m_setup.kind, mapping.map(),
+                                                      mapping.firstRowIsHeader());
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
+        (*it)->setPlainText(pasteText(columns.value(it.key())));
+}
+
+void ImportBoxesDialog::startImport()
+{
+    if (isImporting())
+        return;
+    ImportColumns columns;
+    for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
+        columns.insert(it.key(), pastedLines((*it)->toPlainText()));
+    m_import = std::make_unique<PersonImport>(m_dm.database(), m_setup.kind,
+                                              m_dm.session().activeInstitutionCode, m_clock.today(),
+                                              m_terminal ? m_terminal() : nullptr);
+    QString error;
+    if (!m_import->start(columns, &error)) {
+        m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
+        return;
+    }
+    m_progress->setRange(0, int(qMax<qsizetype>(1, m_import->total())));
+    m_progress->setValue(0);
+    setImporting(true);
+}
+
+void ImportBoxesDialog::importStep()
+{
+    QElapsedTimer step;
+    step.start();
+    ImportStop stop;
+    bool ok = true;
+    while (ok && !m_import->isDone() && step.elapsed() < kStepMs)
+        ok = m_import->importNext(&stop);
+    m_progress->setValue(int(m_import->done()));
+    if (!ok) {
+        // Starting again would register the saved persons twice: say how far it got.
+        finish(false, u"%1\r%2 personel kaydedildi; bu satır ve sonrakiler kaydedilmedi."_s
+                          .arg(stop.text(1, u"kutusu"_s))
+                          .arg(m_import->done()));
+    } else if (m_import->isDone()) {
+        finish(true, PersonImport::completedText());
+    }
+}
+
+void ImportBoxesDialog::finish(bool completed, const QString &text)
+{
+    setImporting(false);
+    m_dialogs.message(completed ? Dialogs::Icon::Information : Dialogs::Icon::Critical,
+                      completed ? u"Bilgi"_s : u"Hata"_s, text);
+    emit importFinished();
+    if (completed && m_setup.closesWhenDone)
+        accept();
+}
+
+void ImportBoxesDialog::setImporting(bool importing)
+{
+    for (QPlainTextEdit *edit : std::as_const(m_boxes))
+        edit->setReadOnly(importing);
+    m_start->setEnabled(!importing);
+    m_file->setEnabled(!importing);
+    m_close->setEnabled(!importing);
+    m_progress->setVisible(importing || (m_import && m_import->done() > 0));
+    if (importing)
+        m_stepper->start();
+    else
+        m_stepper->stop();
+}
