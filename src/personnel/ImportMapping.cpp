@@ -32,14 +32,6 @@ int columnCount(const ImportTable &table)
 
 } // namespace
 
-QString columnName(int column)
-{
-    QString name;
-    for (int n = column + 1; n > 0; n = (n - 1) / 26)
-        name.prepend(QChar(u'A' + (n - 1) % 26));
-    return name;
-}
-
 std::optional<Map> byHeader(const ImportTable &table, ImportKind kind, QString *error)
 {
     Map map;
@@ -59,7 +51,7 @@ std::optional<Map> byHeader(const ImportTable &table, ImportKind kind, QString *
             reason = u"\"%1\" başlığı ikinci kez geçiyor."_s.arg(caption);
         if (!reason.isEmpty()) {
             if (error)
-                *error = u"1. satır, %1 sütunu: %2"_s.arg(columnName(column), reason);
+                *error = u"1. satır, %1 sütunu: %2"_s.arg(importColumnName(column), reason);
             return std::nullopt;
         }
         map.insert(spec->box, column);

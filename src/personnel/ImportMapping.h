@@ -30,7 +30,4 @@ bool rememberedHeaderRow(const AppSettings &settings, ImportKind kind);
 // The lines of every box of `kind`, from the rows after the header (or from the first).
 ImportColumns fill(const ImportTable &table, ImportKind kind, const Map &map, bool firstRowIsHeader);
 
-// "A", "B", ... "Z", "AA": a column's name in a spreadsheet.
-QString columnName(int column);
-
 } // namespace ImportMapping

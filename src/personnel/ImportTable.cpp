@@ -32,3 +32,11 @@ QString importCellLine(const ImportTable &table, qsizetype row, qsizetype column
         return {};
     return table.at(row).at(column).asLine();
 }
+
+QString importColumnName(int column)
+{
+    QString name;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        name.prepend(QChar(u'A' + (n - 1) % 26));
+    return name;
+}

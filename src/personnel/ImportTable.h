@@ -37,3 +37,6 @@ struct ImportLimits
 
 // The text of a cell at `row`, `column`, empty where the row is shorter.
 QString importCellLine(const ImportTable &table, qsizetype row, qsizetype column);
+
+// "A", "B", ... "Z", "AA": a column's name in a spreadsheet, from 0.
+QString importColumnName(int column);

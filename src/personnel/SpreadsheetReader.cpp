@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -215,6 +216,63 @@ public:
     {
     }
 
+    // A formula cell counts with the result the file saved with it; the formula itself is
+    // not evaluated.
+    class Formula : public ss::iface::import_formula
+    {
+    public:
+        explicit Formula(Sheet &sheet)
+            : m_sheet(sheet)
+        {
+        }
+        void set_position(ss::row_t row, ss::col_t col) override
+        {
+            m_row = row;
+            m_col = col;
+            m_result = {};
+        }
+        void set_formula(ss::formula_grammar_t, std::string_view) override {}
+        void set_shared_formula_index(size_t) override {}
+        void set_result_string(std::string_view value) override
+        {
+            m_result = ImportCell::ofText(fromView(value));
+        }
+        void set_result_value(double value) override { m_result = ImportCell::ofNumber(value); }
+        void set_result_bool(bool value) override
+        {
+            m_result = ImportCell::ofText(value ? u"TRUE"_s : u"FALSE"_s);
+        }
+        void set_result_empty() override { m_result = {}; }
+        void commit() override
+        {
+            if (m_result.kind != ImportCell::Kind::Empty)
+                m_sheet.put(m_row, m_col, m_result);
+            else
+                m_sheet.noteFormulaWithoutResult(m_row, m_col);
+        }
+
+    private:
+        Sheet &m_sheet;
+        ss::row_t m_row = 0;
+        ss::col_t m_col = 0;
+        ImportCell m_result;
+    };
+
+    ss::iface::import_formula *get_formula() override { return &m_formula; }
+
+    // A formula whose result the file does not hold (an .ods text formula, a file written by a
+    // program that never computed it) would give an empty value that is not empty.
+    void noteFormulaWithoutResult(ss::row_t row, ss::col_t col)
+    {
+        if (m_kept && !m_formulaWithoutResult && row >= 0 && row < m_limits.rows && col >= 0
+            && col < m_limits.columns)
+            m_formulaWithoutResult = {row, col};
+    }
+    std::optional<std::pair<int, int>> formulaWithoutResult() const
+    {
+        return m_formulaWithoutResult;
+    }
+
     ImportTable take()
     {
         for (auto it = m_formats.cbegin(); it != m_formats.cend(); ++it) {
@@ -302,6 +360,8 @@ private:
     const Styles &m_styles;
     const ImportLimits &m_limits;
     bool m_kept;
+    Formula m_formula{*this};
+    std::optional<std::pair<int, int>> m_formulaWithoutResult;
     ImportTable m_table;
     QHash<qint64, size_t> m_formats; // the cell format of a cell, where it is not the first
 };
@@ -358,6 +418,10 @@ public:
     }
 
     ImportTable take() { return m_sheets.empty() ? ImportTable() : m_sheets.front()->take(); }
+    std::optional<std::pair<int, int>> formulaWithoutResult() const
+    {
+        return m_sheets.empty() ? std::nullopt : m_sheets.front()->formulaWithoutResult();
+    }
 
     ss::iface::import_shared_strings *get_shared_strings() override { return &m_strings; }
     ss::iface::import_styles *get_styles() override { return &m_styles; }
@@ -437,6 +501,12 @@ std::optional<ImportTable> read(QByteArrayView data, const ImportLimits &limits,
         return std::nullopt;
     } catch (const std::exception &) {
         fail(error, notReadable);
+        return std::nullopt;
+    }
+    if (const auto cell = factory.formulaWithoutResult()) {
+        fail(error, u"%1%2 hücresindeki formülün sonucu dosyada yok; formülleri değerlere çevirip"
+                    " dosyayı yeniden kaydediniz."_s.arg(importColumnName(cell->second))
+                        .arg(cell->first + 1));
         return std::nullopt;
     }
     ImportTable table = factory.take();

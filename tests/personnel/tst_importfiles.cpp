@@ -107,6 +107,8 @@ QString TestImportFiles::xlsxSample()
     worksheet_write_number(sheet, 0, 4, 4294967297.0, nullptr);
     worksheet_write_number(sheet, 0, 5, 12.5, nullptr);
     worksheet_write_string(sheet, 0, 6, "07.03.2024", nullptr);
+    worksheet_write_formula_num(sheet, 0, 7, "=40+2", nullptr, 42);
+    worksheet_write_formula_str(sheet, 0, 8, "=A1&\" K\"", nullptr, "Ayşe K");
     workbook_add_worksheet(book, "İkinci"); // only the first sheet is read
     worksheet_write_string(workbook_get_worksheet_by_name(book, "İkinci"), 0, 0, "x", nullptr);
     return workbook_close(book) == LXW_NO_ERROR ? path : QString();
@@ -119,8 +121,9 @@ void TestImportFiles::spreadsheetCells_data()
     QTest::newRow("ods") << u"ods"_s;
 }
 
-// Text, whole and fractional numbers, date cells of a custom and a built-in format, and a
-// date written as text come out as the lines the paste boxes would hold.
+// Text, whole and fractional numbers, date cells of a custom and a built-in format, a date
+// written as text and formulas with their saved results come out as the lines the paste boxes
+// would hold.
 void TestImportFiles::spreadsheetCells()
 {
     QFETCH(QString, file);
@@ -136,14 +139,22 @@ void TestImportFiles::spreadsheetCells()
                         "31.12.25")
               + odsCell("office:value-type=\"float\" office:value=\"4294967297\"", "4294967297")
               + odsCell("office:value-type=\"float\" office:value=\"12.5\"", "12,5")
-              + odsCell("office:value-type=\"string\"", "07.03.2024") + "</table:table-row>";
+              + odsCell("office:value-type=\"string\"", "07.03.2024")
+              + odsCell("table:formula=\"of:=40+2\" office:value-type=\"float\" "
+                        "office:value=\"42\"",
+                        "42")
+              + "</table:table-row>";
         path = write(u"sample.ods"_s, odsFile(row));
     }
     QVERIFY(!path.isEmpty());
     QString error;
     const std::optional<ImportTable> table = ImportFile::read(path, &error);
     QVERIFY2(table, qPrintable(error));
-    QCOMPARE(shape(*table), u"Ayşe|12345|07.03.2024|31.12.2025|4294967297|12.5|07.03.2024"_s);
+    QCOMPARE(shape(*table),
+             file == u"xlsx"_s
+                 ? u"Ayşe|12345|07.03.2024|31.12.2025|4294967297|12.5|07.03.2024|42|"
+                   "Ayşe K"_s
+                 : u"Ayşe|12345|07.03.2024|31.12.2025|4294967297|12.5|07.03.2024|42"_s);
     QCOMPARE(table->at(0).at(2).kind, ImportCell::Kind::Date);
 }
 
@@ -182,6 +193,17 @@ void TestImportFiles::badFiles_data()
                 + "</table:table-row>";
     QTest::newRow("too many rows")
         << u"rows.ods"_s << odsFile(rows) << u"Dosyada en çok 20000 satır olabilir."_s;
+    // The reader keeps no text result of an .ods formula: the file is refused, not read as empty.
+    QTest::newRow("a formula without its result")
+        << u"formula.ods"_s
+        << odsFile("<table:table-row>" + odsCell("office:value-type=\"string\"", "Ayşe")
+                   + "</table:table-row><table:table-row><table:table-cell/>"
+                   + odsCell("table:formula=\"of:=[.A1]&amp;&quot; K&quot;\" "
+                             "office:value-type=\"string\" office:string-value=\"Ayşe K\"",
+                             "Ayşe K")
+                   + "</table:table-row>")
+        << u"B2 hücresindeki formülün sonucu dosyada yok; formülleri değerlere çevirip dosyayı"
+           " yeniden kaydediniz."_s;
     QTest::newRow("csv not UTF-8") << u"a.csv"_s
                                    << QByteArray("Ad\xFD\nAy\xFE"
                                                  "e\n")

@@ -31,7 +31,7 @@ ImportFileMappingDialog::ImportFileMappingDialog(const ImportTable &table, Impor
     previewLabel->setBuddy(m_preview);
     QStringList columnNames;
     for (int c = 0; c < columns; ++c)
-        columnNames << ImportMapping::columnName(c);
+        columnNames << importColumnName(c);
     m_preview->setHorizontalHeaderLabels(columnNames);
 
     m_header = new QCheckBox(u"İlk satır sütun başlıklarıdır"_s, this);
