@@ -45,6 +45,18 @@ QString shape(const ImportTable &table)
     return rows.join(u" / "_s);
 }
 
+// An .xlsx of `rows` rows of one number each, as its bytes.
+QByteArray xlsxRows(const QString &path, int rows)
+{
+    lxw_workbook *book = workbook_new(path.toUtf8().constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    for (int r = 0; r < rows; ++r)
+        worksheet_write_number(sheet, lxw_row_t(r), 0, r, nullptr);
+    workbook_close(book);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray odsCell(const QByteArray &attributes, const QByteArray &text)
 {
     return "<table:table-cell " + attributes + "><text:p>" + text + "</text:p></table:table-cell>";
@@ -193,6 +205,9 @@ void TestImportFiles::badFiles_data()
                 + "</table:table-row>";
     QTest::newRow("too many rows")
         << u"rows.ods"_s << odsFile(rows) << u"Dosyada en çok 20000 satır olabilir."_s;
+    QTest::newRow("too many rows, xlsx")
+        << u"rows.xlsx"_s << xlsxRows(m_dir.filePath(u"made.xlsx"_s), 25000)
+        << u"Dosyada en çok 20000 satır olabilir."_s;
     // The reader keeps no text result of an .ods formula: the file is refused, not read as empty.
     QTest::newRow("a formula without its result")
         << u"formula.ods"_s
