@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "DataModule.h"
+#include "DbRules.h"
 #include "Dialogs.h"
 #include "HostAddress.h"
 #include "InstitutionStore.h"
@@ -16,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const auto kTitle = u"Velindo Tuvalet Personel Takip Programı"_s;
+// A hash of nobody's password at the cost the program writes, checked when no stored hash was:
+// an unknown name then costs what a wrong password does.
+const auto kStandInHash = u"$2b$12$ZfGxz0sqWT7/RCtLJZWsg.LNms50nbeMLk8WjnhjchhH6btJOZvWC"_s;
 
 // The number of PERSONEL rows on `db`, or -1 when the read fails.
 int personnelCount(const QSqlDatabase &db, QString *error)
@@ -84,6 +88,7 @@ LoginService::Outcome LoginService::signIn(const LoginRequest &request)
         }
     }
 
+    m_hashChecks = 0;
     const bool accepted = matchUser(request) || acceptsFallback(request);
     m_dm.session().loginAccepted = accepted;
     return accepted ? Outcome::Accepted : Outcome::Refused;
@@ -118,15 +123,17 @@ bool LoginService::matchUser(const LoginRequest &request)
     QSqlQuery query(m_dm.database());
     query.prepare(u"SELECT SIRA, AD, SOYAD, KULLANICI, PAROLA FROM PERSONEL WHERE KULLANICI = ? "
                   u"ORDER BY SIRA"_s);
-    query.addBindValue(request.userName);
+    query.addBindValue(DbRules::withoutTrailingBlanks(request.userName));
     if (!query.exec()) {
         m_dialogs.message(Dialogs::Icon::Critical, kTitle, query.lastError().text());
         return false;
     }
+    bool hashChecked = false;
     while (query.next()) {
         const QString stored = query.value(4).toString();
         const bool hashed = PasswordHash::isHashed(stored);
-        const bool matches = hashed ? PasswordHash::verify(request.password, stored)
+        hashChecked = hashChecked || hashed;
+        const bool matches = hashed ? checkHash(request.password, stored)
                                     : stored == request.password;
         if (!matches)
             continue;
@@ -141,7 +148,15 @@ bool LoginService::matchUser(const LoginRequest &request)
             upgradePlainPassword(m_dm.session().userLogin, stored);
         return true;
     }
+    if (!hashChecked)
+        checkHash(request.password, kStandInHash);
     return false;
+}
+
+bool LoginService::checkHash(const QString &password, const QString &stored)
+{
+    ++m_hashChecks;
+    return PasswordHash::verify(password, stored);
 }
 
 void LoginService::upgradePlainPassword(const QString &user, const QString &plain)
@@ -161,9 +176,12 @@ void LoginService::upgradePlainPassword(const QString &user, const QString &plai
 bool LoginService::acceptsFallback(const LoginRequest &request)
 {
     const AppSettings &settings = m_dm.settings();
-    if (request.userName != settings.fallbackLogin())
+    // Checked whatever the name, so the name does not change what a refusal costs.
+    const bool passwordMatches = checkHash(request.password, settings.fallbackPasswordHash());
+    if (DbRules::withoutTrailingBlanks(request.userName)
+        != DbRules::withoutTrailingBlanks(settings.fallbackLogin()))
         return false;
-    if (PasswordHash::verify(request.password, settings.fallbackPasswordHash()))
+    if (passwordMatches)
         return true;
     if (!request.fallbackPrefilled)
         return false;

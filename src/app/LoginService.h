@@ -47,14 +47,19 @@ public:
     // "Tamam"'s host switch without the screen: the host of the first institution row, which
     // must name one. On success connectionMode is "client"; on failure `database` is closed.
     static bool switchToRegisteredHost(DataModule &dm, QString *error);
+    // How many password hashes the last signIn() checked. A refused sign-in checks as many for
+    // a name nobody has as for a user with a wrong password, so the time it takes tells nothing.
+    int hashChecks() const { return m_hashChecks; }
 
 private:
     bool matchUser(const LoginRequest &request);
     void upgradePlainPassword(const QString &user, const QString &plain);
     bool acceptsFallback(const LoginRequest &request);
+    bool checkHash(const QString &password, const QString &stored);
 
     DataModule &m_dm;
     Dialogs &m_dialogs;
     QString m_workingMode;
     bool m_personnelEmpty = false;
+    int m_hashChecks = 0;
 };

@@ -42,4 +42,12 @@ QString wholeNumberText(const QVariant &value)
     return QString::number(qint64(std::llround(value.toDouble())));
 }
 
+QString withoutTrailingBlanks(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1) == u' ')
+        --end;
+    return text.left(end);
+}
+
 } // namespace DbRules

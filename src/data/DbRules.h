@@ -23,4 +23,8 @@ bool isTrue(const QVariant &value);
 // without a fraction: 3.0 gives "3". Empty for null.
 QString wholeNumberText(const QVariant &value);
 
+// `text` without the blanks at its end. Firebird ignores them when it compares texts, so "ali "
+// and "ali" are one user name; the program stores and compares names in this form too.
+QString withoutTrailingBlanks(const QString &text);
+
 } // namespace DbRules

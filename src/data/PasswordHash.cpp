@@ -41,8 +41,15 @@ QByteArray cryptWith(const QString &password, const QByteArray &setting)
 }
 } // namespace
 
+bool fits(const QString &password)
+{
+    return password.toUtf8().size() <= kMaxBytes;
+}
+
 QString hash(const QString &password)
 {
+    if (!fits(password))
+        return QString();
     char salt[CRYPT_GENSALT_OUTPUT_SIZE] = {};
     if (!crypt_gensalt_rn("$2b$", kCost, nullptr, 0, salt, int(sizeof salt)))
         return QString();
@@ -56,9 +63,11 @@ bool verify(const QString &password, const QString &stored)
 {
     if (!isHashed(stored))
         return false;
+    // Still hashed, so a refusal costs what any other does.
+    const bool whole = fits(password);
     const QByteArray expected = stored.toLatin1();
     const QByteArray actual = cryptWith(password, expected);
-    return !actual.isEmpty() && sameBytes(actual, expected);
+    return !actual.isEmpty() && sameBytes(actual, expected) && whole;
 }
 
 bool isHashed(const QString &stored)

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
@@ -54,20 +55,34 @@ bool copy(QSqlDatabase live, const QString &source, const QString &target, QStri
         return fail(u"Bu adda bir dosya zaten var; üzerine yazılmadı."_s);
     if (!live.isOpen())
         return fail(u"Kaynak veritabanı açık değil."_s);
+    // The copy is made under a name of its own and takes the target's name only once it is
+    // whole, so a copy cut short never sits there looking like a finished one.
+    QTemporaryFile part(QFileInfo(target).absolutePath() + u"/.XXXXXX.kopya"_s);
+    if (!part.open())
+        return fail(part.errorString());
+    part.close();
+    const QString partName = part.fileName();
+    part.remove();
     if (!run(live, u"ALTER DATABASE BEGIN BACKUP"_s, &reason))
         return fail(reason);
     QFile file(source);
-    const bool copied = file.copy(target);
+    const bool copied = file.copy(partName);
     if (!copied)
         reason = file.errorString();
     // The live database must leave backup mode even when the copy failed.
     QString endReason;
     const bool ended = run(live, u"ALTER DATABASE END BACKUP"_s, &endReason);
-    if (!copied)
+    if (!copied) {
+        QFile::remove(partName);
         return fail(reason);
-    if (!ended || !fixUp(target, &reason)) {
-        QFile::remove(target);
+    }
+    if (!ended || !fixUp(partName, &reason)) {
+        QFile::remove(partName);
         return fail(ended ? reason : endReason);
+    }
+    if (!QFile::rename(partName, target)) {
+        QFile::remove(partName);
+        return fail(u"Bu adda bir dosya zaten var; üzerine yazılmadı."_s);
     }
     return true;
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class DataModule;
+class Dialogs;
+
+// "Yedek Al": copies the program's database and the institution copies DERNAMO1 to DERNAMO3 into
+// the backup folder of the current institution (KOOPERATIF.TEL3) under their backup names, never
+// over an existing file, with polling suspended meanwhile. Every file is copied the way Firebird
+// guarantees consistent, since this program or another may be writing to it.
+class DatabaseBackup
+{
+public:
+    // Copies the database that `live` is connected to, at `source`, to `target`, which must not
+    // exist; false with a Turkish message in `error`. The default is SoundDatabaseCopy; a
+    // database a Firebird server holds needs a step of its own.
+    using CopyStep = std::function<bool(QSqlDatabase live, const QString &source,
+                                        const QString &target, QString *error)>;
+
+    struct File
+    {
+        QString source;
+        QString backupName;
+    };
+
+    DatabaseBackup(DataModule &dm, Dialogs &dialogs, CopyStep copy = {});
+
+    static QString title();
+    static QString emptyFolderText();
+    static QString doneText(const QString &folderText);
+
+    // The command, ending with one message.
+    void run();
+
+    // The four files, in their order.
+    QList<File> files() const;
+    // The backup folder text, the separator, the backup name; a backslash counts as a separator
+    // too, so a folder written the Windows way works here as well.
+    static QString targetPath(const QString &folderText, const QString &backupName);
+
+private:
+    QString folderText(QString *error) const;
+    bool copyOne(const File &file, const QString &target, QString *error);
+
+    DataModule &m_dm;
+    Dialogs &m_dialogs;
+    CopyStep m_copy;
+};

@@ -1,0 +1,268 @@
+#include "DataModule.h"
+#include "DatabaseBackup.h"
+#include "ScriptedDialogs.h"
+#include "SoundDatabaseCopy.h"
+#include "TestDatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&file);
+    return hash.result();
+}
+
+// Writes passages on a connection of its own until told to stop, as the polling would.
+class PassageWriter : public QThread
+{
+public:
+    PassageWriter(TestDatabase &t)
+        : m_path(t.path())
+        , m_user(t.settings().serverUser())
+        , m_password(t.settings().serverPassword())
+    {
+    }
+    ~PassageWriter() override
+    {
+        stop();
+        wait();
+    }
+    void stop() { m_stop = true; }
+    std::atomic<int> written{0};
+    std::atomic<bool> failed{false};
+
+protected:
+    void run() override
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"writer"_s);
+            db.setDatabaseName(m_path);
+            db.setUserName(m_user);
+            db.setPassword(m_password);
+            if (!db.open()) {
+                failed = true;
+                return;
+            }
+            while (!m_stop) {
+                QSqlQuery insert(db);
+                insert.prepare(
+                    u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIAD, KONU) VALUES (?, ?, ?)"_s);
+                insert.addBindValue(written + 1);
+                insert.addBindValue(u"Geçiş %1"_s.arg(written + 1));
+                insert.addBindValue(QString(300, u'ş'));
+                if (!insert.exec()) {
+                    failed = true;
+                    break;
+                }
+                ++written;
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"writer"_s);
+    }
+
+private:
+    QString m_path, m_user, m_password;
+    std::atomic<bool> m_stop{false};
+};
+} // namespace
+
+class TestDatabaseBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void secondBackupKeepsTheFirst_data();
+    void secondBackupKeepsTheFirst();
+    void emptyFolderCopiesNothing();
+    void institutionCopiesAreBackedUpWhenPresent();
+    void failedCopyIsNoSuccess();
+    void backupWhilePassagesAreWrittenValidates();
+    void pollingIsSuspendedDuringTheCopy();
+
+private:
+    void setFolder(const QString &text);
+    void validate(const QString &path);
+
+    // TEL3 holds 30 characters: the backup folders live in a folder with a short name.
+    std::unique_ptr<QTemporaryDir> m_short;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DataModule> m_dm;
+    ScriptedDialogs m_dialogs;
+};
+
+void TestDatabaseBackup::init()
+{
+    m_short = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/yd-XXXXXX"_s);
+    QVERIFY(m_short->isValid());
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorText()));
+    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU) VALUES (1)"_s));
+    m_dm = std::make_unique<DataModule>(m_db->settings());
+    QString error;
+    QVERIFY2(m_dm->open(&error), qPrintable(error));
+    m_dm->session().activeInstitutionCode = u"1"_s;
+    m_dialogs.clear();
+}
+
+void TestDatabaseBackup::cleanup()
+{
+    m_dm.reset();
+    m_db.reset();
+    m_short.reset();
+}
+
+void TestDatabaseBackup::setFolder(const QString &text)
+{
+    QVERIFY(m_db->exec(u"UPDATE KOOPERATIF SET TEL3 = ? WHERE BLGLKODU = 1"_s, {text}));
+}
+
+void TestDatabaseBackup::validate(const QString &path)
+{
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(u"gfix"_s, {u"-v"_s, u"-full"_s, u"-user"_s, m_db->settings().serverUser(),
+                           u"-password"_s, m_db->settings().serverPassword(), path});
+    QVERIFY(gfix.waitForFinished(120000));
+    const QByteArray output = gfix.readAll().trimmed();
+    QVERIFY2(gfix.exitCode() == 0 && output.isEmpty(), output.constData());
+}
+
+void TestDatabaseBackup::secondBackupKeepsTheFirst_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("no separator") << QString();
+    QTest::newRow("ends with /") << u"/"_s;
+    QTest::newRow("ends with \\") << u"\\"_s;
+}
+
+void TestDatabaseBackup::secondBackupKeepsTheFirst()
+{
+    QFETCH(QString, ending);
+    const QString folder = QDir(m_short->path()).filePath(u"Yedekler"_s);
+    setFolder(folder + ending);
+    DatabaseBackup(*m_dm, m_dialogs).run();
+    QCOMPARE(m_dialogs.texts(), QStringList{DatabaseBackup::doneText(folder + ending)});
+    const QString backup = QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s);
+    QVERIFY(QFile::exists(backup));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"DERNAMOYEDEK.GDB"_s});
+    const QByteArray first = digest(backup);
+
+    QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, ADI) VALUES (1, 'Yeni')"_s));
+    m_dialogs.clear();
+    DatabaseBackup(*m_dm, m_dialogs).run();
+    QCOMPARE(digest(backup), first);
+    QCOMPARE(m_dialogs.texts().size(), 1);
+    QVERIFY(m_dialogs.texts().first().startsWith(DatabaseBackup::doneText(folder + ending)));
+    QVERIFY(m_dialogs.texts().first().contains(u"DERNAMOYEDEK.GDB"_s));
+    validate(backup);
+}
+
+void TestDatabaseBackup::emptyFolderCopiesNothing()
+{
+    DatabaseBackup(*m_dm, m_dialogs).run();
+    QCOMPARE(m_dialogs.texts(), QStringList{DatabaseBackup::emptyFolderText()});
+}
+
+void TestDatabaseBackup::institutionCopiesAreBackedUpWhenPresent()
+{
+    // The second institution's copy, written the way the institution screen names it.
+    const QString second = QDir(m_db->folder()).filePath(u"Dernamo2.GDB"_s);
+    QString error;
+    QVERIFY2(SoundDatabaseCopy::copy(m_dm->localDatabase(), m_db->path(), second, &error),
+             qPrintable(error));
+    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
+    setFolder(folder);
+    DatabaseBackup(*m_dm, m_dialogs).run();
+    QCOMPARE(m_dialogs.texts(), QStringList{DatabaseBackup::doneText(folder)});
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{u"DERNAMOYEDEK.GDB"_s, u"DERNAMOYEDEK2.GDB"_s}));
+    validate(QDir(folder).filePath(u"DERNAMOYEDEK2.GDB"_s));
+}
+
+void TestDatabaseBackup::failedCopyIsNoSuccess()
+{
+    // A file that is no database cannot be copied soundly: the message says so, and the
+    // program's own database is backed up all the same.
+    QFile junk(QDir(m_db->folder()).filePath(u"DERNAMO3.GDB"_s));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("no database");
+    junk.close();
+    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
+    setFolder(folder);
+    DatabaseBackup(*m_dm, m_dialogs).run();
+    QCOMPARE(m_dialogs.texts().size(), 1);
+    QVERIFY(!m_dialogs.texts().first().startsWith(u"Yedekleme İşlemi Tamamladı"_s));
+    QVERIFY(m_dialogs.texts().first().contains(u"DERNAMOYEDEK3.GDB"_s));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"DERNAMOYEDEK.GDB"_s});
+}
+
+void TestDatabaseBackup::backupWhilePassagesAreWrittenValidates()
+{
+    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
+    setFolder(folder);
+    PassageWriter writer(*m_db);
+    writer.start();
+    QTRY_VERIFY_WITH_TIMEOUT(writer.written > 200 || writer.failed, 60000);
+    DatabaseBackup(*m_dm, m_dialogs).run();
+    const int before = writer.written;
+    QTRY_VERIFY_WITH_TIMEOUT(writer.written > before + 50 || writer.failed, 60000);
+    writer.stop();
+    QVERIFY(writer.wait(60000));
+    QVERIFY(!writer.failed);
+    QCOMPARE(m_dialogs.texts(), QStringList{DatabaseBackup::doneText(folder)});
+    const QString backup = QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s);
+    validate(backup);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"backup"_s);
+        db.setDatabaseName(backup);
+        db.setUserName(m_db->settings().serverUser());
+        db.setPassword(m_db->settings().serverPassword());
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery count(db);
+        QVERIFY(count.exec(u"SELECT COUNT(*), MAX(SIRAKOD) FROM ISLEM"_s) && count.next());
+        // Every passage of the copy is whole and numbered from 1 without a gap.
+        QVERIFY(count.value(0).toInt() >= 200);
+        QCOMPARE(count.value(1).toInt(), count.value(0).toInt());
+        count.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(u"backup"_s);
+}
+
+void TestDatabaseBackup::pollingIsSuspendedDuringTheCopy()
+{
+    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
+    setFolder(folder);
+    m_dm->session().terminalFamily = TerminalFamily::SmackBio;
+    QList<TerminalFamily> during;
+    DatabaseBackup backup(*m_dm, m_dialogs,
+                          [&](QSqlDatabase live, const QString &source, const QString &target,
+                              QString *error) {
+                              during.append(m_dm->session().terminalFamily);
+                              return SoundDatabaseCopy::copy(live, source, target, error);
+                          });
+    backup.run();
+    QCOMPARE(during, QList<TerminalFamily>{TerminalFamily::None});
+    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::SmackBio);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseBackup)
+#include "tst_databasebackup.moc"
