@@ -10,6 +10,7 @@
 #include "CycleReceipt.h"
 #include "DataModule.h"
 #include "DatabaseLossGuard.h"
+#include "DatabaseBackup.h"
 #include "DefinitionDialog.h"
 #include "Dialogs.h"
 #include "InstitutionDialog.h"
@@ -20,11 +21,14 @@
 #include "PassagePoller.h"
 #include "PassageReportDialog.h"
 #include "PersonnelCardImportDialog.h"
+#include "PersonRenumbering.h"
 #include "PersonnelListDialog.h"
 #include "PersonnelRegisterDialog.h"
+#include "ProgramUsersDialog.h"
 #include "SignInDialog.h"
 #include "SmsAccountDialog.h"
 #include "SpreadsheetImportDialog.h"
+#include "SqlDialog.h"
 #include "TerminalFactories.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
@@ -140,6 +144,7 @@ public:
             ImportBoxesDialog::openScreen<SpreadsheetImportDialog>(m_dm, m_dialogs, m_clock,
                                                                    m_factories.smackBio, parent);
         });
+        attachAdministration(window);
     }
 
 private:
@@ -160,6 +165,20 @@ private:
                          [parts](QWidget *p) { AdminRemovalDialog::open(parts(), p); });
         window.setScreen(Screen::DeviceClear,
                          [parts](QWidget *p) { TerminalWipeDialog::open(parts(), p); });
+    }
+
+    void attachAdministration(MainWindow &window)
+    {
+        window.setScreen(CommandMap::Screen::ProgramUsers, [this](QWidget *parent) {
+            ProgramUsersDialog::edit(m_dm, m_dialogs, parent);
+        });
+        window.setScreen(CommandMap::Screen::SqlScreen,
+                         [this](QWidget *parent) { SqlDialog::open(m_dm, m_dialogs, parent); });
+        window.setScreen(CommandMap::Screen::Backup,
+                         [this](QWidget *) { DatabaseBackup(m_dm, m_dialogs).run(); });
+        window.setScreen(CommandMap::Screen::IndexRepair, [this](QWidget *) {
+            PersonRenumbering(m_dm.database(), m_dm.settings(), m_dialogs).run();
+        });
     }
 
     void openTerminalSettings(QWidget *parent)

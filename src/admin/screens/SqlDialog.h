@@ -1,0 +1,42 @@
+#pragma once
+
+#include "SqlRunner.h"
+
+#include <QDialog>
+
+class DataModule;
+class Dialogs;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableView;
+
+// "SQL Ekranı": the statement box, the rows of a SELECT read a page at a time, and the bar
+// "SQL Çalıştır", "Durdur", "Commit", "Vazgeç" and "SQL ler" → "Yeni SQL ler". A running
+// statement leaves the window alive and can be stopped.
+class SqlDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    SqlDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~SqlDialog() override;
+
+    static void open(DataModule &dm, Dialogs &dialogs, QWidget *parent);
+
+    SqlRunner &runner() { return m_runner; }
+
+protected:
+    void reject() override;
+
+private:
+    void showRunning(bool running);
+
+    SqlRunner m_runner;
+    QPlainTextEdit *m_text = nullptr;
+    QTableView *m_grid = nullptr;
+    QLabel *m_status = nullptr;
+    QPushButton *m_run = nullptr;
+    QPushButton *m_stop = nullptr;
+    QPushButton *m_commit = nullptr;
+    QPushButton *m_scripts = nullptr;
+};

@@ -1,0 +1,118 @@
+#include "DataModule.h"
+#include "ProgramUsersDialog.h"
+#include "RecordCommandBar.h"
+#include "ScriptedDialogs.h"
+#include "SqlDialog.h"
+#include "TestDatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestAdminDialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void usersScreenStoresOnlyTheHash();
+    void everyInputIsNamed();
+    void sqlScreenShowsASelect();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DataModule> m_dm;
+    ScriptedDialogs m_dialogs;
+};
+
+void TestAdminDialogs::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorText()));
+    m_dm = std::make_unique<DataModule>(m_db->settings());
+    QVERIFY(m_dm->open(nullptr));
+    m_dialogs.clear();
+}
+
+void TestAdminDialogs::cleanup()
+{
+    m_dm.reset();
+    m_db.reset();
+}
+
+void TestAdminDialogs::usersScreenStoresOnlyTheHash()
+{
+    ProgramUsersDialog screen(m_dm->database(), m_dialogs);
+    screen.show();
+    // An empty table opens on a new row, numbered 1.
+    QCOMPARE(screen.findChild<QLineEdit *>(u"numberEdit"_s)->text(), u"1"_s);
+    QTest::keyClicks(screen.findChild<QLineEdit *>(u"firstNameEdit"_s), u"Ayse"_s);
+    QTest::keyClicks(screen.findChild<QLineEdit *>(u"userNameEdit"_s), u"ayse"_s);
+    auto *password = screen.findChild<QLineEdit *>(u"passwordEdit"_s);
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(password, u"gizli"_s);
+    screen.findChild<QComboBox *>(u"educationBox"_s)->setCurrentText(u"Lisans"_s);
+    QTest::mouseClick(screen.findChild<RecordCommandBar *>()->saveButton(), Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(), QStringList{ProgramUsers::savedText()});
+    const QString stored = m_db->scalar(u"SELECT PAROLA FROM PERSONEL"_s).toString();
+    QVERIFY(stored.startsWith(u"$2b$"_s));
+    QCOMPARE(m_db->scalar(u"SELECT OGDURUMU FROM PERSONEL"_s).toString(), u"Lisans"_s);
+    // The stored user's field is empty again, and saving it so keeps the hash.
+    QVERIFY(password->text().isEmpty());
+    QTest::mouseClick(screen.findChild<RecordCommandBar *>()->saveButton(), Qt::LeftButton);
+    QCOMPARE(m_db->scalar(u"SELECT PAROLA FROM PERSONEL"_s).toString(), stored);
+    QCOMPARE(screen.findChild<QTableView *>(u"userList"_s)->model()->rowCount(), 1);
+}
+
+void TestAdminDialogs::everyInputIsNamed()
+{
+    ProgramUsersDialog users(m_dm->database(), m_dialogs);
+    SqlDialog sql(m_dm->database(), m_dialogs);
+    for (QDialog *screen : {static_cast<QDialog *>(&users), static_cast<QDialog *>(&sql)}) {
+        QSet<QWidget *> named;
+        for (QLabel *label : screen->findChildren<QLabel *>())
+            if (label->buddy())
+                named.insert(label->buddy());
+        QList<QWidget *> inputs;
+        for (QLineEdit *e : screen->findChildren<QLineEdit *>())
+            if (!qobject_cast<QComboBox *>(e->parentWidget()))
+                inputs.append(e);
+        for (QComboBox *b : screen->findChildren<QComboBox *>())
+            inputs.append(b);
+        for (QPlainTextEdit *t : screen->findChildren<QPlainTextEdit *>())
+            inputs.append(t);
+        for (QWidget *input : inputs)
+            QVERIFY2(named.contains(input) || !input->accessibleName().isEmpty(),
+                     qPrintable(input->objectName()));
+    }
+}
+
+void TestAdminDialogs::sqlScreenShowsASelect()
+{
+    QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, ADI) VALUES (1, 'Şükrü')"_s));
+    SqlDialog screen(m_dm->database(), m_dialogs);
+    screen.show();
+    auto *run = screen.findChild<QPushButton *>(u"runButton"_s);
+    QTest::mouseClick(run, Qt::LeftButton);
+    QCOMPARE(m_dialogs.texts(), QStringList{SqlRunner::emptyText()});
+
+    QTest::keyClicks(screen.findChild<QPlainTextEdit *>(u"sqlEdit"_s), u"SELECT ADI FROM KART"_s);
+    QSignalSpy finished(&screen.runner(), &SqlRunner::finished);
+    QTest::mouseClick(run, Qt::LeftButton);
+    QVERIFY(finished.wait(60000));
+    auto *grid = screen.findChild<QTableView *>(u"resultGrid"_s);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(grid->model()->index(0, 0).data().toString(), u"Şükrü"_s);
+    QVERIFY(run->isEnabled());
+    QVERIFY(!screen.findChild<QPushButton *>(u"stopButton"_s)->isEnabled());
+}
+
+QTEST_MAIN(TestAdminDialogs)
+#include "tst_admindialogs.moc"
