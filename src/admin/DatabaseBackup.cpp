@@ -117,6 +117,7 @@ bool DatabaseBackup::copyOne(const File &file, const QString &target, QString *e
         QSqlDatabase db = QSqlDatabase::cloneDatabase(m_dm.localDatabase(), name);
         db.setDatabaseName(file.source);
         if (db.open()) {
+            DataModule::endLeftoverBackup(db);
             copied = m_copy(db, file.source, target, error);
         } else {
             *error = u"Database kopyalanamadı: %1\n%2"_s.arg(target, db.lastError().text());
