@@ -146,6 +146,8 @@ void DatabaseBackup::run()
 
     QStringList kept;
     QStringList failed;
+    if (m_busy)
+        m_busy(true);
     for (const File &file : files()) {
         if (file.source.isEmpty() || !QFileInfo::exists(file.source))
             continue;
@@ -158,6 +160,8 @@ void DatabaseBackup::run()
         if (!copyOne(file, target, &reason))
             failed.append(reason);
     }
+    if (m_busy)
+        m_busy(false);
     // A failed copy is said so: a closing message alone would pass a missing backup off as made.
     if (!failed.isEmpty()) {
         m_dialogs.message(Dialogs::Icon::Warning, title(),

@@ -30,6 +30,10 @@ public:
 
     DatabaseBackup(DataModule &dm, Dialogs &dialogs, CopyStep copy = {});
 
+    // Called with true before the files are copied and with false after, so the screen can show
+    // that the program is busy.
+    void setBusyHook(std::function<void(bool busy)> hook) { m_busy = std::move(hook); }
+
     static QString title();
     static QString emptyFolderText();
     static QString doneText(const QString &folderText);
@@ -50,4 +54,5 @@ private:
     DataModule &m_dm;
     Dialogs &m_dialogs;
     CopyStep m_copy;
+    std::function<void(bool)> m_busy;
 };

@@ -44,7 +44,12 @@ bool PersonRenumbering::run()
     if (!ModulePassword::ask(m_settings, m_dialogs, title(), prompt()))
         return false;
     QString error;
-    if (apply(&error))
+    if (m_busy)
+        m_busy(true);
+    const bool done = apply(&error);
+    if (m_busy)
+        m_busy(false);
+    if (done)
         return true;
     m_dialogs.message(Dialogs::Icon::Critical, title(), error);
     return false;

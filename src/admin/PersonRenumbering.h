@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class AppSettings;
 class Dialogs;
 
@@ -30,6 +32,10 @@ public:
     // message. A failure shows the database's message and changes nothing.
     bool run();
 
+    // Called with true before the renumbering and with false after, so the screen can show that
+    // the program is busy.
+    void setBusyHook(std::function<void(bool busy)> hook) { m_busy = std::move(hook); }
+
     // Renumbers without asking; false with a Turkish message in `error`, nothing changed.
     bool apply(QString *error);
 
@@ -40,4 +46,5 @@ private:
     QSqlDatabase m_db;
     const AppSettings &m_settings;
     Dialogs &m_dialogs;
+    std::function<void(bool)> m_busy;
 };

@@ -38,6 +38,7 @@
 #include "TerminalWipeDialog.h"
 #include "UserImportDialog.h"
 
+#include <QGuiApplication>
 #include <QObject>
 #include <QStatusBar>
 
@@ -64,8 +65,9 @@ public:
     {
         MainWindowSeams s;
         s.signIn = [this](QWidget *parent) {
-            SignInDialog::signIn(m_dm, m_dialogs, parent,
-                                 [this](QWidget *p) { openTerminalSettings(p); });
+            SignInDialog::signIn(
+                m_dm, m_dialogs, parent, [this](QWidget *p) { openTerminalSettings(p); },
+                [this](QWidget *p) { SqlDialog::open(m_dm, m_dialogs, p); });
         };
         s.connectAllTerminals = [this] { connectAll(); };
         s.pollTick = [this] {
@@ -174,10 +176,22 @@ private:
         });
         window.setScreen(CommandMap::Screen::SqlScreen,
                          [this](QWidget *parent) { SqlDialog::open(m_dm, m_dialogs, parent); });
-        window.setScreen(CommandMap::Screen::Backup,
-                         [this](QWidget *) { DatabaseBackup(m_dm, m_dialogs).run(); });
-        window.setScreen(CommandMap::Screen::IndexRepair, [this](QWidget *) {
-            PersonRenumbering(m_dm.database(), m_dm.settings(), m_dialogs).run();
+        // Neither has a screen of its own; a wait cursor shows the work in progress.
+        const auto busy = [](bool on) {
+            if (on)
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+            else
+                QGuiApplication::restoreOverrideCursor();
+        };
+        window.setScreen(CommandMap::Screen::Backup, [this, busy](QWidget *) {
+            DatabaseBackup backup(m_dm, m_dialogs);
+            backup.setBusyHook(busy);
+            backup.run();
+        });
+        window.setScreen(CommandMap::Screen::IndexRepair, [this, busy](QWidget *) {
+            PersonRenumbering renumbering(m_dm.database(), m_dm.settings(), m_dialogs);
+            renumbering.setBusyHook(busy);
+            renumbering.run();
         });
     }
 

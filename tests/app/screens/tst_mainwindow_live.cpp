@@ -152,7 +152,9 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
             || screen == CommandMap::Screen::GroupDefinitions
             || screen == CommandMap::Screen::ManualPassage
             || screen == CommandMap::Screen::TransferModule
-            || screen == CommandMap::Screen::SpreadsheetImport)
+            || screen == CommandMap::Screen::SpreadsheetImport
+            || screen == CommandMap::Screen::ProgramUsers || screen == CommandMap::Screen::SqlScreen
+            || screen == CommandMap::Screen::Backup || screen == CommandMap::Screen::IndexRepair)
             QVERIFY2(window->commandAction(i)->isEnabled(), qPrintable(commands.at(i).text));
     }
     // The bulk allowance opens from its command as a modal screen and leaves without writing.
