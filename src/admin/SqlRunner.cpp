@@ -137,8 +137,18 @@ void SqlRunner::onExecuted(bool ok, bool select, const QStringList &columns, int
 void SqlRunner::onFetched(const QList<QVariantList> &rows, bool atEnd, const QString &error)
 {
     const bool first = m_summary.isEmpty();
-    m_result.append(rows, atEnd || !error.isEmpty());
+    const int room = qMax(0, m_rowLimit - m_result.rowCount());
+    const bool full = rows.size() >= room && !(atEnd && rows.size() == room);
+    m_result.append(full ? rows.first(room) : rows, atEnd || full || !error.isEmpty());
     setRunning(false);
+    if (full && error.isEmpty()) {
+        QMetaObject::invokeMethod(m_worker, &SqlWorker::closeResult, Qt::QueuedConnection);
+        m_summary = u"İlk %1 satır gösteriliyor; devamı için sorguyu daraltınız."_s.arg(
+            m_result.rowCount());
+        if (first)
+            emit finished(true);
+        return;
+    }
     if (!error.isEmpty()) {
         m_summary = u"Satırlar okunamadı."_s;
         m_dialogs.message(Dialogs::Icon::Critical, caption(), error);

@@ -28,6 +28,10 @@ public:
     static QString upgradeStatement();
 
     SqlResultModel &result() { return m_result; }
+    // The most rows a SELECT shows: the grid keeps every row it has read, so its memory is
+    // bounded here and not by the table.
+    static constexpr int kRowLimit = 100000;
+    void setRowLimit(int rows) { m_rowLimit = rows; }
     bool isRunning() const { return m_running; }
     // What the last statement did, for the screen's status line.
     QString summary() const { return m_summary; }
@@ -62,6 +66,7 @@ private:
     SqlResultModel m_result;
     QTimer m_stopRetry;
     quint64 m_statement = 0;
+    int m_rowLimit = kRowLimit;
     bool m_running = false;
     QString m_summary;
 };

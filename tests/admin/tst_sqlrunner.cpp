@@ -112,6 +112,16 @@ void TestSqlRunner::selectShowsItsRowsAPageAtATime()
     QVERIFY(!result.canFetchMore());
     QCOMPARE(result.rowCount(), 2 * SqlResultModel::kPageSize);
     QVERIFY(m_dialogs.texts().isEmpty());
+
+    // Beyond the limit nothing more is read, however far the grid scrolls.
+    runner.setRowLimit(300);
+    QVERIFY(runAndWait(runner, u"SELECT SIRAKOD FROM ISLEM"_s));
+    QSignalSpy more(&result, &QAbstractItemModel::rowsInserted);
+    result.fetchMore();
+    QVERIFY(more.wait(60000));
+    QCOMPARE(result.rowCount(), 300);
+    QVERIFY(!result.canFetchMore());
+    QVERIFY(runner.summary().contains(u"300"_s));
 }
 
 void TestSqlRunner::statementIsCommittedAtOnce()
