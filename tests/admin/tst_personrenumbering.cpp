@@ -15,6 +15,7 @@ private slots:
     void cleanup();
     void everyPersonKeepsTheirRows_data();
     void everyPersonKeepsTheirRows();
+    void sharedNumberKeepsItsRowsTogether();
     void wrongPasswordChangesNothing_data();
     void wrongPasswordChangesNothing();
     void failureHalfWayChangesNothing();
@@ -23,7 +24,7 @@ private slots:
 private:
     // A person with one row in each table that refers to persons, every row naming its owner.
     void addPerson(const QString &name, double sira);
-    // Each person's name with the owners of the rows that carry the person's number now.
+    // Each person's name with the owners (sorted) of the rows that carry the person's number now.
     QStringList owners();
     // Every person's number, in the persons' order of names.
     QList<double> numbers();
@@ -78,6 +79,7 @@ QStringList TestPersonRenumbering::owners()
         rows.exec();
         while (rows.next())
             found.append(rows.value(0).toString());
+        found.sort();
         result.append(name + u": "_s + found.join(u','));
     }
     return result;
@@ -111,7 +113,7 @@ void TestPersonRenumbering::everyPersonKeepsTheirRows()
     QStringList expectedOwners;
     for (qsizetype i = 0; i < persons.size(); ++i) {
         const QString name(QChar(char16_t(u'A' + i)));
-        expectedOwners.append(name + u": "_s + QStringList{name, name, name, u"1"_s}.join(u','));
+        expectedOwners.append(name + u": "_s + QStringList{u"1"_s, name, name, name}.join(u','));
     }
     QCOMPARE(owners(), expectedOwners);
 
@@ -131,6 +133,29 @@ void TestPersonRenumbering::everyPersonKeepsTheirRows()
     QVERIFY(m_dialogs.shown().first().masked);
 }
 
+void TestPersonRenumbering::sharedNumberKeepsItsRowsTogether()
+{
+    // Two persons share number 7 (the table has no keys); the first new number, 1009, is the
+    // third person's old one.
+    addPerson(u"A"_s, 7);
+    addPerson(u"B"_s, 7);
+    addPerson(u"C"_s, 1009);
+    QString error;
+    QVERIFY2(PersonRenumbering(m_db->db(), m_db->settings(), m_dialogs).apply(&error),
+             qPrintable(error));
+    QList<double> sorted = numbers();
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(sorted, (QList<double>{1009, 1010, 2013}));
+    // The rows of number 7 stay together with one of its persons, C's stay with C.
+    const QStringList found = owners();
+    QCOMPARE(found.at(2), u"C: 1,C,C,C"_s);
+    QStringList shared{found.at(0), found.at(1)};
+    shared.sort();
+    QVERIFY2(shared == (QStringList{u"A: "_s, u"B: 1,1,A,A,A,B,B,B"_s})
+                 || shared == (QStringList{u"A: 1,1,A,A,A,B,B,B"_s, u"B: "_s}),
+             qPrintable(shared.join(u" | "_s)));
+}
+
 void TestPersonRenumbering::wrongPasswordChangesNothing_data()
 {
     QTest::addColumn<std::optional<QString>>("answer");
@@ -147,7 +172,7 @@ void TestPersonRenumbering::wrongPasswordChangesNothing()
     m_dialogs.answerInput(answer);
     QVERIFY(!PersonRenumbering(m_db->db(), m_db->settings(), m_dialogs).run());
     QCOMPARE(numbers(), (QList<double>{5, 1007}));
-    QCOMPARE(owners(), (QStringList{u"A: A,A,A,1"_s, u"B: B,B,B,1"_s}));
+    QCOMPARE(owners(), (QStringList{u"A: 1,A,A,A"_s, u"B: 1,B,B,B"_s}));
     QCOMPARE(m_dialogs.shown().size(), 1); // the password box only
 }
 
@@ -163,7 +188,7 @@ void TestPersonRenumbering::failureHalfWayChangesNothing()
     m_dialogs.answerInput(u"35723572"_s);
     QVERIFY(!PersonRenumbering(m_db->db(), m_db->settings(), m_dialogs).run());
     QCOMPARE(numbers(), (QList<double>{1, 2, 3}));
-    QCOMPARE(owners(), (QStringList{u"A: A,A,A,1"_s, u"B: B,B,B,1"_s, u"C: C,C,C,1"_s}));
+    QCOMPARE(owners(), (QStringList{u"A: 1,A,A,A"_s, u"B: 1,B,B,B"_s, u"C: 1,C,C,C"_s}));
     QCOMPARE(m_dialogs.shown().size(), 2);
     QVERIFY(m_dialogs.shown().last().text.contains(u"tasinamaz"_s));
 }
