@@ -6,6 +6,7 @@
 #include "PersonChoices.h"
 #include "TerminalRegistry.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -115,6 +116,9 @@ void DeviceScreenFrame::finish()
         if (label && field) {
             label->setBuddy(field);
             field->setAccessibleName(label->text());
+            // A chooser's own text box is read on its own by a screen reader.
+            if (auto *box = qobject_cast<QComboBox *>(field); box && box->lineEdit())
+                box->lineEdit()->setAccessibleName(label->text());
         }
     }
 }
