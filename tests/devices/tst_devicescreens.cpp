@@ -134,7 +134,9 @@ void TestDeviceScreens::frame()
     QTEST(screen->windowTitle(), "caption");
     QStringList boxes;
     for (QWidget *w : screen->findChildren<QWidget *>()) {
-        if ((qobject_cast<ChooserBox *>(w) || qobject_cast<QLineEdit *>(w))
+        // A chooser's own text box carries the chooser's name too: the chooser counts once.
+        const bool ownBox = qobject_cast<QLineEdit *>(w) && qobject_cast<ChooserBox *>(w->parent());
+        if ((qobject_cast<ChooserBox *>(w) || qobject_cast<QLineEdit *>(w)) && !ownBox
             && !w->accessibleName().isEmpty())
             boxes.append(w->accessibleName());
     }
