@@ -3,6 +3,10 @@
 #include <QProcess>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#include "SimpleMapi.h"
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace MailHandOver {
@@ -22,9 +26,21 @@ QStringList arguments(const MailMessage &message)
     return args;
 }
 
-bool handOver(const MailMessage &message)
+bool handOver(const MailMessage &message, quintptr parentWindow)
 {
+#ifdef Q_OS_WIN
+    SimpleMapiMessage mail{message.originator.toStdWString(),
+                           message.recipients.toStdWString(),
+                           message.subject.toStdWString(),
+                           message.body.toStdWString(),
+                           {}};
+    for (const QString &path : message.attachments)
+        mail.attachments.push_back(path.toStdWString());
+    return SimpleMapi::send(mail, reinterpret_cast<void *>(parentWindow));
+#else
+    Q_UNUSED(parentWindow)
     return QProcess::startDetached(program(), arguments(message));
+#endif
 }
 
 } // namespace MailHandOver

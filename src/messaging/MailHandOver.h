@@ -23,8 +23,9 @@ QString program();
 // with every character but the address's own percent-encoded, so no text of the list can turn
 // into an option or a header of the message.
 QStringList arguments(const MailMessage &message);
-// Starts the mail program with the message and does not wait for it. When no mail program can
-// take it nothing happens: false, and the caller says nothing either.
-bool handOver(const MailMessage &message);
+// Starts the mail program with the message and does not wait for it: xdg-email on Linux, the
+// simple mail interface on Windows, whose send dialog `parentWindow` (a native window id) owns.
+// When no mail program can take it nothing happens: false, and the caller says nothing either.
+bool handOver(const MailMessage &message, quintptr parentWindow = 0);
 
 } // namespace MailHandOver

@@ -216,5 +216,5 @@ void BulkMailDialog::send()
     }
     const MailMessage message{d.sender, BulkMail::joinedRecipients(d.recipients), d.subject, d.body,
                               d.attachments};
-    emit mailHandedOver(MailHandOver::handOver(message));
+    emit mailHandedOver(MailHandOver::handOver(message, quintptr(window()->winId())));
 }
