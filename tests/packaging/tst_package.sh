@@ -42,6 +42,14 @@ for needed in libqt6widgets6 libqt6sql6 libqt6sql6-ibase libfbclient2 firebird3.
   esac
 done
 
+# The build machine has every runtime package the program needs, so a name it does not know is a
+# misspelt dependency, which apt would refuse when the package is installed.
+IFS=, read -ra relations <<<"$(dpkg-deb -f "$deb" Depends)"
+for relation in "${relations[@]}"; do
+  name=$(sed -E 's/^ *//; s/[ (|].*//' <<<"$relation")
+  dpkg-query -W "$name" >/dev/null 2>&1 || fail "Depends names $name, which dpkg does not know"
+done
+
 dpkg-deb -x "$deb" "$tmp/root"
 usr=$tmp/root/usr
 for program in velindo velindo-terminal-emulator; do
