@@ -3,6 +3,7 @@
 #include "FrameCodec.h"
 #include "JsonArgs.h"
 #include "SmackBioEmulatedTerminal.h"
+#include "TerminalClock.h"
 #include "TerminalError.h"
 #include "ZkEmulatedTerminal.h"
 
@@ -220,6 +221,11 @@ bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
              served.faults.delayMs);
         return true;
     }
+    if (!control && (op == u"ReadClock"_s || op == u"SetClock"_s)) {
+        served.terminal->endDecision();
+        send(c, handleClock(served, op, request), id, served.faults.delayMs);
+        return true;
+    }
     bool changed = false;
     c->session.endlessLog = !control && served.faults.endlessLog;
     QJsonObject reply = served.terminal->handle(request, c->session, changed);
@@ -290,6 +296,8 @@ QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
     faults.padBytes = args.integer(u"padBytes"_s, faults.padBytes);
     faults.emptyPages = args.integer(u"emptyPages"_s, faults.emptyPages ? 1 : 0) != 0;
     faults.endlessLog = args.integer(u"endlessLog"_s, faults.endlessLog ? 1 : 0) != 0;
+    if (args.has(u"clockOffsetSecs"_s))
+        faults.clockOffsetSecs = args.integer64(u"clockOffsetSecs"_s);
     const int refuseMs = args.integer(u"refuseMs"_s, 0);
     if (!args.ok() || faults.delayMs < 0 || faults.dropAfter < 0 || refuseMs < 0
         || faults.pageRows < 0 || faults.padBytes < 0)
@@ -302,6 +310,29 @@ QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
             QTimer::singleShot(refuseMs, this, [this, s] { setRefusing(*s, false); });
         });
     }
+    return EmulatedTerminal::ok();
+}
+
+QDateTime Emulator::baseTime() const
+{
+    return m_baseTime.isValid() ? m_baseTime : QDateTime::currentDateTime();
+}
+
+QJsonObject Emulator::handleClock(Served &served, const QString &op, const QJsonObject &request)
+{
+    const QDateTime base = baseTime();
+    if (op == u"ReadClock"_s) {
+        return EmulatedTerminal::ok(
+            TerminalClock::fields(base.addSecs(served.faults.clockOffsetSecs)));
+    }
+    JsonArgs args(request);
+    const QDate date(args.integer(u"year"_s), args.integer(u"month"_s), args.integer(u"day"_s));
+    const QTime time(args.integer(u"hour"_s), args.integer(u"minute"_s), args.integer(u"second"_s));
+    if (!args.ok())
+        return EmulatedTerminal::badRequest(args);
+    if (!date.isValid() || !time.isValid())
+        return EmulatedTerminal::error(TerminalError::BadRequest, u"Geçersiz tarih ya da saat."_s);
+    served.faults.clockOffsetSecs = base.secsTo(QDateTime(date, time));
     return EmulatedTerminal::ok();
 }
 

@@ -26,6 +26,9 @@ struct EmulatorFaults
     bool emptyPages = false; // every list page after the first is empty, the total unchanged
     int padBytes = 0;        // every row of a list page carries a "pad" text of this many bytes
     bool endlessLog = false; // a SmackBio terminal never says "end": its last record comes again
+    // The terminal's clock runs this many seconds ahead of the emulator's time (behind when
+    // negative); SetClock moves it.
+    qint64 clockOffsetSecs = 0;
 };
 
 struct EmulatedTerminalConfig
@@ -56,6 +59,9 @@ public:
     QString key(int index) const;
     QString family(int index) const;
     void setFaults(int index, const EmulatorFaults &faults);
+    // The time the terminals' clocks run from, before their offsets: the computer's, or a fixed
+    // one for tests (a clock that stands still, as the program's tests use).
+    void setBaseTime(const QDateTime &fixed) { m_baseTime = fixed; }
 
     // Adds the identification `count` times.
     bool present(int index, const PresentRequest &request, QString &error, int count = 1);
@@ -78,6 +84,8 @@ private:
     bool handleFrame(Connection *connection, const QJsonObject &request);
     void send(Connection *connection, QJsonObject reply, const QJsonValue &id, int delayMs);
     QJsonObject handleFaults(Served &served, const QJsonObject &request);
+    QJsonObject handleClock(Served &served, const QString &op, const QJsonObject &request);
+    QDateTime baseTime() const;
     static void applyPageFaults(const EmulatorFaults &faults, const QJsonObject &request,
                                 QJsonObject &reply);
     bool listen(Served &served, QString &error);
@@ -89,4 +97,5 @@ private:
     std::vector<std::unique_ptr<Served>> m_served;
     QString m_stateFile;
     QJsonObject m_otherTerminals; // terminals of the file that this run does not serve
+    QDateTime m_baseTime;         // invalid: the computer's time
 };

@@ -54,6 +54,12 @@ void EmulatorHost::setFaults(int index, const EmulatorFaults &faults)
         run([&] { m_emulator->setFaults(index, faults); });
 }
 
+void EmulatorHost::setBaseTime(const QDateTime &fixed)
+{
+    if (m_emulator)
+        run([&] { m_emulator->setBaseTime(fixed); });
+}
+
 QStringList EmulatorHost::signalLines(int index) const
 {
     QStringList result;

@@ -20,6 +20,8 @@ public:
 
     quint16 port(int index = 0) const;
     void setFaults(int index, const EmulatorFaults &faults);
+    // Every terminal's clock runs from `fixed` (plus its offset) instead of the computer's time.
+    void setBaseTime(const QDateTime &fixed);
     QStringList signalLines(int index = 0) const;
     QStringList userLines(int index = 0) const;
     bool present(int index, const PresentRequest &request, int count = 1);

@@ -42,7 +42,7 @@ const char Usage[] = R"(Usage:
   terminal-emulator users --to HOST:PORT
   terminal-emulator faults --to HOST:PORT [--delay-ms N] [--drop-after N] [--refuse-ms N]
                            [--keep-log 0|1] [--page-rows N] [--pad-bytes N] [--empty-pages 0|1]
-                           [--endless-log 0|1]
+                           [--endless-log 0|1] [--clock-offset SECONDS]
 )";
 
 int usage(const QString &problem = QString())
@@ -80,6 +80,8 @@ struct Options
     QCommandLineOption emptyPages{u"empty-pages"_s, u"1: list pages after the first are empty"_s,
                                   u"0|1"_s};
     QCommandLineOption endlessLog{u"endless-log"_s, u"1: FetchLogRecord never says end"_s, u"0|1"_s};
+    QCommandLineOption clockOffset{u"clock-offset"_s, u"terminal clock ahead by N s (behind: -N)"_s,
+                                   u"seconds"_s};
     QCommandLineOption name{u"name"_s, u"user name"_s, u"text"_s};
     QCommandLineOption password{u"password"_s, u"user password"_s, u"text"_s};
     QCommandLineOption card{u"card"_s, u"card number"_s, u"n"_s};
@@ -94,7 +96,7 @@ struct Options
         parser.addOptions({family, listen,   state, delay,     dropAfter, refuse,     keepLog,
                            to,     user,     inout, mode,      work,      terminal,   at,
                            onTop,  count,    raw,   pageRows,  padBytes,  emptyPages, endlessLog,
-                           name,   password, card,  privilege, enabled,   finger});
+                           name,   password, card,  privilege, enabled,   finger,     clockOffset});
     }
 };
 
@@ -236,6 +238,14 @@ int control(const Options &o, const QString &command)
                 return usage(u"Hata anahtarları sıfır ya da pozitif tam sayı olmalı."_s);
             if (o.parser.isSet(*option))
                 faults.insert(key, value);
+        }
+        // The clock offset alone may be negative: a terminal's clock can run behind.
+        if (o.parser.isSet(o.clockOffset)) {
+            bool ok = false;
+            const qint64 offset = o.parser.value(o.clockOffset).toLongLong(&ok);
+            if (!ok)
+                return usage(u"--clock-offset tam sayı (saniye) olmalı."_s);
+            faults.insert(u"clockOffsetSecs"_s, offset);
         }
         done = control.setFaults(faults);
     }

@@ -1,6 +1,7 @@
 #include "NetworkSmackBioTerminal.h"
 
 #include "JsonArgs.h"
+#include "TerminalClock.h"
 #include "TerminalError.h"
 
 #include <QJsonArray>
@@ -251,4 +252,14 @@ QString NetworkSmackBioTerminal::lastErrorText() const
 int NetworkSmackBioTerminal::lastErrorCode() const
 {
     return m_link.errorCode();
+}
+
+bool NetworkSmackBioTerminal::ReadClock(int terminal, QDateTime &time)
+{
+    return TerminalClock::read(m_link, u"ReadClock"_s, {{u"terminal"_s, terminal}}, time);
+}
+
+bool NetworkSmackBioTerminal::SetClock(int terminal, const QDateTime &time)
+{
+    return TerminalClock::set(m_link, u"SetClock"_s, {{u"terminal"_s, terminal}}, time);
 }

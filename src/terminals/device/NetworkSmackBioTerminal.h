@@ -43,6 +43,8 @@ public:
     bool WipeTerminal(int terminal) override;
     bool PutCardNumber(int terminal, int enrolNumber, int backupNumber, int privilege,
                        int &reference, qint64 cardNumber) override;
+    bool ReadClock(int terminal, QDateTime &time) override;
+    bool SetClock(int terminal, const QDateTime &time) override;
 
     QString lastErrorText() const override;
     // The code of the last failure (see TerminalError), 0 after a success.

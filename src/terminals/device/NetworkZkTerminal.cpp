@@ -1,6 +1,7 @@
 #include "NetworkZkTerminal.h"
 
 #include "JsonArgs.h"
+#include "TerminalClock.h"
 #include "TerminalError.h"
 
 #include <QJsonArray>
@@ -311,4 +312,14 @@ bool NetworkZkTerminal::DeleteUserData(int machine, const QString &userNumber, i
 bool NetworkZkTerminal::ClearAllData(int machine)
 {
     return simple(u"ClearAllData"_s, {{u"machine"_s, machine}});
+}
+
+bool NetworkZkTerminal::ReadClock(int machine, QDateTime &time)
+{
+    return TerminalClock::read(m_link, u"ReadClock"_s, {{u"machine"_s, machine}}, time);
+}
+
+bool NetworkZkTerminal::SetClock(int machine, const QDateTime &time)
+{
+    return TerminalClock::set(m_link, u"SetClock"_s, {{u"machine"_s, machine}}, time);
 }

@@ -52,6 +52,8 @@ public:
                        const QString &templateText) override;
     bool DeleteUserData(int machine, const QString &userNumber, int machine2, int what) override;
     bool ClearAllData(int machine) override;
+    bool ReadClock(int machine, QDateTime &time) override;
+    bool SetClock(int machine, const QDateTime &time) override;
 
     QString lastErrorText() const override;
 

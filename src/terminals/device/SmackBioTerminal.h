@@ -3,6 +3,7 @@
 #include "RefusedRecord.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -59,6 +60,11 @@ public:
     virtual bool PutCardNumber(int terminal, int enrolNumber, int backupNumber, int privilege,
                                int &reference, qint64 cardNumber)
         = 0;
+
+    // The terminal's own clock, which stamps its records (local date and time, whole seconds).
+    // False, `time` untouched, when it cannot be read.
+    virtual bool ReadClock(int terminal, QDateTime &time) = 0;
+    virtual bool SetClock(int terminal, const QDateTime &time) = 0;
 
     virtual QString lastErrorText() const = 0;
 };

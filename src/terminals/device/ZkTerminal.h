@@ -2,6 +2,7 @@
 
 #include "RefusedRecord.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -76,6 +77,11 @@ public:
         = 0;
     virtual bool DeleteUserData(int machine, const QString &userNumber, int machine2, int what) = 0;
     virtual bool ClearAllData(int machine) = 0;
+
+    // The terminal's own clock, which stamps its records (local date and time, whole seconds).
+    // False, `time` untouched, when it cannot be read.
+    virtual bool ReadClock(int machine, QDateTime &time) = 0;
+    virtual bool SetClock(int machine, const QDateTime &time) = 0;
 
     // Why the last call failed, in words (empty after a success).
     virtual QString lastErrorText() const = 0;

@@ -6,6 +6,8 @@
 #include "DataModule.h"
 #include "InstitutionStore.h"
 #include "PassageProfile.h"
+#include "TerminalError.h"
+#include "TerminalHealthStats.h"
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
@@ -227,6 +229,8 @@ bool PassagePoller::journalAndLetGo(TerminalFamily family, int k, const QList<Id
     // Only the records new to the journal: one line per identification, however often the
     // terminal delivers it.
     writeBackupLines(lines, firstNew);
+    if (m_health)
+        m_health->recordsRead(family, k, kept.mid(firstNew));
     if (letGo) {
         unconfirmed.insert(k);
         // A terminal that does not let go is read again next time, and what it still holds is
@@ -250,6 +254,8 @@ bool PassagePoller::readSlot(int k)
     ZkTerminal *zk = m_terminals.zk(k);
     if (!zk || !zk->ReadLogToBuffer(k))
         return true; // the terminal keeps its records for a later tick
+    if (m_health)
+        m_health->contact(TerminalFamily::ZkTeco, k);
     QList<Identification> kept;
     QList<SetAsideFile::Entry> unstorable = SetAsideFile::entriesOf(TerminalFamily::ZkTeco, k,
                                                                     zk->takeRefusedRecords());
@@ -318,7 +324,11 @@ bool PassagePoller::fetchSmackBio(int k)
     if (!sb)
         return true;
     const bool unconfirmed = m_unconfirmed[TerminalFamily::SmackBio].contains(k);
-    if (!sb->LoadLog(k)) {
+    const bool loaded = sb->LoadLog(k);
+    // "Nothing unread" is an answer too.
+    if (m_health && (loaded || sb->lastErrorText() == TerminalError::text(TerminalError::NoData)))
+        m_health->contact(TerminalFamily::SmackBio, k);
+    if (!loaded) {
         // Nothing unread: when the terminal also takes an acknowledgement of nothing, the link
         // is alive and the last one, which the program did not live to note, went through.
         if (unconfirmed && sb->AcknowledgeLog(k))
@@ -378,6 +388,8 @@ bool PassagePoller::readCardReader(int k)
     ZkTerminal *zk = m_terminals.zk(k);
     if (!zk || !zk->ReadLogToBuffer(k))
         return true;
+    if (m_health)
+        m_health->contact(TerminalFamily::CardReader, k);
     // The terminal number a record reports is the number the reader is addressed by from then
     // on, and the one its backup line names.
     int machine = k;

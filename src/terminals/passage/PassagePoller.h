@@ -15,6 +15,7 @@
 
 class Clock;
 class DataModule;
+class TerminalHealthStats;
 class TerminalSet;
 class ZkTerminal;
 
@@ -50,6 +51,8 @@ public:
     int cursor() const { return m_cursor; }
     void setCursor(int row) { m_cursor = row; }
     void setReceiptStep(ReceiptStep step) { m_receipt = std::move(step); }
+    // Told of every read a terminal answered and every record new to the journal.
+    void setHealthStats(TerminalHealthStats *stats) { m_health = stats; }
 
     // One tick as the timer runs it. False when it ended on an error (tickFailed was emitted);
     // records not yet recorded stay in the journal for the next tick.
@@ -118,6 +121,7 @@ private:
     QList<RegistryRow> m_registry;
     int m_cursor = 0;
     ReceiptStep m_receipt;
+    TerminalHealthStats *m_health = nullptr;
     SetAsideFile m_setAside;
     bool m_busy = false;
     bool m_backupFailed = false; // the last backup line could not be written, and it was said

@@ -1,0 +1,123 @@
+#include "TerminalHealth.h"
+
+#include "Clock.h"
+#include "TerminalRules.h"
+#include "TerminalSet.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kLinked = u"Bağlandı"_s;
+}
+
+TerminalHealth::TerminalHealth(TerminalSet &terminals, TerminalHealthStats &stats,
+                               const Clock &clock)
+    : m_terminals(terminals)
+    , m_stats(stats)
+    , m_clock(clock)
+{
+}
+
+std::optional<TerminalHealthStats::Control> TerminalHealth::controlOf(const RegistryRow &terminal)
+{
+    if (TerminalRules::isZkCode(terminal.password))
+        return TerminalHealthStats::Control::Zk;
+    if (terminal.password == u"SMACKBIO"_s)
+        return TerminalHealthStats::Control::SmackBio;
+    return std::nullopt; // "GOLDENKEY", "MAGICPASS 2", "SMACKBIO2": nothing is connected
+}
+
+QList<TerminalHealth::Row> TerminalHealth::rows(const QList<RegistryRow> &registry) const
+{
+    QList<Row> rows;
+    for (const RegistryRow &terminal : registry) {
+        Row row;
+        row.terminal = terminal;
+        row.linked = terminal.aciklama == kLinked;
+        const auto control = controlOf(terminal);
+        row.hasClock = control.has_value();
+        if (control)
+            row.figures = m_stats.figures(*control, terminal.sira);
+        rows.append(row);
+    }
+    return rows;
+}
+
+bool TerminalHealth::drifts(const TerminalHealthStats::Figures &figures)
+{
+    return figures.driftSecs && qAbs(*figures.driftSecs) > kDriftMarkSecs;
+}
+
+bool TerminalHealth::allowed(const RegistryRow &terminal, QString *error) const
+{
+    if (!m_clockReadsAllowed) {
+        *error = u"Cihaz saati yalnızca yoklamayı kendisi durduran Cihaz Durumu ekranından "
+                 "okunur."_s;
+        return false;
+    }
+    if (!controlOf(terminal)) {
+        *error = u"%1: bu cihazın saati okunamaz."_s.arg(terminal.cihazAdi);
+        return false;
+    }
+    if (terminal.sira < 1 || terminal.sira > TerminalSet::kSlots) {
+        *error = u"%1: sıra 1 ile 8 arasında değil."_s.arg(terminal.cihazAdi);
+        return false;
+    }
+    return true;
+}
+
+bool TerminalHealth::measureDrift(const RegistryRow &terminal, QString *error)
+{
+    if (!allowed(terminal, error))
+        return false;
+    const auto control = *controlOf(terminal);
+    const int k = terminal.sira;
+    QDateTime clock;
+    bool read = false;
+    QString reason;
+    if (control == TerminalHealthStats::Control::Zk) {
+        ZkTerminal *zk = m_terminals.zk(k);
+        read = zk->ReadClock(k, clock);
+        reason = zk->lastErrorText();
+    } else {
+        SmackBioTerminal *sb = m_terminals.smackBio(k);
+        read = sb->ReadClock(k, clock);
+        reason = sb->lastErrorText();
+    }
+    if (!read) {
+        m_stats.setDrift(control, k, std::nullopt);
+        *error = u"%1: cihaz saati okunamadı (%2)."_s.arg(terminal.cihazAdi, reason);
+        return false;
+    }
+    // Whole seconds on both sides: the terminal counts no fractions.
+    const QDateTime computer = m_clock.now();
+    m_stats.setDrift(control, k, computer.addMSecs(-computer.time().msec()).secsTo(clock));
+    return true;
+}
+
+bool TerminalHealth::setClock(const RegistryRow &terminal, QString *error)
+{
+    if (!allowed(terminal, error))
+        return false;
+    const auto control = *controlOf(terminal);
+    const int k = terminal.sira;
+    const QDateTime now = m_clock.now();
+    bool set = false;
+    QString reason;
+    if (control == TerminalHealthStats::Control::Zk) {
+        ZkTerminal *zk = m_terminals.zk(k);
+        set = zk->SetClock(k, now);
+        reason = zk->lastErrorText();
+    } else {
+        SmackBioTerminal *sb = m_terminals.smackBio(k);
+        set = sb->SetClock(k, now);
+        reason = sb->lastErrorText();
+    }
+    if (!set) {
+        *error = u"%1: cihaz saati ayarlanamadı (%2)."_s.arg(terminal.cihazAdi, reason);
+        return false;
+    }
+    return measureDrift(terminal, error);
+}
