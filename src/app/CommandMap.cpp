@@ -68,6 +68,8 @@ QList<Command> build()
     add(general, u"Grup Tanımı"_s, GroupDefinitions, A);
     add(general, u"Hesap Tanımı"_s, AccountDefinitions, A);
     add(general, u"Cihaz Bağlantı Tanımı"_s, TerminalSettings, B);
+    // The health page talks to the polling cycles' own controls: polling stops while it is open.
+    add(general, u"Cihaz Durumu"_s, TerminalHealth, A);
     add(general, u"Sms Hesap Tanım"_s, SmsAccount, B);
     add(general, u"Sql Ekranı"_s, SqlScreen, Keep).after = After::ReloadPassages;
     add(general, u"Yedek Al"_s, Backup, B);

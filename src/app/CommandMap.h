@@ -36,6 +36,7 @@ enum class Screen {
     GroupDefinitions,
     AccountDefinitions,
     TerminalSettings,
+    TerminalHealth,
     SmsAccount,
     SqlScreen,
     Backup,

@@ -388,7 +388,7 @@ void MainWindow::goToFirstPassage()
 void MainWindow::goToFirstTerminal()
 {
     if (m_terminals->rowCount() > 0)
-        m_terminalGrid->setCurrentIndex(m_terminals->index(0, 0));
+        m_terminalGrid->setCurrentIndex(m_terminalGrid->model()->index(0, 0));
 }
 
 void MainWindow::currentPassageChanged()

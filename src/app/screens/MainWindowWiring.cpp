@@ -29,7 +29,10 @@
 #include "SmsAccountDialog.h"
 #include "SpreadsheetImportDialog.h"
 #include "SqlDialog.h"
+#include "TerminalDriftMark.h"
 #include "TerminalFactories.h"
+#include "TerminalGridModel.h"
+#include "TerminalHealthDialog.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 #include "TerminalSettingsDialog.h"
@@ -38,9 +41,11 @@
 #include "TerminalWipeDialog.h"
 #include "UserImportDialog.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QObject>
 #include <QStatusBar>
+#include <QTableView>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +63,8 @@ public:
         , m_factories(TerminalFactories::network(dm.settings()))
         , m_terminals([this](int) { return m_factories.zk(); },
                       [this](int) { return m_factories.smackBio(); })
+        , m_healthStats(m_clock)
+        , m_health(m_terminals, m_healthStats, m_clock)
     {
     }
 
@@ -147,6 +154,7 @@ public:
                                                                    m_factories.smackBio, parent);
         });
         attachAdministration(window);
+        attachTerminalHealth(window);
     }
 
 private:
@@ -195,6 +203,33 @@ private:
         });
     }
 
+    // "Cihaz Durumu", from the menu or the terminal grid (double-click, Enter, its pop-up menu),
+    // always through its command, so that the page is the screen that stopped the polling. The
+    // grid marks the terminals whose clock the page found off by more than a minute.
+    void attachTerminalHealth(MainWindow &window)
+    {
+        auto *grid = window.findChild<QTableView *>(u"terminalGrid"_s);
+        auto *mark = new TerminalDriftMark(*window.terminalModel(), m_healthStats, grid);
+        grid->setModel(mark);
+        window.setScreen(CommandMap::Screen::TerminalHealth, [this, mark](QWidget *parent) {
+            TerminalHealthDialog::open(m_health, m_window->terminalModel()->terminals(), parent);
+            mark->refresh();
+        });
+        const auto &commands = CommandMap::commands();
+        const auto health = std::find_if(commands.begin(), commands.end(), [](const auto &c) {
+            return c.screen == CommandMap::Screen::TerminalHealth;
+        });
+        const int index = int(health - commands.begin());
+        auto *open = new QAction(health->text, grid);
+        open->setObjectName(u"terminalHealthAction"_s);
+        grid->addAction(open);
+        grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+        QObject::connect(open, &QAction::triggered, m_window,
+                         [this, index] { m_window->runCommand(index); });
+        QObject::connect(grid, &QAbstractItemView::activated, m_window,
+                         [this, index] { m_window->runCommand(index); });
+    }
+
     void openTerminalSettings(QWidget *parent)
     {
         TerminalSettingsDialog::edit(m_dm.database(), m_dm.settings(), m_dialogs, m_factories,
@@ -208,6 +243,7 @@ private:
         if (!m_poller) {
             m_poller = std::make_unique<PassagePoller>(m_dm, m_terminals, m_clock);
             m_poller->setReceiptStep(CycleReceipt::step(m_dm, m_clock, PaperReceipt::output()));
+            m_poller->setHealthStats(&m_healthStats);
             QObject::connect(m_poller.get(), &PassagePoller::passageRecorded, m_window,
                              &MainWindow::passageRecorded);
             QObject::connect(m_poller.get(), &PassagePoller::tickFailed, m_window,
@@ -273,6 +309,8 @@ private:
     const Clock &m_clock;
     TerminalFactories m_factories;
     TerminalSet m_terminals;
+    TerminalHealthStats m_healthStats;
+    TerminalHealth m_health;
     std::unique_ptr<PassagePoller> m_poller;
     std::unique_ptr<DatabaseLossGuard> m_databaseLoss;
     static constexpr int kBackMessageMs = 60000;

@@ -129,6 +129,7 @@ void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
         u"  Grup Tanımı"_s,
         u"  Hesap Tanımı"_s,
         u"  Cihaz Bağlantı Tanımı"_s,
+        u"  Cihaz Durumu"_s,
         u"  Sms Hesap Tanım"_s,
         u"  Sql Ekranı"_s,
         u"  Yedek Al"_s,
