@@ -171,6 +171,15 @@ void TestTerminalEmulator::badRequests_data()
         << rawFrame(R"({"id":1,"op":"ReadTemplate","machine":1,"number":"5","finger":-1})")
         << QList<int>{TerminalError::BadRequest} << true;
     QTest::newRow("joined requests") << hello + hello << QList<int>{0, 0} << true;
+    QTest::newRow("clock read, then set to a day that is none")
+        << rawFrame(R"({"id":1,"op":"ReadClock","machine":1})")
+               + rawFrame(R"({"id":2,"op":"SetClock","machine":1,"year":2024,"month":13,)"
+                          R"("day":1,"hour":0,"minute":0,"second":0})")
+        << QList<int>{0, TerminalError::BadRequest} << true;
+    QTest::newRow("clock set without its seconds")
+        << rawFrame(R"({"id":1,"op":"SetClock","machine":1,"year":2024,"month":3,"day":1,)"
+                    R"("hour":0,"minute":0})")
+        << QList<int>{TerminalError::BadRequest} << true;
     QTest::newRow("oversized length") << rawFrame("{}", FrameCodec::MaxFrameBytes + 1)
                                       << QList<int>{TerminalError::FrameTooLarge} << false;
     QTest::newRow("zero length") << rawFrame({}, 0) << QList<int>{TerminalError::FrameTooLarge}

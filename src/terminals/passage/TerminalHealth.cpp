@@ -78,11 +78,11 @@ bool TerminalHealth::measureDrift(const RegistryRow &terminal, QString *error)
     bool read = false;
     QString reason;
     if (control == TerminalHealthStats::Control::Zk) {
-        ZkTerminal *zk = m_terminals.zk(k);
-        read = zk->ReadClock(k, clock);
-        reason = zk->lastErrorText();
-    } else {
-        SmackBioTerminal *sb = m_terminals.smackBio(k);
+        if (ZkTerminal *zk = m_terminals.zk(k)) {
+            read = zk->ReadClock(k, clock);
+            reason = zk->lastErrorText();
+        }
+    } else if (SmackBioTerminal *sb = m_terminals.smackBio(k)) {
         read = sb->ReadClock(k, clock);
         reason = sb->lastErrorText();
     }
@@ -107,11 +107,11 @@ bool TerminalHealth::setClock(const RegistryRow &terminal, QString *error)
     bool set = false;
     QString reason;
     if (control == TerminalHealthStats::Control::Zk) {
-        ZkTerminal *zk = m_terminals.zk(k);
-        set = zk->SetClock(k, now);
-        reason = zk->lastErrorText();
-    } else {
-        SmackBioTerminal *sb = m_terminals.smackBio(k);
+        if (ZkTerminal *zk = m_terminals.zk(k)) {
+            set = zk->SetClock(k, now);
+            reason = zk->lastErrorText();
+        }
+    } else if (SmackBioTerminal *sb = m_terminals.smackBio(k)) {
         set = sb->SetClock(k, now);
         reason = sb->lastErrorText();
     }
