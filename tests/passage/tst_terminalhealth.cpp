@@ -1,4 +1,5 @@
 #include "DataModule.h"
+#include "EmulatorControl.h"
 #include "PassagePoller.h"
 #include "PollerFixture.h"
 #include "TerminalHealth.h"
@@ -21,6 +22,7 @@ private slots:
     void clockIsNotReadWhenItMayNotBe_data();
     void clockIsNotReadWhenItMayNotBe();
     void silentTerminalLeavesTheDriftUnknown();
+    void driftingTerminalStampsItsRecordsByItsOwnClock();
     void cyclesCountTodaysRecordsOnce_data();
     void cyclesCountTodaysRecordsOnce();
 
@@ -193,6 +195,19 @@ void TestTerminalHealth::silentTerminalLeavesTheDriftUnknown()
     // The link closed on the timeout: "Saati Eşitle" then fails at once and says so.
     QVERIFY(!m_health->setClock(terminalRow(), &error));
     QVERIFY2(error.contains(u"ayarlanamadı"_s), qPrintable(error));
+}
+
+void TestTerminalHealth::driftingTerminalStampsItsRecordsByItsOwnClock()
+{
+    QVERIFY(setUp(PollerFixture::Kind::Zk, -120));
+    EmulatorControl control;
+    QVERIFY(control.open(u"127.0.0.1"_s, m_f->emulator.port()));
+    QVERIFY2(control.present({{u"user"_s, u"25"_s}}), qPrintable(control.errorText()));
+    QVERIFY(m_terminals->zk(1)->ReadLogToBuffer(1));
+    QString user;
+    int verify, inOut, y, mo, d, h, mi, sec, work;
+    QVERIFY(m_terminals->zk(1)->NextLogRecord(1, user, verify, inOut, y, mo, d, h, mi, sec, work));
+    QCOMPARE(QDateTime(QDate(y, mo, d), QTime(h, mi, sec)), m_clock.now().addSecs(-120));
 }
 
 void TestTerminalHealth::cyclesCountTodaysRecordsOnce_data()

@@ -13,7 +13,7 @@ namespace {
 constexpr qsizetype PageBudgetBytes = 512 * 1024;
 constexpr int MaxPageRows = 1000;
 
-std::optional<PresentRequest> parsePresent(JsonArgs &args, QString &problem)
+std::optional<PresentRequest> parsePresent(JsonArgs &args, QString &problem, const QDateTime &now)
 {
     PresentRequest r;
     if (args.has(u"raw"_s)) {
@@ -39,7 +39,7 @@ std::optional<PresentRequest> parsePresent(JsonArgs &args, QString &problem)
         // test can hand the program a record no real clock would make.
         readDateTimeFields(args, r);
     } else {
-        r.setTime(QDateTime::currentDateTime());
+        r.setTime(now); // the terminal's own clock, off as it may be
     }
     if (!args.ok()) {
         problem = u"Geçersiz alan: %1"_s.arg(args.failedField());
@@ -146,7 +146,8 @@ QJsonObject EmulatedTerminal::handle(const QJsonObject &request, TerminalSession
     }
     if (op == u"Present"_s) {
         QString problem;
-        const auto present = parsePresent(args, problem);
+        const auto present = parsePresent(args, problem,
+                                          m_clock ? m_clock() : QDateTime::currentDateTime());
         // "count" presents the same identification that many times, for long logs.
         const int count = args.integer(u"count"_s, 1);
         if (!args.ok() || count < 1 || count > 10'000'000)

@@ -74,6 +74,9 @@ public:
     // saved.
     QJsonObject handle(const QJsonObject &request, TerminalSession &session, bool &changed);
 
+    // The terminal's own clock, which stamps an identification presented without a time.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
     const FeedbackLog &feedback() const { return m_feedback; }
     // The connection that sent feedback closed: its decision is complete.
     void endDecision() { m_feedback.endDecision(); }
@@ -93,6 +96,7 @@ protected:
                             const std::function<QJsonArray()> &takeSnapshot);
 
     FeedbackLog m_feedback;
+    std::function<QDateTime()> m_clock;
 };
 
 // The date and time fields of a record, as the state file and the replies hold them.

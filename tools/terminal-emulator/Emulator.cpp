@@ -107,6 +107,8 @@ bool Emulator::start(const QList<EmulatedTerminalConfig> &terminals, const QStri
             }
             m_otherTerminals.remove(config.key);
         }
+        served->terminal->setClock(
+            [this, s = served.get()] { return baseTime().addSecs(s->faults.clockOffsetSecs); });
         m_served.push_back(std::move(served));
     }
     for (auto &served : m_served) {
