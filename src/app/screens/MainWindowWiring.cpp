@@ -46,6 +46,7 @@
 #include <QObject>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -96,7 +97,7 @@ public:
         setParent(&window);
         m_window = &window;
         window.setScreen(CommandMap::Screen::TerminalSettings,
-                         [this](QWidget *parent) { openTerminalSettings(parent); });
+                         [this](QWidget *parent) { openTerminalSettings(parent, true); });
         window.setScreen(CommandMap::Screen::Institution, [this](QWidget *parent) {
             InstitutionDialog::edit(m_dm, m_dialogs, parent);
         });
@@ -215,12 +216,8 @@ private:
             TerminalHealthDialog::open(m_health, m_window->terminalModel()->terminals(), parent);
             mark->refresh();
         });
-        const auto &commands = CommandMap::commands();
-        const auto health = std::find_if(commands.begin(), commands.end(), [](const auto &c) {
-            return c.screen == CommandMap::Screen::TerminalHealth;
-        });
-        const int index = int(health - commands.begin());
-        auto *open = new QAction(health->text, grid);
+        const int index = healthCommand();
+        auto *open = new QAction(CommandMap::commands().at(index).text, grid);
         open->setObjectName(u"terminalHealthAction"_s);
         grid->addAction(open);
         grid->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -230,10 +227,26 @@ private:
                          [this, index] { m_window->runCommand(index); });
     }
 
-    void openTerminalSettings(QWidget *parent)
+    static int healthCommand()
     {
+        const auto &commands = CommandMap::commands();
+        const auto health = std::find_if(commands.begin(), commands.end(), [](const auto &c) {
+            return c.screen == CommandMap::Screen::TerminalHealth;
+        });
+        return int(health - commands.begin());
+    }
+
+    // From the main window's menu the screen offers "Cihaz Durumu", which opens after it closed
+    // and its rule derived terminalFamily again.
+    void openTerminalSettings(QWidget *parent, bool offerHealthPage = false)
+    {
+        std::function<void()> openHealthPage;
+        if (offerHealthPage)
+            openHealthPage = [this] {
+                QTimer::singleShot(0, m_window, [this] { m_window->runCommand(healthCommand()); });
+            };
         TerminalSettingsDialog::edit(m_dm.database(), m_dm.settings(), m_dialogs, m_factories,
-                                     parent);
+                                     parent, openHealthPage);
     }
 
     // Made after the sign-in, which may point the database connection at a host machine: the

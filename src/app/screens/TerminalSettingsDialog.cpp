@@ -89,6 +89,7 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
     m_messages->setReadOnly(true);
     m_messages->setMaximumHeight(80);
     auto *side = new QVBoxLayout;
+    m_side = side;
     side->addWidget(m_testButton);
     side->addWidget(m_removeAdminButton);
     side->addWidget(m_messages);
@@ -140,10 +141,29 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
 TerminalSettingsDialog::~TerminalSettingsDialog() = default;
 
 void TerminalSettingsDialog::edit(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
-                                  const TerminalFactories &terminals, QWidget *parent)
+                                  const TerminalFactories &terminals, QWidget *parent,
+                                  const std::function<void()> &openHealthPage)
 {
     TerminalSettingsDialog screen(std::move(db), settings, dialogs, terminals, parent);
+    if (openHealthPage)
+        screen.addHealthPageButton();
     screen.exec();
+    if (screen.m_healthPageAsked && openHealthPage)
+        openHealthPage();
+}
+
+void TerminalSettingsDialog::addHealthPageButton()
+{
+    auto *button = new QPushButton(u"Cihaz Durumu"_s);
+    button->setObjectName(u"healthPageButton"_s);
+    button->setAutoDefault(false);
+    m_side->insertWidget(2, button);
+    connect(button, &QPushButton::clicked, this, [this] {
+        m_healthPageAsked = true;
+        reject();
+        // Unsaved edits the operator chose to keep leave the screen open.
+        m_healthPageAsked = !isVisible();
+    });
 }
 
 void TerminalSettingsDialog::showEvent(QShowEvent *event)

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <memory>
 
 class AppSettings;
@@ -15,6 +16,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 class QTextEdit;
+class QVBoxLayout;
 class RecordCommandBar;
 class RecordForm;
 
@@ -28,9 +30,12 @@ public:
                            const TerminalFactories &terminals, QWidget *parent = nullptr);
     ~TerminalSettingsDialog() override;
 
-    // Shows the screen modally.
+    // Shows the screen modally. With `openHealthPage`, a "Cihaz Durumu" button closes the
+    // screen and then calls it: the health page reads the terminals' clocks only as the screen
+    // that stopped the polling itself, never inside this one.
     static void edit(QSqlDatabase db, const AppSettings &settings, Dialogs &dialogs,
-                     const TerminalFactories &terminals, QWidget *parent);
+                     const TerminalFactories &terminals, QWidget *parent,
+                     const std::function<void()> &openHealthPage = {});
 
     // Leaving keeps the operator's unsaved edits, as moving to another row does.
     void reject() override;
@@ -42,6 +47,7 @@ private:
     void toggleTest();
     void removeAdministrators();
     void appendMessages(const QList<TerminalSettings::Message> &lines);
+    void addHealthPageButton();
 
     Dialogs &m_dialogs;
     std::unique_ptr<ZkTerminal> m_testControl;
@@ -49,6 +55,8 @@ private:
     std::unique_ptr<SmackBioTerminal> m_smackBio;
     std::unique_ptr<TerminalSettings> m_logic;
     RecordForm *m_form = nullptr;
+    QVBoxLayout *m_side = nullptr;
+    bool m_healthPageAsked = false;
 
     QLineEdit *m_machineNumber = nullptr;
     QComboBox *m_family = nullptr;

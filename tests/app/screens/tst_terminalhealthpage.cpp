@@ -1,5 +1,6 @@
 // The terminal health page offscreen, opened from the terminal grid of the main window with its
 // real parts, against an in-process emulator whose clock runs an hour ahead.
+#include "CommandMap.h"
 #include "DataModule.h"
 #include "EmulatorHost.h"
 #include "FixedClock.h"
@@ -109,6 +110,35 @@ void TestTerminalHealthPage::gridOpensThePageAndSetClockClearsTheMark()
     QVERIFY2(seen.message.contains(u"eşitlendi"_s), qPrintable(seen.message));
     QCOMPARE(name.data().toString(), u"Turnike 1"_s);
     QVERIFY(name.data(Qt::ToolTipRole).toString().isEmpty());
+
+    // From "Cihaz Bağlantı Ayarları": its "Cihaz Durumu" closes it, then the page opens as the
+    // screen that stopped the polling.
+    faults.clockOffsetSecs = -90;
+    emulator.setFaults(0, faults);
+    seen = Seen();
+    QString settingsSeen;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, window.get(), [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal->windowTitle() == u"Cihaz Bağlantı Ayarları"_s) {
+            settingsSeen = modal->windowTitle();
+            modal->findChild<QPushButton *>(u"healthPageButton"_s)->click();
+        } else if (modal && modal->objectName() == u"terminalHealthDialog"_s) {
+            watcher.stop();
+            onPage(false);
+        }
+    });
+    watcher.start();
+    const auto &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).screen == CommandMap::Screen::TerminalSettings)
+            window->runCommand(i);
+    }
+    QTRY_COMPARE(seen.drift, u"90 sn geri"_s);
+    QCOMPARE(settingsSeen, u"Cihaz Bağlantı Ayarları"_s);
+    QCOMPARE(seen.family, TerminalFamily::None);
+    QTRY_COMPARE(dm.session().terminalFamily, TerminalFamily::ZkTeco);
 }
 
 QTEST_MAIN(TestTerminalHealthPage)
