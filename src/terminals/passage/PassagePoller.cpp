@@ -132,6 +132,17 @@ bool PassagePoller::printReceipt(qint64 sirakod)
 
 bool PassagePoller::recordJournal()
 {
+    bool ok = false;
+    const QList<JournalEntry> entries = m_journal.pending(&ok);
+    if (!ok)
+        return fail(u"Terminal kayıtları okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(
+            m_journal.errorText()));
+    return recordEntries(entries, nullptr, nullptr);
+}
+
+bool PassagePoller::recordEntries(const QList<JournalEntry> &entries,
+                                  const PassageRecorder::Step &withFirst, qsizetype *committed)
+{
     const auto recorded = [this](const JournalEntry &entry, const PassageDecision::Outcome &out) {
         if (out.status == PassageDecision::Status::BadRecord) {
             // Retired by now; its backup line keeps it should the set-aside file fail.
@@ -156,7 +167,10 @@ bool PassagePoller::recordJournal()
         return receipt != Receipt::AfterFeedback || printReceipt(out.sirakod);
     };
     QString error;
-    if (!m_recorder.recordPending(m_registry, recorded, &error))
+    // `entries` is all the journal holds waiting, so once they are recorded it holds none.
+    m_journalDrained = m_recorder.record(entries, m_registry, recorded, &error, withFirst,
+                                         committed);
+    if (!m_journalDrained)
         return error.isEmpty() ? false : fail(error);
     return true;
 }
@@ -222,7 +236,8 @@ bool PassagePoller::journalAndLetGo(TerminalFamily family, int k, const QList<Id
     // Journaled and committed before the terminal lets them go: from then on, the journal is
     // the only place these records exist.
     qsizetype firstNew = 0;
-    if (!m_journal.stageRead(family, k, kept, &firstNew))
+    QList<JournalEntry> staged;
+    if (!m_journal.stageRead(family, k, kept, &firstNew, &staged))
         return fail(
             u"Terminal kayıtları saklanamadı; kayıtlar terminalde kaldı ve bir sonraki "
             "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(m_journal.errorText()));
@@ -231,22 +246,45 @@ bool PassagePoller::journalAndLetGo(TerminalFamily family, int k, const QList<Id
     writeBackupLines(lines, firstNew);
     if (m_health)
         m_health->recordsRead(family, k, kept.mid(firstNew));
+    bool letGone = false;
     if (letGo) {
         unconfirmed.insert(k);
         // A terminal that does not let go is read again next time, and what it still holds is
         // matched against the journal; its passages are recorded all the same.
-        if (letGo()) {
+        letGone = letGo();
+        if (letGone)
             CrashPoint::reach("terminal cleared, not confirmed");
-            if (!m_journal.markCleared(family, k))
-                return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
-                            "Veritabanının mesajı: %1"_s.arg(m_journal.errorText()));
-            unconfirmed.remove(k);
-        }
     } else {
         // A read that no longer delivers the earlier records confirms that they were let go.
         unconfirmed.remove(k);
     }
-    return recordJournal();
+    // What waits in the journal is what this read added, unless an earlier recording stopped
+    // short.
+    if (!m_journalDrained) {
+        bool ok = false;
+        staged = m_journal.pending(&ok);
+        if (!ok)
+            return fail(u"Terminal kayıtları okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(
+                m_journal.errorText()));
+    }
+    // The confirmation rides on the first passage's transaction; only a read that brought no
+    // passage pays a commit for it.
+    if (letGone && staged.isEmpty()) {
+        if (!m_journal.markCleared(family, k))
+            return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
+                        "Veritabanının mesajı: %1"_s.arg(m_journal.errorText()));
+        unconfirmed.remove(k);
+        return true;
+    }
+    const auto confirm = [this, family, k](UnitOfWork &uow) {
+        return m_journal.markClearedIn(uow, family, k);
+    };
+    qsizetype committed = 0;
+    const bool recorded = recordEntries(staged, letGone ? PassageRecorder::Step(confirm) : nullptr,
+                                        &committed);
+    if (letGone && committed > 0)
+        unconfirmed.remove(k);
+    return recorded;
 }
 
 bool PassagePoller::readSlot(int k)

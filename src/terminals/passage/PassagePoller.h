@@ -88,6 +88,10 @@ private:
     bool fail(const QString &message);
     void sendFeedback(const JournalEntry &entry, const PassageDecision::Outcome &out);
     bool printReceipt(qint64 sirakod);
+    // Records `entries` in their order, with feedback and receipts; `withFirst` rides on the
+    // first one's transaction.
+    bool recordEntries(const QList<JournalEntry> &entries, const PassageRecorder::Step &withFirst,
+                       qsizetype *committed);
     // Writes `entries` to the set-aside file; false (tickFailed emitted) when it cannot be
     // written, and the records must then stay on the terminal.
     bool setAside(const QList<SetAsideFile::Entry> &entries);
@@ -124,7 +128,8 @@ private:
     TerminalHealthStats *m_health = nullptr;
     SetAsideFile m_setAside;
     bool m_busy = false;
-    bool m_backupFailed = false; // the last backup line could not be written, and it was said
+    bool m_journalDrained = false; // the journal is known to hold no entry waiting to be recorded
+    bool m_backupFailed = false;   // the last backup line could not be written, and it was said
     QSet<TerminalFamily> m_unconfirmedKnown; // families whose unconfirmed slots were read
     // Slots per family not known to have let their records go.
     QMap<TerminalFamily, QSet<int>> m_unconfirmed;

@@ -42,10 +42,26 @@ bool PassageRecorder::recordPending(const QList<RegistryRow> &registry, const Re
                 m_journal.errorText());
         return false;
     }
+    return record(entries, registry, recorded, error);
+}
+
+bool PassageRecorder::record(const QList<JournalEntry> &entries, const QList<RegistryRow> &registry,
+                             const Recorded &recorded, QString *error, const Step &withFirst,
+                             qsizetype *committed)
+{
+    qsizetype done = 0;
+    if (committed)
+        *committed = done;
     for (const JournalEntry &entry : entries) {
         PassageProfile profile = PassageProfile::forTerminal(entry.id.family, entry.id.slot);
         profile.backupLineByCycle = true;
         UnitOfWork uow(m_db());
+        if (entry.number == entries.first().number && withFirst && !withFirst(uow)) {
+            if (error)
+                *error = u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
+                         "Veritabanının mesajı: %1"_s.arg(uow.errorText());
+            return false;
+        }
         PassageDecision::Outcome out = m_decision.judge(uow, entry.id,
                                                         rowOf(registry, entry.id.slot), profile);
         CrashPoint::reach("passage judged, not committed");
@@ -61,6 +77,8 @@ bool PassageRecorder::recordPending(const QList<RegistryRow> &registry, const Re
                 *error = out.message;
             return false;
         }
+        if (committed)
+            *committed = ++done;
         CrashPoint::reach("passage committed");
         if (recorded && !recorded(entry, out))
             return false;

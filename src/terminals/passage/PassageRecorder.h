@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class UnitOfWork;
+
 // Records the journal's waiting entries as passages, oldest first: each entry's passage row and
 // the entry's retirement are one transaction, so an entry is recorded exactly once. The poller
 // wrote each entry's backup line when it journaled it.
@@ -28,6 +30,14 @@ public:
     // the next attempt; `error` then says why. The registry supplies each slot's name and
     // direction (the first row of that slot).
     bool recordPending(const QList<RegistryRow> &registry, const Recorded &recorded, QString *error);
+    // Records `entries`, journal entries waiting in that order, the same way. `withFirst` runs
+    // inside the first entry's transaction (the confirmation that a terminal let its records
+    // go), so that it costs no commit of its own; `committed` gets the number of entries whose
+    // transaction committed.
+    using Step = std::function<bool(UnitOfWork &)>;
+    bool record(const QList<JournalEntry> &entries, const QList<RegistryRow> &registry,
+                const Recorded &recorded, QString *error, const Step &withFirst = {},
+                qsizetype *committed = nullptr);
 
     // The registry row of a slot, or an empty row when none has it.
     static RegistryRow rowOf(const QList<RegistryRow> &registry, int slot);

@@ -73,7 +73,8 @@ QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &wher
 }
 
 bool TerminalJournal::stageRead(TerminalFamily family, int slot,
-                                const QList<Identification> &records, qsizetype *firstNew)
+                                const QList<Identification> &records, qsizetype *firstNew,
+                                QList<JournalEntry> *staged)
 {
     QList<Identification> read = records;
     for (Identification &id : read) {
@@ -96,7 +97,8 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
     if (!stillOnTerminal && !earlier.isEmpty() && !confirm(uow, family, slot))
         return false;
 
-    if (!insert(uow, read, first))
+    QList<JournalEntry> added;
+    if (!insert(uow, read, first, &added))
         return false;
     CrashPoint::reach("journal written, not committed");
     if (!uow.commit()) {
@@ -105,11 +107,14 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
     }
     if (firstNew)
         *firstNew = first;
+    if (staged)
+        *staged = std::move(added);
     CrashPoint::reach("journal committed, terminal not cleared");
     return true;
 }
 
-bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first)
+bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,
+                             QList<JournalEntry> *staged)
 {
     QSqlQuery last = uow.prepare(u"SELECT MAX(KAYITNO) FROM TERMINALKAYIT"_s);
     if (!uow.exec(last) || !last.next()) {
@@ -131,6 +136,7 @@ bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read,
             m_error = uow.errorText();
             return false;
         }
+        staged->append(JournalEntry{number, id, readAt});
     }
     return true;
 }
@@ -147,6 +153,11 @@ bool TerminalJournal::confirm(UnitOfWork &uow, TerminalFamily family, int slot)
     if (!done)
         m_error = uow.errorText();
     return done;
+}
+
+bool TerminalJournal::markClearedIn(UnitOfWork &uow, TerminalFamily family, int slot)
+{
+    return confirm(uow, family, slot);
 }
 
 bool TerminalJournal::markCleared(TerminalFamily family, int slot)

@@ -42,10 +42,13 @@ public:
     // record of `read` new to the journal. `read` must be all the terminal delivers: a shorter
     // read would be taken as the terminal having let the earlier records go. False (nothing
     // written) on a database error; the terminal must then keep its records.
+    // `staged` gets the entries this read added, oldest first.
     bool stageRead(TerminalFamily family, int slot, const QList<Identification> &read,
-                   qsizetype *firstNew = nullptr);
+                   qsizetype *firstNew = nullptr, QList<JournalEntry> *staged = nullptr);
     // Confirms that the terminal let its staged records go.
     bool markCleared(TerminalFamily family, int slot);
+    // The same inside `uow`, so that the confirmation rides on the transaction of a passage.
+    bool markClearedIn(UnitOfWork &uow, TerminalFamily family, int slot);
     // Entries waiting to be recorded, oldest first.
     QList<JournalEntry> pending(bool *ok = nullptr);
     // Entries, recorded or not, that the terminal was not (known to be) let go of yet.
@@ -61,7 +64,8 @@ public:
 private:
     QList<JournalEntry> unconfirmedOf(TerminalFamily family, bool *ok);
     // Inserts `read` from index `first` on with the next free numbers; false on an error.
-    bool insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first);
+    bool insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,
+                QList<JournalEntry> *staged);
     // The terminal let the slot's entries go: the recorded ones are done with.
     bool confirm(UnitOfWork &uow, TerminalFamily family, int slot);
     QList<JournalEntry> select(UnitOfWork &uow, const QString &where, const QVariantList &values,
