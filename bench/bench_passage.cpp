@@ -193,7 +193,7 @@ int main(int argc, char *argv[])
     Clock clock;
     PassageDecision decision(clock, BackupLine(folder + u"/Yedek/yedek.txt"_s));
     TerminalJournal journal(db, clock);
-    PassageRecorder recorder(db, decision, journal);
+    PassageRecorder recorder(decision, journal);
     RegistryRow terminal;
     terminal.cihazAdi = u"Turnike"_s;
     terminal.durumu = u"Giriş / Çıkış"_s;

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+class PreparedStatements;
+
 // One transaction on a connection: begun on construction, rolled back on destruction unless
 // commit() succeeded. Queries must be made after construction (a statement prepared before the
 // transaction runs outside it). It fails closed: once a statement inside it has failed, commit()
@@ -12,6 +14,9 @@ class UnitOfWork
 {
 public:
     explicit UnitOfWork(QSqlDatabase db);
+    // A transaction of `statements`, whose statements stay prepared across commits. Only
+    // exec(sql, values) and fetch() work in it.
+    explicit UnitOfWork(PreparedStatements &statements);
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork &) = delete;
     UnitOfWork &operator=(const UnitOfWork &) = delete;
@@ -28,6 +33,11 @@ public:
     [[nodiscard]] bool exec(QSqlQuery &query);
     // Prepares, binds positional values and runs in one step.
     [[nodiscard]] bool exec(const QString &sql, const QVariantList &values = {});
+    // The same, keeping the rows (of a SELECT, or the RETURNING values) in `rows`, each with its
+    // first `columns` values (Qt's Firebird driver can crash when asked for a statement's
+    // record, so the caller says how many it selects).
+    [[nodiscard]] bool fetch(const QString &sql, const QVariantList &values, int columns,
+                             QList<QVariantList> *rows);
 
     // Commits when nothing inside failed; otherwise rolls back. False when nothing was committed.
     [[nodiscard]] bool commit();
@@ -36,7 +46,10 @@ public:
     QString errorText() const { return m_error; }
 
 private:
+    bool failWith(const QString &error);
+
     QSqlDatabase m_db;
+    PreparedStatements *m_statements = nullptr;
     bool m_active = false;
     bool m_failed = false;
     QString m_error;

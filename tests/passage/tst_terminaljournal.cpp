@@ -181,7 +181,7 @@ void TestTerminalJournal::databaseErrorKeepsTheRestForLater()
     QVERIFY(journal.markCleared(zk, 2));
 
     PassageDecision decision(m_clock, BackupLine(t.settings().backupLinePath()));
-    PassageRecorder recorder(t.db(), decision, journal);
+    PassageRecorder recorder(decision, journal);
     const QList<RegistryRow> registry{Fixture::terminal(2)};
     QList<qint64> rows;
     const auto note = [&](const JournalEntry &, const PassageDecision::Outcome &out) {

@@ -92,7 +92,7 @@ public:
 
     // `person` holds the person's row and the applying allowance of the account window.
     bool run(const Identification &id, const RegistryRow &terminal, const Direction &direction,
-             QSqlQuery &person, PassageDecision::Outcome &out);
+             const QVariantList &person, PassageDecision::Outcome &out);
 
 private:
     bool accountRule();
@@ -107,12 +107,14 @@ private:
     {
         return m_profile.refusalLeavesPriceEmpty ? QVariant() : QVariant(0.0);
     }
-    bool query(QSqlQuery &q, const QString &sql, const QVariantList &values)
+    // The first row of `sql`; false on an error or when it gives none.
+    bool query(QVariantList &row, int columns, const QString &sql, const QVariantList &values)
     {
-        q = m_uow.prepare(sql);
-        for (const QVariant &v : values)
-            q.addBindValue(v);
-        return m_uow.exec(q);
+        QList<QVariantList> rows;
+        if (!m_uow.fetch(sql, values, columns, &rows) || rows.isEmpty())
+            return false;
+        row = rows.first();
+        return true;
     }
 
     UnitOfWork &m_uow;
@@ -138,14 +140,13 @@ bool Judgement::accountRule()
         return true;
     }
     // The day's entries under the account and its prices, in one statement.
-    QSqlQuery q;
-    if (!query(q,
+    QVariantList q;
+    if (!query(q, 5,
                u"SELECT (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
                " AND OGUNADI = ? AND ISLEMTIPI = ?), P.TUTAR, P.TUTAR1, P.TUTAR2, P.TUTAR3"
                " FROM RDB$DATABASE LEFT JOIN (SELECT FIRST 1 TUTAR, TUTAR1, TUTAR2, TUTAR3"
                " FROM OGUNTANIM WHERE OGUNADI = ?) P ON 1 = 1"_s,
-               {m_row.ilgiliKisiKod, m_date, m_account, kEntry, m_account})
-        || !q.next())
+               {m_row.ilgiliKisiKod, m_date, m_account, kEntry, m_account}))
         return false;
     const qint64 entries = q.value(0).toLongLong();
     m_row.ogunAdi = m_account;
@@ -180,15 +181,14 @@ bool Judgement::creditRule()
         return true;
     // S, the day's allowance over every account; the latest expiry, whose absence refuses; C,
     // the day's entries over every account.
-    QSqlQuery q;
-    if (!query(q,
+    QVariantList q;
+    if (!query(q, 3,
                u"SELECT (SELECT SUM(MIKTAR) FROM HAKEDIS WHERE KARTID = ?"
                " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)),"
                " (SELECT MAX(TARIHB) FROM KONTORHAKKI WHERE KARTID = ?),"
                " (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
                " AND ISLEMTIPI = ?) FROM RDB$DATABASE"_s,
-               {m_person.kartId, m_date, m_person.kartId, m_row.ilgiliKisiKod, m_date, kEntry})
-        || !q.next())
+               {m_person.kartId, m_date, m_person.kartId, m_row.ilgiliKisiKod, m_date, kEntry}))
         return false;
     const qint64 allowance = q.value(0).toLongLong();
     const QDate expiry = q.value(1).toDate();
@@ -203,7 +203,8 @@ bool Judgement::creditRule()
 }
 
 bool Judgement::run(const Identification &id, const RegistryRow &terminal,
-                    const Direction &direction, QSqlQuery &person, PassageDecision::Outcome &out)
+                    const Direction &direction, const QVariantList &person,
+                    PassageDecision::Outcome &out)
 {
     m_date = id.date();
     const double sira = person.value(0).toDouble();
@@ -275,9 +276,9 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal,
         }
     }
 
-    QSqlQuery insert;
+    QVariantList insert;
     const QVariant konu = m_row.konu.isNull() ? QVariant() : QVariant(m_row.konu.toString());
-    if (!query(insert,
+    if (!query(insert, 1,
                // The number is the largest plus 1, read inside the insert itself.
                u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD, KONU,"
                " ACIKLAMA, ILGILIKISIAD, TUR1, TEL, BANKAAD, GIDISTARIHI, DONUSTARIHI, EVRAKTURU,"
@@ -308,8 +309,7 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal,
                 m_row.departman,
                 m_row.sirketi,
                 m_row.parmakIziNo,
-                m_row.fiyat})
-        || !insert.next())
+                m_row.fiyat}))
         return false;
     const qint64 sirakod = insert.value(0).toLongLong();
 
@@ -349,23 +349,20 @@ PassageDecision::Outcome PassageDecision::judge(UnitOfWork &uow, const Identific
     }
     // The person and the account window in one statement.
     const Direction direction = directionOf(id, terminal, profile);
-    QSqlQuery person = uow.prepare(
-        u"SELECT FIRST 1 K.SIRA, K.KARTNO, K.ADI, K.SOYADI, K.CEPTEL, K.GRUBU, K.SIRKETI,"
-        " K.DEPARTMANI, K.BOLUMU, K.KONTOR, K.TETIK, K.BASTAR, K.BITTAR, H.OGUNADI, H.MIKTAR"
-        " FROM KART K LEFT JOIN HAKEDIS H ON H.KARTID = K.SIRA"
-        " AND (CAST(? AS DATE) BETWEEN H.BASTAR AND H.BITTAR)"
-        " AND (CAST(? AS TIME) BETWEEN H.BASSAAT AND H.BITSAAT)"
-        " WHERE K.KARTNO = ?"_s);
-    person.addBindValue(id.date());
-    person.addBindValue(direction.windowTime);
-    person.addBindValue(userNumber);
-    if (uow.exec(person)) {
-        if (!person.next()) {
+    QList<QVariantList> person;
+    if (uow.fetch(u"SELECT FIRST 1 K.SIRA, K.KARTNO, K.ADI, K.SOYADI, K.CEPTEL, K.GRUBU, K.SIRKETI,"
+                  " K.DEPARTMANI, K.BOLUMU, K.KONTOR, K.TETIK, K.BASTAR, K.BITTAR, H.OGUNADI,"
+                  " H.MIKTAR FROM KART K LEFT JOIN HAKEDIS H ON H.KARTID = K.SIRA"
+                  " AND (CAST(? AS DATE) BETWEEN H.BASTAR AND H.BITTAR)"
+                  " AND (CAST(? AS TIME) BETWEEN H.BASSAAT AND H.BITSAAT)"
+                  " WHERE K.KARTNO = ?"_s,
+                  {id.date(), direction.windowTime, userNumber}, 15, &person)) {
+        if (person.isEmpty()) {
             out.status = Status::UnknownPerson;
             return out;
         }
         Judgement judgement(uow, m_clock, profile);
-        if (judgement.run(id, terminal, direction, person, out))
+        if (judgement.run(id, terminal, direction, person.first(), out))
             return out;
     }
     out.status = Status::DatabaseError;

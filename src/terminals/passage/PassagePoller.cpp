@@ -34,11 +34,13 @@ PassagePoller::PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock
     , m_dm(dm)
     , m_terminals(terminals)
     , m_clock(clock)
+    , m_statements([&dm] { return dm.database(); })
     , m_decision(clock, BackupLine(dm.settings().backupLinePath()))
     , m_journal([&dm] { return dm.database(); }, clock)
-    , m_recorder([&dm] { return dm.database(); }, m_decision, m_journal)
+    , m_recorder(m_decision, m_journal)
     , m_setAside(QDir(dm.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s), clock)
 {
+    m_journal.setPreparedStatements(&m_statements);
 }
 
 void PassagePoller::setRegistry(const QList<RegistryRow> &rows)

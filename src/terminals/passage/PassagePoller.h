@@ -2,6 +2,7 @@
 
 #include "PassageDecision.h"
 #include "PassageRecorder.h"
+#include "PreparedStatements.h"
 #include "RegistryRow.h"
 #include "SetAsideFile.h"
 #include "TerminalJournal.h"
@@ -119,6 +120,8 @@ private:
     DataModule &m_dm;
     TerminalSet &m_terminals;
     const Clock &m_clock;
+    // The journal's and the decision's statements, prepared once for the poller's life.
+    PreparedStatements m_statements;
     PassageDecision m_decision;
     TerminalJournal m_journal;
     PassageRecorder m_recorder;

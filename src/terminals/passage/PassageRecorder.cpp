@@ -6,17 +6,9 @@
 
 using namespace Qt::StringLiterals;
 
-PassageRecorder::PassageRecorder(TerminalJournal::DatabaseSource db,
-                                 const PassageDecision &decision, TerminalJournal &journal)
-    : m_db(std::move(db))
-    , m_decision(decision)
+PassageRecorder::PassageRecorder(const PassageDecision &decision, TerminalJournal &journal)
+    : m_decision(decision)
     , m_journal(journal)
-{
-}
-
-PassageRecorder::PassageRecorder(const QSqlDatabase &db, const PassageDecision &decision,
-                                 TerminalJournal &journal)
-    : PassageRecorder([db] { return db; }, decision, journal)
 {
 }
 
@@ -55,7 +47,8 @@ bool PassageRecorder::record(const QList<JournalEntry> &entries, const QList<Reg
     for (const JournalEntry &entry : entries) {
         PassageProfile profile = PassageProfile::forTerminal(entry.id.family, entry.id.slot);
         profile.backupLineByCycle = true;
-        UnitOfWork uow(m_db());
+        const std::unique_ptr<UnitOfWork> unit = m_journal.begin();
+        UnitOfWork &uow = *unit;
         if (entry.number == entries.first().number && withFirst && !withFirst(uow)) {
             if (error)
                 *error = u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"

@@ -21,10 +21,8 @@ public:
     // stops the recording there (the later entries wait for the next attempt).
     using Recorded = std::function<bool(const JournalEntry &, const PassageDecision::Outcome &)>;
 
-    PassageRecorder(TerminalJournal::DatabaseSource db, const PassageDecision &decision,
-                    TerminalJournal &journal);
-    PassageRecorder(const QSqlDatabase &db, const PassageDecision &decision,
-                    TerminalJournal &journal);
+    // Its transactions are the journal's (TerminalJournal::begin()).
+    PassageRecorder(const PassageDecision &decision, TerminalJournal &journal);
 
     // Stops at the first database error, or when `recorded` says so, and leaves that entry and the later ones waiting for
     // the next attempt; `error` then says why. The registry supplies each slot's name and
@@ -43,7 +41,6 @@ public:
     static RegistryRow rowOf(const QList<RegistryRow> &registry, int slot);
 
 private:
-    TerminalJournal::DatabaseSource m_db;
     const PassageDecision &m_decision;
     TerminalJournal &m_journal;
 };

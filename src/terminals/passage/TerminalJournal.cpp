@@ -13,6 +13,7 @@ namespace {
 const auto kColumns
     = u"KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS, DOGRULAMA, YIL, AY, GUN, SAAT,"
       " DAKIKA, SANIYE, OKUNMA"_s;
+constexpr int kColumnCount = 13;
 
 // The user number as the journal can hold it. Only whole numbers match a person, so a longer
 // text or one with letters the database cannot store loses nothing by being cut or masked; a
@@ -39,16 +40,21 @@ TerminalJournal::TerminalJournal(const QSqlDatabase &db, const Clock &clock)
 {
 }
 
+std::unique_ptr<UnitOfWork> TerminalJournal::begin() const
+{
+    return m_prepared ? std::make_unique<UnitOfWork>(*m_prepared)
+                      : std::make_unique<UnitOfWork>(m_db());
+}
+
 QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &where,
                                             const QVariantList &values, bool *ok)
 {
     QList<JournalEntry> entries;
-    QSqlQuery q = uow.prepare(
-        u"SELECT %1 FROM TERMINALKAYIT WHERE %2 ORDER BY KAYITNO"_s.arg(kColumns, where));
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    const bool done = uow.exec(q);
-    while (done && q.next()) {
+    QList<QVariantList> rows;
+    const bool done
+        = uow.fetch(u"SELECT %1 FROM TERMINALKAYIT WHERE %2 ORDER BY KAYITNO"_s.arg(kColumns, where),
+                    values, kColumnCount, &rows);
+    for (const QVariantList &q : std::as_const(rows)) {
         JournalEntry e;
         e.number = q.value(0).toLongLong();
         e.id.family = TerminalFamily(q.value(1).toInt());
@@ -82,7 +88,8 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
         id.slot = slot;
         id.userNumber = storable(id.userNumber);
     }
-    UnitOfWork uow(m_db());
+    const std::unique_ptr<UnitOfWork> unit = begin();
+    UnitOfWork &uow = *unit;
     bool ok = false;
     const QList<JournalEntry> earlier = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
                                                {int(family), slot}, &ok);
@@ -116,23 +123,21 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
 bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,
                              QList<JournalEntry> *staged)
 {
-    QSqlQuery last = uow.prepare(u"SELECT MAX(KAYITNO) FROM TERMINALKAYIT"_s);
-    if (!uow.exec(last) || !last.next()) {
+    QList<QVariantList> last;
+    if (!uow.fetch(u"SELECT MAX(KAYITNO) FROM TERMINALKAYIT"_s, {}, 1, &last) || last.isEmpty()) {
         m_error = uow.errorText();
         return false;
     }
-    qint64 number = last.value(0).toLongLong();
+    qint64 number = last.first().value(0).toLongLong();
     const QDateTime readAt = m_clock.now();
-    QSqlQuery insert = uow.prepare(u"INSERT INTO TERMINALKAYIT (%1) VALUES"
-                                   " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(kColumns));
+    const QString insert = u"INSERT INTO TERMINALKAYIT (%1) VALUES"
+                           " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(kColumns);
     for (qsizetype i = first; i < read.size(); ++i) {
         const Identification &id = read[i];
         const QVariantList values{int(++number), int(id.family), id.slot,  id.userNumber, id.inOut,
                                   id.verifyMode, id.year,        id.month, id.day,        id.hour,
                                   id.minute,     id.second,      readAt};
-        for (int v = 0; v < values.size(); ++v)
-            insert.bindValue(v, values[v]);
-        if (!uow.exec(insert)) {
+        if (!uow.exec(insert, values)) {
             m_error = uow.errorText();
             return false;
         }
@@ -162,7 +167,8 @@ bool TerminalJournal::markClearedIn(UnitOfWork &uow, TerminalFamily family, int 
 
 bool TerminalJournal::markCleared(TerminalFamily family, int slot)
 {
-    UnitOfWork uow(m_db());
+    const std::unique_ptr<UnitOfWork> unit = begin();
+    UnitOfWork &uow = *unit;
     if (!confirm(uow, family, slot))
         return false;
     if (!uow.commit()) {
@@ -175,14 +181,16 @@ bool TerminalJournal::markCleared(TerminalFamily family, int slot)
 
 QList<JournalEntry> TerminalJournal::pending(bool *ok)
 {
-    UnitOfWork uow(m_db());
+    const std::unique_ptr<UnitOfWork> unit = begin();
+    UnitOfWork &uow = *unit;
     QList<JournalEntry> entries = select(uow, u"KAYDEDILDI IS NULL"_s, {}, ok);
     return entries;
 }
 
 QList<JournalEntry> TerminalJournal::unconfirmed(TerminalFamily family, int slot, bool *ok)
 {
-    UnitOfWork uow(m_db());
+    const std::unique_ptr<UnitOfWork> unit = begin();
+    UnitOfWork &uow = *unit;
     QList<JournalEntry> entries = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
                                          {int(family), slot}, ok);
     return entries;
@@ -200,7 +208,8 @@ QList<int> TerminalJournal::unconfirmedSlots(TerminalFamily family, bool *ok)
 
 QList<JournalEntry> TerminalJournal::unconfirmedOf(TerminalFamily family, bool *ok)
 {
-    UnitOfWork uow(m_db());
+    const std::unique_ptr<UnitOfWork> unit = begin();
+    UnitOfWork &uow = *unit;
     QList<JournalEntry> entries = select(uow, u"AILE = ? AND ALINMA IS NULL"_s, {int(family)}, ok);
     return entries;
 }

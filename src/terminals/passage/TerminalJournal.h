@@ -8,8 +8,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class Clock;
+class PreparedStatements;
 class UnitOfWork;
 
 struct JournalEntry
@@ -61,6 +63,12 @@ public:
 
     QString errorText() const { return m_error; }
 
+    // From now on every transaction of the journal, and of the recorder that uses it, runs on
+    // `statements`, prepared once and kept across commits; nullptr goes back to the database.
+    void setPreparedStatements(PreparedStatements *statements) { m_prepared = statements; }
+    // A transaction of the journal's kind.
+    std::unique_ptr<UnitOfWork> begin() const;
+
 private:
     QList<JournalEntry> unconfirmedOf(TerminalFamily family, bool *ok);
     // Inserts `read` from index `first` on with the next free numbers; false on an error.
@@ -72,6 +80,7 @@ private:
                                bool *ok);
 
     DatabaseSource m_db;
+    PreparedStatements *m_prepared = nullptr;
     const Clock &m_clock;
     QString m_error;
 };
