@@ -4,7 +4,6 @@
 #include "Clock.h"
 #include "CrashPoint.h"
 #include "DataModule.h"
-#include "InstitutionStore.h"
 #include "PassageProfile.h"
 #include "TerminalError.h"
 #include "TerminalHealthStats.h"
@@ -35,6 +34,10 @@ PassagePoller::PassagePoller(DataModule &dm, TerminalSet &terminals, const Clock
     , m_terminals(terminals)
     , m_clock(clock)
     , m_statements([&dm] { return dm.database(); })
+    , m_localStatements([&dm] {
+        // The working mode comes from the local file, which the sign-in never moves to a host.
+        return dm.localDatabase().isOpen() ? dm.localDatabase() : dm.database();
+    })
     , m_decision(clock, BackupLine(dm.settings().backupLinePath()))
     , m_journal([&dm] { return dm.database(); }, clock)
     , m_recorder(m_decision, m_journal)
@@ -57,8 +60,15 @@ bool PassagePoller::fail(const QString &message)
 
 bool PassagePoller::isOffline()
 {
-    QSqlDatabase db = m_dm.localDatabase().isOpen() ? m_dm.localDatabase() : m_dm.database();
-    return InstitutionStore(db).isOffline(m_dm.session().activeInstitutionCode);
+    // Read at every tick, so with a statement kept prepared on the local file.
+    bool ok = false;
+    const double code = m_dm.session().activeInstitutionCode.toDouble(&ok);
+    if (!ok)
+        return false;
+    UnitOfWork uow(m_localStatements);
+    QList<QVariantList> rows;
+    return uow.fetch(u"SELECT FIRST 1 TEL1 FROM KOOPERATIF WHERE BLGLKODU = ?"_s, {code}, 1, &rows)
+           && !rows.isEmpty() && rows.first().value(0).toString() == u"Ofline"_s;
 }
 
 bool PassagePoller::tick()

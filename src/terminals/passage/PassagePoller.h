@@ -122,6 +122,7 @@ private:
     const Clock &m_clock;
     // The journal's and the decision's statements, prepared once for the poller's life.
     PreparedStatements m_statements;
+    PreparedStatements m_localStatements;
     PassageDecision m_decision;
     TerminalJournal m_journal;
     PassageRecorder m_recorder;
