@@ -18,11 +18,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 
@@ -36,6 +39,24 @@ double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+double longest(const QList<double> &values)
+{
+    return *std::max_element(values.begin(), values.end());
+}
+
+long peakMib()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// A row of the table scripts/bench prints.
+void tableRow(const QString &what, const QString &measured, const QString &goal)
+{
+    out << "| " << what << " | " << measured << " | " << goal << " |" << Qt::endl;
 }
 
 bool fill(const QSqlDatabase &db, int rows)
@@ -186,6 +207,51 @@ int main(int argc, char **argv)
         for (int row = 1; row <= moves; ++row)
             grid->setCurrentIndex(window.passageModel()->index(row, 0));
         out << "current row moved: " << t.nsecsElapsed() / 1e6 / moves << " ms per row" << Qt::endl;
+
+        // A passage recorded as the poller's signal brings it: an exit of a person with
+        // thousands of rows on the log's day, the window refreshed on top.
+        QSqlQuery day(dm.database());
+        day.exec(u"SELECT FIRST 1 GIDISTARIHI FROM ISLEM WHERE SIRAKOD = 1"_s);
+        day.next();
+        const QDate logDay = day.value(0).toDate();
+        QSqlQuery many(dm.database());
+        many.prepare(u"SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = '1' AND GIDISTARIHI = ?"_s);
+        many.addBindValue(logDay);
+        many.exec();
+        many.next();
+        const qint64 sameDay = many.value(0).toLongLong();
+        QList<double> windowRefreshes;
+        for (int i = 0; i < 20; ++i) {
+            QSqlQuery insert(dm.database());
+            insert.prepare(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIKOD,"
+                           " ILGILIKISIAD, GIDISTARIHI, DONUSTARIHI, CIKISSAAT, ACIKLAMA) VALUES"
+                           " ((SELECT MAX(SIRAKOD) + 1 FROM ISLEM), ?, 'Çıkış', '1', 'Personel 1',"
+                           " ?, ?, '10:00:00', 'Çıkış İzni Verildi Teşekkürler')"_s);
+            insert.addBindValue(logDay);
+            insert.addBindValue(logDay);
+            insert.addBindValue(logDay);
+            if (!insert.exec()) {
+                out << insert.lastError().text() << Qt::endl;
+                return 1;
+            }
+            t.restart();
+            window.passageRecorded();
+            windowRefreshes << t.nsecsElapsed() / 1e6;
+        }
+        const QString size = QLocale(QLocale::English).toString(qlonglong(rows));
+        tableRow(u"Grid refresh after one passage, %1 rows (only what is new), median of 7"_s.arg(
+                     size),
+                 QString::number(median(refreshes), 'f', 2) + u" ms"_s, u"≤ 10 ms"_s);
+        tableRow(u"Window refresh after one passage (grid, details, photo, panel), %1 rows, an"
+                 " exit of a person with %2 rows that day: median / longest of 20"_s.arg(size)
+                     .arg(sameDay),
+                 QString::number(median(windowRefreshes), 'f', 2) + u" / "_s
+                     + QString::number(longest(windowRefreshes), 'f', 2) + u" ms"_s,
+                 u"≤ 10 ms"_s);
+        tableRow(u"Main window at %1 rows: first page / peak memory"_s.arg(size),
+                 QString::number(median(opens), 'f', 1) + u" ms / "_s + QString::number(peakMib())
+                     + u" MB"_s,
+                 rows > 10000000 ? u"≤ 1 s / ≤ 150 MB"_s : u"219 ms / 66 MB today: keep"_s);
     }
 
     // For comparison only: what a grid that reads the whole log before it shows would wait.

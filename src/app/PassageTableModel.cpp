@@ -1,10 +1,9 @@
 #include "PassageTableModel.h"
 
 #include "DataModule.h"
+#include "UnitOfWork.h"
 
 #include <QDate>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTime>
 
 using namespace Qt::StringLiterals;
@@ -55,7 +54,7 @@ QString displayText(const QVariant &value)
 
 PassageTableModel::PassageTableModel(DataModule &dm, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_dm(dm)
+    , m_statements([&dm] { return dm.database(); })
 {
 }
 
@@ -132,24 +131,13 @@ bool PassageTableModel::readRows(const QString &condition, const QVariantList &v
     sql += selectList() + u" FROM ISLEM WHERE "_s
            + (condition.isEmpty() ? u"SIRAKOD IS NOT NULL"_s : condition)
            + u" ORDER BY SIRAKOD DESC"_s;
-    // A local query: its statement and the snapshot it reads end when it goes out of scope.
-    QSqlQuery query(m_dm.database());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        return fail(query.lastError().text());
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec())
-        return fail(query.lastError().text());
-    while (query.next()) {
-        Row row;
-        row.reserve(FieldCount);
-        for (int i = 0; i < FieldCount; ++i)
-            row.append(query.value(i));
-        rows->append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        return fail(query.lastError().text());
+    // A short transaction: the snapshot it reads ends with the read, while the statement stays
+    // prepared for the next one.
+    UnitOfWork uow(m_statements);
+    QList<QVariantList> read;
+    if (!uow.fetch(sql, values, FieldCount, &read))
+        return fail(uow.errorText());
+    rows->append(read);
     m_error.clear();
     return true;
 }

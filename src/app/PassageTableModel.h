@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GridIcons.h"
+#include "PreparedStatements.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -9,7 +10,7 @@
 class DataModule;
 
 // The passage log ISLEM, newest first, for the main window's grid. Rows are fetched in pages
-// by key with short statements (never one long-lived cursor, which would hold back the
+// by key with short transactions over statements kept prepared (never one long-lived cursor, which would hold back the
 // database's garbage collection, and never the whole table), so the grid opens at once on
 // millions of rows. New passages are added on top without reading the rest again.
 class PassageTableModel : public QAbstractTableModel
@@ -79,7 +80,7 @@ private:
     bool readRows(const QString &condition, const QVariantList &values, int limit, QList<Row> *rows);
     bool fail(const QString &text);
 
-    DataModule &m_dm;
+    PreparedStatements m_statements;
     GridIcons m_icons;
     QList<Row> m_rows;
     bool m_open = false;

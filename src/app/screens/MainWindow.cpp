@@ -55,6 +55,7 @@ MainWindow::MainWindow(DataModule &dm, Dialogs &dialogs, MainWindowSeams seams, 
     , m_dialogs(dialogs)
     , m_seams(std::move(seams))
     , m_data(dm)
+    , m_panelReads([&dm] { return dm.database(); })
 {
     setObjectName(u"MainWindow"_s);
     setWindowTitle(u"Velindo Tuvalet Takip Programı"_s);
@@ -420,7 +421,7 @@ void MainWindow::refreshAllowancePanel()
         return;
     QString error;
     const auto figures
-        = AllowancePanel::figures(m_dm.database(),
+        = AllowancePanel::figures(m_panelReads,
                                   m_passages->value(row, PassageTableModel::Sirakod).toLongLong(),
                                   m_institution.dogyer, &error);
     // Without figures (the panel switched off) the boxes keep what they showed last.

@@ -4,6 +4,7 @@
 #include "InstitutionStore.h"
 #include "MainWindowData.h"
 #include "MainWindowSeams.h"
+#include "PreparedStatements.h"
 
 #include <QHash>
 #include <QList>
@@ -85,6 +86,8 @@ private:
     Dialogs &m_dialogs;
     MainWindowSeams m_seams;
     MainWindowData m_data;
+    // The allowance panel is read at every passage: its statements stay prepared.
+    PreparedStatements m_panelReads;
     InstitutionStore::Record m_institution;
     QHash<CommandMap::Screen, ScreenOpener> m_screens;
     QList<QAction *> m_commandActions;

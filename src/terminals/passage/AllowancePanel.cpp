@@ -2,23 +2,26 @@
 
 #include "UnitOfWork.h"
 
-#include <QSqlQuery>
 #include <QTime>
 #include <QVariant>
 
 #include <cstdlib>
+#include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace AllowancePanel {
 
 namespace {
-bool run(UnitOfWork &uow, QSqlQuery &q, const QString &sql, const QVariantList &values)
+// The first row of a statement that gives one row.
+bool run(UnitOfWork &uow, QVariantList &q, int columns, const QString &sql,
+         const QVariantList &values)
 {
-    q = uow.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    return uow.exec(q) && q.next();
+    QList<QVariantList> rows;
+    if (!uow.fetch(sql, values, columns, &rows) || rows.isEmpty())
+        return false;
+    q = rows.first();
+    return true;
 }
 
 // The exit time minus the latest entry time as a time of day. A missing time counts as
@@ -50,8 +53,8 @@ std::optional<AllowanceFigures> compute(UnitOfWork &uow, const PanelPassage &pas
     bool ok = false;
     const int kartId = person.toInt(&ok);
     if (ok) {
-        QSqlQuery sum;
-        if (!run(uow, sum,
+        QVariantList sum;
+        if (!run(uow, sum, 1,
                  u"SELECT SUM(MIKTAR) FROM HAKEDIS WHERE KARTID = ?"
                  " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)"_s,
                  {kartId, day}))
@@ -61,8 +64,8 @@ std::optional<AllowanceFigures> compute(UnitOfWork &uow, const PanelPassage &pas
             f.allowance = QString::number(allowance);
         }
     }
-    QSqlQuery count;
-    if (!run(uow, count,
+    QVariantList count;
+    if (!run(uow, count, 1,
              u"SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ? AND ISLEMTIPI = ?"_s,
              {person, day, u"Giriş"_s}))
         return failed();
@@ -71,8 +74,8 @@ std::optional<AllowanceFigures> compute(UnitOfWork &uow, const PanelPassage &pas
     f.remaining = QString::number(allowance - used);
 
     if (passage.exit) {
-        QSqlQuery latest;
-        if (!run(uow, latest,
+        QVariantList latest;
+        if (!run(uow, latest, 1,
                  u"SELECT MAX(GELISSAAT) FROM ISLEM WHERE ILGILIKISIKOD = ? AND GIDISTARIHI = ?"_s,
                  {person, passage.entryDay.isValid() ? QVariant(passage.entryDay)
                                                      : QVariant(QMetaType::fromType<QDate>())}))
@@ -83,16 +86,17 @@ std::optional<AllowanceFigures> compute(UnitOfWork &uow, const PanelPassage &pas
 }
 } // namespace
 
-std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
-                                        const QString &dogyer, QString *error)
+namespace {
+bool switchedOff(const QString &dogyer, qint64 sirakod)
 {
-    if (!dogyer.isEmpty() && dogyer != u"False"_s)
-        return std::nullopt;
-    if (sirakod < 1 || sirakod > std::numeric_limits<int>::max())
-        return std::nullopt;
-    UnitOfWork uow(db);
-    QSqlQuery row;
-    if (!run(uow, row,
+    return (!dogyer.isEmpty() && dogyer != u"False"_s) || sirakod < 1
+           || sirakod > std::numeric_limits<int>::max();
+}
+
+std::optional<AllowanceFigures> figuresIn(UnitOfWork &uow, qint64 sirakod, QString *error)
+{
+    QVariantList row;
+    if (!run(uow, row, 4,
              u"SELECT ILGILIKISIKOD, TARIH, ISLEMTIPI, CIKISSAAT FROM ISLEM WHERE SIRAKOD = ?"_s,
              {int(sirakod)})) {
         if (!uow.errorText().isEmpty() && error)
@@ -108,6 +112,25 @@ std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
     passage.exitTime = row.value(3).toTime();
     passage.entryDay = passage.day;
     return compute(uow, passage, error);
+}
+} // namespace
+
+std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
+                                        const QString &dogyer, QString *error)
+{
+    if (switchedOff(dogyer, sirakod))
+        return std::nullopt;
+    UnitOfWork uow(db);
+    return figuresIn(uow, sirakod, error);
+}
+
+std::optional<AllowanceFigures> figures(PreparedStatements &statements, qint64 sirakod,
+                                        const QString &dogyer, QString *error)
+{
+    if (switchedOff(dogyer, sirakod))
+        return std::nullopt;
+    UnitOfWork uow(statements);
+    return figuresIn(uow, sirakod, error);
 }
 
 std::optional<AllowanceFigures> figuresFor(const QSqlDatabase &db, const PanelPassage &passage,

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class PreparedStatements;
+
 // The four figures of the main window's allowance panel ("Tuvalet Geçiş Hakkı") for one
 // passage row, computed without widgets.
 struct AllowanceFigures
@@ -35,6 +37,10 @@ namespace AllowancePanel {
 // DOGYER switches it off (not empty and not "False"), the row does not exist or has no person.
 // On a database error also empty, with the database's message in `error`.
 std::optional<AllowanceFigures> figures(const QSqlDatabase &db, qint64 sirakod,
+                                        const QString &dogyer, QString *error = nullptr);
+// The same with statements kept prepared, for a window that refreshes the panel at every
+// passage.
+std::optional<AllowanceFigures> figures(PreparedStatements &statements, qint64 sirakod,
                                         const QString &dogyer, QString *error = nullptr);
 
 // Figures for `passage`, whatever the switches say; empty with the database's message in `error`
