@@ -1,6 +1,6 @@
 // How fast the main window's passage grid opens on a big passage log.
 //
-//   mainwindow_grid [FOLDER] [ROWS]
+//   mainwindow_grid [FOLDER] [ROWS] [make]
 //
 // Makes FOLDER/DERNAMO.GDB with ROWS passages (default 1,000,000) unless it already exists, then
 // times the first page, the following pages, a refresh that brings one new passage on top, the
@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -61,6 +62,16 @@ void tableRow(const QString &what, const QString &measured, const QString &goal)
 
 bool fill(const QSqlDatabase &db, int rows)
 {
+    // The log's indexes are built once at the end, which is many times faster than keeping
+    // them up to date row by row.
+    const QStringList indexes{u"ISLEM_TARIH"_s, u"ISLEM_SIRAKOD"_s, u"ISLEM_KISI_TARIH"_s,
+                              u"ISLEM_KISI_GIDIS"_s};
+    for (const QString &index : indexes)
+        QSqlQuery(db).exec(u"ALTER INDEX %1 INACTIVE"_s.arg(index));
+    const auto rebuild = qScopeGuard([&] {
+        for (const QString &index : indexes)
+            QSqlQuery(db).exec(u"ALTER INDEX %1 ACTIVE"_s.arg(index));
+    });
     // Big transactions of 100,000 rows each, made inside the engine.
     constexpr int chunk = 100000;
     for (int from = 1; from <= rows; from += chunk) {
@@ -127,6 +138,9 @@ int main(int argc, char **argv)
             return 1;
         out << "  made in " << t.elapsed() / 1000.0 << " s" << Qt::endl;
     }
+    // "make" only makes the log, so that a later run's peak memory is the window's alone.
+    if (args.size() > 3 && args.at(3) == u"make"_s)
+        return 0;
     {
         QSqlQuery count(dm.database());
         count.exec(u"SELECT COUNT(*) FROM ISLEM"_s);
