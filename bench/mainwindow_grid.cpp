@@ -65,7 +65,7 @@ bool fill(const QSqlDatabase &db, int rows)
     // The log's indexes are built once at the end, which is many times faster than keeping
     // them up to date row by row.
     const QStringList indexes{u"ISLEM_TARIH"_s, u"ISLEM_SIRAKOD"_s, u"ISLEM_KISI_TARIH"_s,
-                              u"ISLEM_KISI_GIDIS"_s};
+                              u"ISLEM_KISI_GIDIS"_s, u"ISLEM_KISI_GIDIS_SAAT"_s};
     for (const QString &index : indexes)
         QSqlQuery(db).exec(u"ALTER INDEX %1 INACTIVE"_s.arg(index));
     const auto rebuild = qScopeGuard([&] {

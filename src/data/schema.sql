@@ -135,6 +135,9 @@ CREATE DESCENDING INDEX ISLEM_SIRAKOD ON ISLEM (SIRAKOD);
 -- The passage decision and the allowance panel count a person's rows of one day.
 CREATE INDEX ISLEM_KISI_TARIH ON ISLEM (ILGILIKISIKOD, TARIH);
 CREATE INDEX ISLEM_KISI_GIDIS ON ISLEM (ILGILIKISIKOD, GIDISTARIHI);
+-- The allowance panel's time inside reads a person's latest entry time of a day at every exit;
+-- descending, MAX() reads one key instead of every row of that day.
+CREATE DESCENDING INDEX ISLEM_KISI_GIDIS_SAAT ON ISLEM (ILGILIKISIKOD, GIDISTARIHI, GELISSAAT);
 
 CREATE TABLE OGUNTANIM (
   SIRA INTEGER,

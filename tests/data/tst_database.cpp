@@ -232,6 +232,7 @@ void TestDatabaseCreation::indexes_data()
     row("KART_SIRA", u"KART"_s, u"SIRA"_s, false);
     row("ISLEM_TARIH", u"ISLEM"_s, u"TARIH"_s, false);
     row("ISLEM_SIRAKOD", u"ISLEM"_s, u"SIRAKOD"_s, true);
+    row("ISLEM_KISI_GIDIS_SAAT", u"ISLEM"_s, u"ILGILIKISIKOD,GIDISTARIHI,GELISSAAT"_s, true);
     row("KONTORHAKKI_TARIH", u"KONTORHAKKI"_s, u"KARTID,TARIH"_s, false);
     row("DURUM_PARMAKNO", u"DURUM"_s, u"PARMAKNO,GIRIS"_s, false);
     row("SIRKETTANIM_ADI", u"SIRKETTANIM"_s, u"ADI"_s, false);
