@@ -18,6 +18,20 @@ bool TerminalGridModel::isConnected(const QString &aciklama)
     return aciklama == u"Bağlandı"_s;
 }
 
+void TerminalGridModel::setLiveState(int sira, const QString &familyCode, const QString &state)
+{
+    m_liveStates.insert({sira, familyCode}, state);
+    for (int i = 0; i < m_terminals.size(); ++i) {
+        if (m_terminals[i].sira == sira && m_terminals[i].password == familyCode)
+            emit dataChanged(index(i, Durumu), index(i, Durumu));
+    }
+}
+
+QString TerminalGridModel::stateOf(const RegistryRow &row) const
+{
+    return m_liveStates.value({row.sira, row.password}, row.aciklama);
+}
+
 bool TerminalGridModel::reload()
 {
     QList<RegistryRow> terminals;
@@ -52,14 +66,14 @@ QVariant TerminalGridModel::data(const QModelIndex &index, int role) const
         case IpAdres:
             return t.ipAdres;
         case Durumu:
-            return t.aciklama;
+            return stateOf(t);
         default:
             return QVariant();
         }
     }
     if (index.column() != Durumu)
         return QVariant();
-    const bool connected = isConnected(t.aciklama);
+    const bool connected = isConnected(stateOf(t));
     if (role == Qt::DecorationRole)
         return m_icons.connection(connected);
     if (role == Qt::BackgroundRole)

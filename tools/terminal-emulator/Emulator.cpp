@@ -301,10 +301,13 @@ QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
     if (args.has(u"clockOffsetSecs"_s))
         faults.clockOffsetSecs = args.integer64(u"clockOffsetSecs"_s);
     const int refuseMs = args.integer(u"refuseMs"_s, 0);
+    const bool restarting = args.integer(u"restart"_s, 0) != 0;
     if (!args.ok() || faults.delayMs < 0 || faults.dropAfter < 0 || refuseMs < 0
         || faults.pageRows < 0 || faults.padBytes < 0)
         return EmulatedTerminal::badRequest(args);
     setFaults(served.index, faults);
+    if (restarting)
+        QTimer::singleShot(0, this, [this, index = served.index] { restart(index); });
     if (refuseMs > 0) {
         // Answer first, then close the port for a while.
         QTimer::singleShot(0, this, [this, s = &served, refuseMs] {
@@ -346,6 +349,23 @@ void Emulator::setFaults(int index, const EmulatorFaults &faults)
         served->faults.refuse = refusing;
         if (faults.refuse != !served->server->isListening())
             setRefusing(*served, faults.refuse);
+    }
+}
+
+void Emulator::restart(int index)
+{
+    Served *served = servedAt(index);
+    if (!served)
+        return;
+    // Collected first: each abort takes its connection out of the list.
+    QList<QPointer<QTcpSocket>> sockets;
+    for (const auto &c : served->connections) {
+        if (!c->session.control)
+            sockets.append(c->socket);
+    }
+    for (const QPointer<QTcpSocket> &socket : sockets) {
+        if (socket)
+            socket->abort();
     }
 }
 

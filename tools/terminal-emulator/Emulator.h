@@ -62,6 +62,9 @@ public:
     // The time the terminals' clocks run from, before their offsets: the computer's, or a fixed
     // one for tests (a clock that stands still, as the program's tests use).
     void setBaseTime(const QDateTime &fixed) { m_baseTime = fixed; }
+    // As the terminal does when it restarts: every connection of a program is closed at once;
+    // the log and the users stay. Control connections stay open.
+    void restart(int index);
 
     // Adds the identification `count` times.
     bool present(int index, const PresentRequest &request, QString &error, int count = 1);

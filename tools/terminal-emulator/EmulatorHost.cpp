@@ -60,6 +60,12 @@ void EmulatorHost::setBaseTime(const QDateTime &fixed)
         run([&] { m_emulator->setBaseTime(fixed); });
 }
 
+void EmulatorHost::restart(int index)
+{
+    if (m_emulator)
+        run([&] { m_emulator->restart(index); });
+}
+
 QStringList EmulatorHost::signalLines(int index) const
 {
     QStringList result;

@@ -22,6 +22,7 @@ public:
     void setFaults(int index, const EmulatorFaults &faults);
     // Every terminal's clock runs from `fixed` (plus its offset) instead of the computer's time.
     void setBaseTime(const QDateTime &fixed);
+    void restart(int index);
     QStringList signalLines(int index = 0) const;
     QStringList userLines(int index = 0) const;
     bool present(int index, const PresentRequest &request, int count = 1);

@@ -33,6 +33,7 @@
 #include "TerminalFactories.h"
 #include "TerminalGridModel.h"
 #include "TerminalHealthDialog.h"
+#include "TerminalReconnector.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 #include "TerminalSettingsDialog.h"
@@ -79,8 +80,14 @@ public:
         };
         s.connectAllTerminals = [this] { connectAll(); };
         s.pollTick = [this] {
+            // Before the tick what answered is connected; after it, what the tick found lost is
+            // shown as lost at once and tried again.
+            if (m_reconnector)
+                m_reconnector->check();
             if (m_poller && m_databaseLoss->beforeTick())
                 m_poller->tick();
+            if (m_reconnector)
+                m_reconnector->check();
         };
         s.runCycle = [this](TerminalFamily family) { runOnce(family); };
         s.closeSmackBioLinks = [this] {
@@ -306,8 +313,22 @@ private:
                                            m_dm.session().terminalFamily);
         m_dm.session().terminalFamily = result.terminalFamily;
         poller().setRegistry(rows);
+        keepConnected(rows);
         if (!result.error.isEmpty())
             m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, result.error);
+    }
+
+    // Lost terminals are connected again before each tick; the grid shows each row as it is.
+    void keepConnected(const QList<RegistryRow> &rows)
+    {
+        if (!m_reconnector) {
+            m_reconnector = std::make_unique<TerminalReconnector>(m_terminals, m_clock);
+            QObject::connect(m_reconnector.get(), &TerminalReconnector::stateChanged, m_window,
+                             [this](int sira, const QString &code, const QString &state) {
+                                 m_window->terminalModel()->setLiveState(sira, code, state);
+                             });
+        }
+        m_reconnector->setRegistry(rows);
     }
 
     void runOnce(TerminalFamily family)
@@ -327,6 +348,7 @@ private:
     std::unique_ptr<PassagePoller> m_poller;
     std::unique_ptr<DatabaseLossGuard> m_databaseLoss;
     static constexpr int kBackMessageMs = 60000;
+    std::unique_ptr<TerminalReconnector> m_reconnector;
     MainWindow *m_window = nullptr;
 };
 

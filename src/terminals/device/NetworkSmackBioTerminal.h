@@ -18,6 +18,7 @@ public:
 
     bool OpenTcpLink(int terminal, const QString &ipAddress, int port, int password) override;
     void CloseLink(int terminal) override;
+    bool isLinkUp() const override { return m_link.isConnected(); }
 
     bool LoadLog(int terminal) override;
     bool FetchLogRecord(int terminal, int &terminalNumber, int &enrolNumber, int &secondTerminal,

@@ -18,6 +18,7 @@ public:
     bool ConnectNetwork(const QString &ipAddress, int port) override;
     bool ConnectSerial(int comPort, int machine, int baudRate) override;
     void Disconnect() override;
+    bool isLinkUp() const override { return m_link.isConnected(); }
     bool RefreshTerminal(int machine) override;
     bool PreConnect(int machine, int flag) override;
     bool AfterConnect(int machine, int a, int b) override;

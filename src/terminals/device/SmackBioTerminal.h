@@ -18,6 +18,8 @@ public:
 
     virtual bool OpenTcpLink(int terminal, const QString &ipAddress, int port, int password) = 0;
     virtual void CloseLink(int terminal) = 0;
+    // Whether the link to the terminal is up: false once a call found it lost or timed out.
+    virtual bool isLinkUp() const = 0;
 
     // True when unread attendance records are ready. FetchLogRecord delivers them in order; they
     // stay unread, and come again at the next LoadLog, until AcknowledgeLog. One load

@@ -36,6 +36,8 @@ public:
                     const QJsonObject &extra = {});
     void close();
     bool isOpen() const;
+    // Open and, for a socket, still connected as far as the socket knows.
+    bool isConnected() const { return isOpen() && deviceConnected(); }
 
     // Sends {"op":op,"id":n,...args} and returns the reply's object when it says "ok"; otherwise
     // nothing, with errorCode()/errorText() saying why.

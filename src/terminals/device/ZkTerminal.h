@@ -22,6 +22,8 @@ public:
     virtual bool ConnectNetwork(const QString &ipAddress, int port) = 0;
     virtual bool ConnectSerial(int comPort, int machine, int baudRate) = 0;
     virtual void Disconnect() = 0;
+    // Whether the link to the terminal is up: false once a call found it lost or timed out.
+    virtual bool isLinkUp() const = 0;
     virtual bool RefreshTerminal(int machine) = 0;
     virtual bool PreConnect(int machine, int flag) = 0;
     virtual bool AfterConnect(int machine, int a, int b) = 0;

@@ -15,15 +15,15 @@ using namespace Qt::StringLiterals;
 
 namespace TerminalRegistry {
 
-namespace {
-const auto kConnected = u"Bağlandı"_s;
-
 bool isNetworkTerminal(const RegistryRow &row)
 {
     return !TerminalRules::isSerialAddress(row.ipAdres) && row.sira >= 1
            && row.sira <= TerminalSet::kSlots
            && (TerminalRules::isZkCode(row.password) || row.password == u"SMACKBIO"_s);
 }
+
+namespace {
+const auto kConnected = u"Bağlandı"_s;
 
 // Which network terminals answer, tried all at once, each on a thread of its own with a
 // throwaway control: an unreachable or silent terminal then costs one connect timeout together

@@ -13,6 +13,10 @@ class TerminalSet;
 // The terminal registry BAGLANTI: reading its rows and the connect-all step of the start.
 namespace TerminalRegistry {
 
+// A ZKTeco-family or SmackBio terminal reached over TCP in slot 1 to 8: the rows connect-all
+// connects over the network.
+bool isNetworkTerminal(const RegistryRow &row);
+
 // Every row in the table's stored order. False with the database's message on an error.
 bool load(const QSqlDatabase &db, QList<RegistryRow> *rows, QString *error);
 

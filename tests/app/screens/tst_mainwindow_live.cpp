@@ -40,6 +40,7 @@ private slots:
     void passageAtTerminalComesOnTop_data();
     void passageAtTerminalComesOnTop();
     void signInChooseInstitutionAndSeePassage();
+    void terminalGridTellsEachLinkAsItIs();
 
 private:
     bool present(const QString &user, int inOut);
@@ -274,6 +275,49 @@ void TestMainWindowLive::signInChooseInstitutionAndSeePassage()
     QCOMPARE(passages->text(0, PassageTableModel::IlgiliKisiAd), u"Ayşe Yılmaz"_s);
     QCOMPARE(passages->text(0, PassageTableModel::Aciklama), u"Giriş İzni Verildi Teşekkürler"_s);
     QCOMPARE(boxes(*window), (QStringList{u"2"_s, u"1"_s, u"1"_s}));
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+}
+
+void TestMainWindowLive::terminalGridTellsEachLinkAsItIs()
+{
+    // A second terminal that is not there, marked "Bağlandı" by an earlier run.
+    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', "
+                       "'Online')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, "
+                       "DURUMU, ACIKLAMA) VALUES (2, 'Turnike 2', '127.0.0.1', '1', "
+                       "'Parmak İzi Okuyucu', 'ZKSOFTWARE', 'Giriş', 'Bağlandı')"_s));
+    ScriptedDialogs dialogs;
+    auto window = MainWindowWiring::create(
+        *m_dm, dialogs,
+        [this](QWidget *) {
+            m_dm->session().loginAccepted = true;
+            m_dm->session().activeInstitutionCode = u"1"_s;
+        },
+        &m_clock);
+    QVERIFY(window->start());
+    TerminalGridModel *terminals = window->terminalModel();
+    const auto state = [terminals](int row) {
+        return terminals->data(terminals->index(row, TerminalGridModel::Durumu)).toString();
+    };
+    QCOMPARE(state(0), u"Bağlandı"_s);
+    QCOMPARE(state(1), u"Bağlantı Yok"_s);
+
+    // The first terminal restarts: the tick that finds its link gone says so.
+    QCOMPARE(QProcess::execute(emulatorProgram(),
+                               {u"faults"_s, u"--to"_s, m_address, u"--restart"_s, u"1"_s}),
+             0);
+    QVERIFY(present(u"25"_s, 0));
+    window->pollTick();
+    QVERIFY(state(0) != u"Bağlandı"_s);
+    // It is connected again within a few ticks and its passage is recorded.
+    for (int i = 0; i < 200 && state(0) != u"Bağlandı"_s; ++i) {
+        QTest::qWait(5);
+        window->pollTick();
+    }
+    QCOMPARE(state(0), u"Bağlandı"_s);
+    window->pollTick();
+    QCOMPARE(window->passageModel()->rowCount(), 1);
+    QVERIFY(state(1) != u"Bağlandı"_s);
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
 }
 

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "RegistryRow.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class Clock;
+class TerminalSet;
+
+// Keeps the registry's network terminals connected and tells each row's connection state as it
+// is. A terminal whose link is lost (it went away, restarted, timed out) or that could not be
+// reached at the start is tried again: at once after a loss, then after 2, 4, 8 and 16 seconds
+// and every 30 seconds from then on, until it answers. Each attempt runs on a thread of its own
+// with a throwaway control, so a terminal that is away costs the polling thread nothing; only a
+// terminal that answered is then connected on the caller's thread, which keeps the controls.
+//
+// check() belongs before every tick, on the thread that polls; it never waits for an attempt.
+class TerminalReconnector : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Connected, Connecting, Down };
+    static constexpr int kFirstRetryMs = 2000;
+    static constexpr int kLongestRetryMs = 30000;
+
+    // The wait before the next attempt after `failures` failed ones in a row (at least 1).
+    static int retryDelayMs(int failures);
+    // "Bağlandı" only for a link that works.
+    static QString textOf(State state);
+
+    TerminalReconnector(TerminalSet &terminals, const Clock &clock, QObject *parent = nullptr);
+    // Waits for attempts still running.
+    ~TerminalReconnector() override;
+
+    // The registry as connect-all left it: a row whose link is up counts as connected, a network
+    // terminal whose link is not is tried again after the first wait. Emits every row's state.
+    void setRegistry(const QList<RegistryRow> &rows);
+    // Notes lost links, takes the answers of finished attempts and starts the attempts that are
+    // due. Emits stateChanged for every row whose state changed.
+    void check();
+    // Blocks until every attempt started has finished; the next check() takes their answers.
+    void waitForAttempts();
+
+    State state(int row) const;
+    QString stateText(int row) const { return textOf(state(row)); }
+    // Attempts started for the row since setRegistry.
+    int attempts(int row) const;
+
+Q_SIGNALS:
+    // The row with this SIRA and family code (BAGLANTI.PASSWORD) is now in the state `text`.
+    void stateChanged(int sira, const QString &familyCode, const QString &text);
+
+private:
+    struct Attempt;
+    struct Slot
+    {
+        bool managed = false; // a network terminal this keeps connected
+        State state = State::Down;
+        int failures = 0;
+        int attempts = 0;
+        QDateTime due;
+        QDateTime attemptStarted; // the next wait counts from here
+        std::unique_ptr<Attempt> attempt;
+    };
+
+    bool linkUp(const RegistryRow &row);
+    bool connectControl(const RegistryRow &row);
+    void startAttempt(int row);
+    void finishAttempt(int row);
+    void setState(int row, State state);
+
+    TerminalSet &m_terminals;
+    const Clock &m_clock;
+    QList<RegistryRow> m_rows;
+    std::vector<Slot> m_slots;
+};
