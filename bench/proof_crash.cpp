@@ -184,7 +184,8 @@ int main(int argc, char *argv[])
     const int kills = qMax(3, parser.value(killsOption).toInt());
     Count total;
     for (Kind kind : {Kind::Zk, Kind::SmackBio, Kind::CardReader}) {
-        if (!runKind(kind, (kills + 2) / 3, random, QCoreApplication::applicationFilePath(), total, out))
+        if (!runKind(kind, (kills + 2) / 3, random, QCoreApplication::applicationFilePath(), total,
+                     out))
             return 2;
     }
     out << "crash: kills " << total.kills << ", presented " << total.presented << ", recorded "

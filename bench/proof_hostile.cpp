@@ -97,8 +97,8 @@ QList<Case> cases()
          none},
         {"wrong user numbers", Kind::Zk, 5,
          [](EmulatorHost &e) {
-             for (const QString &user : {u"25A"_s, u"4294967321"_s, u"-5"_s, u"777"_s,
-                                         QString(300, u'9'), u" 0025 "_s})
+             for (const QString &user :
+                  {u"25A"_s, u"4294967321"_s, u"-5"_s, u"777"_s, QString(300, u'9'), u" 0025 "_s})
                  presentUser(e, user, 2024);
          },
          none, 3},
@@ -107,8 +107,8 @@ QList<Case> cases()
         {"endless pages", Kind::Zk, 5, [](EmulatorHost &) {}, endlessPages, 8},
         {"endless log, SmackBio", Kind::SmackBio, 5, [](EmulatorHost &) {}, endlessLog, 3},
         {"trickle", Kind::Zk, 5, [](EmulatorHost &) {}, trickle, 6},
-        {"flood", Kind::Zk, 5, [](EmulatorHost &e) { presentUser(e, u"26"_s, 2024, 2000); },
-         none, 20},
+        {"flood", Kind::Zk, 5, [](EmulatorHost &e) { presentUser(e, u"26"_s, 2024, 2000); }, none,
+         20},
     };
 }
 
@@ -193,8 +193,8 @@ int main(int argc, char *argv[])
     for (const Case &c : table) {
         const Result r = run(c);
         err << "  " << c.name << ": " << (r.held ? "held" : "FAILED ") << r.problem
-            << ", worst tick " << r.worstTickMs << " ms, memory +" << r.growthKiB / 1024
-            << " MiB" << Qt::endl;
+            << ", worst tick " << r.worstTickMs << " ms, memory +" << r.growthKiB / 1024 << " MiB"
+            << Qt::endl;
         held += r.held ? 1 : 0;
         if (r.worstTickMs >= worstMs) {
             worstMs = r.worstTickMs;
