@@ -30,6 +30,7 @@ private slots:
     void retriesBackOff_data();
     void retriesBackOff();
     void terminalAwayForAMinuteIsTriedFiveTimes();
+    void screenWithTheTerminalsIsLeftAlone();
 
 private:
     bool setUp(bool smackBio);
@@ -272,6 +273,26 @@ void TestTerminalReconnector::terminalAwayForAMinuteIsTriedFiveTimes()
     }
     QCOMPARE(m_reconnector->attempts(1), 5);
     QCOMPARE(m_reconnector->attempts(0), 0);
+}
+
+void TestTerminalReconnector::screenWithTheTerminalsIsLeftAlone()
+{
+    // A device screen closed the link and uses the terminal: the grid says so, and nothing
+    // connects behind the screen's back until polling resumes.
+    QVERIFY(setUp(true));
+    QVERIFY(startPolling());
+    m_reconnector->setRegistry(m_poller->registry());
+    m_terminals->smackBio(2)->CloseLink(2);
+    m_reconnector->check(false);
+    QCOMPARE(m_reconnector->stateText(1), u"Bağlantı Yok"_s);
+    advance(TerminalReconnector::kLongestRetryMs);
+    m_reconnector->check(false);
+    QCOMPARE(m_reconnector->attempts(1), 0);
+    m_reconnector->check(true);
+    m_reconnector->waitForAttempts();
+    m_reconnector->check(true);
+    QCOMPARE(m_reconnector->stateText(1), u"Bağlandı"_s);
+    QVERIFY(m_terminals->smackBio(2)->isLinkUp());
 }
 
 QTEST_GUILESS_MAIN(TestTerminalReconnector)

@@ -35,6 +35,7 @@
 #include "TerminalHealthDialog.h"
 #include "TerminalReconnector.h"
 #include "TerminalRegistry.h"
+#include "TerminalRules.h"
 #include "TerminalSet.h"
 #include "TerminalSettingsDialog.h"
 #include "TerminalTransferDialog.h"
@@ -81,13 +82,15 @@ public:
         s.connectAllTerminals = [this] { connectAll(); };
         s.pollTick = [this] {
             // Before the tick what answered is connected; after it, what the tick found lost is
-            // shown as lost at once and tried again.
+            // shown as lost at once and tried again. A screen that suspended polling has the
+            // terminals to itself: nothing is connected meanwhile.
+            const bool polling = TerminalRules::isPolledFamily(m_dm.session().terminalFamily);
             if (m_reconnector)
-                m_reconnector->check();
+                m_reconnector->check(polling);
             if (m_poller && m_databaseLoss->beforeTick())
                 m_poller->tick();
             if (m_reconnector)
-                m_reconnector->check();
+                m_reconnector->check(polling);
         };
         s.runCycle = [this](TerminalFamily family) { runOnce(family); };
         s.closeSmackBioLinks = [this] {

@@ -151,7 +151,7 @@ void TerminalReconnector::finishAttempt(int i)
     setState(i, State::Down);
 }
 
-void TerminalReconnector::check()
+void TerminalReconnector::check(bool mayConnect)
 {
     const QDateTime now = m_clock.now();
     for (int i = 0; i < int(m_slots.size()); ++i) {
@@ -159,7 +159,7 @@ void TerminalReconnector::check()
         if (!slot.managed)
             continue;
         if (slot.attempt) {
-            if (slot.attempt->thread->isFinished())
+            if (mayConnect && slot.attempt->thread->isFinished())
                 finishAttempt(i);
             continue;
         }
@@ -173,7 +173,7 @@ void TerminalReconnector::check()
             slot.due = now;
             setState(i, State::Down);
         }
-        if (now >= slot.due)
+        if (mayConnect && now >= slot.due)
             startAttempt(i);
     }
 }

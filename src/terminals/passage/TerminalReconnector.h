@@ -42,8 +42,9 @@ public:
     // terminal whose link is not is tried again after the first wait. Emits every row's state.
     void setRegistry(const QList<RegistryRow> &rows);
     // Notes lost links, takes the answers of finished attempts and starts the attempts that are
-    // due. Emits stateChanged for every row whose state changed.
-    void check();
+    // due. Emits stateChanged for every row whose state changed. While a screen has the
+    // terminals (polling suspended, `mayConnect` false) lost links are only noted.
+    void check(bool mayConnect = true);
     // Blocks until every attempt started has finished; the next check() takes their answers.
     void waitForAttempts();
 

@@ -64,4 +64,10 @@ int ipPortFor(const QString &password)
     return password == u"ZKSOFTWARE"_s ? 4370 : 5005;
 }
 
+bool isPolledFamily(TerminalFamily family)
+{
+    return family == TerminalFamily::ZkTeco || family == TerminalFamily::SmackBio
+           || family == TerminalFamily::CardReader;
+}
+
 } // namespace TerminalRules

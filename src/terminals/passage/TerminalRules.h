@@ -32,4 +32,7 @@ int serialPort(const QString &ipAdres);
 // IPPORT as every save and test sets it: 4370 for "ZKSOFTWARE", 5005 for any other code.
 int ipPortFor(const QString &password);
 
+// The families a tick runs a cycle for: ZKTeco, SmackBio and card readers.
+bool isPolledFamily(TerminalFamily family);
+
 } // namespace TerminalRules
