@@ -32,43 +32,33 @@ struct Times
     }
     qint64 max() const { return ms.isEmpty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
 };
-} // namespace
 
-int main(int argc, char *argv[])
+// Eight terminals of `kind`: the ZKTeco cycle reads slots 1 to 4, the SmackBio cycle 1 to 6;
+// the reconnection keeps all eight. False when a tick waited more than one timeout.
+bool measureKind(Kind kind, int ticks, QTextStream &out)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QCommandLineParser parser;
-    const QCommandLineOption ticksOption(u"ticks"_s, u"ticks per measurement"_s, u"N"_s, u"40"_s);
-    parser.addOptions({ticksOption});
-    parser.process(app);
-    const int ticks = qMax(2, parser.value(ticksOption).toInt());
-    QTemporaryDir locks;
-    useOwnLockFolder(locks.filePath(u"firebird-lock"_s));
-
-    // Eight ZKTeco fingerprint terminals: the cycle reads slots 1 to 4, the reconnection
-    // keeps all eight.
     TestDatabase db;
     EmulatorHost emulator;
     QList<EmulatedTerminalConfig> configs;
+    const QString family = kind == Kind::SmackBio ? u"smackbio"_s : u"zk"_s;
     for (int k = 1; k <= 8; ++k)
-        configs.append({u"t%1"_s.arg(k), u"zk"_s, QHostAddress::LocalHost, 0});
+        configs.append({u"t%1"_s.arg(k), family, QHostAddress::LocalHost, 0});
     QList<quint16> ports;
     if (emulator.start(configs, QString())) {
         for (int k = 0; k < 8; ++k)
             ports.append(emulator.port(k));
     }
-    if (ports.size() != 8 || !seed(db, Kind::Zk, ports)) {
-        out << "tick: set-up failed " << db.errorText() << Qt::endl;
-        return 1;
+    if (ports.size() != 8 || !seed(db, kind, ports)) {
+        out << "set-up failed " << db.errorText();
+        return false;
     }
     FixedClock clock(QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
     Polling polling;
     QString error;
     const TerminalTimeouts timeouts;
-    if (!polling.start(db.settings(), Kind::Zk, clock, timeouts, &error)) {
-        out << "tick: " << error << Qt::endl;
-        return 1;
+    if (!polling.start(db.settings(), kind, clock, timeouts, &error)) {
+        out << error;
+        return false;
     }
     // Between ticks the silent terminal's attempts run their course in real time.
     const auto measure = [&](int n, int pauseMs) {
@@ -96,10 +86,31 @@ int main(int argc, char *argv[])
     after.ms.removeFirst();
     const int waited = int(std::count_if(withSilent.ms.begin(), withSilent.ms.end(),
                                          [&](qint64 ms) { return ms >= timeouts.requestMs; }));
-    out << "tick: eight idle terminals median " << idle.median() << " ms, max " << idle.max()
-        << " ms; one silent terminal: first tick " << withSilent.ms.first()
+    out << kindName(kind) << ": eight idle terminals median " << idle.median() << " ms, max "
+        << idle.max() << " ms; one silent: first tick " << withSilent.ms.first()
         << " ms (request timeout " << timeouts.requestMs << " ms), then median " << after.median()
         << " ms, max " << after.max() << " ms over " << after.ms.size() << " ticks with "
-        << attempts << " reconnect attempts; ticks that waited a timeout: " << waited << Qt::endl;
-    return waited <= 1 ? 0 : 1;
+        << attempts << " reconnect attempts; ticks that waited a timeout: " << waited;
+    return waited <= 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QCommandLineParser parser;
+    const QCommandLineOption ticksOption(u"ticks"_s, u"ticks per measurement"_s, u"N"_s, u"40"_s);
+    parser.addOptions({ticksOption});
+    parser.process(app);
+    const int ticks = qMax(2, parser.value(ticksOption).toInt());
+    QTemporaryDir locks;
+    useOwnLockFolder(locks.filePath(u"firebird-lock"_s));
+    out << "tick: ";
+    const bool zk = measureKind(Kind::Zk, ticks, out);
+    out << "; ";
+    const bool smackBio = measureKind(Kind::SmackBio, ticks, out);
+    out << Qt::endl;
+    return zk && smackBio ? 0 : 1;
 }
