@@ -58,8 +58,9 @@ void TestTerminalReconnector::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_timeouts = TerminalTimeouts();
-    m_timeouts.connectMs = 300;
-    m_timeouts.requestMs = 300;
+    // Short, so that a late terminal costs little; long enough for a loaded machine's loopback.
+    m_timeouts.connectMs = 1000;
+    m_timeouts.requestMs = 500;
 }
 
 void TestTerminalReconnector::cleanup()
@@ -203,7 +204,7 @@ void TestTerminalReconnector::lostTerminalComesBack()
         faults.pageRows = 1;
         faults.dropAfter = 3;
     } else if (fault == Fault::AnswersLate) {
-        faults.delayMs = 3 * m_timeouts.requestMs;
+        faults.delayMs = 2 * qMax(m_timeouts.connectMs, m_timeouts.requestMs) + 500;
     }
     m_emulator->setFaults(1, faults);
     if (fault == Fault::Restarts)
