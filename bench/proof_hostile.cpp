@@ -7,6 +7,7 @@
 //
 // Prints one line: the cases, how many held, the worst tick and the worst memory growth.
 
+#include "FixedClock.h"
 #include "ProofRig.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,8 @@ struct Case
     int goodRecords; // presented as user 25 at 09:00, after the hostile ones
     std::function<void(EmulatorHost &)> hostile;
     EmulatorFaults faults;
-    int ticks = 3; // the good records are recorded within these ticks
+    int ticks = 3;      // the good records are recorded within these ticks
+    int faultTicks = 0; // the faults are mended after these ticks; 0: never
 };
 
 void presentRaw(EmulatorHost &emulator, const QByteArray &json, int count = 1)
@@ -60,6 +62,8 @@ QList<Case> cases()
     endlessPages.pageRows = 1;
     EmulatorFaults endlessLog;
     endlessLog.endlessLog = true;
+    EmulatorFaults wrongIds;
+    wrongIds.wrongIds = true;
     EmulatorFaults trickle;
     trickle.pageRows = 1;
     trickle.delayMs = 600; // every answer late, page after page
@@ -107,6 +111,11 @@ QList<Case> cases()
         {"endless pages", Kind::Zk, 5, [](EmulatorHost &) {}, endlessPages, 8},
         {"endless log, SmackBio", Kind::SmackBio, 5, [](EmulatorHost &) {}, endlessLog, 3},
         {"trickle", Kind::Zk, 5, [](EmulatorHost &) {}, trickle, 6},
+        // Nothing can be read while every answer names another request; then the terminal is
+        // connected again and read.
+        {"replies with wrong ids", Kind::Zk, 5, [](EmulatorHost &) {}, wrongIds, 5, 2},
+        {"replies with wrong ids, SmackBio", Kind::SmackBio, 5, [](EmulatorHost &) {}, wrongIds, 5,
+         2},
         {"flood", Kind::Zk, 5, [](EmulatorHost &e) { presentUser(e, u"26"_s, 2024, 2000); }, none,
          20},
     };
@@ -138,14 +147,15 @@ Result run(const Case &c)
         good.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, i)));
         emulator.present(0, good);
     }
-    emulator.setFaults(0, c.faults);
-    Clock clock;
+    // The program's clock moves a tick's interval a tick, whatever the tick took.
+    FixedClock clock(QDateTime(QDate(2024, 3, 7), QTime(9, 30)));
     Polling polling;
     QString error;
     if (!polling.start(db.settings(), c.kind, clock, TerminalTimeouts(), &error)) {
         result.problem = error;
         return result;
     }
+    emulator.setFaults(0, c.faults);
     const qint64 before = rssKiB();
     const TerminalTimeouts bounds;
     // A tick reads at most for the read time and one request, lets the terminal go (one
@@ -155,10 +165,14 @@ Result run(const Case &c)
                                + PassagePoller::kFeedbackWindowSecs * 1000 + 1000;
     int goodRecorded = 0;
     for (int i = 0; i < c.ticks && goodRecorded < c.goodRecords; ++i) {
+        clock.set(clock.now().addMSecs(PassagePoller::kIntervalMs));
         QElapsedTimer timer;
         timer.start();
         polling.tick();
         result.worstTickMs = qMax(result.worstTickMs, timer.elapsed());
+        if (i + 1 == c.faultTicks)
+            emulator.setFaults(0, {});
+        polling.reconnector->waitForAttempts();
         result.growthKiB = qMax(result.growthKiB, rssKiB() - before);
         goodRecorded = db.scalar(u"SELECT COUNT(*) FROM ISLEM WHERE PARMAKIZINO = '25'"
                                  " AND TARIH = '2024-03-07' AND GELISSAAT >= '09:00'"_s)

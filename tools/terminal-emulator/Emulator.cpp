@@ -239,7 +239,9 @@ bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
         c->sentFeedback = true;
         Q_EMIT feedbackChanged(served.index);
     }
-    send(c, reply, id, control ? 0 : served.faults.delayMs);
+    const QJsonValue replyId = !control && served.faults.wrongIds ? QJsonValue(id.toDouble() + 1000)
+                                                                  : id;
+    send(c, reply, replyId, control ? 0 : served.faults.delayMs);
     return true;
 }
 
@@ -300,6 +302,7 @@ QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
     faults.endlessLog = args.integer(u"endlessLog"_s, faults.endlessLog ? 1 : 0) != 0;
     if (args.has(u"clockOffsetSecs"_s))
         faults.clockOffsetSecs = args.integer64(u"clockOffsetSecs"_s);
+    faults.wrongIds = args.integer(u"wrongIds"_s, faults.wrongIds ? 1 : 0) != 0;
     const int refuseMs = args.integer(u"refuseMs"_s, 0);
     const bool restarting = args.integer(u"restart"_s, 0) != 0;
     if (!args.ok() || faults.delayMs < 0 || faults.dropAfter < 0 || refuseMs < 0
