@@ -63,6 +63,7 @@ void TerminalReconnector::setRegistry(const QList<RegistryRow> &rows)
         const RegistryRow &row = rows[i];
         Slot &slot = m_slots[size_t(i)];
         slot.managed = TerminalRegistry::isNetworkTerminal(row);
+        slot.serial = TerminalRules::isSerialAddress(row.ipAdres);
         // A GOLDENKEY row has no terminal to lose; a serial link is shown as it stands.
         const bool up = row.password == u"GOLDENKEY"_s
                             ? row.sira >= 1 && row.sira <= TerminalSet::kSlots
@@ -156,6 +157,8 @@ void TerminalReconnector::check(bool mayConnect)
     const QDateTime now = m_clock.now();
     for (int i = 0; i < int(m_slots.size()); ++i) {
         Slot &slot = m_slots[size_t(i)];
+        if (slot.serial)
+            setState(i, linkUp(m_rows[i]) ? State::Connected : State::Down);
         if (!slot.managed)
             continue;
         if (slot.attempt) {

@@ -19,6 +19,7 @@ class TerminalSet;
 // and every 30 seconds from then on, until it answers. Each attempt runs on a thread of its own
 // with a throwaway control, so a terminal that is away costs the polling thread nothing; only a
 // terminal that answered is then connected on the caller's thread, which keeps the controls.
+// Serial links are shown as they stand but not connected again.
 //
 // check() belongs before every tick, on the thread that polls; it never waits for an attempt.
 class TerminalReconnector : public QObject
@@ -62,6 +63,7 @@ private:
     struct Slot
     {
         bool managed = false; // a network terminal this keeps connected
+        bool serial = false;  // a serial link: shown as it stands, not connected again
         State state = State::Down;
         int failures = 0;
         int attempts = 0;
