@@ -294,6 +294,17 @@ void TestTerminalReconnector::screenWithTheTerminalsIsLeftAlone()
     m_reconnector->check(true);
     QCOMPARE(m_reconnector->stateText(1), u"Bağlandı"_s);
     QVERIFY(m_terminals->smackBio(2)->isLinkUp());
+
+    // A link the window closed for such a screen stays closed until the next start.
+    m_terminals->smackBio(1)->CloseLink(1);
+    m_reconnector->keepClosed(1, u"SMACKBIO"_s);
+    QCOMPARE(m_reconnector->stateText(0), u"Bağlantı Yok"_s);
+    advance(TerminalReconnector::kLongestRetryMs);
+    m_reconnector->check(true);
+    m_reconnector->waitForAttempts();
+    m_reconnector->check(true);
+    QCOMPARE(m_reconnector->attempts(0), 0);
+    QCOMPARE(m_reconnector->stateText(0), u"Bağlantı Yok"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTerminalReconnector)

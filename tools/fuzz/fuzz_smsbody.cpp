@@ -26,9 +26,8 @@ QString sendable(const QString &value)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char *>(data),
-                                               qsizetype(size))
-                                        .split('\0');
+    const QList<QByteArray> parts
+        = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
     const auto part = [&parts](int i) {
         return i < parts.size() ? QString::fromUtf8(parts[i]) : QString();
     };

@@ -97,6 +97,8 @@ public:
             for (int k : {1, 2}) {
                 if (SmackBioTerminal *t = m_terminals.smackBio(k))
                     t->CloseLink(k);
+                if (m_reconnector)
+                    m_reconnector->keepClosed(k, u"SMACKBIO"_s);
             }
         };
         return s;

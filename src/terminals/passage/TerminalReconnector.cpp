@@ -181,6 +181,20 @@ void TerminalReconnector::check(bool mayConnect)
     }
 }
 
+void TerminalReconnector::keepClosed(int sira, const QString &familyCode)
+{
+    for (int i = 0; i < int(m_slots.size()); ++i) {
+        if (m_rows[i].sira != sira || m_rows[i].password != familyCode)
+            continue;
+        Slot &slot = m_slots[size_t(i)];
+        if (slot.attempt)
+            slot.attempt->thread->wait();
+        slot.attempt.reset();
+        slot.managed = false;
+        setState(i, linkUp(m_rows[i]) ? State::Connected : State::Down);
+    }
+}
+
 void TerminalReconnector::waitForAttempts()
 {
     for (Slot &slot : m_slots) {

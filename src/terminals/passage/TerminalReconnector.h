@@ -46,6 +46,9 @@ public:
     // due. Emits stateChanged for every row whose state changed. While a screen has the
     // terminals (polling suspended, `mayConnect` false) lost links are only noted.
     void check(bool mayConnect = true);
+    // The rows with this SIRA and family code were closed on purpose (for a screen that talks to
+    // the terminal itself): they are shown as they are and left closed until setRegistry.
+    void keepClosed(int sira, const QString &familyCode);
     // Blocks until every attempt started has finished; the next check() takes their answers.
     void waitForAttempts();
 
