@@ -58,6 +58,12 @@ bool check(QByteArrayView data, qint64 unpackedBytes, QString *error)
     for (quint32 i = 0; i < entries; ++i) {
         if (at + kEntryHeaderSize > end || readLe(data, at, 4) != 0x02014b50)
             return fail(error, notSpreadsheetText());
+        // The reader takes the packed size at its word and makes room for it: a size beyond the
+        // file asked for gigabytes.
+        const quint32 packed = readLe(data, at + 20, 4);
+        const quint32 localHeader = readLe(data, at + 42, 4);
+        if (qint64(localHeader) + 30 + packed > end)
+            return fail(error, notSpreadsheetText());
         const quint32 unpacked = readLe(data, at + 24, 4);
         // 0xFFFFFFFF stands for a size given in a 64-bit extension: over any limit anyway.
         total += unpacked;
