@@ -192,6 +192,13 @@ void TestImportFiles::badFiles_data()
     bomb.add(u"content.xml"_s, blanks);
     QTest::newRow("zip bomb") << u"bomb.ods"_s << bomb.finish()
                               << u"Dosya açıldığında çok büyük (en çok 64 MB): okunmadı."_s;
+    // A workbook part whose packed data is damaged, found by fuzzing: the reader itself aborts
+    // the whole program on it.
+    QFile damaged(
+        QStringLiteral(QT_TESTCASE_SOURCEDIR
+                       "/../../tools/fuzz/seeds/fuzz_spreadsheet/damaged-workbook-part.xlsx"));
+    QVERIFY(damaged.open(QIODevice::ReadOnly));
+    QTest::newRow("damaged part") << u"damaged.xlsx"_s << damaged.readAll() << notSpreadsheet;
     QTest::newRow("zip bomb with a forged size") << u"forged.ods"_s << [&blanks] {
         ZipWriter forged;
         forged.add(u"mimetype"_s, "application/vnd.oasis.opendocument.spreadsheet");
