@@ -1,5 +1,6 @@
 #include "SqlRunner.h"
 
+#include "AuditTrail.h"
 #include "Dialogs.h"
 #include "SqlWorker.h"
 
@@ -53,6 +54,12 @@ QString SqlRunner::upgradeStatement()
     return u"ALTER TABLE ISLEM ADD FIYAT FLOAT"_s;
 }
 
+void SqlRunner::setSignedIn(const QString &user, const Clock *clock)
+{
+    m_user = user;
+    m_clock = clock ? clock : &m_computerClock;
+}
+
 void SqlRunner::setRunning(bool running)
 {
     if (!running)
@@ -71,18 +78,20 @@ bool SqlRunner::run(const QString &text)
         m_dialogs.message(Dialogs::Icon::Warning, caption(), emptyText());
         return false;
     }
-    start(text);
+    start(text, AuditTrail::sqlAction());
     return true;
 }
 
-void SqlRunner::start(const QString &sql)
+void SqlRunner::start(const QString &sql, const QString &action)
 {
+    const AuditTrail::Entry entry{m_user, m_clock->now(), action, sql, QString()};
     m_result.clear();
     m_summary.clear();
     ++m_statement;
     setRunning(true);
     QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, sql, id = m_statement] { worker->execute(sql, id); },
+        m_worker,
+        [worker = m_worker, sql, id = m_statement, entry] { worker->execute(sql, id, entry); },
         Qt::QueuedConnection);
 }
 
@@ -107,7 +116,7 @@ bool SqlRunner::upgrade()
     if (m_running)
         return false;
     commit();
-    start(upgradeStatement());
+    start(upgradeStatement(), AuditTrail::upgradeAction());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "SqlResultModel.h"
 
 #include <QObject>
@@ -14,7 +15,9 @@ class SqlWorker;
 // commits it at once, a SELECT's rows appear in result() a page at a time, "Commit", "Yeni SQL
 // ler" (the schema upgrade) and a way to stop a statement that runs too long. The statement runs
 // on a thread of its own (SqlWorker); its end arrives as finished(). A statement the database
-// refuses shows the database's text and commits nothing.
+// refuses shows the database's text and commits nothing. Every statement run leaves its row in
+// the audit trail: a change commits together with it, a SELECT is recorded before it runs, and a
+// refused statement records nothing.
 class SqlRunner : public QObject
 {
     Q_OBJECT
@@ -26,6 +29,9 @@ public:
     static QString caption();
     static QString emptyText();
     static QString upgradeStatement();
+
+    // Who the audit trail names, and the clock of its times (the computer's when null).
+    void setSignedIn(const QString &user, const Clock *clock);
 
     SqlResultModel &result() { return m_result; }
     // The most rows a SELECT shows: the grid keeps every row it has read, so its memory is
@@ -54,7 +60,7 @@ signals:
     void runningChanged(bool running);
 
 private:
-    void start(const QString &sql);
+    void start(const QString &sql, const QString &action);
     void onExecuted(bool ok, bool select, const QStringList &columns, int affected,
                     const QString &error);
     void onFetched(const QList<QVariantList> &rows, bool atEnd, const QString &error);
@@ -69,4 +75,7 @@ private:
     int m_rowLimit = kRowLimit;
     bool m_running = false;
     QString m_summary;
+    QString m_user;
+    Clock m_computerClock;
+    const Clock *m_clock = &m_computerClock;
 };

@@ -51,7 +51,7 @@ bool SqlWorker::ensureOpen(QString *error)
     return true;
 }
 
-void SqlWorker::execute(const QString &sql, quint64 id)
+void SqlWorker::execute(const QString &sql, quint64 id, const AuditTrail::Entry &audit)
 {
     closeResult();
     m_running = id;
@@ -72,6 +72,15 @@ void SqlWorker::execute(const QString &sql, quint64 id)
         return;
     }
     if (probe->isSelect()) {
+        // Recorded before its cursor opens, so no unit of work runs beside the open cursor; a
+        // SELECT that cannot be recorded does not run.
+        {
+            UnitOfWork record(db);
+            if (!AuditTrail::record(record, audit) || !record.commit()) {
+                emit executed(false, true, {}, 0, record.errorText());
+                return;
+            }
+        }
         // Outside a unit of work the cursor keeps a snapshot of its own until it is closed;
         // rows are read only as they are asked for.
         if (!probe->exec()) {
@@ -93,7 +102,8 @@ void SqlWorker::execute(const QString &sql, quint64 id)
     const bool ran = work.exec(statement);
     const int affected = ran ? statement.numRowsAffected() : 0;
     statement.finish();
-    const bool committed = ran && work.commit();
+    // Written after the statement, so a statement that empties the trail cannot take its own row.
+    const bool committed = ran && AuditTrail::record(work, audit) && work.commit();
     const bool stopped = stopRequested();
     m_running = 0;
     if (committed) {

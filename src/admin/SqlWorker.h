@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AuditTrail.h"
+
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
@@ -14,7 +16,8 @@
 // (the same database, user and host as the program's), so the window stays alive during a long
 // statement and the statement can be stopped from the window's thread. A SELECT keeps its cursor
 // open and hands over its rows a page at a time; anything else runs in a unit of work and is
-// committed at once.
+// committed at once, in one unit of work with its audit row; a SELECT's audit row is committed
+// before the SELECT runs.
 class SqlWorker : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,8 @@ public:
     void cancel(quint64 id);
 
 public slots:
-    void execute(const QString &sql, quint64 id);
+    // Runs `sql` and writes `audit` into the audit trail with it.
+    void execute(const QString &sql, quint64 id, const AuditTrail::Entry &audit);
     void fetch(int count);
     // Closes the SELECT's cursor, and with it its snapshot of the database.
     void closeResult();

@@ -59,6 +59,8 @@ QList<Command> build()
                          A);
     daily.reportKind = 10;
     daily.clearDurum = true;
+    // The audit trail: who changed passages by hand or ran SQL, and what stood there before.
+    add(reports, u"Değişiklik Kaydı Listesi"_s, AuditTrailList, A);
 
     add(general, u"Kurum Tanımı"_s, Institution, A).after = After::ReopenInstitution;
     add(general, u"Kullanıcı Tanımı"_s, ProgramUsers, Keep);

@@ -28,6 +28,7 @@ enum class Screen {
     DeviceClear,
     PersonnelLists,
     PassageReports,
+    AuditTrailList, // the audit trail's report
     Institution,
     ProgramUsers,
     CompanyDefinitions,

@@ -1,6 +1,7 @@
 #include "MainWindowData.h"
 
 #include "AppSettings.h"
+#include "AuditTrail.h"
 #include "BackupLine.h"
 #include "DataModule.h"
 #include "UnitOfWork.h"
@@ -32,8 +33,9 @@ std::optional<double> wholeNumber(const QString &text)
 
 } // namespace
 
-MainWindowData::MainWindowData(DataModule &dm)
+MainWindowData::MainWindowData(DataModule &dm, const Clock *clock)
     : m_dm(dm)
+    , m_clock(clock ? *clock : m_computerClock)
 {
 }
 
@@ -89,7 +91,20 @@ bool MainWindowData::deletePassage(qint64 sirakod, QString *error) const
     // SIRAKOD is an INTEGER column: a wider value cannot name a row, and binding it would wrap.
     if (sirakod < std::numeric_limits<int>::min() || sirakod > std::numeric_limits<int>::max())
         return true;
-    return run(u"DELETE FROM ISLEM WHERE SIRAKOD = ?"_s, {int(sirakod)}, error);
+    UnitOfWork uow(m_dm.database());
+    const QVariantList key{int(sirakod)};
+    const auto before = AuditTrail::readRows(uow, u"ISLEM"_s, u"SIRAKOD = ?"_s, key);
+    if (before && before->isEmpty())
+        return true; // another desk deleted it meanwhile: nothing changes, nothing to record
+    if (!before
+        || !AuditTrail::record(uow, {m_dm.session().userLogin, m_clock.now(),
+                                     AuditTrail::deleteRowAction(), u"SIRAKOD = %1"_s.arg(sirakod),
+                                     AuditTrail::rowsText(*before)})
+        || !uow.exec(u"DELETE FROM ISLEM WHERE SIRAKOD = ?"_s, key) || !uow.commit()) {
+        setError(error, uow.errorText());
+        return false;
+    }
+    return true;
 }
 
 bool MainWindowData::fillMissingCreditDates(QString *error) const

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Clock.h"
+
 #include <optional>
 
 class QSqlDatabase;
@@ -12,7 +14,8 @@ class DataModule;
 class MainWindowData
 {
 public:
-    explicit MainWindowData(DataModule &dm);
+    // `clock` times the audit rows of deletePassage(); the computer's clock when null.
+    explicit MainWindowData(DataModule &dm, const Clock *clock = nullptr);
 
     struct Photo
     {
@@ -26,7 +29,8 @@ public:
     // KONU of the passage `sirakod`, a text held apart from the grid's rows.
     QString konu(qint64 sirakod, QString *error = nullptr) const;
 
-    // Deletes the passage rows with this SIRAKOD and commits.
+    // "Satır Sil": deletes the passage rows with this SIRAKOD and commits, with the audit row
+    // that holds them in the same transaction. Nothing is recorded when no row has it.
     bool deletePassage(qint64 sirakod, QString *error) const;
     // Gives the credit rows without an expiry date 1 January 2019, and commits.
     bool fillMissingCreditDates(QString *error) const;
@@ -39,4 +43,6 @@ private:
     bool run(const QString &sql, const QVariantList &values, QString *error) const;
 
     DataModule &m_dm;
+    Clock m_computerClock;
+    const Clock &m_clock;
 };

@@ -129,7 +129,8 @@ bool DataModule::open(QString *error)
         return false;
     }
     endLeftoverBackup(database());
-    if (!SchemaCheck::addMissingJournalColumns(database(), &checkError)) {
+    if (!SchemaCheck::addMissingJournalColumns(database(), &checkError)
+        || !SchemaCheck::addMissingTables(database(), &checkError)) {
         database().close();
         if (error)
             *error = openErrorText(path, checkError);

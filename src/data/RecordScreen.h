@@ -80,6 +80,13 @@ public:
     // command, the source having said why.
     void setEditSource(std::function<bool()> source) { m_editSource = std::move(source); }
 
+    // Writes down every insert, update and delete in its own transaction (see
+    // RecordTable::setChangeRecorder).
+    void setChangeRecorder(std::function<bool(UnitOfWork &, const RecordTable::Change &)> recorder)
+    {
+        m_table.setChangeRecorder(std::move(recorder));
+    }
+
     // Narrows the rows (see RecordTable::setFilter); the next reload() reads them.
     void setFilter(QString condition, QVariantList values)
     {

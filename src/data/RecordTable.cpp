@@ -1,5 +1,6 @@
 #include "RecordTable.h"
 
+#include "AuditTrail.h"
 #include "DbRules.h"
 #include "UnitOfWork.h"
 
@@ -103,6 +104,26 @@ bool RecordTable::run(const QString &sql, const QVariantList &values)
     return true;
 }
 
+bool RecordTable::runChange(const QString &sql, const QVariantList &values, Change::Kind kind,
+                            const QVariant &key, const QString &where,
+                            const QVariantList &whereValues)
+{
+    if (!m_recorder)
+        return run(sql, values);
+    UnitOfWork work(m_db);
+    Change change{kind, key, {}};
+    if (kind != Change::Kind::Insert) {
+        const auto before = AuditTrail::readRows(work, m_table, where, whereValues);
+        if (before)
+            change.before = *before;
+    }
+    if (work.hasFailed() || !m_recorder(work, change) || !work.exec(sql, values) || !work.commit()) {
+        m_error = describe(work.errorText());
+        return false;
+    }
+    return true;
+}
+
 bool RecordTable::update(int index, const QVariantMap &values)
 {
     if (index < 0 || index >= m_rows.size())
@@ -124,8 +145,12 @@ bool RecordTable::update(int index, const QVariantMap &values)
         where = m_keyColumn + u" IS NULL"_s;
     else
         bound.append(key);
-    if (!run(u"UPDATE %1 SET %2 WHERE %3"_s.arg(m_table, assignments.join(u", "_s), narrowed(where)),
-             bound))
+    QVariantList whereValues = m_filterValues;
+    if (!key.isNull())
+        whereValues.append(key);
+    if (!runChange(u"UPDATE %1 SET %2 WHERE %3"_s.arg(m_table, assignments.join(u", "_s),
+                                                      narrowed(where)),
+                   bound, Change::Kind::Update, key, narrowed(where), whereValues))
         return false;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         if (m_columns.contains(it.key()))
@@ -145,9 +170,9 @@ bool RecordTable::insert(const QVariantMap &values)
         marks.append(u"?"_s);
         bound.append(it.value());
     }
-    if (!run(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, names.join(u", "_s),
-                                                      marks.join(u", "_s)),
-             bound))
+    if (!runChange(u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_table, names.join(u", "_s),
+                                                            marks.join(u", "_s)),
+                   bound, Change::Kind::Insert, values.value(m_keyColumn), QString(), {}))
         return false;
     QVariantMap row;
     for (const QString &column : m_columns)
@@ -162,12 +187,14 @@ bool RecordTable::remove(int index)
         return false;
     const QVariant key = m_rows[index].value(m_keyColumn);
     QVariantList bound = m_filterValues;
-    const bool ok
-        = key.isNull()
-              ? run(u"DELETE FROM %1 WHERE %2"_s.arg(m_table, narrowed(m_keyColumn + u" IS NULL"_s)),
-                    bound)
-              : run(u"DELETE FROM %1 WHERE %2"_s.arg(m_table, narrowed(m_keyColumn + u" = ?"_s)),
-                    bound << key);
+    QString where = m_keyColumn + u" IS NULL"_s;
+    if (!key.isNull()) {
+        where = m_keyColumn + u" = ?"_s;
+        bound.append(key);
+    }
+    where = narrowed(where);
+    const bool ok = runChange(u"DELETE FROM %1 WHERE %2"_s.arg(m_table, where), bound,
+                              Change::Kind::Delete, key, where, bound);
     if (ok)
         m_rows.removeAt(index);
     return ok;

@@ -7,6 +7,10 @@
 #include <QVariantMap>
 #include <QVector>
 
+#include <functional>
+
+class UnitOfWork;
+
 // The rows of one small table (KOOPERATIF, BAGLANTI), or of a filtered part of a big one, for a
 // record screen: loaded whole, moved
 // through by index, each change written at once in its own committed unit of work. The tables
@@ -38,6 +42,23 @@ public:
     bool insert(const QVariantMap &values);
     bool remove(int index);
 
+    // A change about to be written, for a recorder that writes it down in the same transaction.
+    struct Change
+    {
+        enum class Kind { Insert, Update, Delete };
+        Kind kind;
+        QVariant key; // the row's key; for an insert the new row's
+        QList<QVariantMap>
+            before; // the rows the change meets, read just before it (none for an insert)
+    };
+    // Called inside the unit of work of every insert, update and delete, before its statement
+    // runs; a false answer (with a failed statement in `work`) stops the change, so it is never
+    // committed without what the recorder wrote, nor the other way round.
+    void setChangeRecorder(std::function<bool(UnitOfWork &work, const Change &change)> recorder)
+    {
+        m_recorder = std::move(recorder);
+    }
+
     // The next number of the key column: the largest plus 1, 1 for an empty table.
     qint64 nextKey();
 
@@ -46,6 +67,9 @@ public:
 
 private:
     bool run(const QString &sql, const QVariantList &values);
+    // Runs a change of the rows meeting `where` (bound to `whereValues`), with the recorder.
+    bool runChange(const QString &sql, const QVariantList &values, Change::Kind kind,
+                   const QVariant &key, const QString &where, const QVariantList &whereValues);
     // `where` with the filter put before it.
     QString narrowed(const QString &where) const;
 
@@ -59,4 +83,5 @@ private:
     QHash<QString, QString> m_readAs;
     QVector<QVariantMap> m_rows;
     QString m_error;
+    std::function<bool(UnitOfWork &, const Change &)> m_recorder;
 };

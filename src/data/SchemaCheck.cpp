@@ -40,8 +40,9 @@ QStringList missingTables(const QSqlDatabase &db, QString *error)
         present.insert(q.value(0).toString());
     QStringList missing;
     const QStringList tables = schemaTables();
+    const QStringList added = addedOnOpenTables();
     for (const QString &table : tables) {
-        if (!present.contains(table))
+        if (!present.contains(table) && !added.contains(table))
             missing << table;
     }
     return missing;
@@ -72,6 +73,46 @@ bool addMissingJournalColumns(const QSqlDatabase &db, QString *error)
         if (!alter.exec(u"ALTER TABLE TERMINALKAYIT ADD %1 %2"_s.arg(column, type))) {
             if (error)
                 *error = alter.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList addedOnOpenTables()
+{
+    return {u"DEGISIKLIKKAYDI"_s};
+}
+
+bool addMissingTables(const QSqlDatabase &db, QString *error)
+{
+    static const QRegularExpression
+        madeFor(u"^\\s*CREATE\\s+(?:TABLE|(?:DESCENDING\\s+)?INDEX\\s+\\w+\\s+ON)\\s+(\\w+)"_s,
+                QRegularExpression::CaseInsensitiveOption);
+    QSqlQuery present(db);
+    QStringList toMake;
+    const QStringList added = addedOnOpenTables();
+    for (const QString &table : added) {
+        if (!present.exec(
+                u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'"_s.arg(table))) {
+            if (error)
+                *error = present.lastError().text();
+            return false;
+        }
+        if (!present.next())
+            toMake << table;
+    }
+    present.finish();
+    const QStringList statements = DatabaseCreator::schemaStatements();
+    for (const QString &statement : statements) {
+        const QRegularExpressionMatch match = madeFor.match(statement);
+        if (!match.hasMatch() || !toMake.contains(match.captured(1).toUpper()))
+            continue;
+        // Each statement commits on its own: the index needs its table committed.
+        QSqlQuery make(db);
+        if (!make.exec(statement)) {
+            if (error)
+                *error = make.lastError().text();
             return false;
         }
     }

@@ -21,4 +21,11 @@ QString missingTablesText(const QString &path, const QStringList &missing);
 // message in `error` when one could not be added.
 bool addMissingJournalColumns(const QSqlDatabase &db, QString *error);
 
+// The tables a database made by an earlier version lacks and gets on opening: missingTables()
+// does not count them.
+QStringList addedOnOpenTables();
+// Creates those of addedOnOpenTables() that `db` lacks (the audit trail), with their indexes, as
+// the schema gives them. False with the database's message in `error` when one could not be made.
+bool addMissingTables(const QSqlDatabase &db, QString *error);
+
 } // namespace SchemaCheck

@@ -357,3 +357,19 @@ CREATE TABLE TERMINALKAYIT (
   KAYDEDILDI SMALLINT
 );
 CREATE DESCENDING INDEX TERMINALKAYIT_KAYITNO ON TERMINALKAYIT (KAYITNO);
+
+-- The audit trail: every hand change to a passage (the main window's "Satır Sil", the manual
+-- passage screen's saves and deletes) and every statement of the SQL screen, written in the
+-- transaction of the change itself, so neither is ever committed without the other. KULLANICI
+-- is the signed-in program user, EYLEM the command, KONU the statement or the row's key, ONCEKI
+-- the rows as they were before, as JSON. A database of an earlier version gets it on opening.
+CREATE TABLE DEGISIKLIKKAYDI (
+  KAYITNO INTEGER,
+  KULLANICI VARCHAR(50) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  ZAMAN TIMESTAMP,
+  EYLEM VARCHAR(40) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  KONU BLOB SUB_TYPE 1 CHARACTER SET UTF8,
+  ONCEKI BLOB SUB_TYPE 1 CHARACTER SET UTF8
+);
+CREATE DESCENDING INDEX DEGISIKLIKKAYDI_KAYITNO ON DEGISIKLIKKAYDI (KAYITNO);
+CREATE INDEX DEGISIKLIKKAYDI_ZAMAN ON DEGISIKLIKKAYDI (ZAMAN);

@@ -1,5 +1,6 @@
 #include "ManualPassage.h"
 
+#include "AuditTrail.h"
 #include "Clock.h"
 #include "DbRules.h"
 #include "Dialogs.h"
@@ -114,6 +115,16 @@ ManualPassage::ManualPassage(QSqlDatabase db, Dialogs &dialogs, const Clock &clo
     , m_records(db, dialogs, definition(), hooks(), this)
 {
     m_records.setFilter(u"ISLEMAD = ?"_s, {kPassageKind});
+    // Every save and delete leaves its audit row, written in the change's own transaction.
+    m_records.setChangeRecorder([this](UnitOfWork &work, const RecordTable::Change &change) {
+        using Kind = RecordTable::Change::Kind;
+        const QString action = change.kind == Kind::Insert   ? AuditTrail::manualInsertAction()
+                               : change.kind == Kind::Update ? AuditTrail::manualUpdateAction()
+                                                             : AuditTrail::manualDeleteAction();
+        return AuditTrail::record(work, {m_user, m_clock.now(), action,
+                                         u"SIRAKOD = %1"_s.arg(change.key.toString()),
+                                         AuditTrail::rowsText(change.before)});
+    });
 }
 
 RecordScreen::Hooks ManualPassage::hooks()

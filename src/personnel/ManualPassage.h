@@ -32,6 +32,8 @@ public:
                   QObject *parent = nullptr);
 
     RecordScreen &records() { return m_records; }
+    // The program user written into the audit trail with every save and delete.
+    void setSignedInUser(const QString &user) { m_user = user; }
 
     // Reads the passages and makes the last one of the list (the oldest) current.
     bool open();
@@ -69,6 +71,7 @@ private:
     Dialogs &m_dialogs;
     const Clock &m_clock;
     QString m_dogyer;
+    QString m_user;
     RecordScreen m_records;
     QVariantMap m_verdict; // what the last judgement set, merged into the write that follows
 };

@@ -107,8 +107,9 @@ void SqlDialog::reject()
     QDialog::reject();
 }
 
-void SqlDialog::open(DataModule &dm, Dialogs &dialogs, QWidget *parent)
+void SqlDialog::open(DataModule &dm, Dialogs &dialogs, QWidget *parent, const Clock *clock)
 {
     SqlDialog screen(dm.database(), dialogs, parent);
+    screen.runner().setSignedIn(dm.session().userLogin, clock);
     screen.exec();
 }

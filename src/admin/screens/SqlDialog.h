@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class Clock;
 class DataModule;
 class Dialogs;
 class QLabel;
@@ -21,7 +22,10 @@ public:
     SqlDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent = nullptr);
     ~SqlDialog() override;
 
-    static void open(DataModule &dm, Dialogs &dialogs, QWidget *parent);
+    // The audit trail names the session's user and takes its time from `clock` (the
+    // computer's when null).
+    static void open(DataModule &dm, Dialogs &dialogs, QWidget *parent,
+                     const Clock *clock = nullptr);
 
     SqlRunner &runner() { return m_runner; }
 

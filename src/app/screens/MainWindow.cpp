@@ -54,7 +54,7 @@ MainWindow::MainWindow(DataModule &dm, Dialogs &dialogs, MainWindowSeams seams, 
     , m_dm(dm)
     , m_dialogs(dialogs)
     , m_seams(std::move(seams))
-    , m_data(dm)
+    , m_data(dm, m_seams.clock)
     , m_panelReads([&dm] { return dm.database(); })
 {
     setObjectName(u"MainWindow"_s);

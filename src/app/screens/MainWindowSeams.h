@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class Clock;
 class QWidget;
 
 // What the main window leaves to the other parts of the program. Each is optional: a missing
@@ -27,4 +28,6 @@ struct MainWindowSeams
     // Closes the links of SmackBio terminals 1 and 2 (before the screens that reach terminals
     // themselves); they stay closed until the next start.
     std::function<void()> closeSmackBioLinks;
+    // The time written into the audit trail by "Satır Sil"; the computer's clock when unset.
+    const Clock *clock = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "AccountDefinitionDialog.h"
 #include "AdminRemovalDialog.h"
 #include "AppSettings.h"
+#include "AuditTrailListDialog.h"
 #include "BulkAllowanceDialog.h"
 #include "BulkMailDialog.h"
 #include "BulkSmsDialog.h"
@@ -74,10 +75,11 @@ public:
     MainWindowSeams seams()
     {
         MainWindowSeams s;
+        s.clock = &m_clock;
         s.signIn = [this](QWidget *parent) {
             SignInDialog::signIn(
                 m_dm, m_dialogs, parent, [this](QWidget *p) { openTerminalSettings(p); },
-                [this](QWidget *p) { SqlDialog::open(m_dm, m_dialogs, p); });
+                [this](QWidget *p) { SqlDialog::open(m_dm, m_dialogs, p, &m_clock); });
         };
         s.connectAllTerminals = [this] { connectAll(); };
         s.pollTick = [this] {
@@ -147,6 +149,9 @@ public:
         window.setScreen(CommandMap::Screen::PassageReports, [this](QWidget *parent) {
             PassageReportDialog::open(m_dm, m_dialogs, m_clock, parent);
         });
+        window.setScreen(CommandMap::Screen::AuditTrailList, [this](QWidget *parent) {
+            AuditTrailListDialog::open(m_dm, m_dialogs, m_clock, parent);
+        });
         window.setScreen(CommandMap::Screen::PersonnelLists, [this](QWidget *parent) {
             PersonnelListDialog::open(m_dm, m_dialogs, m_clock.today(), parent);
         });
@@ -195,8 +200,9 @@ private:
         window.setScreen(CommandMap::Screen::ProgramUsers, [this](QWidget *parent) {
             ProgramUsersDialog::edit(m_dm, m_dialogs, parent);
         });
-        window.setScreen(CommandMap::Screen::SqlScreen,
-                         [this](QWidget *parent) { SqlDialog::open(m_dm, m_dialogs, parent); });
+        window.setScreen(CommandMap::Screen::SqlScreen, [this](QWidget *parent) {
+            SqlDialog::open(m_dm, m_dialogs, parent, &m_clock);
+        });
         // Neither has a screen of its own; a wait cursor shows the work in progress.
         const auto busy = [](bool on) {
             if (on)

@@ -28,15 +28,6 @@ namespace {
 
 const auto caption = u"Personel Geçiş Raporları"_s;
 
-QDateEdit *dateInput(const QString &name, QDate date, QWidget *parent)
-{
-    auto *edit = new QDateEdit(date, parent);
-    edit->setObjectName(name);
-    edit->setDisplayFormat(u"dd.MM.yyyy"_s);
-    edit->setCalendarPopup(true);
-    return edit;
-}
-
 QTimeEdit *timeInput(const QString &name, QTime time, QWidget *parent)
 {
     auto *edit = new QTimeEdit(time, parent);
@@ -71,9 +62,9 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
     auto *page = new QWidget(tabs);
     tabs->addTab(page, u"Sorgu Ekranı"_s);
     const QDate today = clock.today();
-    m_from = dateInput(u"fromDateEdit"_s, today, page);
-    m_to = dateInput(u"toDateEdit"_s, today, page);
-    m_date = dateInput(u"dateEdit"_s, today, page);
+    m_from = ReportScreenParts::dateInput(u"fromDateEdit"_s, today, page);
+    m_to = ReportScreenParts::dateInput(u"toDateEdit"_s, today, page);
+    m_date = ReportScreenParts::dateInput(u"dateEdit"_s, today, page);
     m_timeFrom = timeInput(u"fromTimeEdit"_s, QTime(6, 0), page);
     m_timeTo = timeInput(u"toTimeEdit"_s, QTime(23, 59), page);
     m_personnelFrom = ReportScreenParts::textInput(u"firstPersonnelNoEdit"_s, page);

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "PickList.h"
 
+#include <QDateEdit>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,6 +28,15 @@ QLineEdit *textInput(const QString &name, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
+    return edit;
+}
+
+QDateEdit *dateInput(const QString &name, QDate date, QWidget *parent)
+{
+    auto *edit = new QDateEdit(date, parent);
+    edit->setObjectName(name);
+    edit->setDisplayFormat(u"dd.MM.yyyy"_s);
+    edit->setCalendarPopup(true);
     return edit;
 }
 

@@ -2,6 +2,7 @@
 
 #include "DefinitionLists.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -11,6 +12,7 @@
 class Dialogs;
 class QDialog;
 class QComboBox;
+class QDateEdit;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -21,6 +23,8 @@ namespace ReportScreenParts {
 
 QLabel *titleStrip(const QString &caption, QWidget *parent);
 QLineEdit *textInput(const QString &name, QWidget *parent);
+// A date shown and typed as dd.MM.yyyy, with a calendar.
+QDateEdit *dateInput(const QString &name, QDate date, QWidget *parent);
 // Two fields side by side, as a range's from and to.
 QHBoxLayout *pair(QWidget *first, QWidget *second);
 // "Rapor Al", which closes `dialog` when `makeReport` succeeds, and "Vazgeç", which closes it.

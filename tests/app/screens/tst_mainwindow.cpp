@@ -119,6 +119,7 @@ void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
         u"    Bölüm Bazında Personel Geçiş Listesi"_s,
         u"    Grup Bazında Personel Geçiş Listesi"_s,
         u"  Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s,
+        u"  Değişiklik Kaydı Listesi"_s,
         u"-"_s,
         u"  Genel Tanımlar   >"_s,
         u"  Kurum Tanımı"_s,

@@ -1,0 +1,388 @@
+#include "AuditTrailList.h"
+#include "DataModule.h"
+#include "FixedClock.h"
+#include "MainWindowData.h"
+#include "ManualPassage.h"
+#include "ScriptedDialogs.h"
+#include "SqlRunner.h"
+#include "TestDatabase.h"
+#include "UnitOfWork.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// The audit trail through the three places that write it (the main window's "Satır Sil", the
+// manual passage screen, the SQL screen), the upgrade that gives an older database its table,
+// and the report that lists it.
+class TestAuditTrail : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void deleteRowKeepsTheRowBefore_data();
+    void deleteRowKeepsTheRowBefore();
+    void manualPassageSavesAndDeletesAreRecorded();
+    void failedChangeLeavesNoAuditRowAndTheOtherWayRound_data();
+    void failedChangeLeavesNoAuditRowAndTheOtherWayRound();
+    void sqlScreenStatementsAreRecorded_data();
+    void sqlScreenStatementsAreRecorded();
+    void olderDatabaseGetsTheTrailOnOpening();
+    void reportListsTheChosenDays_data();
+    void reportListsTheChosenDays();
+
+private:
+    bool addPassage(int sirakod, const QString &name, const QString &kind = u"Tuvalet Giriş"_s);
+    // Every audit row, oldest number first, blobs as text.
+    QList<QVariantMap> trail();
+    // ISLEM as text, to see that a refused change left it exactly as it was.
+    QString passages();
+    bool runAndWait(SqlRunner &runner, const QString &sql, bool upgrade = false);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<DataModule> m_dm;
+    ScriptedDialogs m_dialogs;
+    FixedClock m_clock{QDateTime(QDate(2026, 3, 5), QTime(10, 15, 30))};
+};
+
+namespace {
+const auto kUser = u"ayse"_s;
+// Not in WIN1254: a user name or text holding it cannot be written into the database.
+const auto kForeign = u"漢字"_s;
+
+QJsonArray before(const QVariantMap &auditRow)
+{
+    return QJsonDocument::fromJson(auditRow.value(u"ONCEKI"_s).toString().toUtf8()).array();
+}
+} // namespace
+
+void TestAuditTrail::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorText()));
+    m_dm = std::make_unique<DataModule>(m_db->settings());
+    QVERIFY(m_dm->open(nullptr));
+    m_dm->session().userLogin = kUser;
+    m_dialogs.clear();
+    m_clock.set(QDateTime(QDate(2026, 3, 5), QTime(10, 15, 30)));
+}
+
+void TestAuditTrail::cleanup()
+{
+    m_dm.reset();
+    m_db.reset();
+}
+
+bool TestAuditTrail::addPassage(int sirakod, const QString &name, const QString &kind)
+{
+    return m_db->exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIAD, KONU,"
+                      " GIDISTARIHI, GELISSAAT) VALUES (?, ?, 'Giriş', ?, ?, 'Geçiş Hakkı Var', ?,"
+                      " '09:00')"_s,
+                      {sirakod, QDate(2026, 3, 5), kind, name, QDate(2026, 3, 5)});
+}
+
+QList<QVariantMap> TestAuditTrail::trail()
+{
+    QSqlQuery q(m_db->db());
+    q.exec(u"SELECT KAYITNO, KULLANICI, ZAMAN, EYLEM, KONU, ONCEKI FROM DEGISIKLIKKAYDI"
+           " ORDER BY KAYITNO"_s);
+    QList<QVariantMap> rows;
+    while (q.next()) {
+        QVariantMap row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row.insert(q.record().fieldName(i), q.value(i));
+        for (const QString &blob : {u"KONU"_s, u"ONCEKI"_s})
+            row[blob] = QString::fromUtf8(row.value(blob).toByteArray());
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString TestAuditTrail::passages()
+{
+    QSqlQuery q(m_db->db());
+    q.exec(
+        u"SELECT SIRAKOD, ISLEMAD, ISLEMTIPI, ILGILIKISIAD FROM ISLEM ORDER BY SIRAKOD, ISLEMAD"_s);
+    QStringList rows;
+    while (q.next())
+        rows << u"%1 %2 %3 %4"_s.arg(q.value(0).toString(), q.value(1).toString(),
+                                     q.value(2).toString(), q.value(3).toString());
+    return rows.join(u'\n');
+}
+
+bool TestAuditTrail::runAndWait(SqlRunner &runner, const QString &sql, bool upgrade)
+{
+    QSignalSpy finished(&runner, &SqlRunner::finished);
+    if (!(upgrade ? runner.upgrade() : runner.run(sql)))
+        return false;
+    if (!finished.wait(60000))
+        return false;
+    return finished.first().first().toBool();
+}
+
+void TestAuditTrail::deleteRowKeepsTheRowBefore_data()
+{
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<int>("rowsBefore"); // 0: nothing deleted, nothing recorded
+    QTest::newRow("one row") << QList<int>{5, 6} << 5 << 1;
+    // The table has no keys: "Satır Sil" deletes every row of the number, and the trail has them all.
+    QTest::newRow("two rows share the number") << QList<int>{7, 7, 8} << 7 << 2;
+    QTest::newRow("deleted meanwhile by another desk") << QList<int>{5} << 9 << 0;
+}
+
+void TestAuditTrail::deleteRowKeepsTheRowBefore()
+{
+    QFETCH(QList<int>, stored);
+    QFETCH(int, deleted);
+    QFETCH(int, rowsBefore);
+    for (int sirakod : stored)
+        QVERIFY(addPassage(sirakod, u"Ali Yılmaz"_s));
+    MainWindowData data(*m_dm, &m_clock);
+    QString error;
+    QVERIFY2(data.deletePassage(deleted, &error), qPrintable(error));
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM WHERE SIRAKOD = ?"_s, {deleted}).toInt(), 0);
+    const QList<QVariantMap> rows = trail();
+    QCOMPARE(rows.size(), rowsBefore ? 1 : 0);
+    if (!rowsBefore)
+        return;
+    const QVariantMap row = rows.first();
+    QCOMPARE(row.value(u"KULLANICI"_s).toString(), kUser);
+    QCOMPARE(row.value(u"ZAMAN"_s).toDateTime(), m_clock.now());
+    QCOMPARE(row.value(u"EYLEM"_s).toString(), u"Satır Sil"_s);
+    QCOMPARE(row.value(u"KONU"_s).toString(), u"SIRAKOD = %1"_s.arg(deleted));
+    const QJsonArray was = before(row);
+    QCOMPARE(was.size(), rowsBefore);
+    for (const QJsonValue &value : was) {
+        const QJsonObject passage = value.toObject();
+        QCOMPARE(passage.value(u"SIRAKOD"_s).toInt(), deleted);
+        QCOMPARE(passage.value(u"ILGILIKISIAD"_s).toString(), u"Ali Yılmaz"_s);
+        QCOMPARE(passage.value(u"KONU"_s).toString(), u"Geçiş Hakkı Var"_s);
+        QCOMPARE(passage.value(u"GIDISTARIHI"_s).toString(), u"2026-03-05"_s);
+    }
+}
+
+void TestAuditTrail::manualPassageSavesAndDeletesAreRecorded()
+{
+    // A terminal's row with the number of a manual one is no part of the manual row's past.
+    QVERIFY(addPassage(4, u"Ali Yılmaz"_s));
+    QVERIFY(addPassage(4, u"Terminal Satırı"_s, u"Parmak İzi"_s));
+    ManualPassage mp(m_db->db(), m_dialogs, m_clock, QString());
+    mp.setSignedInUser(kUser);
+    QVERIFY(mp.open());
+    RecordScreen &r = mp.records();
+
+    QVERIFY(r.addNew());
+    QVERIFY(mp.save());
+    const int fresh = r.value(u"SIRAKOD"_s).toInt();
+    r.setValue(u"ISLEMTIPI"_s, u"Çıkış"_s);
+    mp.leaveType();
+    QVERIFY(mp.save());
+    QCOMPARE(r.value(u"SIRAKOD"_s).toInt(), fresh);
+    QVERIFY(r.last());
+    QCOMPARE(r.value(u"SIRAKOD"_s).toInt(), 4);
+    m_dialogs.answerYesNo(true);
+    QVERIFY(r.remove());
+
+    const QList<QVariantMap> rows = trail();
+    QCOMPARE(rows.size(), 3);
+    const QStringList actions{u"Tuvalet Hareket Kaydet (yeni)"_s, u"Tuvalet Hareket Kaydet"_s,
+                              u"Tuvalet Hareket Sil"_s};
+    const QList<int> keys{fresh, fresh, 4};
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(rows[i].value(u"EYLEM"_s).toString(), actions[i]);
+        QCOMPARE(rows[i].value(u"KONU"_s).toString(), u"SIRAKOD = %1"_s.arg(keys[i]));
+        QCOMPARE(rows[i].value(u"KULLANICI"_s).toString(), kUser);
+    }
+    QVERIFY(before(rows[0]).isEmpty());
+    QCOMPARE(before(rows[1]).size(), 1);
+    QCOMPARE(before(rows[1]).first().toObject().value(u"ISLEMTIPI"_s).toString(), u"Giriş"_s);
+    QCOMPARE(before(rows[2]).size(), 1);
+    QCOMPARE(before(rows[2]).first().toObject().value(u"ILGILIKISIAD"_s).toString(),
+             u"Ali Yılmaz"_s);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM WHERE SIRAKOD = 4"_s).toInt(), 1);
+}
+
+void TestAuditTrail::failedChangeLeavesNoAuditRowAndTheOtherWayRound_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("trailRefused"); // the audit row cannot be written; else the change
+    QTest::newRow("Satır Sil, trail refused") << u"deleteRow"_s << true;
+    QTest::newRow("Kaydet, change refused") << u"save"_s << false;
+    QTest::newRow("Kaydet, trail refused") << u"save"_s << true;
+    QTest::newRow("Sil, trail refused") << u"delete"_s << true;
+    QTest::newRow("SQL, statement refused") << u"sql"_s << false;
+    QTest::newRow("SQL, trail refused") << u"sql"_s << true;
+}
+
+void TestAuditTrail::failedChangeLeavesNoAuditRowAndTheOtherWayRound()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, trailRefused);
+    QVERIFY(addPassage(4, u"Ali Yılmaz"_s));
+    const QString stored = passages();
+    const QString user = trailRefused ? kForeign : kUser;
+    m_dm->session().userLogin = user;
+    bool done = true;
+    if (command == u"deleteRow"_s) {
+        QString error;
+        done = MainWindowData(*m_dm, &m_clock).deletePassage(4, &error);
+        QVERIFY(error.contains(u"transliterate"_s, Qt::CaseInsensitive));
+    } else if (command == u"sql"_s) {
+        SqlRunner runner(m_dm->database(), m_dialogs);
+        runner.setSignedIn(user, &m_clock);
+        done = runAndWait(runner, trailRefused ? u"UPDATE ISLEM SET ILGILIKISIAD = 'Değişti'"_s
+                                               : u"UPDATE ISLEM SET YOKBOYLEBIR = 1"_s);
+    } else {
+        ManualPassage mp(m_db->db(), m_dialogs, m_clock, QString());
+        mp.setSignedInUser(user);
+        QVERIFY(mp.open());
+        if (command == u"save"_s) {
+            mp.records().setValue(u"ILGILIKISIAD"_s, trailRefused ? u"Veli Can"_s : kForeign);
+            done = mp.save();
+        } else {
+            m_dialogs.answerYesNo(true);
+            done = mp.records().remove();
+        }
+    }
+    QVERIFY(!done);
+    QCOMPARE(trail().size(), 0);
+    QCOMPARE(passages(), stored);
+}
+
+void TestAuditTrail::sqlScreenStatementsAreRecorded_data()
+{
+    QTest::addColumn<QString>("setUp");     // run first on the test's own connection
+    QTest::addColumn<QString>("statement"); // empty: "Yeni SQL ler"
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("check"); // counts 1 once the statement has done its work
+    const QString sql = u"SQL Çalıştır"_s;
+    QTest::newRow("update") << QString() << u"UPDATE ISLEM\nSET ILGILIKISIAD = 'Veli'"_s << sql
+                            << u"SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIAD = 'Veli'"_s;
+    QTest::newRow("select") << QString() << u"SELECT * FROM ISLEM"_s << sql
+                            << u"SELECT COUNT(*) FROM ISLEM"_s;
+    QTest::newRow("data definition")
+        << QString() << u"ALTER TABLE KART ADD DENEME INTEGER"_s << sql
+        << u"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = 'DENEME'"_s;
+    // The statement runs before its own row is written, so it cannot take that row with it.
+    QTest::newRow("emptying the trail")
+        << u"INSERT INTO DEGISIKLIKKAYDI (KAYITNO, EYLEM) VALUES (1, 'Satır Sil')"_s
+        << u"DELETE FROM DEGISIKLIKKAYDI"_s << sql
+        << u"SELECT COUNT(*) FROM DEGISIKLIKKAYDI WHERE EYLEM = 'SQL Çalıştır'"_s;
+    QTest::newRow("Yeni SQL ler") << u"ALTER TABLE ISLEM DROP FIYAT"_s << QString()
+                                  << u"Yeni SQL ler"_s
+                                  << u"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE"
+                                     " RDB$RELATION_NAME = 'ISLEM' AND RDB$FIELD_NAME = 'FIYAT'"_s;
+}
+
+void TestAuditTrail::sqlScreenStatementsAreRecorded()
+{
+    QFETCH(QString, setUp);
+    QFETCH(QString, statement);
+    QFETCH(QString, action);
+    QFETCH(QString, check);
+    QVERIFY(addPassage(4, u"Ali Yılmaz"_s));
+    if (!setUp.isEmpty()) {
+        // The program's connection must not hold the table being changed.
+        m_dm.reset();
+        QVERIFY(m_db->exec(setUp));
+        m_dm = std::make_unique<DataModule>(m_db->settings());
+        QVERIFY(m_dm->open(nullptr));
+    }
+    SqlRunner runner(m_dm->database(), m_dialogs);
+    runner.setSignedIn(kUser, &m_clock);
+    QVERIFY2(runAndWait(runner, statement, statement.isEmpty()),
+             qPrintable(m_dialogs.texts().join(u'\n')));
+    QCOMPARE(m_db->scalar(check).toInt(), 1);
+    const QList<QVariantMap> rows = trail();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(u"EYLEM"_s).toString(), action);
+    QCOMPARE(rows.first().value(u"KONU"_s).toString(),
+             statement.isEmpty() ? SqlRunner::upgradeStatement() : statement);
+    QCOMPARE(rows.first().value(u"KULLANICI"_s).toString(), kUser);
+    QCOMPARE(rows.first().value(u"ZAMAN"_s).toDateTime(), m_clock.now());
+}
+
+void TestAuditTrail::olderDatabaseGetsTheTrailOnOpening()
+{
+    m_dm.reset();
+    QVERIFY(m_db->exec(u"DROP TABLE DEGISIKLIKKAYDI"_s));
+    for (int opening = 1; opening <= 2; ++opening) {
+        DataModule dm(m_db->settings());
+        QString error;
+        QVERIFY2(dm.open(&error), qPrintable(error));
+        QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME ="
+                              " 'DEGISIKLIKKAYDI'"_s)
+                     .toInt(),
+                 2);
+    }
+    m_dm = std::make_unique<DataModule>(m_db->settings());
+    QVERIFY(m_dm->open(nullptr));
+    m_dm->session().userLogin = kUser;
+    QVERIFY(addPassage(4, u"Ali Yılmaz"_s));
+    QString error;
+    QVERIFY2(MainWindowData(*m_dm, &m_clock).deletePassage(4, &error), qPrintable(error));
+    QCOMPARE(trail().size(), 1);
+}
+
+void TestAuditTrail::reportListsTheChosenDays_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QStringList>("subjects"); // in the list's order; one "refused" for a refusal
+    const QDate first(2026, 3, 4), second(2026, 3, 5), third(2026, 3, 6);
+    QTest::newRow("every day, by time")
+        << first << third << QStringList{u"SIRAKOD = 1"_s, u"SIRAKOD = 2"_s, u"SIRAKOD = 3"_s};
+    QTest::newRow("one day to its last second")
+        << second << second << QStringList{u"SIRAKOD = 2"_s};
+    QTest::newRow("a day without changes")
+        << QDate(2026, 3, 7) << QDate(2026, 3, 9) << QStringList{};
+    QTest::newRow("end before start") << third << first << QStringList{u"refused"_s};
+}
+
+void TestAuditTrail::reportListsTheChosenDays()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QStringList, subjects);
+    // Written out of time order, so the list's order is the time's, not the number's.
+    const QList<std::pair<int, QDateTime>> deletions{{3, QDateTime(QDate(2026, 3, 6), QTime(0, 0))},
+                                                     {1, QDateTime(QDate(2026, 3, 4), QTime(8, 0))},
+                                                     {2, QDateTime(QDate(2026, 3, 5),
+                                                                   QTime(23, 59, 59))}};
+    MainWindowData data(*m_dm, &m_clock);
+    for (const auto &[sirakod, when] : deletions) {
+        QVERIFY(addPassage(sirakod, u"Ali Yılmaz"_s));
+        m_clock.set(when);
+        QString error;
+        QVERIFY2(data.deletePassage(sirakod, &error), qPrintable(error));
+    }
+    QString error;
+    const auto rows = AuditTrailList::rows(m_dm->database(), from, to, &error);
+    if (subjects == QStringList{u"refused"_s}) {
+        QVERIFY(!rows);
+        QCOMPARE(error, u"Başlangıç tarihi bitiş tarihinden sonra olamaz."_s);
+        return;
+    }
+    QVERIFY2(rows, qPrintable(error));
+    QStringList listed;
+    for (const QVariantHash &row : *rows)
+        listed << row.value(u"KONU"_s).toString();
+    QCOMPARE(listed, subjects);
+    if (subjects.contains(u"SIRAKOD = 2"_s)) {
+        const QVariantHash row = rows->at(subjects.indexOf(u"SIRAKOD = 2"_s));
+        QCOMPARE(row.value(u"ZAMAN"_s).toString(), u"05.03.2026 23:59:59"_s);
+        QCOMPARE(row.value(u"KULLANICI"_s).toString(), kUser);
+        QVERIFY(row.value(u"ONCEKI"_s).toString().contains(u"\"ILGILIKISIAD\":\"Ali Yılmaz\""_s));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAuditTrail)
+#include "tst_audittrail.moc"
