@@ -154,7 +154,18 @@ bool DataModule::endLeftoverBackup(const QSqlDatabase &db)
 
 bool DataModule::openDatabaseAt(const QString &host, const QString &path, QString *error, int port)
 {
-    return openConnection(m_databaseName, host, path, port, error);
+    if (!openConnection(m_databaseName, host, path, port, error))
+        return false;
+    // A host's database of an earlier version gets the audit trail too, or no passage could be
+    // changed by hand there.
+    QString checkError;
+    if (!SchemaCheck::addMissingTables(database(), &checkError)) {
+        database().close();
+        if (error)
+            *error = openErrorText(host.isEmpty() ? path : host + u':' + path, checkError);
+        return false;
+    }
+    return true;
 }
 
 bool DataModule::openLocalDatabase(QString *error)

@@ -34,6 +34,7 @@ private slots:
     void failedChangeLeavesNoAuditRowAndTheOtherWayRound();
     void sqlScreenStatementsAreRecorded_data();
     void sqlScreenStatementsAreRecorded();
+    void olderDatabaseGetsTheTrailOnOpening_data();
     void olderDatabaseGetsTheTrailOnOpening();
     void reportListsTheChosenDays_data();
     void reportListsTheChosenDays();
@@ -310,21 +311,31 @@ void TestAuditTrail::sqlScreenStatementsAreRecorded()
     QCOMPARE(rows.first().value(u"ZAMAN"_s).toDateTime(), m_clock.now());
 }
 
+void TestAuditTrail::olderDatabaseGetsTheTrailOnOpening_data()
+{
+    QTest::addColumn<bool>("atSignIn");
+    QTest::newRow("the file opened at start") << false;
+    QTest::newRow("the file the sign-in points at") << true;
+}
+
 void TestAuditTrail::olderDatabaseGetsTheTrailOnOpening()
 {
+    QFETCH(bool, atSignIn);
     m_dm.reset();
     QVERIFY(m_db->exec(u"DROP TABLE DEGISIKLIKKAYDI"_s));
+    TestDatabase other;
+    QVERIFY2(other.isValid(), qPrintable(other.errorText()));
     for (int opening = 1; opening <= 2; ++opening) {
-        DataModule dm(m_db->settings());
+        m_dm = std::make_unique<DataModule>(atSignIn ? other.settings() : m_db->settings());
         QString error;
-        QVERIFY2(dm.open(&error), qPrintable(error));
+        QVERIFY2(m_dm->open(&error), qPrintable(error));
+        if (atSignIn)
+            QVERIFY2(m_dm->openDatabaseAt(QString(), m_db->path(), &error), qPrintable(error));
         QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME ="
                               " 'DEGISIKLIKKAYDI'"_s)
                      .toInt(),
                  2);
     }
-    m_dm = std::make_unique<DataModule>(m_db->settings());
-    QVERIFY(m_dm->open(nullptr));
     m_dm->session().userLogin = kUser;
     QVERIFY(addPassage(4, u"Ali Yılmaz"_s));
     QString error;
