@@ -16,8 +16,9 @@ class SqlWorker;
 // ler" (the schema upgrade) and a way to stop a statement that runs too long. The statement runs
 // on a thread of its own (SqlWorker); its end arrives as finished(). A statement the database
 // refuses shows the database's text and commits nothing. Every statement run leaves its row in
-// the audit trail: a change commits together with it, a SELECT is recorded before it runs, and a
-// refused statement records nothing.
+// the audit trail: a change commits together with it, and a statement the database refuses
+// records nothing. A SELECT is recorded before its cursor opens, so one that fails only while
+// it runs keeps its row.
 class SqlRunner : public QObject
 {
     Q_OBJECT
