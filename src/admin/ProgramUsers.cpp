@@ -17,6 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 const auto kPassword = u"PAROLA"_s;
 const auto kPhoto = u"RESIM"_s;
+const auto kRole = u"YETKI"_s;
 
 RecordScreen::Definition definition()
 {
@@ -24,9 +25,10 @@ RecordScreen::Definition definition()
     d.caption = ProgramUsers::caption();
     d.table = u"PERSONEL"_s;
     d.keyColumn = u"SIRA"_s;
-    d.columns = {u"SIRA"_s,    u"AD"_s,  u"SOYAD"_s,  u"TCKIMLIK"_s,  u"BABAAD"_s, u"ADRES1"_s,
-                 u"TEL1"_s,    u"FAX"_s, u"EMAIL"_s,  u"KULLANICI"_s, kPassword,   u"BANKAAD"_s,
-                 u"HESAPNO"_s, kPhoto,   u"CEPTEL"_s, u"OGDURUMU"_s,  u"UYRUGU"_s, u"ISTIHDAM"_s};
+    d.columns = {u"SIRA"_s,     u"AD"_s,      u"SOYAD"_s,    u"TCKIMLIK"_s, u"BABAAD"_s,
+                 u"ADRES1"_s,   u"TEL1"_s,    u"FAX"_s,      u"EMAIL"_s,    u"KULLANICI"_s,
+                 kPassword,     u"BANKAAD"_s, u"HESAPNO"_s,  kPhoto,        u"CEPTEL"_s,
+                 u"OGDURUMU"_s, u"UYRUGU"_s,  u"ISTIHDAM"_s, kRole};
     d.showNewKey = true;
     d.largestKey = std::numeric_limits<qint32>::max();
     return d;
@@ -37,7 +39,11 @@ RecordScreen::Definition definition()
 ProgramUsers::ProgramUsers(QSqlDatabase db, Dialogs &dialogs)
     : m_dialogs(dialogs)
     , m_records(std::move(db), dialogs, definition(),
-                {.newRow = {},
+                // A new user is an administrator, as every user was before roles.
+                {.newRow =
+                     [](const QVariant &) {
+                         return QVariantMap{{kRole, 0}};
+                     },
                  .check = [this](const QVariantMap &values) { return check(values); },
                  .beforeWrite = [this](QVariantMap &values) { beforeWrite(values); },
                  .afterInsert = {},
@@ -51,6 +57,21 @@ ProgramUsers::ProgramUsers(QSqlDatabase db, Dialogs &dialogs)
 QString ProgramUsers::caption()
 {
     return u"Kullanıcı Kayıt Ekranı"_s;
+}
+
+QStringList ProgramUsers::roleChoices()
+{
+    return {u"Yönetici"_s, u"Operatör"_s};
+}
+
+int ProgramUsers::roleIndex(const QVariant &stored)
+{
+    return stored.toInt() == int(UserRole::Operator) ? 1 : 0;
+}
+
+QVariant ProgramUsers::roleValue(int index)
+{
+    return index == 1 ? int(UserRole::Operator) : int(UserRole::Administrator);
 }
 
 QString ProgramUsers::savedText()

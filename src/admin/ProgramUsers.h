@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RecordScreen.h"
+#include "Session.h"
 
 #include <QImage>
 #include <QStringList>
@@ -27,6 +28,11 @@ public:
     static QStringList educationChoices();
     static QStringList nationalityChoices();
     static QStringList employmentChoices();
+    // "Yetki": what the user may open (YETKI; NULL in rows from before roles is an
+    // administrator). The choice box's index and the stored value, both ways.
+    static QStringList roleChoices();
+    static int roleIndex(const QVariant &stored);
+    static QVariant roleValue(int index);
 
     RecordScreen &records() { return m_records; }
 

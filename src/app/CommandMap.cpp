@@ -61,6 +61,7 @@ QList<Command> build()
     daily.clearDurum = true;
     // The audit trail: who changed passages by hand or ran SQL, and what stood there before.
     add(reports, u"Değişiklik Kaydı Listesi"_s, AuditTrailList, A);
+    add(reports, u"Geçiş Grafikleri"_s, PassageCharts, A);
 
     add(general, u"Kurum Tanımı"_s, Institution, A).after = After::ReopenInstitution;
     add(general, u"Kullanıcı Tanımı"_s, ProgramUsers, Keep);
@@ -77,6 +78,8 @@ QList<Command> build()
     add(general, u"Yedek Al"_s, Backup, B);
     add(general, u"İndex Düzelt"_s, IndexRepair, Keep);
     add(general, u"Aktarım Modülü"_s, TransferModule, A);
+    // Polling rests while the backup before the removal is made, as it does for "Yedek Al".
+    add(general, u"Eski Geçişleri Sil"_s, PassageRetention, B).after = After::ReloadPassages;
 
     add({}, u"Çıkış"_s, Exit, Keep).beginsGroup = true;
     return c;
@@ -88,6 +91,29 @@ const QList<Command> &commands()
 {
     static const QList<Command> all = build();
     return all;
+}
+
+bool allows(UserRole role, Screen screen)
+{
+    if (role == UserRole::Administrator)
+        return true;
+    using enum Screen;
+    switch (screen) {
+    case SqlScreen:
+    case DeviceTransfer:
+    case ProgramToDeviceSync:
+    case DeviceToProgram:
+    case DevicePersonDelete:
+    case SpreadsheetImport:
+    case DeviceAdminRemove:
+    case DeviceClear:
+    case Backup:
+    case PassageRetention:
+    case ProgramUsers:
+        return false;
+    default:
+        return true;
+    }
 }
 
 } // namespace CommandMap

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Session.h"
 #include "TerminalRules.h"
 
 #include <QList>
@@ -43,6 +44,8 @@ enum class Screen {
     Backup,
     IndexRepair,
     TransferModule,
+    PassageCharts,
+    PassageRetention,
     Exit,
 };
 
@@ -62,5 +65,9 @@ struct Command
 };
 
 const QList<Command> &commands();
+
+// Whether a user of `role` may run the commands that open `screen`. An operator is kept from the
+// SQL screen, the terminal data screens, the backup, the removal of old passages and the users.
+bool allows(UserRole role, Screen screen);
 
 } // namespace CommandMap

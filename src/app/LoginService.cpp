@@ -71,6 +71,7 @@ LoginService::Outcome LoginService::signIn(const LoginRequest &request)
     m_dm.session().userDisplayName = u"Admin"_s;
     m_dm.session().userLogin.clear();
     m_dm.session().userNumber.clear();
+    m_dm.session().userRole = UserRole::Administrator;
     m_dm.session().connectionMode = u"server"_s;
 
     if (!first.hostAddress().isEmpty()) {
@@ -143,7 +144,9 @@ bool LoginService::matchUser(const LoginRequest &request)
         m_dm.session().userNumber = query.value(0).isNull()
                                         ? QString()
                                         : QString::number(query.value(0).toLongLong());
+        const QVariant number = query.value(0);
         query.finish();
+        m_dm.session().userRole = roleOf(number);
         if (!hashed)
             upgradePlainPassword(m_dm.session().userLogin, stored);
         return true;
@@ -151,6 +154,19 @@ bool LoginService::matchUser(const LoginRequest &request)
     if (!hashChecked)
         checkHash(request.password, kStandInHash);
     return false;
+}
+
+UserRole LoginService::roleOf(const QVariant &number)
+{
+    // Read apart from the sign-in's own query: a host machine's database made before roles has
+    // no YETKI yet, and its users are all administrators, as they were.
+    QSqlQuery query(m_dm.database());
+    query.prepare(u"SELECT YETKI FROM PERSONEL WHERE SIRA = ?"_s);
+    query.addBindValue(number);
+    if (!query.exec() || !query.next())
+        return UserRole::Administrator;
+    return query.value(0).toInt() == int(UserRole::Operator) ? UserRole::Operator
+                                                             : UserRole::Administrator;
 }
 
 bool LoginService::checkHash(const QString &password, const QString &stored)

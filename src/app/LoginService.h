@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Session.h"
+
 #include <QString>
+#include <QVariant>
 
 class Dialogs;
 class DataModule;
@@ -53,6 +56,7 @@ public:
 
 private:
     bool matchUser(const LoginRequest &request);
+    UserRole roleOf(const QVariant &number);
     void upgradePlainPassword(const QString &user, const QString &plain);
     bool acceptsFallback(const LoginRequest &request);
     bool checkHash(const QString &password, const QString &stored);

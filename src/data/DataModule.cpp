@@ -130,7 +130,8 @@ bool DataModule::open(QString *error)
     }
     endLeftoverBackup(database());
     if (!SchemaCheck::addMissingJournalColumns(database(), &checkError)
-        || !SchemaCheck::addMissingTables(database(), &checkError)) {
+        || !SchemaCheck::addMissingTables(database(), &checkError)
+        || !SchemaCheck::addMissingUserRoleColumn(database(), &checkError)) {
         database().close();
         if (error)
             *error = openErrorText(path, checkError);
@@ -157,9 +158,10 @@ bool DataModule::openDatabaseAt(const QString &host, const QString &path, QStrin
     if (!openConnection(m_databaseName, host, path, port, error))
         return false;
     // A host's database of an earlier version gets the audit trail too, or no passage could be
-    // changed by hand there.
+    // changed by hand there, and the users' role, or its users screen could not open.
     QString checkError;
-    if (!SchemaCheck::addMissingTables(database(), &checkError)) {
+    if (!SchemaCheck::addMissingTables(database(), &checkError)
+        || !SchemaCheck::addMissingUserRoleColumn(database(), &checkError)) {
         database().close();
         if (error)
             *error = openErrorText(host.isEmpty() ? path : host + u':' + path, checkError);

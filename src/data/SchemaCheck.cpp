@@ -48,15 +48,16 @@ QStringList missingTables(const QSqlDatabase &db, QString *error)
     return missing;
 }
 
-bool addMissingJournalColumns(const QSqlDatabase &db, QString *error)
+namespace {
+// Adds to `table` those of `added` (name, type as the schema gives it) that it lacks.
+bool addMissingColumns(const QSqlDatabase &db, const QString &table,
+                       const QList<std::pair<QString, QString>> &added, QString *error)
 {
-    // The journal's columns that earlier versions did not have, with their types as the schema
-    // gives them.
-    static const QList<std::pair<QString, QString>> added{{u"OKUNMA"_s, u"TIMESTAMP"_s},
-                                                          {u"KAYDEDILDI"_s, u"SMALLINT"_s}};
     QSqlQuery q(db);
-    if (!q.exec(u"SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS"
-                " WHERE RDB$RELATION_NAME = 'TERMINALKAYIT'"_s)) {
+    q.prepare(u"SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS"
+              " WHERE RDB$RELATION_NAME = ?"_s);
+    q.addBindValue(table);
+    if (!q.exec()) {
         if (error)
             *error = q.lastError().text();
         return false;
@@ -70,13 +71,27 @@ bool addMissingJournalColumns(const QSqlDatabase &db, QString *error)
             continue;
         // Each statement commits on its own, as DDL must before the column can be used.
         QSqlQuery alter(db);
-        if (!alter.exec(u"ALTER TABLE TERMINALKAYIT ADD %1 %2"_s.arg(column, type))) {
+        if (!alter.exec(u"ALTER TABLE %1 ADD %2 %3"_s.arg(table, column, type))) {
             if (error)
                 *error = alter.lastError().text();
             return false;
         }
     }
     return true;
+}
+} // namespace
+
+bool addMissingJournalColumns(const QSqlDatabase &db, QString *error)
+{
+    // The journal's columns that earlier versions did not have.
+    return addMissingColumns(db, u"TERMINALKAYIT"_s,
+                             {{u"OKUNMA"_s, u"TIMESTAMP"_s}, {u"KAYDEDILDI"_s, u"SMALLINT"_s}},
+                             error);
+}
+
+bool addMissingUserRoleColumn(const QSqlDatabase &db, QString *error)
+{
+    return addMissingColumns(db, u"PERSONEL"_s, {{u"YETKI"_s, u"SMALLINT"_s}}, error);
 }
 
 QStringList addedOnOpenTables()

@@ -12,6 +12,13 @@ enum class TerminalFamily {
     CardReader = 4, // card readers, slots 1 and 2
 };
 
+// What a signed-in program user may open: an operator sees the reports and the live window, not
+// the administration and terminal data screens.
+enum class UserRole {
+    Administrator = 0,
+    Operator = 1, // PERSONEL.YETKI 1
+};
+
 // The values that describe the signed-in session, empty until the sign-in and the institution
 // choice set them.
 struct Session
@@ -21,6 +28,7 @@ struct Session
     QString userLogin;
     QString userDisplayName;
     QString userNumber;
+    UserRole userRole = UserRole::Administrator;
     QString activeInstitutionCode;
     TerminalFamily terminalFamily = TerminalFamily::None;
     int reportKind = 0;

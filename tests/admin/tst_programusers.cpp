@@ -28,6 +28,7 @@ private slots:
     void photoRules_data();
     void photoRules();
     void phoneMustBeAWholeNumber();
+    void roleIsStoredAndSignsInAsSuch();
 
 private:
     bool signIn(const QString &user, const QString &password);
@@ -245,3 +246,21 @@ void TestProgramUsers::phoneMustBeAWholeNumber()
 
 QTEST_GUILESS_MAIN(TestProgramUsers)
 #include "tst_programusers.moc"
+
+void TestProgramUsers::roleIsStoredAndSignsInAsSuch()
+{
+    addUser(u"ayse"_s, u"gizli"_s);
+    QCOMPARE(m_db->scalar(u"SELECT YETKI FROM PERSONEL"_s).toInt(), 0);
+    QVERIFY(signIn(u"ayse"_s, u"gizli"_s));
+    QCOMPARE(m_dm->session().userRole, UserRole::Administrator);
+
+    ProgramUsers users(m_dm->database(), m_dialogs);
+    QVERIFY(users.open());
+    QCOMPARE(ProgramUsers::roleIndex(users.records().value(u"YETKI"_s)), 0);
+    users.records().setValue(u"YETKI"_s, ProgramUsers::roleValue(1));
+    QVERIFY(users.records().save());
+    QVERIFY(signIn(u"ayse"_s, u"gizli"_s));
+    QCOMPARE(m_dm->session().userRole, UserRole::Operator);
+    // A user from before roles reads as an administrator on the screen.
+    QCOMPARE(ProgramUsers::roleIndex(QVariant()), 0);
+}

@@ -12,6 +12,7 @@ using namespace Qt::StringLiterals;
 
 using Outcome = LoginService::Outcome;
 Q_DECLARE_METATYPE(LoginService::Outcome)
+Q_DECLARE_METATYPE(UserRole)
 
 namespace {
 // A fresh database, the data module open on it, and the sign-in logic with scripted dialogs.
@@ -47,6 +48,8 @@ private slots:
     void signIn_data();
     void signIn();
     void plainPasswordUpgradedOnce();
+    void roleComesFromTheSignedInUser_data();
+    void roleComesFromTheSignedInUser();
     void loadReportsEmptyPersonnel();
     void noDatabaseAtAllKeepsScreenOpen();
 
@@ -201,6 +204,43 @@ void TestSignIn::plainPasswordUpgradedOnce()
     request.password = stored;
     QCOMPARE(login.signIn(request), Outcome::Refused);
     QVERIFY(f.dialogs.texts().isEmpty());
+}
+
+void TestSignIn::roleComesFromTheSignedInUser_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<UserRole>("role");
+    // The plain passwords are turned into hashes on the first sign-in; that is beside the point.
+    QTest::newRow("user from before roles") << u"eski"_s << u"1"_s << UserRole::Administrator;
+    QTest::newRow("administrator") << u"yonetici"_s << u"2"_s << UserRole::Administrator;
+    QTest::newRow("operator") << u"operator"_s << u"3"_s << UserRole::Operator;
+    QTest::newRow("unknown role value") << u"garip"_s << u"4"_s << UserRole::Administrator;
+    QTest::newRow("fallback after an operator")
+        << u"KIRAZLI"_s << u"KIRAZLI"_s << UserRole::Administrator;
+    QTest::newRow("refused after an operator")
+        << u"operator"_s << u"yanlis"_s << UserRole::Administrator;
+}
+
+void TestSignIn::roleComesFromTheSignedInUser()
+{
+    Fixture f;
+    QVERIFY(f.open());
+    QVERIFY(f.t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, YETKI) VALUES"
+                     u" (1, 'eski', '1', NULL)"_s));
+    QVERIFY(f.t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, YETKI) VALUES"
+                     u" (2, 'yonetici', '2', 0)"_s));
+    QVERIFY(f.t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, YETKI) VALUES"
+                     u" (3, 'operator', '3', 1)"_s));
+    QVERIFY(f.t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, YETKI) VALUES"
+                     u" (4, 'garip', '4', 7)"_s));
+    // A session that an operator held before must not lend its role to the next sign-in.
+    QCOMPARE(f.login->signIn({QString(), u"operator"_s, u"3"_s, false}), Outcome::Accepted);
+    QCOMPARE(f.dm->session().userRole, UserRole::Operator);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    f.login->signIn({QString(), user, password, false});
+    QTEST(f.dm->session().userRole, "role");
 }
 
 void TestSignIn::loadReportsEmptyPersonnel()

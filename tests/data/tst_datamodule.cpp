@@ -226,6 +226,9 @@ void TestDataModule::journalOfAnEarlierVersionGetsItsColumns()
     QVERIFY(t.exec(u"ALTER TABLE TERMINALKAYIT DROP OKUNMA"_s));
     QVERIFY(t.exec(u"ALTER TABLE TERMINALKAYIT DROP KAYDEDILDI"_s));
     QVERIFY(t.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT) VALUES (1, 1, 1)"_s));
+    // Program users from before roles, who stay administrators.
+    QVERIFY(t.exec(u"ALTER TABLE PERSONEL DROP YETKI"_s));
+    QVERIFY(t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI) VALUES (1, 'ali')"_s));
     t.db().close();
     {
         DataModule dm(t.settings());
@@ -237,6 +240,10 @@ void TestDataModule::journalOfAnEarlierVersionGetsItsColumns()
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.value(1).isNull());
+        QVERIFY2(q.exec(u"SELECT YETKI FROM PERSONEL WHERE SIRA = 1"_s),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).isNull());
     }
     // A second start finds nothing to add.
     DataModule again(t.settings());

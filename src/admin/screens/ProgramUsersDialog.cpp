@@ -120,6 +120,9 @@ QWidget *ProgramUsersDialog::buildPage()
     auto *education = choiceBox(u"educationBox"_s, ProgramUsers::educationChoices(), page);
     auto *nationality = choiceBox(u"nationalityBox"_s, ProgramUsers::nationalityChoices(), page);
     auto *employment = choiceBox(u"employmentBox"_s, ProgramUsers::employmentChoices(), page);
+    auto *role = new QComboBox(page);
+    role->setObjectName(u"roleBox"_s);
+    role->addItems(ProgramUsers::roleChoices());
 
     auto *form = new QFormLayout;
     auto *nameRow = pair(firstName, lastName);
@@ -136,6 +139,7 @@ QWidget *ProgramUsersDialog::buildPage()
     form->addRow(u"Öğrenim Durumu"_s, education);
     form->addRow(u"Uyruğu"_s, nationality);
     form->addRow(u"İstihtam Durumu"_s, employment);
+    form->addRow(u"Yetki"_s, role);
     // Each label names its editor; a row of two editors is named by its first.
     for (int row = 0; row < form->rowCount(); ++row) {
         QLayoutItem *labelItem = form->itemAt(row, QFormLayout::LabelRole);
@@ -175,6 +179,10 @@ QWidget *ProgramUsersDialog::buildPage()
     m_form->addChoice(education, u"OGDURUMU"_s);
     m_form->addChoice(nationality, u"UYRUGU"_s);
     m_form->addChoice(employment, u"ISTIHDAM"_s);
+    m_form->addField(
+        u"YETKI"_s,
+        [role](const QVariant &value) { role->setCurrentIndex(ProgramUsers::roleIndex(value)); },
+        [role](QString *) { return ProgramUsers::roleValue(role->currentIndex()); });
 
     auto *photoBox = new QGroupBox(u"Resim"_s, page);
     m_photo = new QLabel(photoBox);

@@ -200,12 +200,19 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::setScreen(CommandMap::Screen screen, ScreenOpener open)
 {
-    const bool present = bool(open);
     m_screens.insert(screen, std::move(open));
+    enableCommands();
+}
+
+void MainWindow::enableCommands()
+{
+    // A command is offered when its screen is there and the signed-in user may open it.
     const QList<CommandMap::Command> &commands = CommandMap::commands();
     for (int i = 0; i < commands.size(); ++i) {
-        if (commands.at(i).screen == screen)
-            m_commandActions[i]->setEnabled(present);
+        const CommandMap::Screen screen = commands.at(i).screen;
+        if (screen != CommandMap::Screen::Exit)
+            m_commandActions[i]->setEnabled(bool(m_screens.value(screen))
+                                            && CommandMap::allows(m_dm.session().userRole, screen));
     }
 }
 
@@ -227,6 +234,7 @@ bool MainWindow::start()
         close();
         return false;
     }
+    enableCommands();
     if (!m_dm.session().activeInstitutionCode.isEmpty()) {
         loadInstitution();
         if (!m_terminals->reload())
@@ -280,7 +288,7 @@ void MainWindow::runCommand(int index)
         return;
     }
     const ScreenOpener open = m_screens.value(command.screen);
-    if (!open)
+    if (!open || !CommandMap::allows(m_dm.session().userRole, command.screen))
         return;
     const bool suspendsPolling = command.rule != CommandMap::FamilyRule::Keep;
     if (suspendsPolling)

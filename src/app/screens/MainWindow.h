@@ -78,6 +78,7 @@ private:
     void goToFirstPassage();
     void goToFirstTerminal();
     void deriveFamily(CommandMap::FamilyRule rule);
+    void enableCommands();
     void loadInstitution();
     void showDatabaseError(const QString &text);
     int currentPassageRow() const;

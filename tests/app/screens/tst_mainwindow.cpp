@@ -51,6 +51,8 @@ int commandIndex(const QString &text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(UserRole)
+
 // The window's layout, its command map and its start.
 class TestMainWindow : public MainWindowTestCase
 {
@@ -68,6 +70,8 @@ private slots:
     void commandSuspendsPollingAndDerivesFamily();
     void screensThatChangeDataShowItAfterwards();
     void commandWithoutScreenIsDisabled();
+    void roleDecidesWhatIsOffered_data();
+    void roleDecidesWhatIsOffered();
     void startShowsInstitutionAndPreparesSession();
     void refusedSignInClosesWindowBeforeAnythingElse();
     void downloadFollowsWorkingMode_data();
@@ -120,6 +124,7 @@ void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
         u"    Grup Bazında Personel Geçiş Listesi"_s,
         u"  Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s,
         u"  Değişiklik Kaydı Listesi"_s,
+        u"  Geçiş Grafikleri"_s,
         u"-"_s,
         u"  Genel Tanımlar   >"_s,
         u"  Kurum Tanımı"_s,
@@ -136,6 +141,7 @@ void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
         u"  Yedek Al"_s,
         u"  İndex Düzelt"_s,
         u"  Aktarım Modülü"_s,
+        u"  Eski Geçişleri Sil"_s,
         u"-"_s,
         u"Çıkış"_s,
     };
@@ -346,6 +352,57 @@ void TestMainWindow::submenuWithNothingEnabledIsDisabled()
     QVERIFY(lists->isEnabled());
     window.setScreen(CommandMap::Screen::PersonnelLists, {});
     QVERIFY(!reports->isEnabled());
+}
+
+void TestMainWindow::roleDecidesWhatIsOffered_data()
+{
+    QTest::addColumn<UserRole>("role");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("offered");
+    const std::pair<const char *, bool> operatorSees[] = {
+        {"Sql Ekranı", false},
+        {"Yedek Al", false},
+        {"Eski Geçişleri Sil", false},
+        {"Kullanıcı Tanımı", false},
+        {"Bir Cihazdan Diğer Cihaza Bilgi Aktar", false},
+        {"Cihazdaki Tüm Bilgileri Sil", false},
+        {"Excel 'den Personel Bilgileri Alma Modülü", false},
+        {"Günlük Personel Tuvalet Geçiş Listesi", true},
+        {"Personel Listesi", true},
+        {"Geçiş Grafikleri", true},
+        {"Çıkış", true},
+    };
+    for (const auto &[text, offered] : operatorSees) {
+        const QString command = QString::fromUtf8(text);
+        QTest::addRow("operator, %s", text) << UserRole::Operator << command << offered;
+        QTest::addRow("administrator, %s", text) << UserRole::Administrator << command << true;
+    }
+}
+
+void TestMainWindow::roleDecidesWhatIsOffered()
+{
+    QFETCH(UserRole, role);
+    QFETCH(QString, command);
+    QFETCH(bool, offered);
+    MainWindowSeams seams = m_seams;
+    seams.signIn = [this, role](QWidget *) {
+        m_dm->session().loginAccepted = true;
+        m_dm->session().userRole = role;
+    };
+    MainWindow window(*m_dm, m_dialogs, seams);
+    int opened = 0;
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    for (const CommandMap::Command &c : commands)
+        window.setScreen(c.screen, [&opened](QWidget *) { ++opened; });
+    QVERIFY(window.start());
+    const int index = commandIndex(command);
+    QVERIFY(index >= 0);
+    QCOMPARE(window.commandAction(index)->isEnabled(), offered);
+    // Run the way a shortcut or a script would, past the menu: still refused.
+    if (command != u"Çıkış"_s) {
+        window.runCommand(index);
+        QCOMPARE(opened, offered ? 1 : 0);
+    }
 }
 
 void TestMainWindow::commandWithoutScreenIsDisabled()
