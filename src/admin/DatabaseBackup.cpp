@@ -174,3 +174,30 @@ void DatabaseBackup::run()
                 + kept.join(u", "_s);
     m_dialogs.message(Dialogs::Icon::Information, title(), text);
 }
+
+bool DatabaseBackup::backUpDatabaseAs(const QString &backupName, QString *target, QString *error)
+{
+    PollingSuspended suspended(m_dm.session());
+    QString reason;
+    const QString folder = folderText(&reason);
+    if (!reason.isEmpty()) {
+        *error = u"Yedek alma yolu okunamadı.\n\nVeritabanının mesajı: "_s + reason;
+        return false;
+    }
+    if (folder.isEmpty()) {
+        *error = emptyFolderText();
+        return false;
+    }
+    QDir().mkdir(QString(folder).replace(u'\\', u'/'));
+    *target = targetPath(folder, backupName);
+    if (QFileInfo::exists(*target)) {
+        *error = u"Yedek dosyası zaten var, üzerine yazılmadı: "_s + *target;
+        return false;
+    }
+    if (m_busy)
+        m_busy(true);
+    const bool copied = copyOne({m_dm.settings().databasePath(), backupName}, *target, error);
+    if (m_busy)
+        m_busy(false);
+    return copied;
+}

@@ -41,6 +41,12 @@ public:
     // The command, ending with one message.
     void run();
 
+    // A fresh copy of the program's database alone, named `backupName` in the backup folder, for
+    // a command that must not go on without one. False with a Turkish sentence in `error` when
+    // there is no folder, a file of that name is already there or the copy failed; `target` gets
+    // the path of the copy.
+    bool backUpDatabaseAs(const QString &backupName, QString *target, QString *error);
+
     // The four files, in their order.
     QList<File> files() const;
     // The backup folder text, the separator, the backup name; a backslash counts as a separator

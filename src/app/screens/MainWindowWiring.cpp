@@ -19,8 +19,10 @@
 #include "ManualPassageDialog.h"
 #include "NameSyncDialog.h"
 #include "PaperReceipt.h"
+#include "PassageChartsDialog.h"
 #include "PassagePoller.h"
 #include "PassageReportDialog.h"
+#include "PassageRetention.h"
 #include "PersonRenumbering.h"
 #include "PersonnelCardImportDialog.h"
 #include "PersonnelListDialog.h"
@@ -54,6 +56,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The wait cursor of the commands without a screen of their own.
+void showBusy(bool on)
+{
+    if (on)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+}
 
 // What the window owns besides its widgets: the terminal controls, eight of each family, and
 // the passage layer that polls them. A child of the window, so both end together.
@@ -173,6 +184,7 @@ public:
         });
         attachAdministration(window);
         attachTerminalHealth(window);
+        attachChartsAndRetention(window);
     }
 
 private:
@@ -204,12 +216,7 @@ private:
             SqlDialog::open(m_dm, m_dialogs, parent, &m_clock);
         });
         // Neither has a screen of its own; a wait cursor shows the work in progress.
-        const auto busy = [](bool on) {
-            if (on)
-                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            else
-                QGuiApplication::restoreOverrideCursor();
-        };
+        const auto busy = &showBusy;
         window.setScreen(CommandMap::Screen::Backup, [this, busy](QWidget *) {
             DatabaseBackup backup(m_dm, m_dialogs);
             backup.setBusyHook(busy);
@@ -219,6 +226,22 @@ private:
             PersonRenumbering renumbering(m_dm.database(), m_dm.settings(), m_dialogs);
             renumbering.setBusyHook(busy);
             renumbering.run();
+        });
+    }
+
+    // The passage charts, and the removal of old passages, offered only once RetainPassageMonths
+    // is set, so that an installation keeps every passage until someone asks otherwise.
+    void attachChartsAndRetention(MainWindow &window)
+    {
+        window.setScreen(CommandMap::Screen::PassageCharts, [this](QWidget *parent) {
+            PassageChartsDialog::open(m_dm, m_dialogs, m_clock, parent);
+        });
+        if (PassageRetention::months(m_dm.settings()) == 0)
+            return;
+        window.setScreen(CommandMap::Screen::PassageRetention, [this](QWidget *) {
+            PassageRetention retention(m_dm, m_dialogs, m_clock);
+            retention.setBusyHook(&showBusy);
+            retention.run();
         });
     }
 

@@ -1,0 +1,138 @@
+#include "PassageRetention.h"
+
+#include "AppSettings.h"
+#include "Clock.h"
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "ModulePassword.h"
+#include "UnitOfWork.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const auto kDate = u"dd.MM.yyyy"_s;
+}
+
+PassageRetention::PassageRetention(DataModule &dm, Dialogs &dialogs, const Clock &clock,
+                                   DatabaseBackup::CopyStep copy)
+    : m_dm(dm)
+    , m_dialogs(dialogs)
+    , m_clock(clock)
+    , m_copy(std::move(copy))
+{
+}
+
+QString PassageRetention::title()
+{
+    return u"Eski Geçişleri Sil"_s;
+}
+
+int PassageRetention::months(const AppSettings &settings)
+{
+    bool ok = false;
+    const int value = settings.value(u"RetainPassageMonths"_s).toString().trimmed().toInt(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+QDate PassageRetention::firstKeptDay(const QDate &today, int months)
+{
+    return today.addMonths(-months);
+}
+
+void PassageRetention::say(const QString &text, bool failure)
+{
+    m_dialogs.message(failure ? Dialogs::Icon::Warning : Dialogs::Icon::Information, title(), text);
+}
+
+bool PassageRetention::countOlder(const QDate &firstKept, int *count)
+{
+    QSqlQuery query(m_dm.database());
+    query.prepare(u"SELECT COUNT(*) FROM ISLEM WHERE TARIH < ?"_s);
+    query.addBindValue(firstKept);
+    if (!query.exec() || !query.next()) {
+        say(u"Eski geçişler sayılamadı; hiçbir geçiş silinmedi.\n\nVeritabanının mesajı: "_s
+            + query.lastError().text());
+        return false;
+    }
+    *count = query.value(0).toInt();
+    return true;
+}
+
+int PassageRetention::run()
+{
+    const int keptMonths = months(m_dm.settings());
+    if (keptMonths == 0) {
+        say(u"RetainPassageMonths ayarı kapalı; hiçbir geçiş silinmedi."_s);
+        return -1;
+    }
+    // The copy is made of the local file: passages on a host machine are pruned there.
+    if (m_dm.session().connectionMode == u"client"_s) {
+        say(u"Program ana makinadaki veritabanına bağlı. Eski geçişler yalnızca ana makinada "
+            u"çalışan programdan silinebilir; hiçbir geçiş silinmedi."_s);
+        return -1;
+    }
+    if (!ModulePassword::ask(m_dm.settings(), m_dialogs, title(),
+                             u"Eski geçişleri silmek için şifreyi Giriniz:"_s)) {
+        say(u"Şifre yanlış; hiçbir geçiş silinmedi."_s);
+        return -1;
+    }
+    const QDate firstKept = firstKeptDay(m_clock.today(), keptMonths);
+    int older = 0;
+    if (!countOlder(firstKept, &older))
+        return -1;
+    if (older == 0) {
+        say(u"%1 tarihinden eski geçiş yok; hiçbir geçiş silinmedi."_s.arg(
+                firstKept.toString(kDate)),
+            false);
+        return 0;
+    }
+    if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, title(),
+                            u"%1 tarihinden eski %2 geçiş kaydı silinecektir; önce veritabanının "
+                            u"yedeği alınır.\nDevam Etmek İsiyor musunuz ?"_s
+                                .arg(firstKept.toString(kDate))
+                                .arg(older)))
+        return -1;
+
+    DatabaseBackup backup(m_dm, m_dialogs, m_copy);
+    backup.setBusyHook(m_busy);
+    QString target;
+    QString error;
+    // Named by the moment, so that every removal has a copy of its own next to "Yedek Al"'s.
+    const QString name = u"DERNAMOYEDEK-%1.GDB"_s.arg(m_clock.now().toString(u"yyyyMMdd-HHmmss"_s));
+    if (!backup.backUpDatabaseAs(name, &target, &error)) {
+        say(u"Yedek alınamadı; hiçbir geçiş silinmedi.\n\n"_s + error);
+        return -1;
+    }
+
+    if (m_busy)
+        m_busy(true);
+    int removed = -1;
+    {
+        UnitOfWork work(m_dm.database());
+        QSqlQuery remove = work.prepare(u"DELETE FROM ISLEM WHERE TARIH < ?"_s);
+        remove.addBindValue(firstKept);
+        if (work.exec(remove))
+            removed = remove.numRowsAffected();
+        if (!work.commit()) {
+            removed = -1;
+            error = work.errorText();
+        }
+    }
+    if (m_busy)
+        m_busy(false);
+    if (removed < 0) {
+        say(u"Eski geçişler silinemedi; hiçbir geçiş silinmedi.\n\nVeritabanının mesajı: "_s
+            + error);
+        return -1;
+    }
+    say(u"%1 tarihinden eski %2 geçiş kaydı silindi.\nAlınan yedek: %3"_s
+            .arg(firstKept.toString(kDate))
+            .arg(removed)
+            .arg(QDir::toNativeSeparators(target)),
+        false);
+    return removed;
+}
