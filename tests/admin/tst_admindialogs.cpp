@@ -59,8 +59,12 @@ void TestAdminDialogs::usersScreenStoresOnlyTheHash()
     QCOMPARE(password->echoMode(), QLineEdit::Password);
     QTest::keyClicks(password, u"gizli"_s);
     screen.findChild<QComboBox *>(u"educationBox"_s)->setCurrentText(u"Lisans"_s);
+    auto *role = screen.findChild<QComboBox *>(u"roleBox"_s);
+    QCOMPARE(role->currentText(), u"Yönetici"_s); // a new user is an administrator
+    role->setCurrentText(u"Operatör"_s);
     QTest::mouseClick(screen.findChild<RecordCommandBar *>()->saveButton(), Qt::LeftButton);
     QCOMPARE(m_dialogs.texts(), QStringList{ProgramUsers::savedText()});
+    QCOMPARE(m_db->scalar(u"SELECT YETKI FROM PERSONEL"_s).toInt(), int(UserRole::Operator));
     const QString stored = m_db->scalar(u"SELECT PAROLA FROM PERSONEL"_s).toString();
     QVERIFY(stored.startsWith(u"$2b$"_s));
     QCOMPARE(m_db->scalar(u"SELECT OGDURUMU FROM PERSONEL"_s).toString(), u"Lisans"_s);
