@@ -120,7 +120,12 @@ PassageChartsDialog::PassageChartsDialog(DataModule &dm, Dialogs &dialogs, const
     layout->addWidget(m_tabs, 1);
     layout->addWidget(buttons);
     resize(900, 600);
-    refresh();
+    // The month's chart reads far more rows than today's, so it waits until its page is opened.
+    showHours();
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1 && !m_departmentsShown)
+            showDepartments();
+    });
 }
 
 QString PassageChartsDialog::caption()
@@ -138,7 +143,7 @@ QChartView *PassageChartsDialog::chartView(const QString &name)
 
 bool PassageChartsDialog::refresh()
 {
-    return showHours() && showDepartments();
+    return showHours() && (!m_departmentsShown || showDepartments());
 }
 
 bool PassageChartsDialog::showHours()
@@ -176,6 +181,7 @@ bool PassageChartsDialog::showDepartments()
         labels << c.department;
         values << c.passages;
     }
+    m_departmentsShown = true;
     showBars(m_departmentView,
              u"%1 ayının geçişleri, departman departman"_s.arg(month.toString(u"MM.yyyy"_s)),
              u"Geçiş"_s, labels, values);

@@ -27,7 +27,7 @@ public:
     static QString caption();
     static void open(DataModule &dm, Dialogs &dialogs, const Clock &clock, QWidget *parent);
 
-    // Reads both charts again; false when the database refused (and said so).
+    // Reads the charts shown so far again; false when the database refused (and said so).
     bool refresh();
     // "PNG Olarak Kaydet": false when nothing was written.
     bool savePicture();
@@ -45,4 +45,5 @@ private:
     QChartView *m_hourView = nullptr;
     QChartView *m_departmentView = nullptr;
     QDateEdit *m_month = nullptr;
+    bool m_departmentsShown = false;
 };

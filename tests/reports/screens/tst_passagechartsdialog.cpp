@@ -67,6 +67,10 @@ void TestPassageChartsDialog::barsFollowTheLogAndSaveAsPng()
     hours[14] = 1;
     QCOMPARE(bars(dialog.findChild<QChartView *>(u"hourChart"_s)), hours);
     auto *departments = dialog.findChild<QChartView *>(u"departmentChart"_s);
+    // The month's chart is read when its page is first opened.
+    QVERIFY(bars(departments).isEmpty());
+    auto *tabs = dialog.findChild<QTabWidget *>(u"chartTabs"_s);
+    tabs->setCurrentIndex(1);
     QCOMPARE(bars(departments), (QList<qreal>{2, 1}));
     auto *month = dialog.findChild<QDateEdit *>(u"monthEdit"_s);
     QCOMPARE(QAccessible::queryAccessibleInterface(month)->text(QAccessible::Name), u"Ay"_s);
@@ -75,7 +79,6 @@ void TestPassageChartsDialog::barsFollowTheLogAndSaveAsPng()
     QCOMPARE(bars(departments), (QList<qreal>{1}));
 
     // The month's chart is on show, so that is the picture written; ".png" is added.
-    dialog.findChild<QTabWidget *>(u"chartTabs"_s)->setCurrentIndex(1);
     dialog.findChild<QPushButton *>(u"savePictureButton"_s)->click();
     QImage written(folder.filePath(u"grafik.png"_s), "PNG");
     QVERIFY(!written.isNull());
