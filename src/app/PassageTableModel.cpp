@@ -89,6 +89,11 @@ QVariant PassageTableModel::data(const QModelIndex &index, int role) const
         return QVariant();
     case Qt::EditRole:
         return v;
+    case Qt::BackgroundRole:
+        if (!m_highlighted.isEmpty()
+            && m_highlighted.contains(m_rows.at(index.row()).at(Sirakod).toLongLong()))
+            return m_highlightColour;
+        return QVariant();
     default:
         return QVariant();
     }
@@ -112,6 +117,17 @@ QVariant PassageTableModel::value(int row, Field field) const
 QString PassageTableModel::text(int row, Field field) const
 {
     return displayText(value(row, field));
+}
+
+void PassageTableModel::setHighlighted(const QSet<qint64> &sirakods, const QColor &colour)
+{
+    if (sirakods == m_highlighted && colour == m_highlightColour)
+        return;
+    m_highlighted = sirakods;
+    m_highlightColour = colour;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, ColumnCount - 1),
+                         {Qt::BackgroundRole});
 }
 
 bool PassageTableModel::fail(const QString &text)

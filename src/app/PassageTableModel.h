@@ -4,7 +4,9 @@
 #include "PreparedStatements.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QList>
+#include <QSet>
 #include <QVariant>
 
 class DataModule;
@@ -72,6 +74,9 @@ public:
 
     static QString fieldTitle(Field field);
 
+    // Rows whose SIRAKOD is in `sirakods` are painted in `colour` (the overstays).
+    void setHighlighted(const QSet<qint64> &sirakods, const QColor &colour);
+
 signals:
     void databaseError(const QString &text);
 
@@ -86,4 +91,6 @@ private:
     bool m_open = false;
     bool m_atEnd = false;
     QString m_error;
+    QSet<qint64> m_highlighted;
+    QColor m_highlightColour;
 };

@@ -5,6 +5,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "GroupedMenuBar.h"
+#include "InsideNowModel.h"
 #include "PassageDetailsView.h"
 #include "PassagePoller.h"
 #include "PassageTableModel.h"
@@ -181,7 +182,24 @@ QWidget *MainWindow::buildTabs()
     tabs->setObjectName(u"passageTabs"_s);
     tabs->setFixedHeight(181);
     tabs->addTab(page, u"Parmak İzli - Kartlı - Yüz Tanımalı Giriş Çıkış İşlemi"_s);
+    tabs->addTab(buildInsideTab(tabs), QString());
     return tabs;
+}
+
+QWidget *MainWindow::buildInsideTab(QTabWidget *tabs)
+{
+    m_inside = new InsideNowModel(m_dm, m_seams.clock ? *m_seams.clock : m_computerClock, this);
+    QTableView *grid = readOnlyGrid(u"insideGrid"_s);
+    grid->setModel(m_inside);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    const auto caption = [](int count) { return u"İçeridekiler (%1)"_s.arg(count); };
+    tabs->setTabText(1, caption(0));
+    connect(m_inside, &InsideNowModel::refreshed, this, [this, tabs, grid, caption](int count) {
+        tabs->setTabText(tabs->indexOf(grid), caption(count));
+        grid->resizeColumnsToContents();
+        m_passages->setHighlighted(m_inside->overstayingEntries(), InsideNowModel::overstayColour());
+    });
+    return grid;
 }
 
 void MainWindow::buildStatusBar()
@@ -350,6 +368,7 @@ void MainWindow::downloadFromTerminals()
 
 void MainWindow::passageRecorded()
 {
+    m_inside->refresh();
     if (m_passages->fetchNewer() < 0)
         return;
     fitPassageColumns();
@@ -359,6 +378,7 @@ void MainWindow::passageRecorded()
 
 void MainWindow::reloadPassages()
 {
+    m_inside->refresh();
     m_passages->reload();
     fitPassageColumns();
     goToFirstPassage();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Clock.h"
 #include "CommandMap.h"
 #include "InstitutionStore.h"
 #include "MainWindowData.h"
@@ -14,6 +15,7 @@
 #include <functional>
 
 class AllowancePanelView;
+class InsideNowModel;
 class Dialogs;
 class GroupedMenuBar;
 class PassageDetailsView;
@@ -22,6 +24,7 @@ class PhotoView;
 class QAction;
 class QLabel;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 class DataModule;
 class TerminalGridModel;
@@ -51,6 +54,7 @@ public:
 
     PassageTableModel *passageModel() const { return m_passages; }
     TerminalGridModel *terminalModel() const { return m_terminals; }
+    InsideNowModel *insideModel() const { return m_inside; }
     QTimer &pollTimer() { return m_pollTimer; }
     QString workingMode() const { return m_institution.workingMode; }
 
@@ -71,6 +75,7 @@ protected:
 private:
     QWidget *buildHeader();
     QWidget *buildTabs();
+    QWidget *buildInsideTab(QTabWidget *tabs);
     void buildStatusBar();
     void downloadFromTerminals();
     void deleteCurrentRow();
@@ -107,4 +112,6 @@ private:
     QTableView *m_passageGrid = nullptr;
     QAction *m_deleteRowAction = nullptr;
     QTimer m_pollTimer;
+    Clock m_computerClock;
+    InsideNowModel *m_inside = nullptr;
 };

@@ -28,6 +28,7 @@ struct MainWindowSeams
     // Closes the links of SmackBio terminals 1 and 2 (before the screens that reach terminals
     // themselves); they stay closed until the next start.
     std::function<void()> closeSmackBioLinks;
-    // The time written into the audit trail by "Satır Sil"; the computer's clock when unset.
+    // "Now" for the audit trail of "Satır Sil" and for the list of the persons inside; the
+    // computer's clock when unset. Outlives the window.
     const Clock *clock = nullptr;
 };

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "InsideNow.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QSet>
+#include <QTimer>
+
+class Clock;
+class DataModule;
+class OverstayAlert;
+
+// The main window's list of the persons inside now, with the minutes inside and the overstays
+// highlighted. Read again on every passage and every kRefreshMs, which also brings the
+// passages of the other desks and moves the minutes on; each read hands the overstays to the
+// alert. Closed (reads nothing) until the first refresh, so nothing shows before the sign-in.
+class InsideNowModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { Name, Department, Terminal, EntryTime, Minutes, ColumnCount };
+    static constexpr int kRefreshMs = 15000;
+
+    InsideNowModel(DataModule &dm, const Clock &clock, QObject *parent = nullptr);
+    ~InsideNowModel() override;
+
+    // The colour of an overstay, here and in the passage grid.
+    static QColor overstayColour();
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    const QList<InsideNow::Visit> &visits() const { return m_visits; }
+    // The entry rows (SIRAKOD) of the visits that overstay.
+    QSet<qint64> overstayingEntries() const;
+    OverstayAlert &alert() { return *m_alert; }
+    QString errorText() const { return m_error; }
+
+public slots:
+    // Reads the list again; on a database error keeps the last one (the passage layer already
+    // says when the database is lost) and returns false.
+    bool refresh();
+
+signals:
+    void refreshed(int count);
+
+private:
+    DataModule &m_dm;
+    const Clock &m_clock;
+    OverstayAlert *m_alert;
+    QList<InsideNow::Visit> m_visits;
+    QTimer m_timer;
+    QString m_error;
+};
