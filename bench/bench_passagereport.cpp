@@ -240,21 +240,35 @@ int main(int argc, char *argv[])
     }
     QSqlDatabase::removeDatabase(u"big"_s);
 
-    QSqlDatabase small = logOf(folder + u"/report-%1-%2.fdb"_s.arg(smallRows).arg(smallPersons),
-                               smallRows, smallPersons, u"small"_s);
-    if (!small.isOpen())
-        return 1;
+    const QString smallLog = folder + u"/report-%1-%2.fdb"_s.arg(smallRows).arg(smallPersons);
+    if (!QFileInfo::exists(smallLog)) {
+        if (!logOf(smallLog, smallRows, smallPersons, u"fill-small"_s).isOpen())
+            return 1;
+        QSqlDatabase::removeDatabase(u"fill-small"_s);
+    }
     const QDate from = firstDay.addDays(180);
     const QDate to = from.addDays(29);
-    // Each starts from empty balance columns, so that both write every row.
-    const auto clear = [&] {
-        UnitOfWork unit(small);
-        return unit.exec(u"UPDATE ISLEM SET HARCANAN = NULL, YUKLENEN = NULL, KALAN = NULL"_s)
-               && unit.commit();
+    // Each refresh runs on a fresh copy of the log, so that both write every row and neither
+    // collects the old record versions the other left.
+    const auto timedOnCopy = [&](const QString &name, const std::function<bool(QSqlDatabase)> &run) {
+        const QString copy = folder + u"/report-small-%1.fdb"_s.arg(name);
+        QFile::remove(copy);
+        if (!QFile::copy(smallLog, copy))
+            return -1.0;
+        double time = -1;
+        {
+            QSqlDatabase db = logOf(copy, smallRows, smallPersons, name);
+            if (db.isOpen())
+                time = seconds([&] { return run(db); });
+        }
+        QSqlDatabase::removeDatabase(name);
+        return time;
     };
-    const double byRow = clear() ? seconds([&] { return refreshRowByRow(small, from, to); }) : -1;
-    const double byPerson = !clear() ? -1 : seconds([&] {
-        UnitOfWork unit(small);
+    const double byRow = timedOnCopy(u"by-row"_s, [&](QSqlDatabase db) {
+        return refreshRowByRow(db, from, to);
+    });
+    const double byPerson = timedOnCopy(u"by-person"_s, [&](QSqlDatabase db) {
+        UnitOfWork unit(db);
         return PassageBalance::refresh(unit, from, to) && unit.commit();
     });
     if (byRow < 0 || byPerson < 0) {
