@@ -15,7 +15,17 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
+
 using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int kLingerMs = 2000;
+}
 
 struct Emulator::Connection
 {
@@ -25,6 +35,7 @@ struct Emulator::Connection
     TerminalSession session;
     int requests = 0;
     bool sentFeedback = false;
+    bool closing = false; // told why it is closed; what it still sends is not read
 };
 
 struct Emulator::Served
@@ -169,10 +180,33 @@ void Emulator::accept(Served &served)
     }
 }
 
+// Closing at once while the client still sends the rest of its frame would reset the connection,
+// and a reset makes the client's side drop the reply it has not read yet. So only the sending side
+// closes once the reply is out; what still arrives is read and dropped until the client closes,
+// or for kLingerMs at most.
+void Emulator::closeAfterReply(Connection *c)
+{
+    c->closing = true;
+    QTcpSocket *socket = c->socket;
+    const auto shutSending = [socket] {
+        if (socket->bytesToWrite() > 0 || socket->state() != QAbstractSocket::ConnectedState)
+            return;
+#ifdef Q_OS_WIN
+        ::shutdown(SOCKET(socket->socketDescriptor()), SD_SEND);
+#else
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+#endif
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, shutSending);
+    socket->flush();
+    shutSending();
+    QTimer::singleShot(kLingerMs, socket, [socket] { socket->abort(); });
+}
+
 void Emulator::readFrom(Connection *c)
 {
     QPointer<QTcpSocket> socket = c->socket;
-    if (socket->state() != QAbstractSocket::ConnectedState) {
+    if (c->closing || socket->state() != QAbstractSocket::ConnectedState) {
         socket->readAll(); // closing after a bad frame: nothing more is answered
         return;
     }
@@ -187,7 +221,7 @@ void Emulator::readFrom(Connection *c)
             continue;
         case FrameCodec::Result::TooLarge:
             send(c, EmulatedTerminal::error(TerminalError::FrameTooLarge), 0, 0);
-            socket->disconnectFromHost();
+            closeAfterReply(c);
             return;
         case FrameCodec::Result::Frame:
             if (!handleFrame(c, request))

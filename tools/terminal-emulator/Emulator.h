@@ -84,6 +84,7 @@ private:
 
     void accept(Served &served);
     void readFrom(Connection *connection);
+    void closeAfterReply(Connection *connection);
     // False when the connection was closed while handling.
     bool handleFrame(Connection *connection, const QJsonObject &request);
     void send(Connection *connection, QJsonObject reply, const QJsonValue &id, int delayMs);
