@@ -117,7 +117,7 @@ bool RecordScreen::reload()
     m_edits.clear();
     emit rowsChanged();
     const int found = storedIndexOf(key);
-    show(found >= 0 ? found : qBound(0, place, m_table.count() - 1));
+    show(found >= 0 ? found : place); // show() keeps it inside the rows, or none when empty
     return true;
 }
 
