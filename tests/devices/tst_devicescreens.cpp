@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "NameSyncDialog.h"
+#include "PassageWorkWait.h"
 #include "TerminalFactories.h"
 #include "TerminalTransferDialog.h"
 #include "TerminalUserDeleteDialog.h"
@@ -318,7 +319,7 @@ void TestDeviceScreens::commandsCloseSmackBioLinks()
     };
     const auto passages = [&f] { return f.t.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(); };
     QVERIFY(presentAtBoth(1));
-    window->pollTick();
+    QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(passages(), 2);
 
     QString opened;
@@ -338,15 +339,15 @@ void TestDeviceScreens::commandsCloseSmackBioLinks()
     QVERIFY(!opened.isEmpty());
     QCOMPARE(f.dm->session().terminalFamily, TerminalFamily::SmackBio);
     QVERIFY(presentAtBoth(2));
-    window->pollTick();
-    window->pollTick();
+    QVERIFY(PassageWorkWait::tick(*window));
+    QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(passages(), closes ? 2 : 4);
 
     // The next start connects them again, and what they kept meanwhile arrives then.
     window.reset();
     window = MainWindowWiring::create(*f.dm, f.dialogs, signIn, &clock);
     QVERIFY(window->start());
-    window->pollTick();
+    QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(passages(), 4);
 }
 

@@ -311,6 +311,8 @@ void MainWindow::runCommand(int index)
     const bool suspendsPolling = command.rule != CommandMap::FamilyRule::Keep;
     if (suspendsPolling)
         m_dm.session().terminalFamily = TerminalFamily::None;
+    if (suspendsPolling && m_seams.terminalsFree)
+        m_seams.terminalsFree();
     if (command.closeSmackBioLinks && m_seams.closeSmackBioLinks)
         m_seams.closeSmackBioLinks();
     if (command.reportKind >= 0)

@@ -58,6 +58,10 @@ public:
     QTimer &pollTimer() { return m_pollTimer; }
     QString workingMode() const { return m_institution.workingMode; }
 
+Q_SIGNALS:
+    // A polling tick or the offline download ended, after what it recorded was shown.
+    void passageWorkEnded();
+
 public slots:
     // A cycle recorded a passage: new rows go on top and become current.
     void passageRecorded();

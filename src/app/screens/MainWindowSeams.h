@@ -20,14 +20,19 @@ struct MainWindowSeams
     // Connects every registry terminal and marks the rows it connected.
     std::function<void()> connectAllTerminals;
     // One tick of the polling timer; the passage layer decides by the working mode and
-    // terminalFamily what it runs. Each recorded passage calls back MainWindow::passageRecorded().
+    // terminalFamily what it runs. Each recorded passage calls back MainWindow::passageRecorded()
+    // and the end of the tick MainWindow::passageWorkEnded(), both later when the work runs on
+    // a thread of its own.
     std::function<void()> pollTick;
     // Runs the polling cycle of `family` (ZKTeco, SmackBio or card reader) once, from the
-    // registry's first row: the offline download.
+    // registry's first row: the offline download. Its end is told as a tick's.
     std::function<void(TerminalFamily family)> runCycle;
     // Closes the links of SmackBio terminals 1 and 2 (before the screens that reach terminals
     // themselves); they stay closed until the next start.
     std::function<void()> closeSmackBioLinks;
+    // Returns once no terminal work of the polling is in flight: before a screen that suspended
+    // polling opens, for it to find the terminals free.
+    std::function<void()> terminalsFree;
     // "Now" for the audit trail of "Satır Sil" and for the list of the persons inside; the
     // computer's clock when unset. Outlives the window.
     const Clock *clock = nullptr;

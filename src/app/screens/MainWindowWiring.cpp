@@ -11,7 +11,7 @@
 #include "CycleReceipt.h"
 #include "DataModule.h"
 #include "DatabaseBackup.h"
-#include "DatabaseLossGuard.h"
+#include "DatabaseLink.h"
 #include "DefinitionDialog.h"
 #include "Dialogs.h"
 #include "InstitutionDialog.h"
@@ -20,9 +20,10 @@
 #include "NameSyncDialog.h"
 #include "PaperReceipt.h"
 #include "PassageChartsDialog.h"
-#include "PassagePoller.h"
 #include "PassageReportDialog.h"
 #include "PassageRetention.h"
+#include "PassageThread.h"
+#include "PassageWorker.h"
 #include "PersonRenumbering.h"
 #include "PersonnelCardImportDialog.h"
 #include "PersonnelListDialog.h"
@@ -36,9 +37,6 @@
 #include "TerminalFactories.h"
 #include "TerminalGridModel.h"
 #include "TerminalHealthDialog.h"
-#include "TerminalReconnector.h"
-#include "TerminalRegistry.h"
-#include "TerminalRules.h"
 #include "TerminalSet.h"
 #include "TerminalSettingsDialog.h"
 #include "TerminalTransferDialog.h"
@@ -47,6 +45,7 @@
 #include "UserImportDialog.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QObject>
 #include <QStatusBar>
@@ -66,8 +65,9 @@ void showBusy(bool on)
         QGuiApplication::restoreOverrideCursor();
 }
 
-// What the window owns besides its widgets: the terminal controls, eight of each family, and
-// the passage layer that polls them. A child of the window, so both end together.
+// What the window owns besides its widgets: the passage worker, on its own thread with the
+// terminal controls, eight of each family, and the passage layer that polls them; the screens'
+// factories and the health page. A child of the window, so both end together.
 class MainWindowParts : public QObject
 {
 public:
@@ -76,10 +76,9 @@ public:
         , m_dialogs(dialogs)
         , m_clock(clock ? *clock : m_computerClock)
         , m_factories(TerminalFactories::network(dm.settings()))
-        , m_terminals([this](int) { return m_factories.zk(); },
-                      [this](int) { return m_factories.smackBio(); })
         , m_healthStats(m_clock)
-        , m_health(m_terminals, m_healthStats, m_clock)
+        , m_health([this](const auto &request) { onWorkerTerminals(request); }, m_healthStats,
+                   m_clock)
     {
     }
 
@@ -94,25 +93,30 @@ public:
         };
         s.connectAllTerminals = [this] { connectAll(); };
         s.pollTick = [this] {
-            // Before the tick what answered is connected; after it, what the tick found lost is
-            // shown as lost at once and tried again. A screen that suspended polling has the
-            // terminals to itself: nothing is connected meanwhile.
-            const bool polling = TerminalRules::isPolledFamily(m_dm.session().terminalFamily);
-            if (m_reconnector)
-                m_reconnector->check(polling);
-            if (m_poller && m_databaseLoss->beforeTick())
-                m_poller->tick();
-            if (m_reconnector)
-                m_reconnector->check(polling);
+            // One tick waits at most: a tick asked for while one is still to run or running is
+            // dropped, so that ticks never pile up behind a terminal that stalls. While a box
+            // of the passage work is open nothing is polled, as when the tick showed it itself.
+            if (!m_passageThread || m_tickAsked || m_openBoxes > 0)
+                return;
+            m_tickAsked = true;
+            m_passageThread->post(
+                [session = sessionValues()](PassageWorker &worker) { worker.tick(session); });
         };
-        s.runCycle = [this](TerminalFamily family) { runOnce(family); };
+        s.runCycle = [this](TerminalFamily family) {
+            if (!m_passageThread)
+                return;
+            PassageWorker::SessionValues session = sessionValues();
+            session.terminalFamily = family;
+            m_passageThread->post([session](PassageWorker &worker) { worker.runOnce(session); });
+        };
         s.closeSmackBioLinks = [this] {
-            for (int k : {1, 2}) {
-                if (SmackBioTerminal *t = m_terminals.smackBio(k))
-                    t->CloseLink(k);
-                if (m_reconnector)
-                    m_reconnector->keepClosed(k, u"SMACKBIO"_s);
-            }
+            if (m_passageThread)
+                m_passageThread->call([](PassageWorker &worker) { worker.closeSmackBioLinks(); });
+        };
+        s.terminalsFree = [this] {
+            // The worker runs requests in order: once this one ran, the tick in flight ended.
+            if (m_passageThread)
+                m_passageThread->call([](PassageWorker &) {});
         };
         return s;
     }
@@ -290,85 +294,110 @@ private:
                                      parent, openHealthPage);
     }
 
+    PassageWorker::SessionValues sessionValues() const
+    {
+        return {m_dm.session().terminalFamily, m_dm.session().activeInstitutionCode};
+    }
+
     // Made after the sign-in, which may point the database connection at a host machine: the
-    // poller keeps the connection it was made with.
-    PassagePoller &poller()
+    // worker opens its own connection where the window's points then.
+    void startPassageWork()
     {
-        if (!m_poller) {
-            m_poller = std::make_unique<PassagePoller>(m_dm, m_terminals, m_clock);
-            m_poller->setReceiptStep(CycleReceipt::step(m_dm, m_clock, PaperReceipt::output()));
-            m_poller->setHealthStats(&m_healthStats);
-            QObject::connect(m_poller.get(), &PassagePoller::passageRecorded, m_window,
-                             &MainWindow::passageRecorded);
-            QObject::connect(m_poller.get(), &PassagePoller::tickFailed, m_window,
-                             [this](const QString &text) {
-                                 if (!m_databaseLoss->absorbFailure(text))
-                                     m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
-                             });
-            watchDatabaseLoss();
-            for (auto signal : {&PassagePoller::recordSkipped, &PassagePoller::warning})
-                QObject::connect(m_poller.get(), signal, m_window, [this](const QString &text) {
-                    m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
-                });
-        }
-        return *m_poller;
-    }
-
-    // A lost database is said once, in a box shown after the tick (so that ticks go on under
-    // it and polling resumes by itself) and in the status bar until it is back.
-    void watchDatabaseLoss()
-    {
-        m_databaseLoss = std::make_unique<DatabaseLossGuard>(m_dm);
-        QObject::connect(
-            m_databaseLoss.get(), &DatabaseLossGuard::databaseLost, m_window,
-            [this](const QString &text) {
-                m_window->statusBar()->showMessage(
-                    u"Veritabanı bağlantısı yok: geçişler kaydedilemiyor, yeniden deneniyor."_s);
-                m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
-            },
-            Qt::QueuedConnection);
-        QObject::connect(m_databaseLoss.get(), &DatabaseLossGuard::databaseBack, m_window,
-                         [this](const QString &text) {
-                             m_window->statusBar()->showMessage(text, kBackMessageMs);
+        const QSqlDatabase db = m_dm.database();
+        auto worker
+            = std::make_unique<PassageWorker>(m_dm.settings().fileName(),
+                                              PassageWorker::Target{db.hostName(), db.databaseName(),
+                                                                    std::max(db.port(), 0)},
+                                              m_clock, m_healthStats,
+                                              [](DataModule &dm, const Clock &clock) {
+                                                  return CycleReceipt::step(dm, clock,
+                                                                            PaperReceipt::output());
+                                              });
+        m_passageThread = std::make_unique<PassageThread>(std::move(worker));
+        PassageWorker &work = m_passageThread->worker();
+        QObject::connect(&work, &PassageWorker::passageRecorded, m_window,
+                         &MainWindow::passageRecorded);
+        QObject::connect(&work, &PassageWorker::tickEnded, m_window, [this] {
+            m_tickAsked = false;
+            emit m_window->passageWorkEnded();
+        });
+        QObject::connect(&work, &PassageWorker::cycleEnded, m_window,
+                         [this] { emit m_window->passageWorkEnded(); });
+        QObject::connect(&work, &PassageWorker::tickFailed, m_window, [this](const QString &text) {
+            showPassageMessage(Dialogs::Icon::Critical, u"Hata"_s, text);
+        });
+        for (auto signal : {&PassageWorker::recordSkipped, &PassageWorker::warning})
+            QObject::connect(&work, signal, m_window, [this](const QString &text) {
+                showPassageMessage(Dialogs::Icon::Warning, u"Uyarı"_s, text);
+            });
+        QObject::connect(&work, &PassageWorker::linkStateChanged, m_window,
+                         [this](int sira, const QString &code, const QString &state) {
+                             m_window->terminalModel()->setLiveState(sira, code, state);
                          });
+        watchDatabaseLoss(work);
     }
 
+    void showPassageMessage(Dialogs::Icon icon, const QString &title, const QString &text)
+    {
+        ++m_openBoxes;
+        m_dialogs.message(icon, title, text);
+        --m_openBoxes;
+    }
+
+    // A lost database is said once, in a box under which the ticks go on (so that polling
+    // resumes by itself), and in the status bar until it is back. The window's own connection
+    // went with it and is opened again too, so that it shows what the worker records.
+    void watchDatabaseLoss(PassageWorker &work)
+    {
+        QObject::connect(&work, &PassageWorker::databaseLost, m_window, [this](const QString &text) {
+            m_window->statusBar()->showMessage(
+                u"Veritabanı bağlantısı yok: geçişler kaydedilemiyor, yeniden "
+                "deneniyor."_s);
+            m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, text);
+        });
+        QObject::connect(&work, &PassageWorker::databaseBack, m_window, [this](const QString &text) {
+            QString error;
+            if (!DatabaseLink::answers(m_dm.database()))
+                DatabaseLink::reopen(m_dm, &error);
+            m_window->statusBar()->showMessage(text, kBackMessageMs);
+        });
+    }
+
+    // The worker connects the terminals; the window waits for its answer without freezing: it
+    // is painted and its timers run, only the operator's input waits.
     void connectAll()
     {
-        QList<RegistryRow> rows;
+        if (!m_passageThread)
+            startPassageWork();
+        TerminalFamily family = m_dm.session().terminalFamily;
         QString error;
-        if (!TerminalRegistry::load(m_dm.database(), &rows, &error)) {
+        bool answered = false;
+        QEventLoop waiting;
+        QObject::connect(&m_passageThread->worker(), &PassageWorker::connectedAll, &waiting,
+                         [&](TerminalFamily connectedFamily, const QString &text) {
+                             family = connectedFamily;
+                             error = text;
+                             answered = true;
+                             waiting.quit();
+                         });
+        m_passageThread->post(
+            [session = sessionValues()](PassageWorker &worker) { worker.connectAll(session); });
+        if (!answered)
+            waiting.exec(QEventLoop::ExcludeUserInputEvents);
+        m_dm.session().terminalFamily = family;
+        if (!error.isEmpty())
             m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
+    }
+
+    // The health page reads and sets clocks through the worker's controls, on its thread.
+    void onWorkerTerminals(const std::function<void(TerminalSet &)> &request)
+    {
+        if (!m_passageThread)
             return;
-        }
-        const TerminalRegistry::ConnectResult result
-            = TerminalRegistry::connectAll(m_dm.database(), rows, m_terminals,
-                                           m_dm.settings().terminalConnectTimeoutMs(),
-                                           m_dm.session().terminalFamily);
-        m_dm.session().terminalFamily = result.terminalFamily;
-        poller().setRegistry(rows);
-        keepConnected(rows);
-        if (!result.error.isEmpty())
-            m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, result.error);
-    }
-
-    // Lost terminals are connected again before each tick; the grid shows each row as it is.
-    void keepConnected(const QList<RegistryRow> &rows)
-    {
-        if (!m_reconnector) {
-            m_reconnector = std::make_unique<TerminalReconnector>(m_terminals, m_clock);
-            QObject::connect(m_reconnector.get(), &TerminalReconnector::stateChanged, m_window,
-                             [this](int sira, const QString &code, const QString &state) {
-                                 m_window->terminalModel()->setLiveState(sira, code, state);
-                             });
-        }
-        m_reconnector->setRegistry(rows);
-    }
-
-    void runOnce(TerminalFamily family)
-    {
-        if (m_poller)
-            m_poller->runOnce(family);
+        m_passageThread->call([&request](PassageWorker &worker) {
+            if (TerminalSet *terminals = worker.terminals())
+                request(*terminals);
+        });
     }
 
     Clock m_computerClock;
@@ -376,13 +405,13 @@ private:
     Dialogs &m_dialogs;
     const Clock &m_clock;
     TerminalFactories m_factories;
-    TerminalSet m_terminals;
     TerminalHealthStats m_healthStats;
     TerminalHealth m_health;
-    std::unique_ptr<PassagePoller> m_poller;
-    std::unique_ptr<DatabaseLossGuard> m_databaseLoss;
     static constexpr int kBackMessageMs = 60000;
-    std::unique_ptr<TerminalReconnector> m_reconnector;
+    bool m_tickAsked = false;
+    int m_openBoxes = 0;
+    // Last, so that it ends first: the worker writes the health stats until it has ended.
+    std::unique_ptr<PassageThread> m_passageThread;
     MainWindow *m_window = nullptr;
 };
 

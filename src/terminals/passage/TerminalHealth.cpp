@@ -14,7 +14,12 @@ const QString kLinked = u"Bağlandı"_s;
 
 TerminalHealth::TerminalHealth(TerminalSet &terminals, TerminalHealthStats &stats,
                                const Clock &clock)
-    : m_terminals(terminals)
+    : TerminalHealth([&terminals](const auto &request) { request(terminals); }, stats, clock)
+{
+}
+
+TerminalHealth::TerminalHealth(TerminalAccess access, TerminalHealthStats &stats, const Clock &clock)
+    : m_access(std::move(access))
     , m_stats(stats)
     , m_clock(clock)
 {
@@ -77,15 +82,17 @@ bool TerminalHealth::measureDrift(const RegistryRow &terminal, QString *error)
     QDateTime clock;
     bool read = false;
     QString reason;
-    if (control == TerminalHealthStats::Control::Zk) {
-        if (ZkTerminal *zk = m_terminals.zk(k)) {
-            read = zk->ReadClock(k, clock);
-            reason = zk->lastErrorText();
+    m_access([&](TerminalSet &terminals) {
+        if (control == TerminalHealthStats::Control::Zk) {
+            if (ZkTerminal *zk = terminals.zk(k)) {
+                read = zk->ReadClock(k, clock);
+                reason = zk->lastErrorText();
+            }
+        } else if (SmackBioTerminal *sb = terminals.smackBio(k)) {
+            read = sb->ReadClock(k, clock);
+            reason = sb->lastErrorText();
         }
-    } else if (SmackBioTerminal *sb = m_terminals.smackBio(k)) {
-        read = sb->ReadClock(k, clock);
-        reason = sb->lastErrorText();
-    }
+    });
     if (!read) {
         m_stats.setDrift(control, k, std::nullopt);
         *error = u"%1: cihaz saati okunamadı (%2)."_s.arg(terminal.cihazAdi, reason);
@@ -106,15 +113,17 @@ bool TerminalHealth::setClock(const RegistryRow &terminal, QString *error)
     const QDateTime now = m_clock.now();
     bool set = false;
     QString reason;
-    if (control == TerminalHealthStats::Control::Zk) {
-        if (ZkTerminal *zk = m_terminals.zk(k)) {
-            set = zk->SetClock(k, now);
-            reason = zk->lastErrorText();
+    m_access([&](TerminalSet &terminals) {
+        if (control == TerminalHealthStats::Control::Zk) {
+            if (ZkTerminal *zk = terminals.zk(k)) {
+                set = zk->SetClock(k, now);
+                reason = zk->lastErrorText();
+            }
+        } else if (SmackBioTerminal *sb = terminals.smackBio(k)) {
+            set = sb->SetClock(k, now);
+            reason = sb->lastErrorText();
         }
-    } else if (SmackBioTerminal *sb = m_terminals.smackBio(k)) {
-        set = sb->SetClock(k, now);
-        reason = sb->lastErrorText();
-    }
+    });
     if (!set) {
         *error = u"%1: cihaz saati ayarlanamadı (%2)."_s.arg(terminal.cihazAdi, reason);
         return false;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -30,7 +31,12 @@ public:
         TerminalHealthStats::Figures figures;
     };
 
+    // Runs a request on the controls where they live and returns once it has run: the main
+    // window's live on the passage worker's thread.
+    using TerminalAccess = std::function<void(const std::function<void(TerminalSet &)> &request)>;
+
     TerminalHealth(TerminalSet &terminals, TerminalHealthStats &stats, const Clock &clock);
+    TerminalHealth(TerminalAccess access, TerminalHealthStats &stats, const Clock &clock);
 
     void setClockReadsAllowed(bool allowed) { m_clockReadsAllowed = allowed; }
     bool clockReadsAllowed() const { return m_clockReadsAllowed; }
@@ -50,7 +56,7 @@ public:
 private:
     bool allowed(const RegistryRow &terminal, QString *error) const;
 
-    TerminalSet &m_terminals;
+    TerminalAccess m_access;
     TerminalHealthStats &m_stats;
     const Clock &m_clock;
     bool m_clockReadsAllowed = false;

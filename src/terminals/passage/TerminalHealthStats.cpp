@@ -26,6 +26,7 @@ TerminalHealthStats::Entry &TerminalHealthStats::entry(Control control, int slot
 
 void TerminalHealthStats::contact(TerminalFamily family, int slot)
 {
+    const QMutexLocker lock(&m_lock);
     entry(controlOf(family), slot).figures.lastContact = m_clock.now();
 }
 
@@ -34,6 +35,7 @@ void TerminalHealthStats::recordsRead(TerminalFamily family, int slot,
 {
     if (records.isEmpty())
         return;
+    const QMutexLocker lock(&m_lock);
     Entry &e = entry(controlOf(family), slot);
     const QDate today = m_clock.today();
     if (e.countedDay != today) {
@@ -50,11 +52,13 @@ void TerminalHealthStats::recordsRead(TerminalFamily family, int slot,
 
 void TerminalHealthStats::setDrift(Control control, int slot, std::optional<qint64> driftSecs)
 {
+    const QMutexLocker lock(&m_lock);
     entry(control, slot).figures.driftSecs = driftSecs;
 }
 
 TerminalHealthStats::Figures TerminalHealthStats::figures(Control control, int slot) const
 {
+    const QMutexLocker lock(&m_lock);
     const auto it = m_entries.constFind(keyOf(control, slot));
     if (it == m_entries.constEnd())
         return {};

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 
 #include <optional>
 
@@ -13,7 +14,8 @@ class Clock;
 
 // What the program knows of each terminal's health, gathered from what the polling cycles see
 // (contacts and records) and from the clock reads of the terminal health page. Keyed by the
-// control a terminal is driven through and its slot, as the cycles and the page name it.
+// control a terminal is driven through and its slot, as the cycles and the page name it. The
+// cycles note on the passage worker's thread what the window reads: every access is locked.
 class TerminalHealthStats
 {
 public:
@@ -50,5 +52,6 @@ private:
     Entry &entry(Control control, int slot);
 
     const Clock &m_clock;
+    mutable QMutex m_lock;
     QHash<int, Entry> m_entries;
 };

@@ -11,6 +11,7 @@
 #include "MainWindowWiring.h"
 #include "PassagePoller.h"
 #include "PassageTableModel.h"
+#include "PassageWorkWait.h"
 #include "PasswordHash.h"
 #include "PollerFixture.h"
 #include "ScriptedDialogs.h"
@@ -257,7 +258,7 @@ void TestHostServer::windowPollsIntoHostAndSecondDeskSeesIt()
     QCOMPARE(dm.session().userDisplayName, u"Gülşen Çağlar"_s);
 
     QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
-    window->pollTick();
+    QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(window->passageModel()->rowCount(), 1);
     QCOMPARE(window->passageModel()->text(0, PassageTableModel::Aciklama),
              u"Giriş İzni Verildi Teşekkürler"_s);
@@ -412,10 +413,7 @@ void TestHostServer::serverKilledMidRunLosesNothing()
     FixedClock clock(QDateTime(kDay, QTime(9, 30)));
     const std::unique_ptr<MainWindow> window = windowOnHost(dm, dialogs, clock);
     QVERIFY(window);
-    const auto tick = [&window] {
-        window->pollTick();
-        QCoreApplication::processEvents(); // what the window shows after the tick
-    };
+    const auto tick = [&window] { QVERIFY(PassageWorkWait::tick(*window)); };
     QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
     tick();
     QCOMPARE(window->passageModel()->rowCount(), 1);

@@ -5,6 +5,7 @@
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
+#include "PassageWorkWait.h"
 #include "PasswordHash.h"
 #include "ScriptedDialogs.h"
 #include "TerminalGridModel.h"
@@ -201,11 +202,12 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
              u"Bağlandı"_s);
 
     QVERIFY(present(u"25"_s, 0));
-    window->pollTick();
+    QVERIFY(PassageWorkWait::tick(*window));
     PassageTableModel *passages = window->passageModel();
+    auto *download = window->findChild<QPushButton *>(u"downloadButton"_s);
     if (mode == u"Ofline"_s) {
         QCOMPARE(passages->rowCount(), 0);
-        window->findChild<QPushButton *>(u"downloadButton"_s)->click();
+        QVERIFY(PassageWorkWait::after(*window, [download] { download->click(); }));
     }
     QCOMPARE(passages->rowCount(), 1);
     QCOMPARE(passages->text(0, PassageTableModel::IlgiliKisiAd), u"Ayşe Yılmaz"_s);
@@ -215,9 +217,9 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
     QVERIFY(present(u"25"_s, 0));
     QVERIFY(present(u"25"_s, 0));
     if (mode == u"Ofline"_s)
-        window->findChild<QPushButton *>(u"downloadButton"_s)->click();
+        QVERIFY(PassageWorkWait::after(*window, [download] { download->click(); }));
     else
-        window->pollTick();
+        QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(passages->rowCount(), 3);
     QCOMPARE(passages->text(0, PassageTableModel::Aciklama), u"Giriş Reddedildi"_s);
     QCOMPARE(boxes(*window), (QStringList{u"2"_s, u"3"_s, u"-1"_s}));
@@ -269,7 +271,7 @@ void TestMainWindowLive::signInChooseInstitutionAndSeePassage()
     QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
 
     QVERIFY(present(u"25"_s, 0));
-    window->pollTick();
+    QVERIFY(PassageWorkWait::tick(*window));
     PassageTableModel *passages = window->passageModel();
     QCOMPARE(passages->rowCount(), 1);
     QCOMPARE(passages->text(0, PassageTableModel::IlgiliKisiAd), u"Ayşe Yılmaz"_s);
@@ -307,15 +309,15 @@ void TestMainWindowLive::terminalGridTellsEachLinkAsItIs()
                                {u"faults"_s, u"--to"_s, m_address, u"--restart"_s, u"1"_s}),
              0);
     QVERIFY(present(u"25"_s, 0));
-    window->pollTick();
+    QVERIFY(PassageWorkWait::tick(*window));
     QVERIFY(state(0) != u"Bağlandı"_s);
     // It is connected again within a few ticks and its passage is recorded.
     for (int i = 0; i < 200 && state(0) != u"Bağlandı"_s; ++i) {
         QTest::qWait(5);
-        window->pollTick();
+        QVERIFY(PassageWorkWait::tick(*window));
     }
     QCOMPARE(state(0), u"Bağlandı"_s);
-    window->pollTick();
+    QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(window->passageModel()->rowCount(), 1);
     QVERIFY(state(1) != u"Bağlandı"_s);
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
+#include "PassageWorkWait.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 
@@ -86,7 +87,12 @@ void TestOfflineDownload::buttonRunsTheFamilysCycle()
     r.user = u"25"_s;
     r.setTime(clock.now());
     QVERIFY(emulator.present(0, r));
-    window->findChild<QPushButton *>(u"downloadButton"_s)->click();
+    auto *download = window->findChild<QPushButton *>(u"downloadButton"_s);
+    // Online, the button runs nothing, so there is no end to wait for.
+    if (mode == u"Ofline"_s)
+        QVERIFY(PassageWorkWait::after(*window, [download] { download->click(); }));
+    else
+        download->click();
     QTEST(window->passageModel()->rowCount(), "rows");
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
 }
