@@ -11,10 +11,13 @@ namespace PassageWorkWait {
 
 constexpr int kBoundMs = 60000;
 
-// Runs `ask` (a tick, the download button) and waits for the end of the work it started.
+// Runs `ask` (a tick, the download button) and waits for the end of the work it started. A test
+// that asks for the work itself has the window's timer stopped, so that no tick of the timer's
+// runs among its own while it waits.
 template<typename Ask>
 [[nodiscard]] bool after(MainWindow &window, Ask ask)
 {
+    window.pollTimer().stop();
     QSignalSpy ended(&window, &MainWindow::passageWorkEnded);
     ask();
     return ended.wait(kBoundMs);

@@ -59,7 +59,8 @@ public:
     QString workingMode() const { return m_institution.workingMode; }
 
 Q_SIGNALS:
-    // A polling tick or the offline download ended, after what it recorded was shown.
+    // A polling tick or the offline download ended, after what it recorded was shown, and no
+    // tick waits to run after it.
     void passageWorkEnded();
 
 public slots:

@@ -93,14 +93,15 @@ public:
         };
         s.connectAllTerminals = [this] { connectAll(); };
         s.pollTick = [this] {
-            // One tick waits at most: a tick asked for while one is still to run or running is
-            // dropped, so that ticks never pile up behind a terminal that stalls. While a box
-            // of the passage work is open nothing is polled, as when the tick showed it itself.
-            if (!m_passageThread || m_tickAsked || m_openBoxes > 0)
+            // Ticks never pile up behind a terminal that stalls: one asked for while one is
+            // still to run or running only makes one more follow it. While a box of the passage
+            // work is open nothing is polled, as when the tick showed it itself.
+            if (!m_passageThread || m_openBoxes > 0)
                 return;
-            m_tickAsked = true;
-            m_passageThread->post(
-                [session = sessionValues()](PassageWorker &worker) { worker.tick(session); });
+            if (m_tickAsked)
+                m_tickAgain = true;
+            else
+                askTick();
         };
         s.runCycle = [this](TerminalFamily family) {
             if (!m_passageThread)
@@ -294,6 +295,15 @@ private:
                                      parent, openHealthPage);
     }
 
+    // The tick reads the session as it is when the tick is asked for.
+    void askTick()
+    {
+        m_tickAsked = true;
+        m_tickAgain = false;
+        m_passageThread->post(
+            [session = sessionValues()](PassageWorker &worker) { worker.tick(session); });
+    }
+
     PassageWorker::SessionValues sessionValues() const
     {
         return {m_dm.session().terminalFamily, m_dm.session().activeInstitutionCode};
@@ -319,6 +329,11 @@ private:
                          &MainWindow::passageRecorded);
         QObject::connect(&work, &PassageWorker::tickEnded, m_window, [this] {
             m_tickAsked = false;
+            if (m_tickAgain && m_openBoxes == 0) {
+                askTick();
+                return;
+            }
+            m_tickAgain = false;
             emit m_window->passageWorkEnded();
         });
         QObject::connect(&work, &PassageWorker::cycleEnded, m_window,
@@ -408,7 +423,8 @@ private:
     TerminalHealthStats m_healthStats;
     TerminalHealth m_health;
     static constexpr int kBackMessageMs = 60000;
-    bool m_tickAsked = false;
+    bool m_tickAsked = false; // a tick is to run or running on the worker
+    bool m_tickAgain = false; // and another was asked for meanwhile
     int m_openBoxes = 0;
     // Last, so that it ends first: the worker writes the health stats until it has ended.
     std::unique_ptr<PassageThread> m_passageThread;

@@ -309,8 +309,15 @@ void TestMainWindowLive::terminalGridTellsEachLinkAsItIs()
                                {u"faults"_s, u"--to"_s, m_address, u"--restart"_s, u"1"_s}),
              0);
     QVERIFY(present(u"25"_s, 0));
+    // Every state the first row shows on the way: the worker may find the link gone and
+    // connect it again within one tick.
+    QStringList shown;
+    connect(terminals, &QAbstractItemModel::dataChanged, this, [&](const QModelIndex &from) {
+        if (from.row() == 0)
+            shown << state(0);
+    });
     QVERIFY(PassageWorkWait::tick(*window));
-    QVERIFY(state(0) != u"Bağlandı"_s);
+    QVERIFY2(!shown.isEmpty() && shown.first() != u"Bağlandı"_s, qPrintable(shown.join(u", "_s)));
     // It is connected again within a few ticks and its passage is recorded.
     for (int i = 0; i < 200 && state(0) != u"Bağlandı"_s; ++i) {
         QTest::qWait(5);

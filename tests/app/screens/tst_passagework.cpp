@@ -1,0 +1,260 @@
+// The main window's passage work on its thread, with the window's real parts against an emulated
+// ZKTeco terminal on loopback: the window goes on while a terminal stalls, a screen that suspends
+// polling never meets a tick, the timer's ticks record every passage once and in order, and a
+// window closed during a tick ends it cleanly.
+#include "DataModule.h"
+#include "EmulatorHost.h"
+#include "FixedClock.h"
+#include "MainWindow.h"
+#include "MainWindowWiring.h"
+#include "PassageTableModel.h"
+#include "PassageWorkWait.h"
+#include "ScriptedDialogs.h"
+#include "TerminalGridModel.h"
+#include "TerminalReconnector.h"
+#include "TestDatabase.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+class TestPassageWork : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowGoesOnWhileTerminalStalls();
+    void suspendingScreenFindsTheTickEnded();
+    void timerTicksRecordEveryPassageOnceInOrder();
+    void windowClosedDuringTickEndsIt();
+
+private:
+    std::unique_ptr<MainWindow> startedWindow();
+    bool present(int user, int second);
+    QString recordedUsers();
+    int count(const QString &table);
+
+    const QDateTime m_start{QDate(2024, 3, 7), QTime(9, 30)};
+    FixedClock m_clock{m_start};
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<EmulatorHost> m_emulator;
+    std::unique_ptr<DataModule> m_dm;
+    ScriptedDialogs m_dialogs;
+};
+
+void TestPassageWork::init()
+{
+    m_clock.set(m_start);
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorText()));
+    m_emulator = std::make_unique<EmulatorHost>();
+    QVERIFY(m_emulator->start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}},
+                              m_dir->filePath(u"state.json"_s)));
+    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo',"
+                       " 'Online')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS, TUTAR, TUTAR1,"
+                       " TUTAR2, TUTAR3) VALUES (1, 'Gün', '00:00', '23:59:59', 1, 1, 1, 1)"_s));
+    // Persons 21 to 26, each with an allowance for the day.
+    QVERIFY(
+        m_db->exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = 21; BEGIN WHILE (i <= 26) DO BEGIN"
+                   " INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (:i, :i, 'Ad', 'Soyad');"
+                   " INSERT INTO HAKEDIS (SIRA, KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR,"
+                   " BASSAAT, BITSAAT) VALUES (:i, :i, '2024-03-06', '2024-03-08', 'Gün', 5,"
+                   " '00:00', '23:59:59'); i = i + 1; END END"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD,"
+                       " DURUMU) VALUES (1, 'Turnike 1', '127.0.0.1', ?, 'Parmak İzi Okuyucu',"
+                       " 'ZKSOFTWARE', 'Giriş')"_s,
+                       {QString::number(m_emulator->port())}));
+    m_dm = std::make_unique<DataModule>(m_db->settings());
+    QString error;
+    QVERIFY2(m_dm->open(&error), qPrintable(error));
+    m_dialogs.clear();
+}
+
+void TestPassageWork::cleanup()
+{
+    m_dm.reset();
+    m_emulator.reset();
+    m_db.reset();
+    m_dir.reset();
+}
+
+std::unique_ptr<MainWindow> TestPassageWork::startedWindow()
+{
+    auto window = MainWindowWiring::create(
+        *m_dm, m_dialogs,
+        [this](QWidget *) {
+            m_dm->session().loginAccepted = true;
+            m_dm->session().activeInstitutionCode = u"1"_s;
+        },
+        &m_clock);
+    if (!window->start())
+        return nullptr;
+    return window;
+}
+
+bool TestPassageWork::present(int user, int second)
+{
+    PresentRequest request;
+    request.user = QString::number(user);
+    request.setTime(m_start.addSecs(-60 + second));
+    return m_emulator->present(0, request);
+}
+
+QString TestPassageWork::recordedUsers()
+{
+    return m_db
+        ->scalar(u"SELECT LIST(PARMAKIZINO, ' ') FROM (SELECT PARMAKIZINO FROM ISLEM ORDER BY"
+                 " SIRAKOD)"_s)
+        .toString();
+}
+
+int TestPassageWork::count(const QString &table)
+{
+    return m_db->scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toInt();
+}
+
+void TestPassageWork::windowGoesOnWhileTerminalStalls()
+{
+    auto window = startedWindow();
+    QVERIFY(window);
+    TerminalGridModel *grid = window->terminalModel();
+    QCOMPARE(grid->data(grid->index(0, TerminalGridModel::Durumu)).toString(), u"Bağlandı"_s);
+    // Every answer comes later than the request timeout allows: the tick waits out its bound.
+    EmulatorFaults stalled;
+    stalled.delayMs = 3 * m_db->settings().terminalRequestTimeoutMs();
+    m_emulator->setFaults(0, stalled);
+    QVERIFY(present(21, 1));
+
+    QStringList happened;
+    QSignalSpy ended(window.get(), &MainWindow::passageWorkEnded);
+    connect(window.get(), &MainWindow::passageWorkEnded, this,
+            [&happened] { happened << u"tick ended"_s; });
+    window->pollTick();
+    QTimer::singleShot(0, this, [&happened] { happened << u"window's timer"_s; });
+    QVERIFY(ended.wait(PassageWorkWait::kBoundMs));
+    QCOMPARE(happened, (QStringList{u"window's timer"_s, u"tick ended"_s}));
+    // The tick found the link gone, and nothing was recorded or lost: the record waits on the
+    // terminal for a tick that reaches it.
+    QVERIFY(grid->data(grid->index(0, TerminalGridModel::Durumu)).toString() != u"Bağlandı"_s);
+    QCOMPARE(count(u"ISLEM"_s), 0);
+    // Tried again once its wait is over, it is connected and the record arrives.
+    m_emulator->setFaults(0, {});
+    // The attempt started while it stalled must end first, on its own thread.
+    for (int i = 0; i < 1000 && count(u"ISLEM"_s) == 0; ++i) {
+        QTest::qWait(10);
+        m_clock.set(m_clock.now().addSecs(TerminalReconnector::kLongestRetryMs / 1000));
+        QVERIFY(PassageWorkWait::tick(*window));
+    }
+    QCOMPARE(recordedUsers(), u"21"_s);
+    QCOMPARE(window->passageModel()->rowCount(), 1);
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
+}
+
+void TestPassageWork::suspendingScreenFindsTheTickEnded()
+{
+    auto window = startedWindow();
+    QVERIFY(window);
+    // Slow answers, within the bound: the tick is still reading when the screen is asked for.
+    EmulatorFaults slow;
+    slow.delayMs = m_db->settings().terminalRequestTimeoutMs() / 4;
+    m_emulator->setFaults(0, slow);
+    QVERIFY(present(21, 1));
+
+    int passagesAtOpen = -1;
+    QStringList feedbackAtOpen;
+    int passagesAfterTickUnderScreen = -1;
+    window->setScreen(CommandMap::Screen::DeviceClear, [&](QWidget *) {
+        passagesAtOpen = count(u"ISLEM"_s);
+        feedbackAtOpen = m_emulator->signalLines(0);
+        // While the screen works nothing is polled, whatever the terminal holds.
+        QVERIFY(present(22, 2));
+        QVERIFY(PassageWorkWait::tick(*window));
+        passagesAfterTickUnderScreen = count(u"ISLEM"_s);
+    });
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    int clearCommand = -1;
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).screen == CommandMap::Screen::DeviceClear)
+            clearCommand = i;
+    }
+    QVERIFY(clearCommand >= 0);
+    QVERIFY(commands.at(clearCommand).rule != CommandMap::FamilyRule::Keep);
+    window->pollTick();
+    window->runCommand(clearCommand);
+
+    QCOMPARE(passagesAtOpen, 1);
+    QCOMPARE(feedbackAtOpen,
+             (QStringList{u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s}));
+    QCOMPARE(passagesAfterTickUnderScreen, 1);
+    // Polling resumes once the screen closed.
+    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
+    QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(recordedUsers(), u"21 22"_s);
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
+}
+
+void TestPassageWork::timerTicksRecordEveryPassageOnceInOrder()
+{
+    auto window = startedWindow();
+    QVERIFY(window);
+    // Ticks asked for faster than the slowed terminal lets them end: the ones asked meanwhile
+    // are dropped, never stacked.
+    EmulatorFaults slow;
+    slow.delayMs = 20;
+    m_emulator->setFaults(0, slow);
+    QSignalSpy recordedRows(window->passageModel(), &QAbstractItemModel::rowsInserted);
+    for (int user = 21; user <= 23; ++user)
+        QVERIFY(present(user, user));
+    window->pollTimer().setInterval(1);
+    QTRY_VERIFY_WITH_TIMEOUT(count(u"ISLEM"_s) >= 3, PassageWorkWait::kBoundMs);
+    for (int user = 24; user <= 26; ++user)
+        QVERIFY(present(user, user));
+    QTRY_VERIFY_WITH_TIMEOUT(window->passageModel()->rowCount() == 6, PassageWorkWait::kBoundMs);
+    window->pollTimer().stop();
+    QVERIFY(PassageWorkWait::tick(*window));
+
+    QCOMPARE(recordedUsers(), u"21 22 23 24 25 26"_s);
+    QCOMPARE(window->passageModel()->rowCount(), 6);
+    QCOMPARE(window->passageModel()->text(0, PassageTableModel::Aciklama),
+             u"Giriş İzni Verildi Teşekkürler"_s);
+    QCOMPARE(m_emulator->signalLines(0),
+             QStringList(6, u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s));
+    QCOMPARE(count(u"TERMINALKAYIT"_s), 0);
+    QVERIFY(!recordedRows.isEmpty());
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
+}
+
+void TestPassageWork::windowClosedDuringTickEndsIt()
+{
+    auto window = startedWindow();
+    QVERIFY(window);
+    EmulatorFaults slow;
+    slow.delayMs = m_db->settings().terminalRequestTimeoutMs() / 4;
+    m_emulator->setFaults(0, slow);
+    QVERIFY(present(21, 1));
+    QVERIFY(present(22, 2));
+    QSignalSpy ended(window.get(), &MainWindow::passageWorkEnded);
+    window->pollTick();
+    window->close();
+    // The tick in flight ends before the window does: what it read is recorded, once.
+    window.reset();
+    QCOMPARE(ended.size(), 0);
+    QCOMPARE(recordedUsers(), u"21 22"_s);
+    QCOMPARE(count(u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(m_emulator->signalLines(0).size(), 2);
+
+    // The next start finds nothing left to record.
+    m_emulator->setFaults(0, {});
+    window = startedWindow();
+    QVERIFY(window);
+    QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(recordedUsers(), u"21 22"_s);
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
+}
+
+QTEST_MAIN(TestPassageWork)
+#include "tst_passagework.moc"
