@@ -232,8 +232,9 @@ int main(int argc, char *argv[])
     row(u"Record to feedback at the emulator, p99 (median %1)"_s.arg(
             ms(percentile(toFeedback, 0.5))),
         ms(percentile(toFeedback, 0.99)), u"≤ 20 ms"_s);
-    row(u"Window thread's longest block per tick (the tick runs on it)"_s,
-        ms(percentile(tick, 1.0)), u"≤ 16 ms"_s);
+    // The window's own figures, with the tick on the passage worker, are bench_window's.
+    row(u"Longest poller tick (on the passage worker's thread, not the window's)"_s,
+        ms(percentile(tick, 1.0)), u"—"_s);
     if (failures)
         out << "failures: " << failures << Qt::endl;
     return failures ? 1 : 0;

@@ -1,0 +1,317 @@
+// The live passage path as the main window runs it: the real window (offscreen) with its passage
+// worker, one emulated ZKTeco terminal and seven registry rows whose terminals accept the
+// connection and never answer. Measures the start (the window must keep turning while the
+// connect-all waits for the dead ones), then per identification presented at the emulator one
+// tick asked for by the window: the longest stretch the window's thread did not turn its event
+// loop (showing the passage: grid, panel, photo), record to feedback at the emulator, and the
+// tick against a bare single-row insert and commit prepared once on the same file.
+//
+//   bench_window [--passages N] [--rows N]
+//
+// Prints table rows "| what | measured | goal |" for scripts/bench.
+
+#include "AppSettings.h"
+#include "BenchDatabase.h"
+#include "BenchDialogs.h"
+#include "DataModule.h"
+#include "Emulator.h"
+#include "MainWindow.h"
+#include "MainWindowWiring.h"
+#include "PassageTableModel.h"
+#include "PreparedStatements.h"
+#include "UnitOfWork.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QMutex>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+QTextStream out(stdout);
+
+bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery q(db);
+    q.prepare(sql);
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        out << q.lastQuery() << "\n  " << q.lastError().text() << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[size_t(p * double(values.size() - 1))];
+}
+
+double mean(const std::vector<double> &values)
+{
+    double sum = 0;
+    for (double v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / double(values.size());
+}
+
+void row(const QString &what, const QString &measured, const QString &goal)
+{
+    out << "| " << what << " | " << measured << " | " << goal << " |" << Qt::endl;
+}
+
+QString ms(double value)
+{
+    return QString::number(value, 'f', 2) + u" ms"_s;
+}
+
+// The longest stretch between two turns of the window thread's event loop while it runs: a
+// timer that fires as often as it can notes the gaps.
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longestNs = std::max(m_longestNs, now - m_lastNs);
+            m_lastNs = now;
+        });
+        m_clock.start();
+    }
+    void start()
+    {
+        m_longestNs = 0;
+        m_lastNs = m_clock.nsecsElapsed();
+        m_timer.start();
+    }
+    // The longest gap, the one still open included.
+    double stopMs()
+    {
+        m_timer.stop();
+        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - m_lastNs);
+        return double(m_longestNs) / 1e6;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_lastNs = 0;
+    qint64 m_longestNs = 0;
+};
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption passagesOption(u"passages"_s, u"identifications"_s, u"N"_s, u"300"_s);
+    const QCommandLineOption rowsOption(u"rows"_s, u"passages already recorded"_s, u"N"_s,
+                                        u"200000"_s);
+    parser.addOptions({passagesOption, rowsOption});
+    parser.addHelpOption();
+    parser.process(app);
+    const int passages = std::max(1, parser.value(passagesOption).toInt());
+    const int rows = std::max(0, parser.value(rowsOption).toInt());
+
+    // The terminal, in a thread of its own; the moment it takes each feedback call is noted
+    // there, on a clock shared with this thread.
+    QElapsedTimer clockOfAll;
+    clockOfAll.start();
+    QMutex feedbackLock;
+    qint64 lastFeedbackNs = 0;
+    QThread emulatorThread;
+    auto *emulator = new Emulator;
+    QObject::connect(
+        emulator, &Emulator::feedbackChanged, emulator,
+        [&](int) {
+            const QMutexLocker lock(&feedbackLock);
+            lastFeedbackNs = clockOfAll.nsecsElapsed();
+        },
+        Qt::DirectConnection);
+    emulator->moveToThread(&emulatorThread);
+    emulatorThread.start();
+    const auto onEmulator = [&](auto &&f) {
+        QMetaObject::invokeMethod(emulator, f, Qt::BlockingQueuedConnection);
+    };
+    bool started = false;
+    quint16 port = 0;
+    onEmulator([&] {
+        QString error;
+        started = emulator->start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, QString(),
+                                  error);
+        port = emulator->port(0);
+    });
+    QTcpServer silent; // the kernel completes the connection; nobody ever replies
+    if (!started || !silent.listen(QHostAddress::LocalHost))
+        return 1;
+
+    QTemporaryDir dir(QDir::tempPath() + u"/velindo-bench-XXXXXX"_s);
+    AppSettings settings(dir.filePath(u"velindo.ini"_s));
+    settings.setValue(u"DataFolder"_s, dir.path());
+    settings.sync();
+    {
+        QSqlDatabase db = createBenchDatabase(settings.databasePath(), out);
+        bool made = db.isOpen()
+                    && exec(db, u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1,"
+                                " 'Velindo', 'Online')"_s)
+                    && exec(db, u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, TUTAR, TUTAR1, TUTAR2,"
+                                " TUTAR3) VALUES (1, 'Sabah', 1, 2, 3, 4)"_s)
+                    && exec(db, u"EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 2000)"
+                                " DO BEGIN INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, TETIK)"
+                                " VALUES (:i, :i, 'Ad', 'Soyad', 'False'); INSERT INTO HAKEDIS"
+                                " (KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR, BASSAAT, BITSAAT)"
+                                " VALUES (:i, '2020-01-01', '2040-12-31', 'Sabah', 100000,"
+                                " '00:00:00', '23:59:59'); i = i + 1; END END"_s)
+                    && exec(db, u"EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1)"
+                                " DO BEGIN INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI,"
+                                " ILGILIKISIKOD, OGUNADI, GIDISTARIHI, GELISSAAT) VALUES (:i,"
+                                " DATEADD(-MOD(:i, 400) DAY TO CURRENT_DATE), IIF(MOD(:i, 2) = 0,"
+                                " 'Giriş', 'Çıkış'), MOD(:i, 2000) + 1, 'Sabah', CURRENT_DATE,"
+                                " '09:00:00'); i = i + 1; END END"_s.arg(rows));
+        // The live terminal first, as the registry's first row decides the family.
+        for (int sira = 1; made && sira <= 8; ++sira)
+            made = exec(db,
+                        u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO,"
+                        " PASSWORD, DURUMU) VALUES (?, ?, '127.0.0.1', ?, 'Parmak İzi Okuyucu',"
+                        " ?, 'Giriş / Çıkış')"_s,
+                        {sira, u"Turnike %1"_s.arg(sira),
+                         QString::number(sira == 1 ? port : silent.serverPort()),
+                         sira <= 4 ? u"ZKSOFTWARE"_s : u"SMACKBIO"_s});
+        if (!made)
+            return 1;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
+
+    DataModule dm(settings);
+    QString error;
+    if (!dm.open(&error)) {
+        out << error << Qt::endl;
+        return 1;
+    }
+    BenchDialogs dialogs;
+    auto window = MainWindowWiring::create(dm, dialogs, [&dm](QWidget *) {
+        dm.session().loginAccepted = true;
+        dm.session().activeInstitutionCode = u"1"_s;
+    });
+    window->pollTimer().stop();
+    LoopWatch watch;
+    QElapsedTimer startTime;
+    // The start runs from the event loop, as the window's first show runs it.
+    QTimer::singleShot(0, window.get(), [&] {
+        window->pollTimer().stop();
+        startTime.start();
+        window->start();
+        window->pollTimer().stop();
+        QCoreApplication::exit();
+    });
+    watch.start();
+    QApplication::exec();
+    const double startMs = double(startTime.nsecsElapsed()) / 1e6;
+    const double startBlockMs = watch.stopMs();
+    if (dm.session().terminalFamily != TerminalFamily::ZkTeco) {
+        out << "the live terminal was not connected: " << dialogs.last << Qt::endl;
+        return 1;
+    }
+
+    PreparedStatements bareStatements([&dm] { return dm.database(); });
+    std::vector<double> bare, tick, toFeedback, windowBlock;
+    int failures = 0;
+    int bareNumber = 2000000000;
+    const QDateTime base = QDateTime::currentDateTime();
+    const int rowsBefore = window->passageModel()->rowCount();
+    QEventLoop waiting;
+    QObject::connect(window.get(), &MainWindow::passageWorkEnded, &waiting, &QEventLoop::quit);
+    // Blocks of each kind in turn, so that both see the same state of the disk.
+    constexpr int block = 50;
+    for (int done = 0; done < passages; done += block) {
+        const int n = std::min(block, passages - done);
+        for (int i = 0; i < n; ++i) {
+            QElapsedTimer t;
+            t.start();
+            UnitOfWork uow(bareStatements);
+            if (!uow.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIKOD, ACIKLAMA,"
+                          " GIDISTARIHI, GELISSAAT) VALUES (?, CURRENT_DATE, 'Giriş', '0', 'x',"
+                          " CURRENT_DATE, ?)"_s,
+                          {bareNumber--, QTime(9, 0)})
+                || !uow.commit())
+                ++failures;
+            bare.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        for (int i = 0; i < n; ++i) {
+            PresentRequest request;
+            request.user = QString::number(1 + (done + i) * 7 % 2000);
+            request.inOut = (done + i) % 3 == 2 ? 1 : 0;
+            request.setTime(base.addSecs(-(passages - done - i)));
+            bool presented = false;
+            onEmulator([&] {
+                QString problem;
+                presented = emulator->present(0, request, problem);
+            });
+            if (!presented)
+                ++failures;
+            const qint64 before = clockOfAll.nsecsElapsed();
+            watch.start();
+            window->pollTick();
+            waiting.exec();
+            windowBlock.push_back(watch.stopMs());
+            const qint64 after = clockOfAll.nsecsElapsed();
+            qint64 feedback = 0;
+            {
+                const QMutexLocker lock(&feedbackLock);
+                feedback = lastFeedbackNs;
+            }
+            tick.push_back(double(after - before) / 1e6);
+            if (feedback > before)
+                toFeedback.push_back(double(feedback - before) / 1e6);
+            else
+                ++failures;
+        }
+    }
+    // Every passage shown, each once.
+    const int shown = window->passageModel()->rowCount() - rowsBefore;
+    window.reset();
+    onEmulator([&] { delete emulator; });
+    emulatorThread.quit();
+    emulatorThread.wait();
+
+    row(u"Window at start, 7 of 8 terminals dead: longest stretch its thread did not turn (start"
+        " %1)"_s.arg(ms(startMs)),
+        ms(startBlockMs), u"never frozen (≤ 16 ms)"_s);
+    row(u"Window's tick per passage, on the worker (%1 passages, %2 rows): bare insert+commit %3"
+        " / tick to shown %4"_s.arg(passages)
+            .arg(rows)
+            .arg(ms(mean(bare)), ms(mean(tick))),
+        QString::number(mean(bare) / mean(tick), 'f', 2), u"≥ 0.5"_s);
+    row(u"Window's record to feedback at the emulator, p99 (median %1)"_s.arg(
+            ms(percentile(toFeedback, 0.5))),
+        ms(percentile(toFeedback, 0.99)), u"≤ 20 ms"_s);
+    row(u"Window thread's longest block per tick (median %1, p99 %2)"_s
+            .arg(ms(percentile(windowBlock, 0.5)), ms(percentile(windowBlock, 0.99))),
+        ms(percentile(windowBlock, 1.0)), u"≤ 16 ms"_s);
+    if (shown < passages)
+        out << "shown: " << shown << " of " << passages << Qt::endl;
+    if (failures)
+        out << "failures: " << failures << Qt::endl;
+    return failures ? 1 : 0;
+}
