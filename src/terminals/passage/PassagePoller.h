@@ -21,10 +21,10 @@ class TerminalSet;
 class ZkTerminal;
 
 // The three polling cycles and what one tick of the polling timer does. The main window owns the
-// timer (kIntervalMs) and calls tick(): unless the active institution works "Ofline", a tick
+// timer (kIntervalMs); its passage worker calls tick() on a thread of its own: unless the active institution works "Ofline", a tick
 // first records what the journal still holds and then runs the cycle of terminalFamily (ZKTeco,
 // SmackBio or card reader); the other families run nothing.
-// Ticks never overlap. The main window refreshes on passageRecorded().
+// Ticks never overlap. The main window refreshes on passageRecorded(), from its own connection.
 //
 // Every record read from a terminal is journaled, with its backup line, before the terminal lets
 // it go: the ZKTeco and card-reader logs are cleared, and the SmackBio log acknowledged, only once
