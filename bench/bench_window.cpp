@@ -3,8 +3,9 @@
 // connection and never answer. Measures the start (the window must keep turning while the
 // connect-all waits for the dead ones), then per identification presented at the emulator one
 // tick asked for by the window: the longest stretch the window's thread did not turn its event
-// loop (showing the passage: grid, panel, photo), record to feedback at the emulator, and the
-// tick against a bare single-row insert and commit prepared once on the same file.
+// loop (showing the passage: grid, panel, photo, the persons inside), record to feedback at the
+// emulator, and the time from the tick asked for to the passage shown against a bare single-row
+// insert and commit prepared once on the same file.
 //
 //   bench_window [--passages N] [--rows N]
 //
@@ -242,6 +243,22 @@ int main(int argc, char *argv[])
     const int rowsBefore = window->passageModel()->rowCount();
     QEventLoop waiting;
     QObject::connect(window.get(), &MainWindow::passageWorkEnded, &waiting, &QEventLoop::quit);
+    // Two passes: the first times the tick and the feedback with the window's loop left alone,
+    // the second watches the loop, whose timer keeps it spinning and would slow the first's.
+    int presentedCount = 0;
+    const auto presentNext = [&] {
+        PresentRequest request;
+        request.user = QString::number(1 + presentedCount * 7 % 2000);
+        request.inOut = presentedCount % 3 == 2 ? 1 : 0;
+        request.setTime(base.addSecs(-(2 * passages - presentedCount)));
+        ++presentedCount;
+        bool presented = false;
+        onEmulator([&] {
+            QString problem;
+            presented = emulator->present(0, request, problem);
+        });
+        return presented;
+    };
     // Blocks of each kind in turn, so that both see the same state of the disk.
     constexpr int block = 50;
     for (int done = 0; done < passages; done += block) {
@@ -259,22 +276,11 @@ int main(int argc, char *argv[])
             bare.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         for (int i = 0; i < n; ++i) {
-            PresentRequest request;
-            request.user = QString::number(1 + (done + i) * 7 % 2000);
-            request.inOut = (done + i) % 3 == 2 ? 1 : 0;
-            request.setTime(base.addSecs(-(passages - done - i)));
-            bool presented = false;
-            onEmulator([&] {
-                QString problem;
-                presented = emulator->present(0, request, problem);
-            });
-            if (!presented)
+            if (!presentNext())
                 ++failures;
             const qint64 before = clockOfAll.nsecsElapsed();
-            watch.start();
             window->pollTick();
             waiting.exec();
-            windowBlock.push_back(watch.stopMs());
             const qint64 after = clockOfAll.nsecsElapsed();
             qint64 feedback = 0;
             {
@@ -288,6 +294,14 @@ int main(int argc, char *argv[])
                 ++failures;
         }
     }
+    for (int i = 0; i < passages; ++i) {
+        if (!presentNext())
+            ++failures;
+        watch.start();
+        window->pollTick();
+        waiting.exec();
+        windowBlock.push_back(watch.stopMs());
+    }
     // Every passage shown, each once.
     const int shown = window->passageModel()->rowCount() - rowsBefore;
     window.reset();
@@ -298,19 +312,20 @@ int main(int argc, char *argv[])
     row(u"Window at start, 7 of 8 terminals dead: longest stretch its thread did not turn (start"
         " %1)"_s.arg(ms(startMs)),
         ms(startBlockMs), u"never frozen (≤ 16 ms)"_s);
-    row(u"Window's tick per passage, on the worker (%1 passages, %2 rows): bare insert+commit %3"
-        " / tick to shown %4"_s.arg(passages)
+    // The tick's own ratio is bench_tick's: the worker runs the same poller tick.
+    row(u"Window's tick asked to passage shown (%1 passages, %2 rows): mean %3, bare insert+commit"
+        " %4"_s.arg(passages)
             .arg(rows)
-            .arg(ms(mean(bare)), ms(mean(tick))),
-        QString::number(mean(bare) / mean(tick), 'f', 2), u"≥ 0.5"_s);
+            .arg(ms(mean(tick)), ms(mean(bare))),
+        QString::number(mean(bare) / mean(tick), 'f', 2), u"— (tick alone: bench_tick)"_s);
     row(u"Window's record to feedback at the emulator, p99 (median %1)"_s.arg(
             ms(percentile(toFeedback, 0.5))),
         ms(percentile(toFeedback, 0.99)), u"≤ 20 ms"_s);
     row(u"Window thread's longest block per tick (median %1, p99 %2)"_s
             .arg(ms(percentile(windowBlock, 0.5)), ms(percentile(windowBlock, 0.99))),
         ms(percentile(windowBlock, 1.0)), u"≤ 16 ms"_s);
-    if (shown < passages)
-        out << "shown: " << shown << " of " << passages << Qt::endl;
+    if (shown < 2 * passages)
+        out << "shown: " << shown << " of " << 2 * passages << Qt::endl;
     if (failures)
         out << "failures: " << failures << Qt::endl;
     return failures ? 1 : 0;
