@@ -336,8 +336,11 @@ private:
             m_tickAgain = false;
             emit m_window->passageWorkEnded();
         });
-        QObject::connect(&work, &PassageWorker::cycleEnded, m_window,
-                         [this] { emit m_window->passageWorkEnded(); });
+        // A tick still to run tells the end itself.
+        QObject::connect(&work, &PassageWorker::cycleEnded, m_window, [this] {
+            if (!m_tickAsked)
+                emit m_window->passageWorkEnded();
+        });
         QObject::connect(&work, &PassageWorker::tickFailed, m_window, [this](const QString &text) {
             showPassageMessage(Dialogs::Icon::Critical, u"Hata"_s, text);
         });
