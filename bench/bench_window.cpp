@@ -16,6 +16,7 @@
 #include "BenchDialogs.h"
 #include "DataModule.h"
 #include "Emulator.h"
+#include "LivePathBench.h"
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
@@ -40,48 +41,9 @@
 
 using namespace Qt::StringLiterals;
 
+using namespace LivePathBench;
+
 namespace {
-QTextStream out(stdout);
-
-bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
-{
-    QSqlQuery q(db);
-    q.prepare(sql);
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        out << q.lastQuery() << "\n  " << q.lastError().text() << Qt::endl;
-        return false;
-    }
-    return true;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[size_t(p * double(values.size() - 1))];
-}
-
-double mean(const std::vector<double> &values)
-{
-    double sum = 0;
-    for (double v : values)
-        sum += v;
-    return values.empty() ? 0 : sum / double(values.size());
-}
-
-void row(const QString &what, const QString &measured, const QString &goal)
-{
-    out << "| " << what << " | " << measured << " | " << goal << " |" << Qt::endl;
-}
-
-QString ms(double value)
-{
-    return QString::number(value, 'f', 2) + u" ms"_s;
-}
-
 // The longest stretch between two turns of the window thread's event loop while it runs: a
 // timer that fires as often as it can notes the gaps.
 class LoopWatch
@@ -134,34 +96,9 @@ int main(int argc, char *argv[])
     const int passages = std::max(1, parser.value(passagesOption).toInt());
     const int rows = std::max(0, parser.value(rowsOption).toInt());
 
-    // The terminal, in a thread of its own; the moment it takes each feedback call is noted
-    // there, on a clock shared with this thread.
-    QElapsedTimer clockOfAll;
-    clockOfAll.start();
-    QMutex feedbackLock;
-    qint64 lastFeedbackNs = 0;
-    QThread emulatorThread;
-    auto *emulator = new Emulator;
-    QObject::connect(
-        emulator, &Emulator::feedbackChanged, emulator,
-        [&](int) {
-            const QMutexLocker lock(&feedbackLock);
-            lastFeedbackNs = clockOfAll.nsecsElapsed();
-        },
-        Qt::DirectConnection);
-    emulator->moveToThread(&emulatorThread);
-    emulatorThread.start();
-    const auto onEmulator = [&](auto &&f) {
-        QMetaObject::invokeMethod(emulator, f, Qt::BlockingQueuedConnection);
-    };
-    bool started = false;
-    quint16 port = 0;
-    onEmulator([&] {
-        QString error;
-        started = emulator->start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, QString(),
-                                  error);
-        port = emulator->port(0);
-    });
+    FeedbackTerminal terminal;
+    const bool started = terminal.start();
+    const quint16 port = terminal.port();
     QTcpServer silent; // the kernel completes the connection; nobody ever replies
     if (!started || !silent.listen(QHostAddress::LocalHost))
         return 1;
@@ -171,24 +108,8 @@ int main(int argc, char *argv[])
     settings.setValue(u"DataFolder"_s, dir.path());
     settings.sync();
     {
-        QSqlDatabase db = createBenchDatabase(settings.databasePath(), out);
-        bool made = db.isOpen()
-                    && exec(db, u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1,"
-                                " 'Velindo', 'Online')"_s)
-                    && exec(db, u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, TUTAR, TUTAR1, TUTAR2,"
-                                " TUTAR3) VALUES (1, 'Sabah', 1, 2, 3, 4)"_s)
-                    && exec(db, u"EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 2000)"
-                                " DO BEGIN INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, TETIK)"
-                                " VALUES (:i, :i, 'Ad', 'Soyad', 'False'); INSERT INTO HAKEDIS"
-                                " (KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR, BASSAAT, BITSAAT)"
-                                " VALUES (:i, '2020-01-01', '2040-12-31', 'Sabah', 100000,"
-                                " '00:00:00', '23:59:59'); i = i + 1; END END"_s)
-                    && exec(db, u"EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= %1)"
-                                " DO BEGIN INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI,"
-                                " ILGILIKISIKOD, OGUNADI, GIDISTARIHI, GELISSAAT) VALUES (:i,"
-                                " DATEADD(-MOD(:i, 400) DAY TO CURRENT_DATE), IIF(MOD(:i, 2) = 0,"
-                                " 'Giriş', 'Çıkış'), MOD(:i, 2000) + 1, 'Sabah', CURRENT_DATE,"
-                                " '09:00:00'); i = i + 1; END END"_s.arg(rows));
+        QSqlDatabase db = createBenchDatabase(settings.databasePath(), out());
+        bool made = db.isOpen() && seed(db, rows);
         // The live terminal first, as the registry's first row decides the family.
         for (int sira = 1; made && sira <= 8; ++sira)
             made = exec(db,
@@ -207,7 +128,7 @@ int main(int argc, char *argv[])
     DataModule dm(settings);
     QString error;
     if (!dm.open(&error)) {
-        out << error << Qt::endl;
+        out() << error << Qt::endl;
         return 1;
     }
     BenchDialogs dialogs;
@@ -231,7 +152,7 @@ int main(int argc, char *argv[])
     const double startMs = double(startTime.nsecsElapsed()) / 1e6;
     const double startBlockMs = watch.stopMs();
     if (dm.session().terminalFamily != TerminalFamily::ZkTeco) {
-        out << "the live terminal was not connected: " << dialogs.last << Qt::endl;
+        out() << "the live terminal was not connected: " << dialogs.last << Qt::endl;
         return 1;
     }
 
@@ -252,41 +173,27 @@ int main(int argc, char *argv[])
         request.inOut = presentedCount % 3 == 2 ? 1 : 0;
         request.setTime(base.addSecs(-(2 * passages - presentedCount)));
         ++presentedCount;
-        bool presented = false;
-        onEmulator([&] {
-            QString problem;
-            presented = emulator->present(0, request, problem);
-        });
-        return presented;
+        return terminal.present(request);
     };
     // Blocks of each kind in turn, so that both see the same state of the disk.
     constexpr int block = 50;
     for (int done = 0; done < passages; done += block) {
         const int n = std::min(block, passages - done);
         for (int i = 0; i < n; ++i) {
-            QElapsedTimer t;
-            t.start();
-            UnitOfWork uow(bareStatements);
-            if (!uow.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIKOD, ACIKLAMA,"
-                          " GIDISTARIHI, GELISSAAT) VALUES (?, CURRENT_DATE, 'Giriş', '0', 'x',"
-                          " CURRENT_DATE, ?)"_s,
-                          {bareNumber--, QTime(9, 0)})
-                || !uow.commit())
+            const double insertMs = bareInsertMs(bareStatements, &bareNumber);
+            if (insertMs < 0)
                 ++failures;
-            bare.push_back(double(t.nsecsElapsed()) / 1e6);
+            else
+                bare.push_back(insertMs);
         }
         for (int i = 0; i < n; ++i) {
             if (!presentNext())
                 ++failures;
-            const qint64 before = clockOfAll.nsecsElapsed();
+            const qint64 before = terminal.nowNs();
             window->pollTick();
             waiting.exec();
-            const qint64 after = clockOfAll.nsecsElapsed();
-            qint64 feedback = 0;
-            {
-                const QMutexLocker lock(&feedbackLock);
-                feedback = lastFeedbackNs;
-            }
+            const qint64 after = terminal.nowNs();
+            const qint64 feedback = terminal.lastFeedbackNs();
             tick.push_back(double(after - before) / 1e6);
             if (feedback > before)
                 toFeedback.push_back(double(feedback - before) / 1e6);
@@ -305,9 +212,6 @@ int main(int argc, char *argv[])
     // Every passage shown, each once.
     const int shown = window->passageModel()->rowCount() - rowsBefore;
     window.reset();
-    onEmulator([&] { delete emulator; });
-    emulatorThread.quit();
-    emulatorThread.wait();
 
     row(u"Window at start, 7 of 8 terminals dead: longest stretch its thread did not turn (start"
         " %1)"_s.arg(ms(startMs)),
@@ -325,8 +229,8 @@ int main(int argc, char *argv[])
             .arg(ms(percentile(windowBlock, 0.5)), ms(percentile(windowBlock, 0.99))),
         ms(percentile(windowBlock, 1.0)), u"≤ 16 ms"_s);
     if (shown < 2 * passages)
-        out << "shown: " << shown << " of " << 2 * passages << Qt::endl;
+        out() << "shown: " << shown << " of " << 2 * passages << Qt::endl;
     if (failures)
-        out << "failures: " << failures << Qt::endl;
+        out() << "failures: " << failures << Qt::endl;
     return failures ? 1 : 0;
 }

@@ -31,6 +31,8 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> startedWindow();
+    // Every answer a quarter of the request timeout late: slow, within the bound.
+    void answerSlowly();
     bool present(int user, int second);
     QString recordedUsers();
     int count(const QString &table);
@@ -96,6 +98,13 @@ std::unique_ptr<MainWindow> TestPassageWork::startedWindow()
     return window;
 }
 
+void TestPassageWork::answerSlowly()
+{
+    EmulatorFaults slow;
+    slow.delayMs = m_db->settings().terminalRequestTimeoutMs() / 4;
+    m_emulator->setFaults(0, slow);
+}
+
 bool TestPassageWork::present(int user, int second)
 {
     PresentRequest request;
@@ -158,10 +167,8 @@ void TestPassageWork::suspendingScreenFindsTheTickEnded()
 {
     auto window = startedWindow();
     QVERIFY(window);
-    // Slow answers, within the bound: the tick is still reading when the screen is asked for.
-    EmulatorFaults slow;
-    slow.delayMs = m_db->settings().terminalRequestTimeoutMs() / 4;
-    m_emulator->setFaults(0, slow);
+    // The tick is still reading when the screen is asked for.
+    answerSlowly();
     QVERIFY(present(21, 1));
 
     int passagesAtOpen = -1;
@@ -232,9 +239,7 @@ void TestPassageWork::windowClosedDuringTickEndsIt()
 {
     auto window = startedWindow();
     QVERIFY(window);
-    EmulatorFaults slow;
-    slow.delayMs = m_db->settings().terminalRequestTimeoutMs() / 4;
-    m_emulator->setFaults(0, slow);
+    answerSlowly();
     QVERIFY(present(21, 1));
     QVERIFY(present(22, 2));
     QSignalSpy ended(window.get(), &MainWindow::passageWorkEnded);
