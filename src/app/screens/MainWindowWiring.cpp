@@ -325,9 +325,17 @@ private:
                                               });
         m_passageThread = std::make_unique<PassageThread>(std::move(worker));
         PassageWorker &work = m_passageThread->worker();
-        QObject::connect(&work, &PassageWorker::passageRecorded, m_window,
-                         &MainWindow::passageRecorded);
+        // The passages a tick recorded are shown together: the window reads what is new once,
+        // rather than once for each of a backlog's passages with nothing painted in between.
+        QObject::connect(&work, &PassageWorker::passageRecorded, m_window, [this] {
+            if (m_passagesToShow)
+                return;
+            m_passagesToShow = true;
+            QMetaObject::invokeMethod(
+                m_window, [this] { showPassages(); }, Qt::QueuedConnection);
+        });
         QObject::connect(&work, &PassageWorker::tickEnded, m_window, [this] {
+            showPassages();
             m_tickAsked = false;
             if (m_tickAgain && m_openBoxes == 0) {
                 askTick();
@@ -338,6 +346,7 @@ private:
         });
         // A tick still to run tells the end itself.
         QObject::connect(&work, &PassageWorker::cycleEnded, m_window, [this] {
+            showPassages();
             if (!m_tickAsked)
                 emit m_window->passageWorkEnded();
         });
@@ -353,6 +362,14 @@ private:
                              m_window->terminalModel()->setLiveState(sira, code, state);
                          });
         watchDatabaseLoss(work);
+    }
+
+    void showPassages()
+    {
+        if (!m_passagesToShow)
+            return;
+        m_passagesToShow = false;
+        m_window->passageRecorded();
     }
 
     void showPassageMessage(Dialogs::Icon icon, const QString &title, const QString &text)
@@ -429,6 +446,7 @@ private:
     bool m_tickAsked = false; // a tick is to run or running on the worker
     bool m_tickAgain = false; // and another was asked for meanwhile
     int m_openBoxes = 0;
+    bool m_passagesToShow = false; // recorded passages wait to be shown
     // Last, so that it ends first: the worker writes the health stats until it has ended.
     std::unique_ptr<PassageThread> m_passageThread;
     MainWindow *m_window = nullptr;

@@ -5,6 +5,7 @@
 #include "DataModule.h"
 #include "EmulatorHost.h"
 #include "FixedClock.h"
+#include "InsideNowModel.h"
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
@@ -28,6 +29,7 @@ private slots:
     void suspendingScreenFindsTheTickEnded();
     void timerTicksRecordEveryPassageOnceInOrder();
     void windowClosedDuringTickEndsIt();
+    void passagesOfOneTickAreShownTogether();
 
 private:
     std::unique_ptr<MainWindow> startedWindow();
@@ -36,6 +38,7 @@ private:
     bool present(int user, int second);
     QString recordedUsers();
     int count(const QString &table);
+    static int commandOf(CommandMap::Screen screen);
 
     const QDateTime m_start{QDate(2024, 3, 7), QTime(9, 30)};
     FixedClock m_clock{m_start};
@@ -126,6 +129,16 @@ int TestPassageWork::count(const QString &table)
     return m_db->scalar(u"SELECT COUNT(*) FROM %1"_s.arg(table)).toInt();
 }
 
+int TestPassageWork::commandOf(CommandMap::Screen screen)
+{
+    const QList<CommandMap::Command> &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).screen == screen)
+            return i;
+    }
+    return -1;
+}
+
 void TestPassageWork::windowGoesOnWhileTerminalStalls()
 {
     auto window = startedWindow();
@@ -182,14 +195,9 @@ void TestPassageWork::suspendingScreenFindsTheTickEnded()
         QVERIFY(PassageWorkWait::tick(*window));
         passagesAfterTickUnderScreen = count(u"ISLEM"_s);
     });
-    const QList<CommandMap::Command> &commands = CommandMap::commands();
-    int clearCommand = -1;
-    for (int i = 0; i < commands.size(); ++i) {
-        if (commands.at(i).screen == CommandMap::Screen::DeviceClear)
-            clearCommand = i;
-    }
+    const int clearCommand = commandOf(CommandMap::Screen::DeviceClear);
     QVERIFY(clearCommand >= 0);
-    QVERIFY(commands.at(clearCommand).rule != CommandMap::FamilyRule::Keep);
+    QVERIFY(CommandMap::commands().at(clearCommand).rule != CommandMap::FamilyRule::Keep);
     window->pollTick();
     window->runCommand(clearCommand);
 
@@ -258,6 +266,33 @@ void TestPassageWork::windowClosedDuringTickEndsIt()
     QVERIFY(window);
     QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(recordedUsers(), u"21 22"_s);
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
+}
+
+void TestPassageWork::passagesOfOneTickAreShownTogether()
+{
+    auto window = startedWindow();
+    QVERIFY(window);
+    for (int user = 21; user <= 25; ++user)
+        QVERIFY(present(user, user));
+    QSignalSpy inserted(window->passageModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy insideRead(window->insideModel(), &InsideNowModel::refreshed);
+    QSignalSpy ended(window.get(), &MainWindow::passageWorkEnded);
+    window->pollTimer().stop();
+    window->pollTick();
+    // A screen that suspends polling waits for the tick without turning the window's loop: by
+    // then the worker has told every passage, and the window has shown none.
+    window->setScreen(CommandMap::Screen::DeviceClear, [](QWidget *) {});
+    window->runCommand(commandOf(CommandMap::Screen::DeviceClear));
+    QCOMPARE(inserted.size(), 0);
+    QVERIFY(ended.wait(PassageWorkWait::kBoundMs));
+    // One read of what is new, however many passages the tick brought; the newest on top.
+    QCOMPARE(recordedUsers(), u"21 22 23 24 25"_s);
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(insideRead.size(), 1);
+    QCOMPARE(window->insideModel()->rowCount(), 5);
+    QCOMPARE(window->passageModel()->rowCount(), 5);
+    QCOMPARE(window->passageModel()->text(0, PassageTableModel::ParmakIziNo), u"25"_s);
     QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
 }
 
