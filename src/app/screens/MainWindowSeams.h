@@ -20,9 +20,9 @@ struct MainWindowSeams
     // Connects every registry terminal and marks the rows it connected.
     std::function<void()> connectAllTerminals;
     // One tick of the polling timer; the passage layer decides by the working mode and
-    // terminalFamily what it runs. Each recorded passage calls back MainWindow::passageRecorded()
-    // and the end of the tick MainWindow::passageWorkEnded(), both later when the work runs on
-    // a thread of its own.
+    // terminalFamily what it runs. What it recorded is shown through
+    // MainWindow::passageRecorded() (once for the passages told together) and its end told by
+    // MainWindow::passageWorkEnded(), both later when the work runs on a thread of its own.
     std::function<void()> pollTick;
     // Runs the polling cycle of `family` (ZKTeco, SmackBio or card reader) once, from the
     // registry's first row: the offline download. Its end is told as a tick's.
