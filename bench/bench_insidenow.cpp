@@ -1,6 +1,7 @@
 // The list of the persons inside now on a big log: 5,000,000 passages over a thousand days,
 // each day thousands of passages of `persons` persons, entries and exits by turns. Times the
-// read alone and the whole refresh of the main window's list (read, model, overstay check).
+// read of the whole day (a new day, a change by hand) and the main window's refresh (read,
+// model, overstay check) with nothing new and after each new passage.
 //
 //   bench_insidenow [--rows N] [--days N] [--persons N] [--runs N] [--keep DIR]
 //
@@ -8,6 +9,7 @@
 
 #include "AppSettings.h"
 #include "BenchDatabase.h"
+#include "BenchTiming.h"
 #include "Clock.h"
 #include "DataModule.h"
 #include "InsideNow.h"
@@ -84,21 +86,6 @@ END)"_s.arg(rows)
     return true;
 }
 
-// Median and worst of `runs` runs of `work`, in milliseconds.
-std::pair<double, double> millis(int runs, const std::function<bool()> &work)
-{
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!work())
-            return {-1, -1};
-        times << timer.nsecsElapsed() / 1e6;
-    }
-    std::sort(times.begin(), times.end());
-    return {times.at(times.size() / 2), times.last()};
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -144,13 +131,32 @@ int main(int argc, char *argv[])
     }
     const LastDayClock clock(firstDay.addDays(days - 1));
     QList<InsideNow::Visit> visits;
-    const auto [readMedian, readWorst] = millis(runs, [&] {
+    const auto wholeRead = timeRuns(runs, [&] {
         return InsideNow::read(dm.database(), clock.now(), 30, &visits, &error);
     });
     InsideNowModel model(dm, clock);
-    const auto [refreshMedian, refreshWorst] = millis(runs, [&] { return model.refresh(); });
-    if (readMedian < 0 || refreshMedian < 0) {
+    if (!wholeRead || !model.refresh()) {
         out << "read failed: " << error << model.errorText() << Qt::endl;
+        return 1;
+    }
+    const auto nothingNew = timeRuns(runs, [&] { return model.refresh(); });
+    // Another passage of the day before each refresh, as after every passage at a desk: an
+    // exit, or an entry again, of the persons in turn.
+    QSqlQuery add(dm.database());
+    int added = 0;
+    const auto onePassage = timeRuns(
+        runs, [&] { return model.refresh(); },
+        [&] {
+            const int person = added++ % persons;
+            return add.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, GIDISTARIHI, ISLEMTIPI, ACIKLAMA,"
+                            " ILGILIKISIKOD, ILGILIKISIAD, CIKISSAAT)"
+                            " SELECT MAX(SIRAKOD) + 1, '%1', '%1', 'Çıkış',"
+                            " 'Çıkış İzni Verildi Teşekkürler', '%2', 'Kişi %2', '16:59:00'"
+                            " FROM ISLEM"_s.arg(clock.today().toString(u"yyyy-MM-dd"_s))
+                                .arg(person));
+        });
+    if (!nothingNew || !onePassage) {
+        out << "refresh failed: " << model.errorText() << add.lastError().text() << Qt::endl;
         return 1;
     }
     out << u"persons inside on a day of %1 passages in a log of %2 rows: %3 listed"_s
@@ -158,11 +164,8 @@ int main(int argc, char *argv[])
                .arg(rows)
                .arg(visits.size())
         << Qt::endl;
-    out << u"  read: median %1 ms, worst %2 ms; whole refresh: median %3 ms, worst %4 ms "
-           "(goal 50 ms)"_s.arg(readMedian, 0, 'f', 1)
-               .arg(readWorst, 0, 'f', 1)
-               .arg(refreshMedian, 0, 'f', 1)
-               .arg(refreshWorst, 0, 'f', 1)
-        << Qt::endl;
+    out << u"  whole day read: "_s << wholeRead->text() << Qt::endl;
+    out << u"  refresh, nothing new: "_s << nothingNew->text() << Qt::endl;
+    out << u"  refresh after a passage: "_s << onePassage->text() << u" (goal 50 ms)"_s << Qt::endl;
     return 0;
 }

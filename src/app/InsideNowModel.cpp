@@ -91,8 +91,8 @@ bool InsideNowModel::refresh()
     const QDateTime now = m_clock.now();
     QList<InsideNow::Visit> visits;
     QString error;
-    if (!InsideNow::read(m_dm.database(), now, OverstayAlert::overstayMinutes(m_dm), &visits,
-                         &error)) {
+    if (!m_tracker.refresh(m_dm.database(), now, OverstayAlert::overstayMinutes(m_dm), &visits,
+                           &error)) {
         m_error = error;
         return false;
     }

@@ -13,8 +13,8 @@ class OverstayAlert;
 
 // The main window's list of the persons inside now, with the minutes inside and the overstays
 // highlighted. Read again on every passage and every kRefreshMs, which also brings the
-// passages of the other desks and moves the minutes on; each read hands the overstays to the
-// alert. Closed (reads nothing) until the first refresh, so nothing shows before the sign-in.
+// passages of the other desks and moves the minutes on; a refresh reads only the rows new since
+// the last one unless the day's rows were changed. Each read hands the overstays to the alert. Closed (reads nothing) until the first refresh, so nothing shows before the sign-in.
 class InsideNowModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -52,6 +52,7 @@ private:
     DataModule &m_dm;
     const Clock &m_clock;
     OverstayAlert *m_alert;
+    InsideNow::Tracker m_tracker;
     QList<InsideNow::Visit> m_visits;
     QTimer m_timer;
     QString m_error;

@@ -1,12 +1,15 @@
 #include "AppSettings.h"
+#include "AuditTrail.h"
 #include "DataModule.h"
 #include "FixedClock.h"
 #include "GatewayServer.h"
+#include "InsideNow.h"
 #include "InsideNowModel.h"
 #include "MessagingFixture.h"
 #include "OverstayAlert.h"
 #include "StandInMailProgram.h"
 #include "TestDatabase.h"
+#include "UnitOfWork.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -31,6 +34,8 @@ private slots:
     void cleanup();
     void listsThoseWhoseLatestPassageIsAnAllowedEntry_data();
     void listsThoseWhoseLatestPassageIsAnAllowedEntry();
+    void refreshOfNewRowsGivesWhatAWholeReadGives_data();
+    void refreshOfNewRowsGivesWhatAWholeReadGives();
     void smsOncePerVisitAlsoAfterARestart();
     void nothingSentUntilSwitchedOn_data();
     void nothingSentUntilSwitchedOn();
@@ -154,6 +159,125 @@ void TestInsideNow::listsThoseWhoseLatestPassageIsAnAllowedEntry()
             = model.data(model.index(row, InsideNowModel::Name), Qt::BackgroundRole).isValid();
         QCOMPARE(marked, inside.at(row).endsWith(u'!'));
     }
+}
+
+void TestInsideNow::refreshOfNewRowsGivesWhatAWholeReadGives_data()
+{
+    QTest::addColumn<QStringList>("first");     // passages before the first refresh, at 09:30
+    QTest::addColumn<QStringList>("added");     // passages after it
+    QTest::addColumn<QStringList>("byHand");    // changes after it, each with its audit row
+    QTest::addColumn<QStringList>("byCommand"); // changes after it without one
+    QTest::addColumn<QString>("later");         // the second refresh; "+1": the next day
+    QTest::addColumn<bool>("wholeDay");         // whether it has to read the whole day again
+
+    const QStringList none;
+    const QStringList twoInside{u"1 G+ 09:00:00"_s, u"2 G+ 09:05:00"_s};
+    QTest::newRow("nothing new, minutes move on")
+        << twoInside << none << none << none << u"10:00:00"_s << false;
+    QTest::newRow("new entry") << twoInside << QStringList{u"3 G+ 09:35:00"_s} << none << none
+                               << u"09:40:00"_s << false;
+    QTest::newRow("exit of someone inside")
+        << twoInside << QStringList{u"1 C 09:35:00"_s} << none << none << u"09:40:00"_s << false;
+    QTest::newRow("refused entry of someone inside")
+        << twoInside << QStringList{u"2 G- 09:35:00"_s} << none << none << u"09:40:00"_s << false;
+    QTest::newRow("back in after an exit")
+        << QStringList{u"1 G+ 09:00:00"_s, u"1 C 09:10:00"_s}
+        << QStringList{u"1 G+ 09:35:00"_s, u"1 C 09:36:00"_s, u"1 G+ 09:37:00"_s} << none << none
+        << u"09:40:00"_s << false;
+    QTest::newRow("earlier entry typed in afterwards")
+        << QStringList{u"1 G+ 09:00:00"_s, u"1 C 09:10:00"_s} << QStringList{u"1 G+ 08:00:00"_s}
+        << none << none << u"09:40:00"_s << false;
+    QTest::newRow("passage of yesterday typed in")
+        << twoInside << QStringList{u"3 G+ 09:10:00 -1"_s} << none << none << u"09:40:00"_s
+        << false;
+    // Another desk took the same number at the same moment and committed after the read.
+    QTest::newRow("late passage under a number already read")
+        << twoInside << none << none
+        << QStringList{u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ACIKLAMA, ILGILIKISIKOD,"
+                       " ILGILIKISIAD, GELISSAAT) VALUES (2, '2024-03-07', 'Giriş',"
+                       " 'Giriş İzni Verildi Teşekkürler', '5', 'Kişi 5', '09:15:00')"_s}
+        << u"09:40:00"_s << false;
+    QTest::newRow("exit deleted") << QStringList{u"1 G+ 09:00:00"_s, u"1 C 09:10:00"_s} << none
+                                  << QStringList{u"DELETE FROM ISLEM WHERE SIRAKOD = 2"_s} << none
+                                  << u"09:40:00"_s << true;
+    QTest::newRow("entry deleted")
+        << twoInside << none << QStringList{u"DELETE FROM ISLEM WHERE SIRAKOD = 1"_s} << none
+        << u"09:40:00"_s << true;
+    QTest::newRow("entry made a refusal")
+        << twoInside << none
+        << QStringList{u"UPDATE ISLEM SET ACIKLAMA = 'Giriş Reddedildi' WHERE SIRAKOD = 2"_s}
+        << none << u"09:40:00"_s << true;
+    QTest::newRow("entry time changed")
+        << twoInside << none
+        << QStringList{u"UPDATE ISLEM SET GELISSAAT = '08:00:00' WHERE SIRAKOD = 2"_s} << none
+        << u"09:40:00"_s << true;
+    QTest::newRow("entry moved to another day")
+        << twoInside << none
+        << QStringList{u"UPDATE ISLEM SET TARIH = DATEADD(-1 DAY TO TARIH) WHERE SIRAKOD = 1"_s}
+        << none << u"09:40:00"_s << true;
+    QTest::newRow("persons renumbered")
+        << QStringList{u"1 G+ 09:00:00"_s, u"1002 G+ 09:05:00"_s, u"1002 C 09:06:00"_s} << none
+        << none
+        << QStringList{u"UPDATE KART SET SIRA = SIRA + 1001"_s,
+                       u"UPDATE ISLEM SET ILGILIKISIKOD = '1002' WHERE ILGILIKISIKOD = '1'"_s}
+        << u"09:40:00"_s << true;
+    QTest::newRow("day changes") << twoInside << QStringList{u"3 G+ 00:05:00 +1"_s} << none << none
+                                 << u"00:20:00 +1"_s << true;
+}
+
+void TestInsideNow::refreshOfNewRowsGivesWhatAWholeReadGives()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, byHand);
+    QFETCH(QStringList, byCommand);
+    QFETCH(QString, later);
+    QFETCH(bool, wholeDay);
+    const auto described = [](const QList<InsideNow::Visit> &visits) {
+        QStringList out;
+        for (const InsideNow::Visit &v : visits)
+            out << u"%1 %2 %3 %4 %5 %6 %7%8"_s.arg(v.sirakod)
+                       .arg(v.person, v.name, v.department, v.terminal,
+                            v.entryTime.toString(u"HH:mm:ss"_s))
+                       .arg(v.minutesInside)
+                       .arg(v.overstay ? u"!"_s : QString());
+        return out;
+    };
+    constexpr int overstayMinutes = 20;
+    QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, ADI) VALUES (1, 'Kişi')"_s));
+    addPassages(first);
+    InsideNow::Tracker tracker;
+    QList<InsideNow::Visit> visits;
+    QString error;
+    QVERIFY2(tracker.refresh(m_dm->database(), at(u"09:30:00"_s), overstayMinutes, &visits, &error),
+             qPrintable(error));
+    QVERIFY(tracker.lastReadWasWhole());
+    addPassages(added);
+    // As the SQL screen, "Satır Sil" and the manual passage screen change passages.
+    for (const QString &statement : byHand) {
+        UnitOfWork work(m_dm->database());
+        QVERIFY(work.exec(statement)
+                && AuditTrail::record(work, {u"ayse"_s, at(u"09:31:00"_s), AuditTrail::sqlAction(),
+                                             statement, QString()}));
+        QVERIFY(work.commit());
+    }
+    for (const QString &statement : byCommand)
+        QVERIFY(m_db->exec(statement));
+
+    const QStringList when = later.split(u' ');
+    const QDateTime now(day.addDays(when.value(1).toInt()),
+                        QTime::fromString(when.at(0), u"HH:mm:ss"_s));
+    QVERIFY2(tracker.refresh(m_dm->database(), now, overstayMinutes, &visits, &error),
+             qPrintable(error));
+    QList<InsideNow::Visit> whole;
+    QVERIFY2(InsideNow::read(m_dm->database(), now, overstayMinutes, &whole, &error),
+             qPrintable(error));
+    QCOMPARE(described(visits), described(whole));
+    QCOMPARE(tracker.lastReadWasWhole(), wholeDay);
+    // Once caught up it reads only new rows again.
+    QVERIFY(tracker.refresh(m_dm->database(), now, overstayMinutes, &visits, &error));
+    QCOMPARE(described(visits), described(whole));
+    QVERIFY(!tracker.lastReadWasWhole());
 }
 
 void TestInsideNow::smsOncePerVisitAlsoAfterARestart()
