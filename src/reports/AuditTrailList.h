@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReportProgress.h"
 #include "TableReport.h"
 
 #include <QDate>
@@ -21,8 +22,10 @@ QString caption();
 QString checkInput(QDate from, QDate to);
 
 // The rows from the start of `from` to the end of `to`. Texts are ready to print: ZAMAN as a
-// date and time, KONU and ONCEKI as text. On failure nothing, and `error` says why.
-std::optional<QList<QVariantHash>> rows(QSqlDatabase db, QDate from, QDate to, QString *error);
+// date and time, KONU and ONCEKI as text. `progress` hears how far through the range the read
+// has come, in thousandths. On failure nothing, and `error` says why.
+std::optional<QList<QVariantHash>> rows(QSqlDatabase db, QDate from, QDate to, QString *error,
+                                        const ReportProgress &progress = {});
 
 TableReport layout(QDate from, QDate to);
 

@@ -6,9 +6,13 @@
 #include <QStringList>
 #include <QVariantHash>
 
+#include <functional>
+
 // The rows of an executed query as the report layouts take them: each row's values by column
-// name. The names are read once: a month's report has a hundred thousand rows.
-inline QList<QVariantHash> queryRows(QSqlQuery &query)
+// name. The names are read once: a month's report has a hundred thousand rows. `step`, when
+// given, hears each row as it is read, with the count so far.
+inline QList<QVariantHash> queryRows(
+    QSqlQuery &query, const std::function<void(const QVariantHash &row, qsizetype count)> &step = {})
 {
     const QSqlRecord record = query.record();
     QStringList names;
@@ -21,6 +25,8 @@ inline QList<QVariantHash> queryRows(QSqlQuery &query)
         for (int i = 0; i < names.size(); ++i)
             row.insert(names.at(i), query.value(i));
         out.append(row);
+        if (step)
+            step(out.constLast(), out.size());
     }
     return out;
 }

@@ -38,6 +38,8 @@ private slots:
     void olderDatabaseGetsTheTrailOnOpening();
     void reportListsTheChosenDays_data();
     void reportListsTheChosenDays();
+    void reportKeepsLongTextsWholeAndTellsItsProgress_data();
+    void reportKeepsLongTextsWholeAndTellsItsProgress();
 
 private:
     bool addPassage(int sirakod, const QString &name, const QString &kind = u"Tuvalet Giriş"_s);
@@ -393,6 +395,58 @@ void TestAuditTrail::reportListsTheChosenDays()
         QCOMPARE(row.value(u"KULLANICI"_s).toString(), kUser);
         QVERIFY(row.value(u"ONCEKI"_s).toString().contains(u"\"ILGILIKISIAD\":\"Ali Yılmaz\""_s));
     }
+}
+
+void TestAuditTrail::reportKeepsLongTextsWholeAndTellsItsProgress_data()
+{
+    QTest::addColumn<QString>("text");
+    // "ş" takes two bytes: the first cases sit on either side of what the list reads inside
+    // the row.
+    QTest::newRow("fits inside the row") << QString(2000, u'ş');
+    QTest::newRow("one byte more") << QString(2000, u'ş') + u'a';
+    QTest::newRow("short") << u"SIRAKOD = 7"_s;
+    QTest::newRow("a long statement") << QString(50000, u'Ğ');
+    QTest::newRow("empty") << QString();
+}
+
+void TestAuditTrail::reportKeepsLongTextsWholeAndTellsItsProgress()
+{
+    QFETCH(QString, text);
+    // Two changes in the same second, written with the higher number first, and a thousand on
+    // the next day, so the progress is told on the way.
+    const QDateTime when(QDate(2026, 3, 4), QTime(8, 0));
+    const QString insert = u"INSERT INTO DEGISIKLIKKAYDI (KAYITNO, KULLANICI, ZAMAN, EYLEM, KONU,"
+                           " ONCEKI) VALUES (?, 'ayse', ?, 'SQL Çalıştır', ?, ?)"_s;
+    QVERIFY(m_db->exec(insert, {2, when, text, text + u'x'}));
+    QVERIFY(m_db->exec(insert, {1, when, u"a"_s, text}));
+    QVERIFY(m_db->exec(u"EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 1000) DO BEGIN"
+                       " I = I + 1; INSERT INTO DEGISIKLIKKAYDI (KAYITNO, ZAMAN, KONU) VALUES"
+                       " (:I + 2, DATEADD(:I * 60 SECOND TO TIMESTAMP '2026-03-05 00:00:00'),"
+                       " 'SIRAKOD = 1'); END END"_s));
+
+    QList<std::pair<qsizetype, qsizetype>> told;
+    QString error;
+    const auto rows = AuditTrailList::rows(m_dm->database(), when.date(), when.date().addDays(1),
+                                           &error, [&told](qsizetype done, qsizetype total) {
+                                               told.append({done, total});
+                                           });
+    QVERIFY2(rows, qPrintable(error));
+    QCOMPARE(rows->size(), 1002);
+    QCOMPARE(rows->at(0).value(u"KAYITNO"_s).toInt(), 1);
+    QCOMPARE(rows->at(0).value(u"ONCEKI"_s).toString(), text);
+    QCOMPARE(rows->at(1).value(u"KAYITNO"_s).toInt(), 2);
+    QCOMPARE(rows->at(1).value(u"KONU"_s).toString(), text);
+    QCOMPARE(rows->at(1).value(u"ONCEKI"_s).toString(), text + u'x');
+    QCOMPARE(rows->at(1).value(u"ZAMAN"_s).toString(), u"04.03.2026 08:00:00"_s);
+    QCOMPARE(rows->at(1001).value(u"ZAMAN"_s).toString(), u"05.03.2026 16:40:00"_s);
+    QVERIFY(rows->at(2).value(u"ONCEKI"_s).toString().isEmpty());
+
+    QVERIFY2(told.size() >= 3, qPrintable(QString::number(told.size())));
+    for (qsizetype i = 0; i < told.size(); ++i) {
+        QVERIFY(told.at(i).first >= 0 && told.at(i).first <= told.at(i).second);
+        QVERIFY(i == 0 || told.at(i).first >= told.at(i - 1).first);
+    }
+    QCOMPARE(told.last().first, told.last().second);
 }
 
 QTEST_GUILESS_MAIN(TestAuditTrail)

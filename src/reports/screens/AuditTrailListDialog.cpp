@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "EnterAsTab.h"
 #include "InstitutionHeading.h"
+#include "ProgressWindow.h"
 #include "ReportPreview.h"
 #include "ReportScreenParts.h"
 
@@ -63,7 +64,11 @@ bool AuditTrailListDialog::makeReport()
         return false;
     }
     QString error;
-    const auto rows = AuditTrailList::rows(m_dm.database(), from, to, &error);
+    std::optional<QList<QVariantHash>> rows;
+    {
+        ProgressWindow progress(u"Kayıtlar okunuyor..."_s, this);
+        rows = AuditTrailList::rows(m_dm.database(), from, to, &error, progress.callback());
+    }
     const auto heading = rows ? institutionHeading(m_dm.database(),
                                                    m_dm.session().activeInstitutionCode, m_today,
                                                    &error)
