@@ -48,11 +48,18 @@ int main(int argc, char **argv)
     QSqlDatabase db = createBenchDatabase(path, out);
     if (!db.isOpen())
         return 1;
+    // Inside a transaction of its own: left to commit by itself, the block's rows never showed.
+    db.transaction();
     QSqlQuery fill(db);
     fill.exec(u"EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN I = I + 1; "
               "INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIAD, KONU) VALUES "
               "(:I, '2026-03-05', 'Giriş', 'Parmak İzi', 'Ali Yılmaz', 'Geçiş Hakkı Var'); END "
               "END"_s.arg(passages));
+    fill.finish();
+    if (!db.commit()) {
+        out << db.lastError().text() << Qt::endl;
+        return 1;
+    }
     // Each entry keeps a passage row as "Satır Sil" writes it, every column of ISLEM.
     QString before;
     {

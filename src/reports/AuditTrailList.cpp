@@ -16,16 +16,19 @@ namespace {
 constexpr qsizetype kProgressSteps = 1000;
 constexpr qsizetype kRowsPerProgress = 500;
 
-// A text up to this many bytes comes inside the row; a longer one as a blob, read by itself.
-// Fetching a blob per row was most of a long list's time.
-constexpr int kInlineBytes = 4000;
+// A text up to so many bytes comes inside the row, a longer one as a blob, read by itself:
+// fetching a blob per row was most of a long list's time. The row carries four bytes per
+// character of the limit, so each limit is about what its column usually holds: a row key or a
+// statement, and one passage row as JSON.
+constexpr int kSubjectInlineBytes = 1000;
+constexpr int kBeforeInlineBytes = 2500;
 
 // `column` twice: "<column>_KISA" when it fits inline, "<column>" as the blob when it does not.
-QString textColumn(const QString &column)
+QString textColumn(const QString &column, int inlineBytes)
 {
     return u"IIF(OCTET_LENGTH(%1) <= %2, CAST(%1 AS VARCHAR(%2) CHARACTER SET UTF8), NULL) AS "
            "%1_KISA, IIF(OCTET_LENGTH(%1) > %2, %1, NULL) AS %1"_s.arg(column)
-               .arg(kInlineBytes);
+               .arg(inlineBytes);
 }
 
 // A text blob comes as the bytes of the connection's UTF-8.
@@ -72,7 +75,8 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, QDate from, QDate to, Q
     // it is printed, and makes no date-time object per row.
     query.prepare(u"SELECT KAYITNO, CAST(ZAMAN AS VARCHAR(24)) AS ZAMAN, KULLANICI, EYLEM, %1, %2"
                   " FROM DEGISIKLIKKAYDI WHERE ZAMAN >= ? AND ZAMAN < ? ORDER BY ZAMAN"_s
-                      .arg(textColumn(u"KONU"_s), textColumn(u"ONCEKI"_s)));
+                      .arg(textColumn(u"KONU"_s, kSubjectInlineBytes),
+                           textColumn(u"ONCEKI"_s, kBeforeInlineBytes)));
     // The end is the start of the next day, so every moment of the last day counts.
     const QDateTime start(from, QTime(0, 0));
     const QDateTime end(to.addDays(1), QTime(0, 0));

@@ -401,9 +401,11 @@ void TestAuditTrail::reportKeepsLongTextsWholeAndTellsItsProgress_data()
 {
     QTest::addColumn<QString>("text");
     // "ş" takes two bytes: the first cases sit on either side of what the list reads inside
-    // the row.
-    QTest::newRow("fits inside the row") << QString(2000, u'ş');
-    QTest::newRow("one byte more") << QString(2000, u'ş') + u'a';
+    // the row, for the statement and for the row before.
+    QTest::newRow("statement fits inside the row") << QString(500, u'ş');
+    QTest::newRow("statement one byte longer") << QString(500, u'ş') + u'a';
+    QTest::newRow("row before fits inside the row") << QString(1250, u'ş');
+    QTest::newRow("row before one byte longer") << QString(1250, u'ş') + u'a';
     QTest::newRow("short") << u"SIRAKOD = 7"_s;
     QTest::newRow("a long statement") << QString(50000, u'Ğ');
     QTest::newRow("empty") << QString();
