@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "HostProbe.h"
+#include "PassageSums.h"
 #include "SchemaCheck.h"
 
 #include <QFileInfo>
@@ -137,6 +138,7 @@ bool DataModule::open(QString *error)
             *error = openErrorText(path, checkError);
         return false;
     }
+    installPassageSums();
     return openConnection(m_localName, QString(), path, 0, error);
 }
 
@@ -167,7 +169,16 @@ bool DataModule::openDatabaseAt(const QString &host, const QString &path, QStrin
             *error = openErrorText(host.isEmpty() ? path : host + u':' + path, checkError);
         return false;
     }
+    installPassageSums();
     return true;
+}
+
+void DataModule::installPassageSums()
+{
+    // Not a reason to refuse the database: until the trigger is in place (another desk may hold
+    // the log; a log of old lacks FIYAT) the reports and charts read the log itself.
+    QString ignored;
+    PassageSums::install(database(), &ignored);
 }
 
 bool DataModule::openLocalDatabase(QString *error)

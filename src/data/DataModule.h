@@ -49,6 +49,7 @@ public:
 private:
     bool openConnection(const QString &name, const QString &host, const QString &path, int port,
                         QString *error);
+    void installPassageSums();
 
     AppSettings &m_settings;
     Session m_session;

@@ -36,17 +36,25 @@ QStringList DatabaseCreator::schemaStatements()
     QFile file(u":/velindo/schema.sql"_s);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    // A trigger's body holds ";" itself, so it is ended by the terminator of a "SET TERM" line.
+    static const QRegularExpression setTerm(u"^SET\\s+TERM\\s+(\\S+)"_s,
+                                            QRegularExpression::CaseInsensitiveOption);
     QStringList statements;
     QString current;
+    QString terminator = u";"_s;
     const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u"--"_s))
             continue;
+        if (const QRegularExpressionMatch term = setTerm.match(trimmed); term.hasMatch()) {
+            terminator = term.captured(1);
+            continue;
+        }
         current += line + u'\n';
-        if (trimmed.endsWith(u';')) {
+        if (trimmed.endsWith(terminator)) {
             current = current.trimmed();
-            current.chop(1);
+            current.chop(terminator.size());
             statements << current;
             current.clear();
         }

@@ -1,5 +1,6 @@
 #include "PassageBalance.h"
 
+#include "PassageSums.h"
 #include "UnitOfWork.h"
 
 #include <QHash>
@@ -14,8 +15,8 @@ namespace PassageBalance {
 
 namespace {
 
-// From this many persons in the range on, one pass over the whole log in its stored order sums
-// everyone at once: the persons' index would visit the same pages again for every person (6 s
+// Without the running sums, from this many persons in the range on, one pass over the whole log in
+// its stored order sums everyone at once: the persons' index would visit the same pages again for every person (6 s
 // against 2 s for a thousand persons on two million rows).
 constexpr qsizetype kWholeLogFrom = 64;
 
@@ -27,17 +28,28 @@ QString comparedAs(QString code)
     return code;
 }
 
-std::optional<QHash<QString, double>> spentOfEveryone(UnitOfWork &unit)
+// Everyone's spent money by the code as the log compares it, from the running sums when they
+// hold the whole log.
+std::optional<QHash<QString, double>> spentOfEveryone(UnitOfWork &unit, bool fromSums)
 {
-    QSqlQuery query(unit.database());
-    query.setForwardOnly(true);
-    query.prepare(u"SELECT ILGILIKISIKOD, SUM(FIYAT) FROM ISLEM WHERE ILGILIKISIKOD IS NOT NULL "
-                  "GROUP BY ILGILIKISIKOD PLAN SORT (ISLEM NATURAL)"_s);
-    if (!unit.exec(query))
+    std::optional<QList<std::pair<QString, double>>> sums;
+    if (fromSums) {
+        sums = PassageSums::spentByPerson(unit);
+    } else {
+        QList<QVariantList> rows;
+        if (unit.fetch(u"SELECT ILGILIKISIKOD, SUM(FIYAT) FROM ISLEM WHERE ILGILIKISIKOD IS NOT "
+                       "NULL GROUP BY ILGILIKISIKOD PLAN SORT (ISLEM NATURAL)"_s,
+                       {}, 2, &rows)) {
+            sums.emplace();
+            for (const QVariantList &row : rows)
+                sums->append({row.at(0).toString(), row.at(1).toDouble()});
+        }
+    }
+    if (!sums)
         return std::nullopt;
     QHash<QString, double> spent;
-    while (query.next())
-        spent[comparedAs(query.value(0).toString())] += query.value(1).toDouble();
+    for (const auto &[code, sum] : std::as_const(*sums))
+        spent[comparedAs(code)] += sum;
     return spent;
 }
 
@@ -64,8 +76,12 @@ bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progr
     while (persons.next())
         codes.append({persons.value(0), persons.value(1).toLongLong()});
 
-    const std::optional<QHash<QString, double>> spentByCode = codes.size() >= kWholeLogFrom
-                                                                  ? spentOfEveryone(unit)
+    // With the running sums everyone's money is a few rows away, however few are asked for.
+    const bool fromSums = PassageSums::areWhole(unit);
+    const std::optional<QHash<QString, double>> spentByCode = fromSums
+                                                                      || codes.size()
+                                                                             >= kWholeLogFrom
+                                                                  ? spentOfEveryone(unit, fromSums)
                                                                   : std::nullopt;
     if (unit.hasFailed())
         return false;

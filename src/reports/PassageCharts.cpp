@@ -1,5 +1,8 @@
 #include "PassageCharts.h"
 
+#include "PassageSums.h"
+#include "UnitOfWork.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -51,21 +54,41 @@ QList<int> perHour(const QSqlDatabase &db, const QDate &day, QString *error)
 QList<DepartmentCount> perDepartment(const QSqlDatabase &db, const QDate &anyDay, QString *error)
 {
     const QDate first(anyDay.year(), anyDay.month(), 1);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    // A range on TARIH, so ISLEM_TARIH gives the month's rows alone. Blank and missing names are
-    // one group, as the reports show both as no department.
-    query.prepare(u"SELECT NULLIF(TRIM(DEPARTMAN), '') D, COUNT(*) FROM ISLEM"
-                  u" WHERE TARIH >= ? AND TARIH < ? GROUP BY 1 ORDER BY 1 NULLS LAST"_s);
-    query.addBindValue(first);
-    query.addBindValue(first.addMonths(1));
-    if (!run(query, error))
-        return {};
+    const QDate next = first.addMonths(1);
+    std::optional<QList<PassageSums::DepartmentPassages>> passages;
+    bool fromSums = false;
+    qint64 sumRows = 0;
+    {
+        UnitOfWork unit(db);
+        fromSums = PassageSums::areWhole(unit);
+        if (fromSums) {
+            passages = PassageSums::passagesPerDepartment(unit, first, next, &sumRows);
+        } else {
+            // A range on TARIH, so ISLEM_TARIH gives the month's rows alone. Blank and missing
+            // names are one group, as the reports show both as no department.
+            QList<QVariantList> rows;
+            if (unit.fetch(u"SELECT NULLIF(TRIM(DEPARTMAN), '') D, COUNT(*) FROM ISLEM"
+                           u" WHERE TARIH >= ? AND TARIH < ? GROUP BY 1 ORDER BY 1 NULLS LAST"_s,
+                           {first, next}, 2, &rows)) {
+                passages.emplace();
+                for (const QVariantList &row : rows)
+                    passages->append({row.at(0), row.at(1).toLongLong()});
+            }
+        }
+        if (!passages || !unit.commit()) {
+            *error = unit.errorText().trimmed().isEmpty() ? u"Geçişler okunamadı."_s
+                                                          : unit.errorText();
+            return {};
+        }
+    }
+    // Far more rows than a month has days and departments: the differences of many passages
+    // wait, and are folded for the next read. The counts above stand whether or not it works.
+    if (fromSums && sumRows > first.daysInMonth() * (passages->size() + 1) + 500)
+        PassageSums::foldDays(db, first, next);
     QList<DepartmentCount> counts;
-    while (query.next()) {
-        const QString name = query.value(0).isNull() ? noDepartmentText()
-                                                     : query.value(0).toString();
-        counts.append({name, query.value(1).toInt()});
+    for (const PassageSums::DepartmentPassages &p : std::as_const(*passages)) {
+        const QString name = p.department.isNull() ? noDepartmentText() : p.department.toString();
+        counts.append({name, int(p.passages)});
     }
     return counts;
 }

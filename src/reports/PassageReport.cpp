@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DailyPassageList.h"
 #include "PassageBalance.h"
+#include "PassageSums.h"
 #include "QueryRows.h"
 #include "UnitOfWork.h"
 
@@ -152,6 +153,13 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilt
         UnitOfWork start(db);
         if (!start.exec(u"DELETE FROM DURUM"_s) || !start.commit())
             return fail(start);
+    }
+    if (filter.kind != DailyKind) {
+        // Each in a transaction of its own, before the refresh's: neither may fail the report.
+        // The first report after an upgrade fills the running sums with the pass over the log
+        // it would otherwise make; later ones find each person's money in a few rows.
+        if (PassageSums::fillWhenSafe(db))
+            PassageSums::foldSpent(db);
     }
 
     UnitOfWork unit(db);
