@@ -1,6 +1,8 @@
 #pragma once
 
 #include "DatabaseCreator.h"
+#include "PassageSums.h"
+#include "SchemaCheck.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -33,4 +35,17 @@ inline QSqlDatabase createBenchDatabase(const QString &path, QTextStream &out)
         return QSqlDatabase();
     }
     return openBenchDatabase(path, out);
+}
+
+// What opening does to a database of an earlier version: the tables it lacks and the trigger of
+// the running sums (filled from the log by PassageSums::fillWhenSafe()). False, with the reason
+// written to `out`, when it failed.
+inline bool upgradeBenchDatabase(const QSqlDatabase &db, QTextStream &out)
+{
+    QString error;
+    if (!SchemaCheck::addMissingTables(db, &error) || !PassageSums::install(db, &error)) {
+        out << "upgrade failed: " << error << Qt::endl;
+        return false;
+    }
+    return true;
 }

@@ -54,8 +54,9 @@ END)"_s.arg(rows)
     return true;
 }
 
-// The median of `runs` runs of `read`, in milliseconds.
-double medianMs(int runs, const std::function<bool()> &read)
+// The median of `runs` runs of `read`, in milliseconds; `range`, when given, hears the fastest
+// and the slowest.
+double medianMs(int runs, const std::function<bool()> &read, QString *range = nullptr)
 {
     QList<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -66,6 +67,8 @@ double medianMs(int runs, const std::function<bool()> &read)
         times << timer.nsecsElapsed() / 1e6;
     }
     std::sort(times.begin(), times.end());
+    if (range)
+        *range = u"%1-%2"_s.arg(times.first(), 0, 'f', 2).arg(times.last(), 0, 'f', 2);
     return times.at(times.size() / 2);
 }
 
@@ -121,6 +124,36 @@ int main(int argc, char *argv[])
                 timer.elapsed() / 1000.0)
                 << Qt::endl;
         }
+        const QDate lastMonth = today.addMonths(-1);
+        const QDate monthStart(lastMonth.year(), lastMonth.month(), 1);
+        // The month as the log itself counts it, the way the chart read it before the sums.
+        const double logMs = medianMs(std::min(runs, 5), [&] {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            query.prepare(u"SELECT NULLIF(TRIM(DEPARTMAN), '') D, COUNT(*) FROM ISLEM"
+                          u" WHERE TARIH >= ? AND TARIH < ? GROUP BY 1 ORDER BY 1 NULLS LAST"_s);
+            query.addBindValue(monthStart);
+            query.addBindValue(monthStart.addMonths(1));
+            if (!query.exec())
+                return false;
+            while (query.next()) {
+            }
+            return true;
+        });
+        out << u"per department, a month, from the log: median %1 ms"_s.arg(logMs, 0, 'f', 2)
+            << Qt::endl;
+        if (!upgradeBenchDatabase(db, out))
+            return 1;
+        QElapsedTimer fillTimer;
+        fillTimer.start();
+        if (!PassageSums::fillWhenSafe(db)) {
+            out << "the running sums could not be filled" << Qt::endl;
+            return 1;
+        }
+        out << u"running sums ready (filled from the log when new) in %1 s"_s.arg(
+            fillTimer.elapsed() / 1000.0)
+            << Qt::endl;
+
         QString error;
         int todayRows = 0;
         const double hourMs = medianMs(runs, [&] {
@@ -131,13 +164,52 @@ int main(int argc, char *argv[])
             return error.isEmpty();
         });
         int monthRows = 0;
-        const double departmentMs = medianMs(runs, [&] {
-            const auto counts = PassageCharts::perDepartment(db, today.addMonths(-1), &error);
-            monthRows = 0;
-            for (const auto &c : counts)
-                monthRows += c.passages;
-            return error.isEmpty();
-        });
+        QString departmentRange;
+        const double departmentMs = medianMs(
+            runs,
+            [&] {
+                const auto counts = PassageCharts::perDepartment(db, lastMonth, &error);
+                monthRows = 0;
+                for (const auto &c : counts)
+                    monthRows += c.passages;
+                return error.isEmpty();
+            },
+            &departmentRange);
+        // A day of new passages in the month waits unfolded: the first read folds it.
+        const int newRows = 5000;
+        QSqlQuery add(db);
+        if (!add.exec(uR"(EXECUTE BLOCK AS
+DECLARE I INTEGER = 0;
+BEGIN
+  WHILE (I < %1) DO BEGIN
+    INSERT INTO ISLEM (SIRAKOD, TARIH, ILGILIKISIKOD, DEPARTMAN, GELISSAAT)
+      VALUES (-1 - :I, DATEADD(MOD(:I, 28) DAY TO DATE '%2'), MOD(:I, 1000),
+        'Departman ' || MOD(:I, 12), TIME '12:00:00');
+    I = I + 1;
+  END
+END)"_s.arg(newRows)
+                          .arg(monthStart.toString(u"yyyy-MM-dd"_s)))) {
+            out << add.lastError().text() << Qt::endl;
+            return 1;
+        }
+        QElapsedTimer foldTimer;
+        foldTimer.start();
+        PassageCharts::perDepartment(db, lastMonth, &error);
+        const double foldMs = foldTimer.nsecsElapsed() / 1e6;
+        QString foldedRange;
+        const double foldedMs = medianMs(
+            runs,
+            [&] {
+                PassageCharts::perDepartment(db, lastMonth, &error);
+                return error.isEmpty();
+            },
+            &foldedRange);
+        // Taken out again, so that a kept log stays as it was made.
+        if (!add.exec(u"DELETE FROM ISLEM WHERE SIRAKOD < 0"_s)) {
+            out << add.lastError().text() << Qt::endl;
+            return 1;
+        }
+        PassageCharts::perDepartment(db, lastMonth, &error);
         if (!error.isEmpty()) {
             out << error << Qt::endl;
             return 1;
@@ -146,9 +218,17 @@ int main(int argc, char *argv[])
                    .arg(hourMs, 0, 'f', 2)
                    .arg(runs)
             << Qt::endl;
-        out << u"per department, a month (%1 passages): median %2 ms of %3 runs"_s.arg(monthRows)
+        out << u"per department, a month (%1 passages): median %2 ms (%4) of %3 runs (goal 50 ms)"_s
+                   .arg(monthRows)
                    .arg(departmentMs, 0, 'f', 2)
                    .arg(runs)
+                   .arg(departmentRange)
+            << Qt::endl;
+        out << u"  after %1 new passages: the first read, which folds them, %2 ms; then median "
+               "%3 ms (%4)"_s.arg(newRows)
+                   .arg(foldMs, 0, 'f', 2)
+                   .arg(foldedMs, 0, 'f', 2)
+                   .arg(foldedRange)
             << Qt::endl;
         db.close();
     }

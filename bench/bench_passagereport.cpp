@@ -12,6 +12,7 @@
 #include "Clock.h"
 #include "PassageBalance.h"
 #include "PassageReport.h"
+#include "PassageSums.h"
 #include "UnitOfWork.h"
 
 #include <QCommandLineParser>
@@ -192,8 +193,13 @@ int main(int argc, char *argv[])
             return 1;
         }
         QSqlDatabase big = logOf(copy, rows, persons, u"big"_s);
-        if (!big.isOpen())
+        if (!big.isOpen() || !upgradeBenchDatabase(big, out))
             return 1;
+        // A log made before the running sums gets them once; the reports below read them.
+        const double fillTime = seconds([&] { return PassageSums::fillWhenSafe(big); });
+        out << u"running sums filled from the log of %1 rows once: %2 s"_s.arg(rows).arg(fillTime,
+                                                                                         0, 'f', 2)
+            << Qt::endl;
         PassageReportFilter month;
         month.kind = 2;
         month.from = firstDay.addDays(180);
@@ -258,7 +264,7 @@ int main(int argc, char *argv[])
         double time = -1;
         {
             QSqlDatabase db = logOf(copy, smallRows, smallPersons, name);
-            if (db.isOpen())
+            if (db.isOpen() && upgradeBenchDatabase(db, out) && PassageSums::fillWhenSafe(db))
                 time = seconds([&] { return run(db); });
         }
         QSqlDatabase::removeDatabase(name);

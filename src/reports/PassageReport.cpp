@@ -41,9 +41,10 @@ QString orderOf(const PassageReportFilter &filter)
 // The passages the lists of kinds 0 to 5 print: allowed entries only, then each filled field.
 std::optional<QList<QVariantHash>> listRows(UnitOfWork &unit, const PassageReportFilter &f)
 {
-    QString sql = u"SELECT SIRAKOD, TARIH, ISLEMTIPI, ACIKLAMA, ILGILIKISIAD, ILGILIKISIKOD, "
-                  "PARMAKIZINO, SIRKETI, DEPARTMAN, BOLUMADI, GRUBU, BANKAAD, OGUNADI, "
-                  "GELISSAAT, CIKISSAAT, KONU, ADI, SOYADI, FIYAT, HARCANAN, YUKLENEN, KALAN "
+    // Only what the layouts fr1-fr6 print or group by, and the log's number: a month's rows are
+    // sorted and carried with every column selected.
+    QString sql = u"SELECT SIRAKOD, TARIH, ISLEMTIPI, ACIKLAMA, ILGILIKISIAD, SIRKETI, DEPARTMAN, "
+                  "BOLUMADI, GRUBU, BANKAAD, OGUNADI, GELISSAAT, CIKISSAAT, KONU "
                   "FROM ISLEM WHERE ACIKLAMA = ?"_s;
     QVariantList values{allowedEntry};
     const auto add = [&](const QString &condition, const QVariantList &more) {

@@ -314,10 +314,25 @@ void TestPassageReport::listedRows()
     const auto rows = PassageReport::rows(db.db(), filter, FixedClock(), &error);
     QVERIFY2(rows, qPrintable(error));
     QCOMPARE(codes(*rows), expected);
+    // Every field the kind's layout prints or groups by is read for it.
+    const TableReport layout = PassageReport::layout(filter.kind);
+    QStringList printed;
+    for (const TableReport::Column &column : layout.columns)
+        printed << column.text;
+    for (const TableReport::Group &group : layout.groups) {
+        printed << u"[%1]"_s.arg(group.field);
+        for (const QStringList &line : group.headerLines)
+            printed << line;
+    }
+    static const QRegularExpression field(u"\\[([A-Z]+)\\]"_s);
     // Entries carry no exit time, so that column stays empty.
     for (const QVariantHash &row : *rows) {
         QCOMPARE(row.value(u"ACIKLAMA"_s).toString(), allowed);
         QVERIFY(row.value(u"CIKISSAAT"_s).isNull());
+        for (auto it = field.globalMatch(printed.join(u' ')); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            QVERIFY2(row.contains(name), qPrintable(name));
+        }
     }
 }
 
