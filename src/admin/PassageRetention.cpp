@@ -5,6 +5,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "ModulePassword.h"
+#include "PassageSums.h"
 #include "UnitOfWork.h"
 
 #include <QDir>
@@ -121,6 +122,12 @@ int PassageRetention::run()
             removed = -1;
             error = work.errorText();
         }
+    }
+    if (removed > 0) {
+        // Each removed passage left its differences in the running sums; the removed days'
+        // cancel out and go, the persons' shrink to a row each.
+        PassageSums::foldDays(m_dm.database(), QDate(1, 1, 1), firstKept);
+        PassageSums::foldSpent(m_dm.database());
     }
     if (m_busy)
         m_busy(false);
