@@ -6,6 +6,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+
 using namespace Qt::StringLiterals;
 
 namespace PassageSums {
@@ -144,6 +148,34 @@ bool fillWhenSafe(const QSqlDatabase &db)
                         "WHERE TARIH IS NOT NULL GROUP BY 1, 2 PLAN SORT (ISLEM NATURAL)"_s)
            // Another desk filling at the same time meets this row and rolls back.
            && fill.exec(u"UPDATE TOPLAMDURUMU SET DOLU = 1 WHERE DOLU = 0"_s) && fill.commit();
+}
+
+bool fillWhenSafe(const QSqlDatabase &db, const std::function<void()> &waiting)
+{
+    {
+        UnitOfWork check(db);
+        if (areWhole(check))
+            return true;
+    }
+    static std::atomic_int counter{0};
+    const QString name = u"velindo-sums-fill-%1"_s.arg(++counter);
+    // A connection is used on the thread that made it; the clone is made from the name alone,
+    // which Qt allows from any thread.
+    const QString source = db.connectionName();
+    auto filled = std::async(std::launch::async, [source, name] {
+        bool ok = false;
+        {
+            QSqlDatabase own = QSqlDatabase::cloneDatabase(source, name);
+            ok = own.open() && fillWhenSafe(own);
+        }
+        QSqlDatabase::removeDatabase(name);
+        return ok;
+    });
+    while (filled.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        if (waiting)
+            waiting();
+    }
+    return filled.get();
 }
 
 std::optional<QList<std::pair<QString, double>>> spentByPerson(UnitOfWork &unit)

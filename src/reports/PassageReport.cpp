@@ -159,7 +159,12 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilt
         // Each in a transaction of its own, before the refresh's: neither may fail the report.
         // The first report after an upgrade fills the running sums with the pass over the log
         // it would otherwise make; later ones find each person's money in a few rows.
-        if (PassageSums::fillWhenSafe(db))
+        // The fill is one long statement: the bar stays at 0 while the window redraws.
+        const auto waiting = [&progress] {
+            if (progress)
+                progress(0, 100);
+        };
+        if (PassageSums::fillWhenSafe(db, waiting))
             PassageSums::foldSpent(db);
     }
 

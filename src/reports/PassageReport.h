@@ -51,7 +51,8 @@ QString checkInput(const PassageReportFilter &filter);
 
 // Runs the report: empties DURUM, refreshes the balances or fills DURUM, and reads the rows the
 // kind's layout prints. Commits what it writes. `progress` hears the refresh in percent of the
-// start date's passages. On failure returns nothing and `error` says why.
+// start date's passages, and 0 every tenth of a second while the running sums are filled. On
+// failure returns nothing and `error` says why.
 std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilter &filter,
                                         const Clock &clock, QString *error,
                                         const ReportProgress &progress = {});

@@ -1,5 +1,7 @@
 #include "DataModule.h"
+#include "FixedClock.h"
 #include "PassageCharts.h"
+#include "PassageReport.h"
 #include "PassageSums.h"
 #include "TestDatabase.h"
 #include "UnitOfWork.h"
@@ -330,8 +332,19 @@ void TestPassageSums::upgradedDatabaseIsFilledOnce()
     QVERIFY2(writing->commit(), qPrintable(writing->errorText()));
     writing.reset();
 
-    QVERIFY(PassageSums::fillWhenSafe(dm.database()));
+    // The next passage report fills them, on a connection of its own while it keeps telling
+    // that it works, and reports the money the log gives.
+    PassageReportFilter month;
+    month.kind = 0;
+    month.from = december;
+    month.to = december.addMonths(1).addDays(-1);
+    month.timeFrom = QTime();
+    QString reportError;
+    QVERIFY2(PassageReport::rows(dm.database(), month, FixedClock(QDateTime(december, QTime(9, 0))),
+                                 &reportError),
+             qPrintable(reportError));
     QVERIFY(sumsAreWhole(t.db()));
+    QCOMPARE(t.scalar(u"SELECT HARCANAN FROM ISLEM WHERE SIRAKOD = 20"_s).toDouble(), 7.25);
     QVERIFY(spentOfLog(t.db()).contains(u"2:7.25"_s));
     COMPARE_WITH_LOG(t);
     // Once is enough: the next passages reach the sums through the trigger alone.

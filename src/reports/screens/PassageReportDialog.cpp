@@ -171,10 +171,9 @@ bool PassageReportDialog::makeReport()
     m_progress->setValue(0);
     const auto rows = PassageReport::rows(m_dm.database(), f, m_clock, &error,
                                           [this](qsizetype done, qsizetype) {
-                                              if (done > m_progress->value()) {
+                                              if (done > m_progress->value())
                                                   m_progress->setValue(int(done));
-                                                  QApplication::processEvents();
-                                              }
+                                              QApplication::processEvents();
                                           });
     const auto heading = rows ? institutionHeading(m_dm.database(),
                                                    m_dm.session().activeInstitutionCode,
