@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ModulePassword.h"
+#include "PassageSums.h"
 #include "UnitOfWork.h"
 
 #include <QVariant>
@@ -117,8 +118,11 @@ bool PersonRenumbering::apply(QString *error)
         if (!work.hasFailed() && !work.exec(passages))
             break;
     }
-    if (work.commit())
+    if (work.commit()) {
+        // Every moved passage left two differences in the running sums: a row per person again.
+        PassageSums::foldSpent(m_db);
         return true;
+    }
     *error = u"Personel numaraları düzeltilemedi; hiçbir numara değişmedi.\n\nVeritabanının "
              u"mesajı: "_s
              + work.errorText();
