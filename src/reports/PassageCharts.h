@@ -5,9 +5,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
-// The figures behind the passage charts, read from ISLEM through its date index: how many
-// passages each hour of a day saw, and how many each department made in a month. Entries,
-// exits and refusals all count, as each is a trip to the turnstile.
+// The figures behind the passage charts: how many passages each hour of a day saw (from ISLEM
+// through its date index) and how many each department made in a month (from the log's running
+// sums once they hold it, else from ISLEM likewise). Entries, exits and refusals all count, as
+// each is a trip to the turnstile.
 namespace PassageCharts {
 
 struct DepartmentCount
