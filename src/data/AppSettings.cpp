@@ -121,6 +121,12 @@ QString AppSettings::smsGatewayUrl() const
     return value(u"SmsGatewayUrl"_s).toString();
 }
 
+bool AppSettings::runningSums() const
+{
+    const QString text = value(u"RunningSums"_s).toString().trimmed().toLower();
+    return text == u"1"_s || text == u"true"_s || text == u"evet"_s;
+}
+
 int AppSettings::terminalConnectTimeoutMs() const
 {
     return value(u"TerminalConnectTimeoutMs"_s, 1000).toInt();

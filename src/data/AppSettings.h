@@ -33,8 +33,10 @@ public:
     QString modulePasswordHash() const;   // ModulePasswordHash (bcrypt)
     QString smsGatewayUrl() const;        // SmsGatewayUrl
     int terminalConnectTimeoutMs() const; // TerminalConnectTimeoutMs
-    int terminalRequestTimeoutMs() const; // TerminalRequestTimeoutMs
-    int hostConnectTimeoutMs() const;     // HostConnectTimeoutMs
+    // RunningSums: the passage log keeps running sums through a trigger (off by default).
+    bool runningSums() const;
+    int terminalRequestTimeoutMs() const;      // TerminalRequestTimeoutMs
+    int hostConnectTimeoutMs() const;          // HostConnectTimeoutMs
     QString serialDevice(int comNumber) const; // SerialDevice/COMn
 
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;

@@ -176,9 +176,13 @@ bool DataModule::openDatabaseAt(const QString &host, const QString &path, QStrin
 void DataModule::installPassageSums()
 {
     // Not a reason to refuse the database: until the trigger is in place (another desk may hold
-    // the log; a log of old lacks FIYAT) the reports and charts read the log itself.
+    // the log; a log of old lacks FIYAT) the reports and charts read the log itself. Off, a
+    // trigger left from before is dropped, so the database holds none.
     QString ignored;
-    PassageSums::install(database(), &ignored);
+    if (m_settings.runningSums())
+        PassageSums::install(database(), &ignored);
+    else
+        PassageSums::switchOff(database(), &ignored);
 }
 
 bool DataModule::openLocalDatabase(QString *error)

@@ -33,7 +33,12 @@ QString buildingName(const QString &path)
 
 QStringList DatabaseCreator::schemaStatements()
 {
-    QFile file(u":/velindo/schema.sql"_s);
+    return statementsOf(u":/velindo/schema.sql"_s);
+}
+
+QStringList DatabaseCreator::statementsOf(const QString &resource)
+{
+    QFile file(resource);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     // A trigger's body holds ";" itself, so it is ended by the terminator of a "SET TERM" line.

@@ -22,4 +22,6 @@ public:
 
     // The schema's statements in order, as kept in the program's resources.
     static QStringList schemaStatements();
+    // The statements of a schema file of the program's resources, split as isql splits them.
+    static QStringList statementsOf(const QString &resource);
 };

@@ -3,6 +3,8 @@
 #include "DatabaseCreator.h"
 #include "UnitOfWork.h"
 
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -22,14 +24,85 @@ const QString triggerName = u"ISLEM_TOPLAMLAR"_s;
 // less time than a fold's delete and insert take.
 constexpr qint64 kFoldFrom = 500;
 
+const QString sumsSchema = u":/velindo/running_sums.sql"_s;
+
 QString triggerStatement()
 {
-    const QStringList statements = DatabaseCreator::schemaStatements();
+    const QStringList statements = DatabaseCreator::statementsOf(sumsSchema);
     for (const QString &statement : statements) {
         if (statement.startsWith(u"CREATE TRIGGER "_s + triggerName + u' '))
             return statement;
     }
     return {};
+}
+
+// Present: the trigger exists (which keeps its tables from being dropped); active: it runs.
+struct TriggerState
+{
+    bool present = false;
+    bool active = false;
+};
+
+std::optional<TriggerState> triggerState(const QSqlDatabase &db, QString *error)
+{
+    QSqlQuery state(db);
+    state.prepare(u"SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
+                  "WHERE RDB$TRIGGER_NAME = ?"_s);
+    state.addBindValue(triggerName);
+    if (!state.exec()) {
+        if (error)
+            *error = state.lastError().text();
+        return std::nullopt;
+    }
+    TriggerState out;
+    out.present = state.next();
+    out.active = out.present && state.value(0).toInt() == 0;
+    state.finish(); // its snapshot would stay open otherwise
+    return out;
+}
+
+bool isKept(const QSqlDatabase &db)
+{
+    const std::optional<TriggerState> state = triggerState(db, nullptr);
+    return state && state->active;
+}
+
+// Makes the sums' tables that `db` lacks, each statement committed on its own: an index needs
+// its table committed.
+bool makeTables(const QSqlDatabase &db, QString *error)
+{
+    static const QRegularExpression
+        madeFor(u"^\\s*CREATE\\s+(?:TABLE|INDEX\\s+\\w+\\s+ON)\\s+(\\w+)"_s,
+                QRegularExpression::CaseInsensitiveOption);
+    const QStringList statements = DatabaseCreator::statementsOf(sumsSchema);
+    QSet<QString> missing;
+    for (const QString &statement : statements) {
+        const QRegularExpressionMatch match = madeFor.match(statement);
+        if (!match.hasMatch() || statement.startsWith(u"CREATE INDEX"_s))
+            continue;
+        QSqlQuery present(db);
+        present.prepare(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"_s);
+        present.addBindValue(match.captured(1).toUpper());
+        if (!present.exec()) {
+            if (error)
+                *error = present.lastError().text();
+            return false;
+        }
+        if (!present.next())
+            missing.insert(match.captured(1).toUpper());
+    }
+    for (const QString &statement : statements) {
+        const QRegularExpressionMatch match = madeFor.match(statement);
+        if (!match.hasMatch() || !missing.contains(match.captured(1).toUpper()))
+            continue;
+        QSqlQuery make(db);
+        if (!make.exec(statement)) {
+            if (error)
+                *error = make.lastError().text();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool failed(const QString &message, QString *error)
@@ -63,17 +136,14 @@ bool replaced(UnitOfWork &unit, const QString &table, const QString &where,
 
 bool install(const QSqlDatabase &db, QString *error)
 {
-    QSqlQuery state(db);
-    state.prepare(u"SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
-                  "WHERE RDB$TRIGGER_NAME = ?"_s);
-    state.addBindValue(triggerName);
-    if (!state.exec())
-        return failed(state.lastError().text(), error);
-    const bool present = state.next();
-    const bool active = present && state.value(0).toInt() == 0;
-    state.finish(); // its snapshot would stay open otherwise
-    if (active)
+    const std::optional<TriggerState> state = triggerState(db, error);
+    if (!state)
+        return false;
+    if (state->active)
         return true;
+    if (!makeTables(db, error))
+        return false;
+    const bool present = state->present;
     const QString make = present ? u"ALTER TRIGGER %1 ACTIVE"_s.arg(triggerName)
                                  : triggerStatement();
     {
@@ -92,9 +162,29 @@ bool install(const QSqlDatabase &db, QString *error)
     return mark.commit() || failed(mark.errorText(), error);
 }
 
+bool switchOff(const QSqlDatabase &db, QString *error)
+{
+    const std::optional<TriggerState> state = triggerState(db, error);
+    if (!state)
+        return false;
+    if (!state->present)
+        return true;
+    // The tables stay: without the trigger no reader trusts them, and a later install marks
+    // them to be filled again.
+    QSqlQuery drop(db);
+    if (drop.exec(u"DROP TRIGGER %1"_s.arg(triggerName)))
+        return true;
+    if (error)
+        *error = drop.lastError().text();
+    return false;
+}
+
 bool areWhole(UnitOfWork &unit)
 {
-    // A trigger dropped or switched off by hand no longer keeps them.
+    // A trigger dropped or switched off by hand no longer keeps them. Asked first, so that a
+    // database without the sums' tables never fails the caller's unit.
+    if (!isKept(unit.database()))
+        return false;
     QList<QVariantList> rows;
     return unit.fetch(u"SELECT COUNT(*) FROM TOPLAMDURUMU WHERE DOLU = 1 AND EXISTS (SELECT 1 "
                       "FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ? "
@@ -105,6 +195,8 @@ bool areWhole(UnitOfWork &unit)
 
 bool fillWhenSafe(const QSqlDatabase &db)
 {
+    if (!isKept(db))
+        return false;
     {
         UnitOfWork check(db);
         if (areWhole(check))
@@ -152,6 +244,8 @@ bool fillWhenSafe(const QSqlDatabase &db)
 
 bool fillWhenSafe(const QSqlDatabase &db, const std::function<void()> &waiting)
 {
+    if (!isKept(db))
+        return false;
     {
         UnitOfWork check(db);
         if (areWhole(check))
@@ -216,6 +310,8 @@ std::optional<QList<DepartmentPassages>> passagesPerDepartment(UnitOfWork &unit,
 
 bool foldSpent(const QSqlDatabase &db)
 {
+    if (!isKept(db))
+        return false;
     UnitOfWork unit(db);
     QList<QVariantList> sums;
     if (!unit.fetch(u"SELECT ILGILIKISIKOD, SUM(FIYAT), COUNT(*) FROM GECISHARCAMA "
@@ -237,6 +333,8 @@ bool foldSpent(const QSqlDatabase &db)
 
 bool foldDays(const QSqlDatabase &db, QDate from, QDate until)
 {
+    if (!isKept(db))
+        return false;
     UnitOfWork unit(db);
     QList<QVariantList> sums;
     if (!unit.fetch(u"SELECT TARIH, DEPARTMAN, SUM(ADET), COUNT(*) FROM GECISSAYISI "

@@ -11,19 +11,22 @@
 
 class UnitOfWork;
 
-// The passage log's running sums (GECISHARCAMA, GECISSAYISI, kept by the trigger ISLEM_TOPLAMLAR
-// of the schema): what each person spent and how many passages each day saw per department,
+// The passage log's running sums (GECISHARCAMA, GECISSAYISI, kept by the trigger ISLEM_TOPLAMLAR;
+// running_sums.sql, made on opening where the setting RunningSums is on): what each person spent and how many passages each day saw per department,
 // read without a pass over the log. The trigger only inserts differences; a reader adds up a
 // key's rows and, when many wait, replaces them by their sum in a short transaction of its own
 // (a fold). Until the sums hold the whole log (a database given them on opening is filled from
 // the log once), readers ask the log itself.
 namespace PassageSums {
 
-// Gives a database of an earlier version the trigger, or turns a trigger switched off by hand
-// back on, and marks the sums as not yet holding the log. The tables come with
-// SchemaCheck::addMissingTables(). False with the database's message in `error` when it could
+// Gives a database the sums' tables and the trigger, or turns a trigger switched off by hand
+// back on, and marks the sums as not yet holding the log. False with the database's message in `error` when it could
 // not (another desk holding the log, a log without FIYAT): the readers then keep asking the log.
 bool install(const QSqlDatabase &db, QString *error);
+
+// Drops the trigger when there is one; the tables stay and are no longer trusted. False with the
+// database's message when it could not (another desk holding the log).
+bool switchOff(const QSqlDatabase &db, QString *error);
 
 // Whether the sums hold the whole log as `unit` sees it.
 bool areWhole(UnitOfWork &unit);

@@ -96,7 +96,7 @@ bool addMissingUserRoleColumn(const QSqlDatabase &db, QString *error)
 
 QStringList addedOnOpenTables()
 {
-    return {u"DEGISIKLIKKAYDI"_s, u"GECISHARCAMA"_s, u"GECISSAYISI"_s, u"TOPLAMDURUMU"_s};
+    return {u"DEGISIKLIKKAYDI"_s};
 }
 
 bool addMissingTables(const QSqlDatabase &db, QString *error)

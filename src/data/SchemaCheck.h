@@ -24,8 +24,7 @@ bool addMissingJournalColumns(const QSqlDatabase &db, QString *error);
 // The tables a database made by an earlier version lacks and gets on opening: missingTables()
 // does not count them.
 QStringList addedOnOpenTables();
-// Creates those of addedOnOpenTables() that `db` lacks (the audit trail, the passage log's
-// running sums), with their indexes, as
+// Creates those of addedOnOpenTables() that `db` lacks (the audit trail), with their indexes, as
 // the schema gives them. False with the database's message in `error` when one could not be made.
 bool addMissingTables(const QSqlDatabase &db, QString *error);
 // Adds PERSONEL.YETKI, the program user's role, to a database made before users had roles; every

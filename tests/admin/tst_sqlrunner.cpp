@@ -175,9 +175,7 @@ void TestSqlRunner::upgradeAddsThePriceOnce()
     QVERIFY2(m_dialogs.texts().first().contains(u"FIYAT"_s), qPrintable(m_dialogs.texts().first()));
     QCOMPARE(passageColumns(), columns);
 
-    // A database of an older version (without the running sums' trigger, which reads the
-    // price) gets the column.
-    QVERIFY(m_db->exec(u"DROP TRIGGER ISLEM_TOPLAMLAR"_s));
+    // A database of an older version gets the column.
     QVERIFY(m_db->exec(u"ALTER TABLE ISLEM DROP FIYAT"_s));
     m_dialogs.clear();
     finished.clear();

@@ -279,9 +279,8 @@ void TestAuditTrail::sqlScreenStatementsAreRecorded_data()
         << u"INSERT INTO DEGISIKLIKKAYDI (KAYITNO, EYLEM) VALUES (1, 'Satır Sil')"_s
         << u"DELETE FROM DEGISIKLIKKAYDI"_s << sql
         << u"SELECT COUNT(*) FROM DEGISIKLIKKAYDI WHERE EYLEM = 'SQL Çalıştır'"_s;
-    // An older database had no running sums, whose trigger reads the price.
-    QTest::newRow("Yeni SQL ler") << u"DROP TRIGGER ISLEM_TOPLAMLAR;ALTER TABLE ISLEM DROP FIYAT"_s
-                                  << QString() << u"Yeni SQL ler"_s
+    QTest::newRow("Yeni SQL ler") << u"ALTER TABLE ISLEM DROP FIYAT"_s << QString()
+                                  << u"Yeni SQL ler"_s
                                   << u"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE"
                                      " RDB$RELATION_NAME = 'ISLEM' AND RDB$FIELD_NAME = 'FIYAT'"_s;
 }
@@ -296,8 +295,7 @@ void TestAuditTrail::sqlScreenStatementsAreRecorded()
     if (!setUp.isEmpty()) {
         // The program's connection must not hold the table being changed.
         m_dm.reset();
-        for (const QString &statement : setUp.split(u';'))
-            QVERIFY(m_db->exec(statement));
+        QVERIFY(m_db->exec(setUp));
         m_dm = std::make_unique<DataModule>(m_db->settings());
         QVERIFY(m_dm->open(nullptr));
     }

@@ -127,7 +127,7 @@ private slots:
     void columns();
     void indexes_data();
     void indexes();
-    void noKeysOrGeneratorsAndOneTrigger();
+    void noKeysTriggersOrGenerators();
     void turkishSorting();
     void turkishTextRoundTrips_data();
     void turkishTextRoundTrips();
@@ -154,7 +154,7 @@ void TestDatabaseCreation::createsEveryTable()
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s).toInt(),
-             21);
+             18);
 }
 
 void TestDatabaseCreation::refusesExistingFile()
@@ -265,7 +265,7 @@ void TestDatabaseCreation::indexes()
     QCOMPARE(segments.join(u','), fields);
 }
 
-void TestDatabaseCreation::noKeysOrGeneratorsAndOneTrigger()
+void TestDatabaseCreation::noKeysTriggersOrGenerators()
 {
     TestDatabase &t = *m_schema;
     // NOT NULL of KOOPERATIF.BLGLKODU is the only constraint a table may carry.
@@ -279,11 +279,9 @@ void TestDatabaseCreation::noKeysOrGeneratorsAndOneTrigger()
                       "WHERE R.RDB$SYSTEM_FLAG = 0 AND I.RDB$UNIQUE_FLAG = 1"_s)
                  .toInt(),
              0);
-    // The one trigger keeps the passage log's running sums.
-    QCOMPARE(t.scalar(u"SELECT LIST(TRIM(RDB$TRIGGER_NAME)) FROM RDB$TRIGGERS "
-                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
-                 .toString(),
-             u"ISLEM_TOPLAMLAR"_s);
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
+                 .toInt(),
+             0);
     QCOMPARE(t.scalar(
                   u"SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
                  .toInt(),

@@ -29,6 +29,7 @@ private slots:
     void foldKeepsTheSums();
     void concurrentFoldsCountOnce();
     void upgradedDatabaseIsFilledOnce();
+    void settingOffLeavesNoTrigger();
 
 private:
     bool seed();
@@ -156,6 +157,10 @@ void TestPassageSums::init()
 {
     m_db = std::make_unique<TestDatabase>();
     QVERIFY2(m_db->isValid(), qPrintable(m_db->errorText()));
+    m_db->settings().setValue(u"RunningSums"_s, u"1"_s);
+    QString error;
+    QVERIFY2(PassageSums::install(m_db->db(), &error), qPrintable(error));
+    QVERIFY(PassageSums::fillWhenSafe(m_db->db()));
     QVERIFY(seed());
 }
 
@@ -354,6 +359,41 @@ void TestPassageSums::upgradedDatabaseIsFilledOnce()
     COMPARE_WITH_LOG(t);
     desk = {};
     QSqlDatabase::removeDatabase(u"old-desk"_s);
+}
+
+// A desk with the setting off drops the trigger: the database is as the program makes it without
+// the sums, and the charts and the money read the log itself. On again, the sums are filled anew
+// and hold what was written meanwhile.
+void TestPassageSums::settingOffLeavesNoTrigger()
+{
+    TestDatabase &t = *m_db;
+    const QString triggers
+        = u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s;
+    t.settings().setValue(u"RunningSums"_s, QString());
+    {
+        DataModule dm(t.settings());
+        QString error;
+        QVERIFY2(dm.open(&error), qPrintable(error));
+    }
+    QCOMPARE(t.scalar(triggers).toInt(), 0);
+    QVERIFY(!sumsAreWhole(t.db()));
+    QVERIFY(!PassageSums::fillWhenSafe(t.db()));
+    QVERIFY(t.exec(insertPassage, {30, QDate(2026, 12, 9), u"3"_s, u"Depo"_s, 4.0}));
+    QVERIFY(t.exec(u"DELETE FROM ISLEM WHERE SIRAKOD = 2"_s));
+    for (const QDate &month : {november, december})
+        QCOMPARE(departmentsOfChart(t.db(), month), departmentsOfLog(t.db(), month));
+
+    t.settings().setValue(u"RunningSums"_s, u"evet"_s);
+    {
+        DataModule dm(t.settings());
+        QString error;
+        QVERIFY2(dm.open(&error), qPrintable(error));
+    }
+    QCOMPARE(t.scalar(triggers).toInt(), 1);
+    QVERIFY(!sumsAreWhole(t.db()));
+    QVERIFY(PassageSums::fillWhenSafe(t.db()));
+    QVERIFY(sumsAreWhole(t.db()));
+    COMPARE_WITH_LOG(t);
 }
 
 QTEST_GUILESS_MAIN(TestPassageSums)

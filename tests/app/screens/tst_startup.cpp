@@ -382,7 +382,7 @@ void TestStartUp::createDatabaseKilledMidway()
     QVERIFY2(dm.open(&error), qPrintable(error));
     QSqlQuery q(dm.database());
     QVERIFY(q.exec(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s) && q.next());
-    QCOMPARE(q.value(0).toInt(), 21);
+    QCOMPARE(q.value(0).toInt(), 18);
 }
 
 void TestStartUp::incompleteDatabaseIsReported()
@@ -400,7 +400,7 @@ void TestStartUp::incompleteDatabaseIsReported()
              qPrintable(text));
     QVERIFY(run.output.isEmpty());
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s).toInt(),
-             19);
+             16);
 }
 
 namespace {
