@@ -1,10 +1,9 @@
 #include "PassageSums.h"
 
 #include "DatabaseCreator.h"
+#include "SchemaCheck.h"
 #include "UnitOfWork.h"
 
-#include <QRegularExpression>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -67,44 +66,6 @@ bool isKept(const QSqlDatabase &db)
     return state && state->active;
 }
 
-// Makes the sums' tables that `db` lacks, each statement committed on its own: an index needs
-// its table committed.
-bool makeTables(const QSqlDatabase &db, QString *error)
-{
-    static const QRegularExpression
-        madeFor(u"^\\s*CREATE\\s+(?:TABLE|INDEX\\s+\\w+\\s+ON)\\s+(\\w+)"_s,
-                QRegularExpression::CaseInsensitiveOption);
-    const QStringList statements = DatabaseCreator::statementsOf(sumsSchema);
-    QSet<QString> missing;
-    for (const QString &statement : statements) {
-        const QRegularExpressionMatch match = madeFor.match(statement);
-        if (!match.hasMatch() || statement.startsWith(u"CREATE INDEX"_s))
-            continue;
-        QSqlQuery present(db);
-        present.prepare(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"_s);
-        present.addBindValue(match.captured(1).toUpper());
-        if (!present.exec()) {
-            if (error)
-                *error = present.lastError().text();
-            return false;
-        }
-        if (!present.next())
-            missing.insert(match.captured(1).toUpper());
-    }
-    for (const QString &statement : statements) {
-        const QRegularExpressionMatch match = madeFor.match(statement);
-        if (!match.hasMatch() || !missing.contains(match.captured(1).toUpper()))
-            continue;
-        QSqlQuery make(db);
-        if (!make.exec(statement)) {
-            if (error)
-                *error = make.lastError().text();
-            return false;
-        }
-    }
-    return true;
-}
-
 bool failed(const QString &message, QString *error)
 {
     if (error)
@@ -141,7 +102,8 @@ bool install(const QSqlDatabase &db, QString *error)
         return false;
     if (state->active)
         return true;
-    if (!makeTables(db, error))
+    if (!SchemaCheck::makeMissingTables(db, {u"GECISHARCAMA"_s, u"GECISSAYISI"_s, u"TOPLAMDURUMU"_s},
+                                        DatabaseCreator::statementsOf(sumsSchema), error))
         return false;
     const bool present = state->present;
     const QString make = present ? u"ALTER TRIGGER %1 ACTIVE"_s.arg(triggerName)

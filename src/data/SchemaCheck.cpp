@@ -101,15 +101,21 @@ QStringList addedOnOpenTables()
 
 bool addMissingTables(const QSqlDatabase &db, QString *error)
 {
+    return makeMissingTables(db, addedOnOpenTables(), DatabaseCreator::schemaStatements(), error);
+}
+
+bool makeMissingTables(const QSqlDatabase &db, const QStringList &tables,
+                       const QStringList &statements, QString *error)
+{
     static const QRegularExpression
         madeFor(u"^\\s*CREATE\\s+(?:TABLE|(?:DESCENDING\\s+)?INDEX\\s+\\w+\\s+ON)\\s+(\\w+)"_s,
                 QRegularExpression::CaseInsensitiveOption);
     QSqlQuery present(db);
     QStringList toMake;
-    const QStringList added = addedOnOpenTables();
-    for (const QString &table : added) {
-        if (!present.exec(
-                u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'"_s.arg(table))) {
+    for (const QString &table : tables) {
+        present.prepare(u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"_s);
+        present.addBindValue(table);
+        if (!present.exec()) {
             if (error)
                 *error = present.lastError().text();
             return false;
@@ -118,7 +124,6 @@ bool addMissingTables(const QSqlDatabase &db, QString *error)
             toMake << table;
     }
     present.finish();
-    const QStringList statements = DatabaseCreator::schemaStatements();
     for (const QString &statement : statements) {
         const QRegularExpressionMatch match = madeFor.match(statement);
         if (!match.hasMatch() || !toMake.contains(match.captured(1).toUpper()))

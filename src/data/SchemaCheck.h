@@ -27,6 +27,9 @@ QStringList addedOnOpenTables();
 // Creates those of addedOnOpenTables() that `db` lacks (the audit trail), with their indexes, as
 // the schema gives them. False with the database's message in `error` when one could not be made.
 bool addMissingTables(const QSqlDatabase &db, QString *error);
+// Creates those of `tables` that `db` lacks, with their indexes, from `statements`.
+bool makeMissingTables(const QSqlDatabase &db, const QStringList &tables,
+                       const QStringList &statements, QString *error);
 // Adds PERSONEL.YETKI, the program user's role, to a database made before users had roles; every
 // user found there stays an administrator. False with the database's message in `error`.
 bool addMissingUserRoleColumn(const QSqlDatabase &db, QString *error);
