@@ -147,9 +147,9 @@ bool PassageTableModel::readRows(const QString &condition, const QVariantList &v
     sql += selectList() + u" FROM ISLEM WHERE "_s
            + (condition.isEmpty() ? u"SIRAKOD IS NOT NULL"_s : condition)
            + u" ORDER BY SIRAKOD DESC"_s;
-    // A short transaction: the snapshot it reads ends with the read, while the statement stays
-    // prepared for the next one.
-    UnitOfWork uow(m_statements);
+    // A short reading transaction: it sees what was committed when the read ran and costs the
+    // disk nothing, while the statement stays prepared for the next one.
+    UnitOfWork uow(m_statements, UnitOfWork::ReadingOnly{});
     QList<QVariantList> read;
     if (!uow.fetch(sql, values, FieldCount, &read))
         return fail(uow.errorText());

@@ -304,6 +304,20 @@ bool PreparedStatements::inTransaction() const
 
 bool PreparedStatements::begin(QString *error)
 {
+    return start({}, error);
+}
+
+bool PreparedStatements::beginReading(QString *error)
+{
+    static const char readCommittedReadOnly[] = {isc_tpb_version3, isc_tpb_read,
+                                                 isc_tpb_read_committed, isc_tpb_rec_version,
+                                                 isc_tpb_wait};
+    return start(QByteArray::fromRawData(readCommittedReadOnly, sizeof readCommittedReadOnly),
+                 error);
+}
+
+bool PreparedStatements::start(const QByteArray &parameters, QString *error)
+{
     rollback();
     const QSqlDatabase db = m_db();
     const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
@@ -320,8 +334,9 @@ bool PreparedStatements::begin(QString *error)
     ISC_STATUS_ARRAY status;
     isc_db_handle db_handle = m_attachment;
     isc_tr_handle tr = 0;
-    // The driver's own kind of transaction: snapshot, wait, read and write.
-    if (isc_start_transaction(status, &tr, 1, &db_handle, 0, nullptr)) {
+    // Without parameters the driver's own kind of transaction: snapshot, wait, read and write.
+    if (isc_start_transaction(status, &tr, 1, &db_handle, ISC_USHORT(parameters.size()),
+                              parameters.isEmpty() ? nullptr : parameters.constData())) {
         *error = firebirdStatusText(status);
         return false;
     }

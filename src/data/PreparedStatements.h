@@ -30,6 +30,9 @@ public:
     // Starts the transaction; false with `error` when the connection is closed or the start
     // failed. One transaction at a time.
     bool begin(QString *error);
+    // A transaction that only reads what others committed: the database ends it without
+    // writing, where an ordinary one costs page writes to start and to end.
+    bool beginReading(QString *error);
     bool commit(QString *error);
     void rollback();
     bool inTransaction() const;
@@ -44,6 +47,7 @@ public:
     qsizetype preparedCount() const { return m_statements.size(); }
 
 private:
+    bool start(const QByteArray &parameters, QString *error);
     struct Statement;
     void dropStatements();
 

@@ -19,6 +19,12 @@ UnitOfWork::UnitOfWork(PreparedStatements &statements)
     m_active = statements.begin(&m_error);
 }
 
+UnitOfWork::UnitOfWork(PreparedStatements &statements, ReadingOnly)
+    : m_statements(&statements)
+{
+    m_active = statements.beginReading(&m_error);
+}
+
 bool UnitOfWork::failWith(const QString &error)
 {
     m_error = error;

@@ -17,6 +17,11 @@ public:
     // A transaction of `statements`, whose statements stay prepared across commits. Only
     // exec(sql, values) and fetch() work in it.
     explicit UnitOfWork(PreparedStatements &statements);
+    // A transaction of `statements` that only reads, each statement seeing what others had
+    // committed when it ran; any write in it fails.
+    struct ReadingOnly
+    {};
+    UnitOfWork(PreparedStatements &statements, ReadingOnly);
     ~UnitOfWork();
     UnitOfWork(const UnitOfWork &) = delete;
     UnitOfWork &operator=(const UnitOfWork &) = delete;

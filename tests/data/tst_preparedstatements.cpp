@@ -18,6 +18,7 @@ private slots:
     void valuesAsQtGivesThem_data();
     void valuesAsQtGivesThem();
     void keptAcrossCommitsAndFresh();
+    void readingOnlySeesCommitsAndRefusesWrites();
     void rolledBackAndRepreparedAfterAnError();
     void followsAReopenedConnection();
 
@@ -111,6 +112,33 @@ void TestPreparedStatements::keptAcrossCommitsAndFresh()
                          {QDateTime(QDate(2024, 3, 7), QTime(9, 1, 2))})
                  .toInt(),
              3);
+}
+
+// The reading kind sees each commit of another desk as its statement runs, shares the prepared
+// statements of the ordinary kind, and a write in it fails closed.
+void TestPreparedStatements::readingOnlySeesCommitsAndRefusesWrites()
+{
+    PreparedStatements statements([this] { return m_t->db(); });
+    const QString count = u"SELECT COUNT(*) FROM ISLEM"_s;
+    {
+        UnitOfWork reading(statements, UnitOfWork::ReadingOnly{});
+        QList<QVariantList> rows;
+        QVERIFY(reading.fetch(count, {}, 1, &rows));
+        QCOMPARE(rows.first().first().toInt(), 0);
+        QVERIFY(m_t->exec(u"INSERT INTO ISLEM (SIRAKOD) VALUES (1)"_s));
+        rows.clear();
+        QVERIFY(reading.fetch(count, {}, 1, &rows));
+        QCOMPARE(rows.first().first().toInt(), 1);
+        QVERIFY(!reading.exec(u"INSERT INTO ISLEM (SIRAKOD) VALUES (2)"_s));
+        QVERIFY(!reading.commit());
+    }
+    UnitOfWork uow(statements);
+    QList<QVariantList> rows;
+    QVERIFY(uow.fetch(count, {}, 1, &rows));
+    QCOMPARE(rows.first().first().toInt(), 1);
+    QVERIFY(uow.exec(u"INSERT INTO ISLEM (SIRAKOD) VALUES (2)"_s));
+    QVERIFY(uow.commit());
+    QCOMPARE(m_t->scalar(count).toInt(), 2);
 }
 
 void TestPreparedStatements::rolledBackAndRepreparedAfterAnError()

@@ -65,7 +65,7 @@ bool PassagePoller::isOffline()
     const double code = m_dm.session().activeInstitutionCode.toDouble(&ok);
     if (!ok)
         return false;
-    UnitOfWork uow(m_localStatements);
+    UnitOfWork uow(m_localStatements, UnitOfWork::ReadingOnly{});
     QList<QVariantList> rows;
     return uow.fetch(u"SELECT FIRST 1 TEL1 FROM KOOPERATIF WHERE BLGLKODU = ?"_s, {code}, 1, &rows)
            && !rows.isEmpty() && rows.first().value(0).toString() == u"Ofline"_s;

@@ -46,6 +46,14 @@ std::unique_ptr<UnitOfWork> TerminalJournal::begin() const
                       : std::make_unique<UnitOfWork>(m_db());
 }
 
+std::unique_ptr<UnitOfWork> TerminalJournal::beginReading() const
+{
+    // One SELECT each: what others committed when it ran is all it needs, and such a
+    // transaction costs the disk nothing.
+    return m_prepared ? std::make_unique<UnitOfWork>(*m_prepared, UnitOfWork::ReadingOnly{})
+                      : std::make_unique<UnitOfWork>(m_db());
+}
+
 QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &where,
                                             const QVariantList &values, bool *ok)
 {
@@ -181,7 +189,7 @@ bool TerminalJournal::markCleared(TerminalFamily family, int slot)
 
 QList<JournalEntry> TerminalJournal::pending(bool *ok)
 {
-    const std::unique_ptr<UnitOfWork> unit = begin();
+    const std::unique_ptr<UnitOfWork> unit = beginReading();
     UnitOfWork &uow = *unit;
     QList<JournalEntry> entries = select(uow, u"KAYDEDILDI IS NULL"_s, {}, ok);
     return entries;
@@ -189,7 +197,7 @@ QList<JournalEntry> TerminalJournal::pending(bool *ok)
 
 QList<JournalEntry> TerminalJournal::unconfirmed(TerminalFamily family, int slot, bool *ok)
 {
-    const std::unique_ptr<UnitOfWork> unit = begin();
+    const std::unique_ptr<UnitOfWork> unit = beginReading();
     UnitOfWork &uow = *unit;
     QList<JournalEntry> entries = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
                                          {int(family), slot}, ok);
@@ -208,7 +216,7 @@ QList<int> TerminalJournal::unconfirmedSlots(TerminalFamily family, bool *ok)
 
 QList<JournalEntry> TerminalJournal::unconfirmedOf(TerminalFamily family, bool *ok)
 {
-    const std::unique_ptr<UnitOfWork> unit = begin();
+    const std::unique_ptr<UnitOfWork> unit = beginReading();
     UnitOfWork &uow = *unit;
     QList<JournalEntry> entries = select(uow, u"AILE = ? AND ALINMA IS NULL"_s, {int(family)}, ok);
     return entries;

@@ -68,6 +68,7 @@ public:
     void setPreparedStatements(PreparedStatements *statements) { m_prepared = statements; }
     // A transaction of the journal's kind.
     std::unique_ptr<UnitOfWork> begin() const;
+    std::unique_ptr<UnitOfWork> beginReading() const;
 
 private:
     QList<JournalEntry> unconfirmedOf(TerminalFamily family, bool *ok);
