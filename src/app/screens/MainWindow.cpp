@@ -27,6 +27,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -371,9 +373,10 @@ void MainWindow::downloadFromTerminals()
 void MainWindow::passageRecorded()
 {
     m_inside->refresh();
-    if (m_passages->fetchNewer() < 0)
+    const int added = m_passages->fetchNewer();
+    if (added < 0)
         return;
-    fitPassageColumns();
+    widenPassageColumns(std::min(added, m_passages->rowCount()));
     // The first row becomes current, which brings its photo and allowance figures.
     goToFirstPassage();
 }
@@ -393,6 +396,26 @@ void MainWindow::fitPassageColumns()
     QHeaderView *header = m_passageGrid->horizontalHeader();
     header->setStretchLastSection(false);
     header->setStretchLastSection(true);
+}
+
+// Only the rows just added on top are measured: sizing every loaded row to its contents again
+// costs the window more than the rest of showing a passage.
+void MainWindow::widenPassageColumns(int newRows)
+{
+    QHeaderView *header = m_passageGrid->horizontalHeader();
+    const int stretched = header->logicalIndex(header->count() - 1);
+    const int gridLine = m_passageGrid->showGrid() ? 1 : 0; // as sizing to contents counts it
+    for (int column = 0; column < m_passages->columnCount(); ++column) {
+        if (column == stretched || header->isSectionHidden(column))
+            continue;
+        int width = header->sectionSize(column);
+        for (int row = 0; row < newRows; ++row)
+            width = std::max(width,
+                             m_passageGrid->sizeHintForIndex(m_passages->index(row, column)).width()
+                                 + gridLine);
+        if (width > header->sectionSize(column))
+            header->resizeSection(column, width);
+    }
 }
 
 int MainWindow::currentPassageRow() const

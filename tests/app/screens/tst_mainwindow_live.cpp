@@ -213,6 +213,11 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
     QCOMPARE(passages->text(0, PassageTableModel::IlgiliKisiAd), u"Ayşe Yılmaz"_s);
     QCOMPARE(passages->text(0, PassageTableModel::Aciklama), u"Giriş İzni Verildi Teşekkürler"_s);
     QCOMPARE(boxes(*window), (QStringList{u"2"_s, u"1"_s, u"1"_s}));
+    // The grid's columns are wide enough for what the passage brought.
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    QVERIFY(grid);
+    QVERIFY(grid->columnWidth(PassageTableModel::IlgiliKisiAd)
+            >= grid->sizeHintForIndex(passages->index(0, PassageTableModel::IlgiliKisiAd)).width());
 
     QVERIFY(present(u"25"_s, 0));
     QVERIFY(present(u"25"_s, 0));
