@@ -11,9 +11,9 @@
 
 class UnitOfWork;
 
-// The passage log's running sums (GECISHARCAMA, GECISSAYISI, kept by the trigger ISLEM_TOPLAMLAR;
-// running_sums.sql, made on opening where the setting RunningSums is on): what each person spent and how many passages each day saw per department,
-// read without a pass over the log. The trigger only inserts differences; a reader adds up a
+// The passage log's running sums (GECISHARCAMA, GECISSAYISI, kept by the trigger ISLEM_TOPLAMLAR
+// of running_sums.sql, made on opening where the setting RunningSums is on): what each person
+// spent and how many passages each day saw per department, read without a pass over the log. The trigger only inserts differences; a reader adds up a
 // key's rows and, when many wait, replaces them by their sum in a short transaction of its own
 // (a fold). Until the sums hold the whole log (a database given them on opening is filled from
 // the log once), readers ask the log itself.

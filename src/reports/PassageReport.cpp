@@ -157,7 +157,7 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilt
     }
     if (filter.kind != DailyKind) {
         // Each in a transaction of its own, before the refresh's: neither may fail the report.
-        // The first report after an upgrade fills the running sums with the pass over the log
+        // The first report after the sums were made fills them with the pass over the log
         // it would otherwise make; later ones find each person's money in a few rows.
         // The fill is one long statement: the bar stays at 0 while the window redraws.
         const auto waiting = [&progress] {
