@@ -3,7 +3,7 @@
 // against the one that sums each person once.
 //
 //   bench_passagereport [--rows N] [--persons N] [--small-rows N] [--small-persons N]
-//                       [--keep DIR]
+//                       [--keep DIR] [--without-running-sums]
 //
 // The databases are made in a temporary folder under /tmp, or kept in DIR and reused; the
 // reports run on a fresh copy of the big log each time.
@@ -164,7 +164,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption smallPersonsOption(u"small-persons"_s, u"persons of the small log"_s,
                                                 u"N"_s, u"100"_s);
     const QCommandLineOption keepOption(u"keep"_s, u"folder to keep the logs in"_s, u"DIR"_s);
-    parser.addOptions({rowsOption, personsOption, smallOption, smallPersonsOption, keepOption});
+    const QCommandLineOption withoutSumsOption(u"without-running-sums"_s,
+                                               u"report as a database without RunningSums does"_s);
+    parser.addOptions({rowsOption, personsOption, smallOption, smallPersonsOption, keepOption,
+                       withoutSumsOption});
     parser.addHelpOption();
     parser.process(app);
     const int rows = parser.value(rowsOption).toInt();
@@ -195,11 +198,22 @@ int main(int argc, char *argv[])
         QSqlDatabase big = logOf(copy, rows, persons, u"big"_s);
         if (!big.isOpen() || !upgradeBenchDatabase(big, out))
             return 1;
-        // A log made before the running sums gets them once; the reports below read them.
-        const double fillTime = seconds([&] { return PassageSums::fillWhenSafe(big); });
-        out << u"running sums filled from the log of %1 rows once: %2 s"_s.arg(rows).arg(fillTime,
-                                                                                         0, 'f', 2)
-            << Qt::endl;
+        const bool withSums = !parser.isSet(withoutSumsOption);
+        if (withSums) {
+            // A log made before the running sums gets them once; the reports below read them.
+            const double fillTime = seconds([&] { return PassageSums::fillWhenSafe(big); });
+            out << u"running sums filled from the log of %1 rows once: %2 s"_s.arg(rows)
+                       .arg(fillTime, 0, 'f', 2)
+                << Qt::endl;
+        } else {
+            // As the program leaves a database with RunningSums off: no trigger, the log read.
+            QString error;
+            if (!PassageSums::switchOff(big, &error)) {
+                out << "cannot drop the trigger: " << error << Qt::endl;
+                return 1;
+            }
+            out << "without running sums (RunningSums off)" << Qt::endl;
+        }
         PassageReportFilter month;
         month.kind = 2;
         month.from = firstDay.addDays(180);
