@@ -8,6 +8,8 @@
 #include "PreparedStatements.h"
 #include "UnitOfWork.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSqlError>
@@ -37,6 +39,39 @@ inline bool exec(const QSqlDatabase &db, const QString &sql, const QVariantList 
         return false;
     }
     return true;
+}
+
+// What both benches take: `passages` identifications presented on a log of `rows` passages.
+struct Sizes
+{
+    int passages = 0;
+    int rows = 0;
+};
+
+inline Sizes sizesFrom(QCoreApplication &app)
+{
+    using namespace Qt::StringLiterals;
+    QCommandLineParser parser;
+    const QCommandLineOption passagesOption(u"passages"_s, u"identifications"_s, u"N"_s, u"300"_s);
+    const QCommandLineOption rowsOption(u"rows"_s, u"passages already recorded"_s, u"N"_s,
+                                        u"200000"_s);
+    parser.addOptions({passagesOption, rowsOption});
+    parser.addHelpOption();
+    parser.process(app);
+    return {std::max(1, parser.value(passagesOption).toInt()),
+            std::max(0, parser.value(rowsOption).toInt())};
+}
+
+// Registry row `sira`: a terminal on the loopback address at `port`, of the family `password`
+// names ("ZKSOFTWARE" or "SMACKBIO").
+inline bool addTerminal(const QSqlDatabase &db, int sira, quint16 port, const QString &password)
+{
+    using namespace Qt::StringLiterals;
+    return exec(db,
+                u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD,"
+                " DURUMU) VALUES (?, ?, '127.0.0.1', ?, 'Parmak İzi Okuyucu', ?,"
+                " 'Giriş / Çıkış')"_s,
+                {sira, u"Turnike %1"_s.arg(sira), QString::number(port), password});
 }
 
 // The institution, 2,000 persons with a large allowance each and `rows` passages over 400 days.

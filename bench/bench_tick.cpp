@@ -19,7 +19,6 @@
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,15 +38,7 @@ using namespace LivePathBench;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption passagesOption(u"passages"_s, u"identifications"_s, u"N"_s, u"300"_s);
-    const QCommandLineOption rowsOption(u"rows"_s, u"passages already recorded"_s, u"N"_s,
-                                        u"200000"_s);
-    parser.addOptions({passagesOption, rowsOption});
-    parser.addHelpOption();
-    parser.process(app);
-    const int passages = std::max(1, parser.value(passagesOption).toInt());
-    const int rows = std::max(0, parser.value(rowsOption).toInt());
+    const auto [passages, rows] = sizesFrom(app);
 
     FeedbackTerminal terminal;
     if (!terminal.start())
@@ -60,12 +51,7 @@ int main(int argc, char *argv[])
     settings.sync();
     {
         QSqlDatabase db = createBenchDatabase(settings.databasePath(), out());
-        if (!db.isOpen() || !seed(db, rows)
-            || !exec(db,
-                     u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO,"
-                     " PASSWORD, DURUMU) VALUES (1, 'Turnike 1', '127.0.0.1', ?,"
-                     " 'Parmak İzi Okuyucu', 'ZKSOFTWARE', 'Giriş / Çıkış')"_s,
-                     {QString::number(port)}))
+        if (!db.isOpen() || !seed(db, rows) || !addTerminal(db, 1, port, u"ZKSOFTWARE"_s))
             return 1;
         db.close();
     }

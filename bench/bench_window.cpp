@@ -24,7 +24,6 @@
 #include "UnitOfWork.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -86,15 +85,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QCommandLineParser parser;
-    const QCommandLineOption passagesOption(u"passages"_s, u"identifications"_s, u"N"_s, u"300"_s);
-    const QCommandLineOption rowsOption(u"rows"_s, u"passages already recorded"_s, u"N"_s,
-                                        u"200000"_s);
-    parser.addOptions({passagesOption, rowsOption});
-    parser.addHelpOption();
-    parser.process(app);
-    const int passages = std::max(1, parser.value(passagesOption).toInt());
-    const int rows = std::max(0, parser.value(rowsOption).toInt());
+    const auto [passages, rows] = sizesFrom(app);
 
     FeedbackTerminal terminal;
     const bool started = terminal.start();
@@ -112,13 +103,8 @@ int main(int argc, char *argv[])
         bool made = db.isOpen() && seed(db, rows);
         // The live terminal first, as the registry's first row decides the family.
         for (int sira = 1; made && sira <= 8; ++sira)
-            made = exec(db,
-                        u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO,"
-                        " PASSWORD, DURUMU) VALUES (?, ?, '127.0.0.1', ?, 'Parmak İzi Okuyucu',"
-                        " ?, 'Giriş / Çıkış')"_s,
-                        {sira, u"Turnike %1"_s.arg(sira),
-                         QString::number(sira == 1 ? port : silent.serverPort()),
-                         sira <= 4 ? u"ZKSOFTWARE"_s : u"SMACKBIO"_s});
+            made = addTerminal(db, sira, sira == 1 ? port : silent.serverPort(),
+                               sira <= 4 ? u"ZKSOFTWARE"_s : u"SMACKBIO"_s);
         if (!made)
             return 1;
         db.close();
