@@ -10,7 +10,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString kLinked = u"Bağlandı"_s;
+
+// Runs `call` on terminal k's control of the family `control` names, where the controls live;
+// false, with the control's reason, when it failed or the terminal has no control.
+template<typename Call>
+bool onControl(const TerminalHealth::TerminalAccess &access, TerminalHealthStats::Control control,
+               int k, QString *reason, Call call)
+{
+    bool done = false;
+    access([&](TerminalSet &terminals) {
+        const auto run = [&](auto *terminal) {
+            if (terminal) {
+                done = call(*terminal);
+                *reason = terminal->lastErrorText();
+            }
+        };
+        if (control == TerminalHealthStats::Control::Zk)
+            run(terminals.zk(k));
+        else
+            run(terminals.smackBio(k));
+    });
+    return done;
 }
+} // namespace
 
 TerminalHealth::TerminalHealth(TerminalSet &terminals, TerminalHealthStats &stats,
                                const Clock &clock)
@@ -80,19 +102,9 @@ bool TerminalHealth::measureDrift(const RegistryRow &terminal, QString *error)
     const auto control = *controlOf(terminal);
     const int k = terminal.sira;
     QDateTime clock;
-    bool read = false;
     QString reason;
-    m_access([&](TerminalSet &terminals) {
-        if (control == TerminalHealthStats::Control::Zk) {
-            if (ZkTerminal *zk = terminals.zk(k)) {
-                read = zk->ReadClock(k, clock);
-                reason = zk->lastErrorText();
-            }
-        } else if (SmackBioTerminal *sb = terminals.smackBio(k)) {
-            read = sb->ReadClock(k, clock);
-            reason = sb->lastErrorText();
-        }
-    });
+    const bool read = onControl(m_access, control, k, &reason,
+                                [&](auto &terminal) { return terminal.ReadClock(k, clock); });
     if (!read) {
         m_stats.setDrift(control, k, std::nullopt);
         *error = u"%1: cihaz saati okunamadı (%2)."_s.arg(terminal.cihazAdi, reason);
@@ -111,19 +123,9 @@ bool TerminalHealth::setClock(const RegistryRow &terminal, QString *error)
     const auto control = *controlOf(terminal);
     const int k = terminal.sira;
     const QDateTime now = m_clock.now();
-    bool set = false;
     QString reason;
-    m_access([&](TerminalSet &terminals) {
-        if (control == TerminalHealthStats::Control::Zk) {
-            if (ZkTerminal *zk = terminals.zk(k)) {
-                set = zk->SetClock(k, now);
-                reason = zk->lastErrorText();
-            }
-        } else if (SmackBioTerminal *sb = terminals.smackBio(k)) {
-            set = sb->SetClock(k, now);
-            reason = sb->lastErrorText();
-        }
-    });
+    const bool set = onControl(m_access, control, k, &reason,
+                               [&](auto &terminal) { return terminal.SetClock(k, now); });
     if (!set) {
         *error = u"%1: cihaz saati ayarlanamadı (%2)."_s.arg(terminal.cihazAdi, reason);
         return false;
