@@ -69,7 +69,6 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
     m_timeTo = timeInput(u"toTimeEdit"_s, QTime(23, 59), page);
     m_personnelFrom = ReportScreenParts::textInput(u"firstPersonnelNoEdit"_s, page);
     m_personnelTo = ReportScreenParts::textInput(u"lastPersonnelNoEdit"_s, page);
-    m_personnelTo->setAccessibleName(u"Personel No"_s);
     m_name = ReportScreenParts::textInput(u"nameEdit"_s, page);
     m_title = ReportScreenParts::textInput(u"titleEdit"_s, page);
     m_company = PickList::create(u"companyCombo"_s, u"Şirket Adı"_s, page);
@@ -92,11 +91,11 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
         m_from->hide();
         m_to->hide();
     } else {
-        form->addRow(u"Geçiş Tarihi"_s, ReportScreenParts::pair(m_from, m_to));
+        ReportScreenParts::addRangeRow(form, u"Geçiş Tarihi"_s, m_from, m_to);
         m_date->hide();
     }
-    form->addRow(u"Geçiş Saati"_s, ReportScreenParts::pair(m_timeFrom, m_timeTo));
-    form->addRow(u"Personel No"_s, ReportScreenParts::pair(m_personnelFrom, m_personnelTo));
+    ReportScreenParts::addRangeRow(form, u"Geçiş Saati"_s, m_timeFrom, m_timeTo);
+    ReportScreenParts::addRangeRow(form, u"Personel No"_s, m_personnelFrom, m_personnelTo);
     form->addRow(u"Adı Soyadı"_s, m_name);
     form->addRow(u"Ünvanı"_s, m_title);
     form->addRow(u"Şirketi"_s, m_company);

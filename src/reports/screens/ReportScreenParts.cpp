@@ -5,6 +5,7 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,6 +47,15 @@ QHBoxLayout *pair(QWidget *first, QWidget *second)
     row->addWidget(first);
     row->addWidget(second);
     return row;
+}
+
+void addRangeRow(QFormLayout *form, const QString &caption, QWidget *first, QWidget *second)
+{
+    // A label names one widget only: the second field carries the caption itself.
+    auto *label = new QLabel(caption, form->parentWidget());
+    label->setBuddy(first);
+    second->setAccessibleName(caption);
+    form->addRow(label, pair(first, second));
 }
 
 QHBoxLayout *reportButtons(QDialog *dialog, std::function<bool()> makeReport)

@@ -13,6 +13,7 @@ class Dialogs;
 class QDialog;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -27,6 +28,8 @@ QLineEdit *textInput(const QString &name, QWidget *parent);
 QDateEdit *dateInput(const QString &name, QDate date, QWidget *parent);
 // Two fields side by side, as a range's from and to.
 QHBoxLayout *pair(QWidget *first, QWidget *second);
+// A row of `form` with `caption` and a range's two fields, both known by the caption.
+void addRangeRow(QFormLayout *form, const QString &caption, QWidget *first, QWidget *second);
 // "Rapor Al", which closes `dialog` when `makeReport` succeeds, and "Vazgeç", which closes it.
 QHBoxLayout *reportButtons(QDialog *dialog, std::function<bool()> makeReport);
 

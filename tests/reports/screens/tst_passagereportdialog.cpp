@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -36,6 +37,18 @@ bool fill(TestDatabase &db)
            && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (1, 'BİRİNCİ')"_s)
            && db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (2, 'İKİNCİ')"_s)
            && db.exec(u"INSERT INTO DURUM (PARMAKNO, ACIKLAMA) VALUES (999, 'eski')"_s);
+}
+
+// The caption an input is known by: its own accessible name, or else its buddy label's text.
+QString labelOf(const QDialog &dialog, const QWidget *input)
+{
+    if (!input->accessibleName().isEmpty())
+        return input->accessibleName();
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (label->buddy() == input)
+            return label->text();
+    }
+    return {};
 }
 
 } // namespace
@@ -95,6 +108,34 @@ void TestPassageReportDialog::fieldsAndDefaults()
     QVERIFY(dialog.findChild<QPushButton *>(u"reportButton"_s));
     QVERIFY(dialog.findChild<QPushButton *>(u"cancelButton"_s));
     QCOMPARE(dialog.filter().kind, kind);
+
+    // Every input shown is known by its row's label, both ends of a range too.
+    const QList<std::pair<QString, QString>> labels = {{u"fromDateEdit"_s, u"Geçiş Tarihi"_s},
+                                                       {u"toDateEdit"_s, u"Geçiş Tarihi"_s},
+                                                       {u"dateEdit"_s, u"Geçiş Tarihi"_s},
+                                                       {u"fromTimeEdit"_s, u"Geçiş Saati"_s},
+                                                       {u"toTimeEdit"_s, u"Geçiş Saati"_s},
+                                                       {u"firstPersonnelNoEdit"_s, u"Personel No"_s},
+                                                       {u"lastPersonnelNoEdit"_s, u"Personel No"_s},
+                                                       {u"nameEdit"_s, u"Adı Soyadı"_s},
+                                                       {u"titleEdit"_s, u"Ünvanı"_s},
+                                                       {u"companyCombo"_s, u"Şirketi"_s},
+                                                       {u"departmentCombo"_s, u"Departmanı"_s},
+                                                       {u"sectionCombo"_s, u"Bölümü"_s},
+                                                       {u"groupCombo"_s, u"Grubu"_s},
+                                                       {u"accountCombo"_s, u"Hesap Adı"_s},
+                                                       {u"outcomeCombo"_s, u"Geçiş Açıklama"_s},
+                                                       {u"orderCombo"_s, u"Sıralama Şekli"_s}};
+    int shownInputs = 0;
+    for (const auto &[name, label] : labels) {
+        const auto *input = dialog.findChild<QWidget *>(name);
+        QVERIFY2(input, qPrintable(name));
+        if (input->isHidden())
+            continue;
+        ++shownInputs;
+        QCOMPARE(labelOf(dialog, input), label);
+    }
+    QCOMPARE(shownInputs, daily ? 14 : 15);
     QVERIFY(dialogs.shown().isEmpty());
 }
 
