@@ -441,7 +441,8 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
     QVERIFY2(db.isValid(), qPrintable(db.errorText()));
     const QList<QVariantList> persons = {{7, 107, u"Ayşe"_s, u"Kaya"_s, u"Anadolu"_s},
                                          {8, 108, u"Bora"_s, u"Demir"_s, u"Başak"_s},
-                                         {10, 110, u"Cem"_s, u"Ak"_s, u"Anadolu"_s}};
+                                         {10, 110, u"Cem"_s, u"Ak"_s, u"Anadolu"_s},
+                                         {11, 111, u"Deniz"_s, u"Öz"_s, u"Başak"_s}};
     for (const QVariantList &p : persons)
         QVERIFY(db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, SIRKETI, DEPARTMANI) "
                         "VALUES (?, ?, ?, ?, ?, 'Üretim')"_s,
@@ -465,6 +466,10 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
         // Another day's exit pairs with nothing.
         passage(6, out, u"Çıkış"_s, u"8"_s, QTime(12, 0), day.addDays(1)),
         passage(7, in, allowed, u"10"_s, QTime(9, 0), day.addDays(-1)),
+        // An exit in the entry's own second is that entry's exit: the visit took no time, and
+        // the person is not still inside.
+        passage(8, in, allowed, u"11"_s, QTime(9, 30)),
+        passage(9, out, u"Çıkış"_s, u"11"_s, QTime(9, 30)),
     };
     for (const Passage &p : log)
         QVERIFY(insert(db, p));
@@ -491,10 +496,11 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
         = {u"107|Ayşe Kaya|08:00:00|08:20:00|00:20:00|Giriş - Çıkış Yaptı|05.03.2026"_s,
            u"107|Ayşe Kaya|08:05:00|08:20:00|00:15:00|Giriş - Çıkış Yaptı|05.03.2026"_s,
            u"107|Ayşe Kaya|10:00:00|00:00:00|00:30:00|Giriş Yaptı İçerde|05.03.2026"_s,
-           u"108|Bora Demir|11:00:00|00:00:00|00:00:00|Giriş Yaptı İçerde|05.03.2026"_s};
+           u"108|Bora Demir|11:00:00|00:00:00|00:00:00|Giriş Yaptı İçerde|05.03.2026"_s,
+           u"111|Deniz Öz|09:30:00|09:30:00|00:00:00|Giriş - Çıkış Yaptı|05.03.2026"_s};
     QCOMPARE(got, expected);
     // The rows are the committed DURUM rows; the last run's are gone.
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM DURUM"_s).toInt(), 4);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM DURUM"_s).toInt(), 5);
 
     const PreparedReport report
         = PassageReport::layout(PassageReport::DailyKind).prepare({u"VELİNDO"_s, {}, day}, *rows);
@@ -503,8 +509,9 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
         if (line.kind == ReportLine::Kind::GroupFooter)
             footers << line.cells.join(u' ');
     }
-    QCOMPARE(footers, (QStringList{u"Toplam Kaldığı Saat : 01:05:00"_s,
-                                   u"Toplam Kaldığı Saat : 00:00:00"_s}));
+    QCOMPARE(footers,
+             (QStringList{u"Toplam Kaldığı Saat : 01:05:00"_s, u"Toplam Kaldığı Saat : 00:00:00"_s,
+                          u"Toplam Kaldığı Saat : 00:00:00"_s}));
 }
 
 void TestPassageReport::badInputChangesNothing_data()
