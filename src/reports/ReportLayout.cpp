@@ -123,25 +123,31 @@ private:
     {
         ReportPage &page = m_pages.last();
         const std::optional<ReportLine::Kind> lineKind = lineKindOf(band.type);
-        ReportLine line;
+        // A band printed on several rows (a framed block of two lines) gives the exports one line
+        // per row, in the order its items stand.
+        QList<ReportLine> lines;
+        qreal rowTop = 0;
         const QPointF offset(m_report.marginsMm.left(), top);
         for (const ReportItem &source : band.items) {
             ReportItem item = source;
             item.rect.translate(offset);
             if (item.kind == ReportItem::Kind::Text) {
                 item.text = ReportLayout::expand(item.text, row, m_values);
-                if (lineKind && item.inLine)
-                    line.cells.append(item.text);
+                if (lineKind && item.inLine) {
+                    if (lines.isEmpty() || source.rect.top() != rowTop)
+                        lines.append({*lineKind, {}});
+                    rowTop = source.rect.top();
+                    lines.last().cells.append(item.text);
+                }
             } else if (item.kind == ReportItem::Kind::Image && !item.field.isEmpty()) {
                 item.image = row.contains(item.field) ? imageOf(row.value(item.field))
                                                       : reportImage(item.field);
             }
             page.items.append(item);
         }
-        if (lineKind) {
-            line.kind = *lineKind;
-            page.lines.append(line);
-        }
+        if (lineKind && lines.isEmpty())
+            lines.append({*lineKind, {}});
+        page.lines.append(lines);
     }
 
     static std::optional<ReportLine::Kind> lineKindOf(Type type)

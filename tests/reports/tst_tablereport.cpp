@@ -212,10 +212,13 @@ void TestTableReport::columnHeadsAfterEachGroupHeader()
     QCOMPARE(headTops.size(), 2);
     for (int i = 0; i < 2; ++i)
         QVERIFY(headTops.at(i) >= groupBottoms.at(i));
-    // The exports see the block, not the heads it repeats.
-    const ReportLine first = prepared.lines().first();
-    QCOMPARE(first.kind, ReportLine::Kind::GroupHeader);
-    QCOMPARE(first.cells, (QStringList{u"Personel No"_s, u"1001"_s, u"Şirketi"_s, u"Anadolu"_s}));
+    // The exports see the block's two lines, not the heads it repeats.
+    const QList<ReportLine> lines = prepared.lines();
+    QCOMPARE(lines.size(), 10); // two blocks of two lines, three rows, two totals, the count
+    using Kind = ReportLine::Kind;
+    QCOMPARE(lines.at(0), (ReportLine{Kind::GroupHeader, {u"Personel No"_s, u"1001"_s}}));
+    QCOMPARE(lines.at(1), (ReportLine{Kind::GroupHeader, {u"Şirketi"_s, u"Anadolu"_s}}));
+    QCOMPARE(lines.at(2).kind, Kind::Detail);
 }
 
 void TestTableReport::landscapeAndProgress()
