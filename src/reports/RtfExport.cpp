@@ -29,8 +29,11 @@ QByteArray escaped(const QString &text)
     return out;
 }
 
-// Twips: 1/1440 inch.
-constexpr int twipsPerMm = 1440 * 10 / 254;
+// Twips: 1/1440 inch. Rounded only at the end, so that A4 stays A4 (11906 x 16838).
+int twips(qreal mm)
+{
+    return qRound(mm * 1440 / 25.4);
+}
 
 QByteArray row(const QStringList &cells, int width, bool bold)
 {
@@ -55,10 +58,10 @@ namespace RtfExport {
 bool write(const PreparedReport &report, QIODevice &device, QString *error)
 {
     const QSizeF paper = report.pages.isEmpty() ? QSizeF(210, 297) : report.pages.first().sizeMm;
-    const int width = int((paper.width() - 20) * twipsPerMm);
+    const int width = twips(paper.width() - 20);
     QByteArray out = "{\\rtf1\\ansi\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n";
-    out += "\\paperw" + QByteArray::number(int(paper.width() * twipsPerMm)) + "\\paperh"
-           + QByteArray::number(int(paper.height() * twipsPerMm))
+    out += "\\paperw" + QByteArray::number(twips(paper.width())) + "\\paperh"
+           + QByteArray::number(twips(paper.height()))
            + "\\margl567\\margr567\\margt567\\margb567";
     if (paper.width() > paper.height())
         out += "\\landscape";

@@ -129,6 +129,8 @@ private slots:
     void xlsxRefusesWhatASheetCannotHold();
     void htmlAndRtfHoldTheTexts_data();
     void htmlAndRtfHoldTheTexts();
+    void rtfPaperIsA4_data();
+    void rtfPaperIsA4();
     void imagesOnePerPage_data();
     void imagesOnePerPage();
     void unwritableFolderIsTold_data();
@@ -302,6 +304,32 @@ void TestReportExport::htmlAndRtfHoldTheTexts()
          {u"VELİNDO GIDA A.Ş."_s, u"Tarih : 05.03.2026"_s, u"Giriş Saati"_s, u"Şirketi : Öztürk"_s,
           u"Ayşe Işık 1"_s, u"mola; \"kısa\""_s, u"Ayşe Işık 50"_s, u"50 Adet İşlem"_s})
         QVERIFY2(text.contains(expected), qPrintable(expected + u" in "_s + text.left(400)));
+}
+
+void TestReportExport::rtfPaperIsA4_data()
+{
+    QTest::addColumn<QSizeF>("pageMm");
+    QTest::addColumn<QString>("paper");
+    QTest::newRow("portrait") << QSizeF(210, 297) << u"\\paperw11906\\paperh16838\\"_s;
+    QTest::newRow("landscape") << QSizeF(297, 210)
+                               << u"\\paperw16838\\paperh11906\\margl567\\margr567\\margt567"
+                                  "\\margb567\\landscape"_s;
+}
+
+void TestReportExport::rtfPaperIsA4()
+{
+    QFETCH(QSizeF, pageMm);
+    QFETCH(QString, paper);
+    PreparedReport report = m_report;
+    for (ReportPage &page : report.pages)
+        page.sizeMm = pageMm;
+    QBuffer buffer;
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QString error;
+    QVERIFY2(ReportExport::write(ReportExport::Format::Rtf, report, buffer, &error),
+             qPrintable(error));
+    const QString rtf = QString::fromLatin1(buffer.data());
+    QVERIFY2(rtf.contains(paper), qPrintable(rtf.left(200)));
 }
 
 void TestReportExport::imagesOnePerPage_data()
