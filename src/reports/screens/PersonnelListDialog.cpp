@@ -42,7 +42,6 @@ PersonnelListDialog::PersonnelListDialog(DataModule &dm, Dialogs &dialogs, QDate
     tabs->addTab(page, u"Sorgu Ekranı"_s);
     m_numberFrom = textInput(u"firstNumberEdit"_s, page);
     m_numberTo = textInput(u"lastNumberEdit"_s, page);
-    m_numberTo->setAccessibleName(u"Parmak Kart No"_s);
     m_firstName = textInput(u"firstNameEdit"_s, page);
     m_lastName = textInput(u"lastNameEdit"_s, page);
     m_title = textInput(u"titleEdit"_s, page);
@@ -56,7 +55,7 @@ PersonnelListDialog::PersonnelListDialog(DataModule &dm, Dialogs &dialogs, QDate
     m_order->setCurrentIndex(0);
 
     auto *form = new QFormLayout(page);
-    form->addRow(u"Parmak Kart No"_s, pair(m_numberFrom, m_numberTo));
+    addRangeRow(form, u"Parmak Kart No"_s, m_numberFrom, m_numberTo);
     form->addRow(u"Adı"_s, m_firstName);
     form->addRow(u"Soyadı"_s, m_lastName);
     form->addRow(u"Ünvanı"_s, m_title);

@@ -3,7 +3,10 @@
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 
+#include <QAccessible>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -16,6 +19,9 @@ class TestPersonnelListDialog : public QObject
 private slots:
     void listOfTheChosenFields();
     void cardNumberNotANumber();
+    void inputsNamedByTheirLabels_data();
+    void inputsNamedByTheirLabels();
+    void sortEntries();
 };
 
 namespace {
@@ -77,6 +83,67 @@ void TestPersonnelListDialog::cardNumberNotANumber()
     QCOMPARE(dialogs.texts(), QStringList{u"\"Parmak Kart No\" bir sayı olmalıdır: \"1O\"."_s});
     QCOMPARE(shown, 0);
     QCOMPARE(dialog.result(), 0);
+}
+
+void TestPersonnelListDialog::inputsNamedByTheirLabels_data()
+{
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("number from") << u"firstNumberEdit"_s << u"Parmak Kart No"_s;
+    QTest::newRow("number to") << u"lastNumberEdit"_s << u"Parmak Kart No"_s;
+    QTest::newRow("first name") << u"firstNameEdit"_s << u"Adı"_s;
+    QTest::newRow("last name") << u"lastNameEdit"_s << u"Soyadı"_s;
+    QTest::newRow("title") << u"titleEdit"_s << u"Ünvanı"_s;
+    QTest::newRow("company") << u"companyCombo"_s << u"Şirketi"_s;
+    QTest::newRow("department") << u"departmentCombo"_s << u"Departmanı"_s;
+    QTest::newRow("section") << u"sectionCombo"_s << u"Bölümü"_s;
+    QTest::newRow("group") << u"groupCombo"_s << u"Grubu"_s;
+    QTest::newRow("order") << u"orderCombo"_s << u"Sıralama Şekli"_s;
+}
+
+void TestPersonnelListDialog::inputsNamedByTheirLabels()
+{
+    QFETCH(QString, objectName);
+    QFETCH(QString, label);
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    DataModule dm(db.settings());
+    QVERIFY(dm.open(nullptr));
+    ScriptedDialogs dialogs;
+    PersonnelListDialog dialog(dm, dialogs, QDate(2026, 3, 5));
+    auto *input = dialog.findChild<QWidget *>(objectName);
+    QVERIFY(input);
+    // A combo box names itself by its current entry; its label is what a reader announces first.
+    const QString name = QAccessible::queryAccessibleInterface(input)->text(QAccessible::Name);
+    if (qobject_cast<QComboBox *>(input)) {
+        auto *buddy = qobject_cast<QLabel *>(
+            static_cast<QFormLayout *>(input->parentWidget()->layout())->labelForField(input));
+        QVERIFY(buddy);
+        QCOMPARE(buddy->text(), label);
+        QCOMPARE(buddy->buddy(), input);
+    } else {
+        QCOMPARE(name, label);
+    }
+}
+
+void TestPersonnelListDialog::sortEntries()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    DataModule dm(db.settings());
+    QVERIFY(dm.open(nullptr));
+    ScriptedDialogs dialogs;
+    PersonnelListDialog dialog(dm, dialogs, QDate(2026, 3, 5));
+    auto *order = dialog.findChild<QComboBox *>(u"orderCombo"_s);
+    QStringList entries;
+    for (int i = 0; i < order->count(); ++i)
+        entries << order->itemText(i);
+    // The trailing blanks are the screen's own.
+    QCOMPARE(entries, (QStringList{u"Personel No'ya Göre Sırala"_s, u"Adına Göre Sırala"_s,
+                                   u"Soyadına Göre Sırala"_s, u"Şirketine Göre Sırala "_s,
+                                   u"Departmanına Göre Sırala "_s, u"Bölümüne Göre Sırala "_s,
+                                   u"Grubuna Göre Sırala "_s}));
+    QCOMPARE(order->currentIndex(), 0);
 }
 
 QTEST_MAIN(TestPersonnelListDialog)
