@@ -21,7 +21,6 @@ private slots:
     void cardNumberNotANumber();
     void inputsNamedByTheirLabels_data();
     void inputsNamedByTheirLabels();
-    void sortEntries();
 };
 
 namespace {
@@ -52,7 +51,15 @@ void TestPersonnelListDialog::listOfTheChosenFields()
                                [&](const PreparedReport &report) { shown << report; });
     QCOMPARE(dialog.windowTitle(), u"Personel Raporları"_s);
     auto *order = dialog.findChild<QComboBox *>(u"orderCombo"_s);
-    QCOMPARE(order->currentText(), u"Personel No'ya Göre Sırala"_s);
+    QStringList entries;
+    for (int i = 0; i < order->count(); ++i)
+        entries << order->itemText(i);
+    // The trailing blanks are the screen's own.
+    QCOMPARE(entries, (QStringList{u"Personel No'ya Göre Sırala"_s, u"Adına Göre Sırala"_s,
+                                   u"Soyadına Göre Sırala"_s, u"Şirketine Göre Sırala "_s,
+                                   u"Departmanına Göre Sırala "_s, u"Bölümüne Göre Sırala "_s,
+                                   u"Grubuna Göre Sırala "_s}));
+    QCOMPARE(order->currentIndex(), 0);
     auto *group = dialog.findChild<QComboBox *>(u"groupCombo"_s);
     group->setCurrentIndex(group->findText(u"B"_s));
 
@@ -124,26 +131,6 @@ void TestPersonnelListDialog::inputsNamedByTheirLabels()
     } else {
         QCOMPARE(name, label);
     }
-}
-
-void TestPersonnelListDialog::sortEntries()
-{
-    TestDatabase db;
-    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
-    DataModule dm(db.settings());
-    QVERIFY(dm.open(nullptr));
-    ScriptedDialogs dialogs;
-    PersonnelListDialog dialog(dm, dialogs, QDate(2026, 3, 5));
-    auto *order = dialog.findChild<QComboBox *>(u"orderCombo"_s);
-    QStringList entries;
-    for (int i = 0; i < order->count(); ++i)
-        entries << order->itemText(i);
-    // The trailing blanks are the screen's own.
-    QCOMPARE(entries, (QStringList{u"Personel No'ya Göre Sırala"_s, u"Adına Göre Sırala"_s,
-                                   u"Soyadına Göre Sırala"_s, u"Şirketine Göre Sırala "_s,
-                                   u"Departmanına Göre Sırala "_s, u"Bölümüne Göre Sırala "_s,
-                                   u"Grubuna Göre Sırala "_s}));
-    QCOMPARE(order->currentIndex(), 0);
 }
 
 QTEST_MAIN(TestPersonnelListDialog)
