@@ -61,8 +61,7 @@ bool write(const PreparedReport &report, QIODevice &device, QString *error)
     const int width = twips(paper.width() - 20);
     QByteArray out = "{\\rtf1\\ansi\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}}\n";
     out += "\\paperw" + QByteArray::number(twips(paper.width())) + "\\paperh"
-           + QByteArray::number(twips(paper.height()))
-           + "\\margl567\\margr567\\margt567\\margb567";
+           + QByteArray::number(twips(paper.height())) + "\\margl567\\margr567\\margt567\\margb567";
     if (paper.width() > paper.height())
         out += "\\landscape";
     out += "\\fs18\n";

@@ -46,6 +46,8 @@ private slots:
     void listedPersons();
     void groupHeaders();
     void numberNotANumber();
+    void layoutOfEachKind_data();
+    void layoutOfEachKind();
 };
 
 void TestPersonnelList::listedPersons_data()
@@ -136,6 +138,116 @@ void TestPersonnelList::numberNotANumber()
     QCOMPARE(error, u"\"Parmak Kart No\" bir sayı olmalıdır: \"9999999999\"."_s);
     f.numberTo = u"iki"_s;
     QCOMPARE(PersonnelList::checkInput(f), u"\"Parmak Kart No\" bir sayı olmalıdır: \"iki\"."_s);
+}
+
+void TestPersonnelList::layoutOfEachKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("heads");
+    QTest::addColumn<QString>("groupHeader"); // of the first person
+    QTest::addColumn<bool>("headingOnEveryPage");
+    QTest::addColumn<QString>("pageFooter");
+    QTest::addColumn<QStringList>("firstPerson");
+
+    QTest::newRow("fr1") << 1 << true << QStringList{u"PERSONEL LİSTESİ"_s}
+                         << QStringList{u"Parmak/Kart No"_s, u"Ad Soyad"_s, u"Şirketi"_s,
+                                        u"Departmanı"_s,     u"Bölümü"_s,   u"Grubu"_s}
+                         << QString() << true << u"Sayfa : 1"_s
+                         << QStringList{u"1"_s, u"1"_s, u"Ad1 Soyad1"_s, u"Ş"_s,
+                                        u"D"_s, u"B"_s, u"G"_s};
+    QTest::newRow("fr2") << 2 << false << QStringList{u"PERSONEL TELEFON LİSTESİ"_s}
+                         << QStringList{u"Parmak No"_s,  u"Adı"_s,    u"Soyadı"_s, u"Şirketi"_s,
+                                        u"Departmanı"_s, u"Bölümü"_s, u"Cep Tel"_s}
+                         << QString() << false << u"Sayfa No : 1"_s
+                         << QStringList{u"1"_s, u"1"_s, u"Ad1"_s, u"Soyad1"_s,
+                                        u"Ş"_s, u"D"_s, u"B"_s,   u"0532"_s};
+    QTest::newRow("fr3") << 3 << false << QStringList{u"ŞİRKETLERİNE GÖRE"_s, u"PERSONEL LİSTESİ"_s}
+                         << QStringList{u"Parmak No"_s, u"Adı"_s,     u"Soyadı"_s, u"Departmanı"_s,
+                                        u"Bölümü"_s,    u"Cep Tel"_s, u"E-Mail"_s}
+                         << u"Şirketi : Ş"_s << false << u"Sayfa No : 1"_s
+                         << QStringList{u"1"_s, u"1"_s, u"Ad1"_s,  u"Soyad1"_s,
+                                        u"D"_s, u"B"_s, u"0532"_s, u"a@b.c"_s};
+    QTest::newRow("fr4") << 4 << false
+                         << QStringList{u"DEPARTMANLARINA GÖRE "_s, u"PERSONEL LİSTESİ"_s}
+                         << QStringList{u"Personel No"_s, u"Adı"_s,     u"Soyadı"_s, u"Şirketi"_s,
+                                        u"Bölümü"_s,      u"Cep Tel"_s, u"E-Mail"_s}
+                         << u"Departmanı : D"_s << false << u"Sayfa No : 1"_s
+                         << QStringList{u"1"_s, u"1"_s, u"Ad1"_s,  u"Soyad1"_s,
+                                        u"Ş"_s, u"B"_s, u"0532"_s, u"a@b.c"_s};
+    QTest::newRow("fr5") << 5 << false << QStringList{u"BÖLÜMLERİNE GÖRE "_s, u"PERSONEL LİSTESİ"_s}
+                         << QStringList{u"Personel No"_s, u"Adı"_s,   u"Soyadı"_s, u"Şirketi"_s,
+                                        u"Departmanı"_s,  u"Grubu"_s, u"Cep Tel"_s}
+                         << u"Bölümü : B"_s << false << u"Sayfa No : 1"_s
+                         << QStringList{u"1"_s, u"1"_s, u"Ad1"_s, u"Soyad1"_s,
+                                        u"Ş"_s, u"D"_s, u"G"_s,   u"0532"_s};
+    QTest::newRow("fr6") << 6 << false << QStringList{u"GRUBUNA GÖRE "_s, u"PERSONEL LİSTESİ"_s}
+                         << QStringList{u"Personel No"_s, u"Adı"_s,    u"Soyadı"_s, u"Şirketi"_s,
+                                        u"Departmanı"_s,  u"Bölümü"_s, u"Cep Tel"_s}
+                         << u"Grubu : G"_s << false << u"Sayfa No : 1"_s
+                         << QStringList{u"1"_s, u"1"_s, u"Ad1"_s, u"Soyad1"_s,
+                                        u"Ş"_s, u"D"_s, u"B"_s,   u"0532"_s};
+}
+
+// Each template printed over enough persons for two pages: paper, heading, heads, group header
+// and page footer as the list prints them.
+void TestPersonnelList::layoutOfEachKind()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, landscape);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, heads);
+    QFETCH(QString, groupHeader);
+    QFETCH(bool, headingOnEveryPage);
+    QFETCH(QString, pageFooter);
+    QFETCH(QStringList, firstPerson);
+
+    QList<QVariantHash> rows;
+    for (int i = 1; i <= 60; ++i)
+        rows.append({{u"KARTNO"_s, i},
+                     {u"ADI"_s, u"Ad%1"_s.arg(i)},
+                     {u"SOYADI"_s, u"Soyad%1"_s.arg(i)},
+                     {u"SIRKETI"_s, i == 1 ? u"Ş"_s : u"X"_s},
+                     {u"DEPARTMANI"_s, i == 1 ? u"D"_s : u"X"_s},
+                     {u"BOLUMU"_s, i == 1 ? u"B"_s : u"X"_s},
+                     {u"GRUBU"_s, i == 1 ? u"G"_s : u"X"_s},
+                     {u"CEPTEL"_s, u"0532"_s},
+                     {u"EMAIL"_s, u"a@b.c"_s}});
+    const PreparedReport report
+        = PersonnelList::layout(kind).prepare({u"VELİNDO"_s, {}, QDate(2026, 3, 5)}, rows);
+    QVERIFY(report.pages.size() >= 2);
+    QCOMPARE(report.pages.first().sizeMm, landscape ? QSizeF(297, 210) : QSizeF(210, 297));
+    QCOMPARE(report.heading,
+             QStringList{u"VELİNDO"_s} + titles + QStringList{u"Tarih : 05.03.2026"_s});
+    QCOMPARE(report.columnHeads, QStringList{u"Sıra"_s} + heads);
+
+    const auto texts = [&](qsizetype page, const QString &name) {
+        QStringList out;
+        for (const ReportItem &item : report.pages.at(page).items) {
+            if (item.name == name)
+                out << item.text;
+        }
+        return out;
+    };
+    QCOMPARE(texts(0, u"institutionTitle"_s), QStringList{u"VELİNDO"_s});
+    QCOMPARE(texts(0, u"titleLine"_s), titles);
+    QCOMPARE(texts(0, u"printDate"_s), QStringList{u"Tarih : 05.03.2026"_s});
+    QCOMPARE(texts(1, u"institutionTitle"_s).size(), headingOnEveryPage ? 1 : 0);
+    QCOMPARE(texts(1, u"columnHead"_s), QStringList{u"Sıra"_s} + heads);
+    QCOMPARE(texts(0, u"pageNumber"_s), QStringList{pageFooter});
+
+    const QList<ReportLine> lines = report.lines();
+    const ReportLine &first = lines.first();
+    if (groupHeader.isEmpty()) {
+        QCOMPARE(first.kind, ReportLine::Kind::Detail);
+        QCOMPARE(first.cells, firstPerson);
+    } else {
+        QCOMPARE(first.kind, ReportLine::Kind::GroupHeader);
+        QCOMPARE(first.cells, QStringList{groupHeader});
+        QCOMPARE(lines.at(1).cells, firstPerson);
+    }
+    QCOMPARE(lines.last().cells, QStringList{u"60 Adet İşlem"_s});
 }
 
 QTEST_MAIN(TestPersonnelList)
