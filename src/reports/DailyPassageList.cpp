@@ -1,5 +1,6 @@
 #include "DailyPassageList.h"
 
+#include "ComparedText.h"
 #include "UnitOfWork.h"
 
 #include <QHash>
@@ -29,7 +30,7 @@ bool readDay(UnitOfWork &unit, QDate date, QHash<QString, DayPassages> *day)
     if (!unit.exec(entries))
         return false;
     while (entries.next())
-        (*day)[entries.value(0).toString()].entries.append(entries.value(1).toTime());
+        (*day)[comparedAs(entries.value(0).toString())].entries.append(entries.value(1).toTime());
 
     QSqlQuery exits = unit.prepare(u"SELECT PARMAKIZINO, CIKISSAAT FROM ISLEM WHERE TARIH = ? "
                                    "AND ISLEMTIPI = 'Çıkış' AND CIKISSAAT IS NOT NULL "
@@ -38,7 +39,7 @@ bool readDay(UnitOfWork &unit, QDate date, QHash<QString, DayPassages> *day)
     if (!unit.exec(exits))
         return false;
     while (exits.next()) {
-        const auto found = day->find(exits.value(0).toString());
+        const auto found = day->find(comparedAs(exits.value(0).toString()));
         if (found != day->end())
             found->exits.append(exits.value(1).toTime());
     }

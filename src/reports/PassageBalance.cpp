@@ -1,5 +1,6 @@
 #include "PassageBalance.h"
 
+#include "ComparedText.h"
 #include "PassageSums.h"
 #include "UnitOfWork.h"
 
@@ -19,14 +20,6 @@ namespace {
 // its stored order sums everyone at once: the persons' index would visit the same pages again for every person (6 s
 // against 2 s for a thousand persons on two million rows).
 constexpr qsizetype kWholeLogFrom = 64;
-
-// The log compares person codes as the database does: trailing blanks do not count.
-QString comparedAs(QString code)
-{
-    while (code.endsWith(u' '))
-        code.chop(1);
-    return code;
-}
 
 // Everyone's spent money by the code as the log compares it, from the running sums when they
 // hold the whole log.

@@ -442,7 +442,8 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
     const QList<QVariantList> persons = {{7, 107, u"Ayşe"_s, u"Kaya"_s, u"Anadolu"_s},
                                          {8, 108, u"Bora"_s, u"Demir"_s, u"Başak"_s},
                                          {10, 110, u"Cem"_s, u"Ak"_s, u"Anadolu"_s},
-                                         {11, 111, u"Deniz"_s, u"Öz"_s, u"Başak"_s}};
+                                         {11, 111, u"Deniz"_s, u"Öz"_s, u"Başak"_s},
+                                         {12, 112, u"Ece"_s, u"Su"_s, u"Anadolu"_s}};
     for (const QVariantList &p : persons)
         QVERIFY(db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI, SIRKETI, DEPARTMANI) "
                         "VALUES (?, ?, ?, ?, ?, 'Üretim')"_s,
@@ -473,6 +474,13 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
     };
     for (const Passage &p : log)
         QVERIFY(insert(db, p));
+    // The log compares terminal numbers as text without trailing blanks.
+    QVERIFY(db.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, PARMAKIZINO, GELISSAAT) "
+                    "VALUES (10, ?, 'Giriş', '112 ', '09:00:00')"_s,
+                    {day}));
+    QVERIFY(db.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, PARMAKIZINO, CIKISSAAT) "
+                    "VALUES (11, ?, 'Çıkış', '112  ', '09:10:00')"_s,
+                    {day}));
     QVERIFY(db.exec(u"INSERT INTO DURUM (PARMAKNO, ACIKLAMA) VALUES (999, 'eski')"_s));
 
     PassageReportFilter f = filter(PassageReport::DailyKind);
@@ -497,10 +505,11 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
            u"107|Ayşe Kaya|08:05:00|08:20:00|00:15:00|Giriş - Çıkış Yaptı|05.03.2026"_s,
            u"107|Ayşe Kaya|10:00:00|00:00:00|00:30:00|Giriş Yaptı İçerde|05.03.2026"_s,
            u"108|Bora Demir|11:00:00|00:00:00|00:00:00|Giriş Yaptı İçerde|05.03.2026"_s,
-           u"111|Deniz Öz|09:30:00|09:30:00|00:00:00|Giriş - Çıkış Yaptı|05.03.2026"_s};
+           u"111|Deniz Öz|09:30:00|09:30:00|00:00:00|Giriş - Çıkış Yaptı|05.03.2026"_s,
+           u"112|Ece Su|09:00:00|09:10:00|00:10:00|Giriş - Çıkış Yaptı|05.03.2026"_s};
     QCOMPARE(got, expected);
     // The rows are the committed DURUM rows; the last run's are gone.
-    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM DURUM"_s).toInt(), 5);
+    QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM DURUM"_s).toInt(), 6);
 
     const PreparedReport report
         = PassageReport::layout(PassageReport::DailyKind).prepare({u"VELİNDO"_s, {}, day}, *rows);
@@ -511,7 +520,8 @@ void TestPassageReport::dailyEntriesPairedWithTheirExits()
     }
     QCOMPARE(footers,
              (QStringList{u"Toplam Kaldığı Saat : 01:05:00"_s, u"Toplam Kaldığı Saat : 00:00:00"_s,
-                          u"Toplam Kaldığı Saat : 00:00:00"_s}));
+                          u"Toplam Kaldığı Saat : 00:00:00"_s,
+                          u"Toplam Kaldığı Saat : 00:10:00"_s}));
 }
 
 void TestPassageReport::badInputChangesNothing_data()
