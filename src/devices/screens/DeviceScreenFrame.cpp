@@ -1,12 +1,12 @@
 #include "DeviceScreenFrame.h"
 
+#include "AccessibleNames.h"
 #include "ChooserBox.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "PersonChoices.h"
 #include "TerminalRegistry.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -113,13 +113,8 @@ void DeviceScreenFrame::finish()
     for (int row = 0; row < m_form->rowCount(); ++row) {
         auto *label = qobject_cast<QLabel *>(m_form->itemAt(row, QFormLayout::LabelRole)->widget());
         QWidget *field = m_form->itemAt(row, QFormLayout::FieldRole)->widget();
-        if (label && field) {
-            label->setBuddy(field);
-            field->setAccessibleName(label->text());
-            // A chooser's own text box is read on its own by a screen reader.
-            if (auto *box = qobject_cast<QComboBox *>(field); box && box->lineEdit())
-                box->lineEdit()->setAccessibleName(label->text());
-        }
+        if (label && field)
+            AccessibleNames::label(label, field);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "PersonnelRegisterDialog.h"
 
+#include "AccessibleNames.h"
 #include "DbRules.h"
 #include "DefinitionDialog.h"
 #include "Dialogs.h"
@@ -60,8 +61,7 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
 void addRow(QFormLayout *form, const QString &label, QWidget *editor, QWidget *field = nullptr)
 {
     auto *l = new QLabel(label);
-    l->setBuddy(editor);
-    editor->setAccessibleName(label);
+    AccessibleNames::label(l, editor);
     form->addRow(l, field ? field : editor);
 }
 

@@ -1,5 +1,6 @@
 #include "ReportScreenParts.h"
 
+#include "AccessibleNames.h"
 #include "Dialogs.h"
 #include "PickList.h"
 
@@ -51,11 +52,7 @@ QHBoxLayout *pair(QWidget *first, QWidget *second)
 
 void addRangeRow(QFormLayout *form, const QString &caption, QWidget *first, QWidget *second)
 {
-    // A label names one widget only: the second field carries the caption itself.
-    auto *label = new QLabel(caption, form->parentWidget());
-    label->setBuddy(first);
-    second->setAccessibleName(caption);
-    form->addRow(label, pair(first, second));
+    AccessibleNames::addRow(form, caption, {first, second}, pair(first, second));
 }
 
 QHBoxLayout *reportButtons(QDialog *dialog, std::function<bool()> makeReport)
