@@ -1,5 +1,6 @@
 #include "InstitutionDialog.h"
 
+#include "AccessibleNames.h"
 #include "DataModule.h"
 #include "DbRules.h"
 #include "Dialogs.h"
@@ -85,7 +86,7 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
     form->addRow(u"Vergi Dairesi"_s, m_taxOffice);
     form->addRow(u"Vergi No"_s, m_taxNumber);
     form->addRow(u"Database"_s, m_database);
-    form->addRow(u"Telefonu"_s, phones);
+    AccessibleNames::addRow(form, u"Telefonu"_s, {m_phone, m_phone2}, phones);
     form->addRow(u"Cep Telefonu"_s, m_mobile);
     form->addRow(u"Adres"_s, m_address);
     form->addRow(u"Aktif"_s, m_active);

@@ -1,5 +1,6 @@
 #include "TerminalSettingsDialog.h"
 
+#include "AccessibleNames.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
 #include "FormFields.h"
@@ -73,7 +74,10 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
     machineRow->addWidget(m_family);
     machineRow->addWidget(m_sira);
     auto *form = new QFormLayout;
-    form->addRow(u"Cihaz No"_s, machineRow);
+    // The family box has no caption of its own: it is known by its row's. The small box is the
+    // grid's "Sıra".
+    AccessibleNames::addRow(form, u"Cihaz No"_s, {m_machineNumber, m_family}, machineRow);
+    AccessibleNames::name(m_sira, u"Sıra"_s);
     form->addRow(u"Cihaz Adı"_s, m_deviceName);
     form->addRow(u"Bağlantı Tipi"_s, m_connectionType);
     form->addRow(u"Okuyucu"_s, m_reader);
@@ -88,6 +92,7 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
     m_messages->setObjectName(u"messageEdit"_s);
     m_messages->setReadOnly(true);
     m_messages->setMaximumHeight(80);
+    AccessibleNames::name(m_messages, u"Mesajlar"_s);
     auto *side = new QVBoxLayout;
     m_side = side;
     side->addWidget(m_testButton);
@@ -99,6 +104,7 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
 
     m_grid = new QTableView(this);
     m_grid->setObjectName(u"terminalGrid"_s);
+    AccessibleNames::name(m_grid, u"Cihazlar"_s);
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
 

@@ -1,5 +1,6 @@
 #include "BulkMailDialog.h"
 
+#include "AccessibleNames.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "InstitutionContact.h"
@@ -64,7 +65,7 @@ BulkMailDialog::BulkMailDialog(QSqlDatabase db, Dialogs &dialogs, const QString 
     files->addWidget(m_attachments, 1);
     files->addLayout(fileButtons);
     auto *filesLabel = new QLabel(u"Dosya Ekle"_s, details);
-    filesLabel->setBuddy(m_attachments);
+    AccessibleNames::label(filesLabel, m_attachments);
     auto *detailsForm = new QFormLayout(details);
     detailsForm->addRow(u"Kimden"_s, m_sender);
     detailsForm->addRow(u"Konu"_s, m_subject);
@@ -76,7 +77,7 @@ BulkMailDialog::BulkMailDialog(QSqlDatabase db, Dialogs &dialogs, const QString 
     m_count = new QLabel(addresses);
     m_count->setObjectName(u"countLabel"_s);
     auto *recipientsLabel = new QLabel(u"Kime"_s, addresses);
-    recipientsLabel->setBuddy(m_recipients);
+    AccessibleNames::label(recipientsLabel, m_recipients);
     auto *addressesLayout = new QVBoxLayout(addresses);
     addressesLayout->addWidget(recipientsLabel);
     addressesLayout->addWidget(m_recipients, 1);
