@@ -1,5 +1,6 @@
 #include "InstitutionChoiceDialog.h"
 
+#include "AccessibleNames.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "InstitutionDialog.h"
@@ -25,6 +26,7 @@ InstitutionChoiceDialog::InstitutionChoiceDialog(DataModule &dm, Dialogs &dialog
     setWindowTitle(kCaption);
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(u"institutionGrid"_s);
+    AccessibleNames::name(m_grid, kCaption.trimmed());
     m_grid->setHorizontalHeaderLabels({u"Sıra"_s, u"Ünvanı"_s, u"Oda"_s});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AccessibleNames.h"
 #include "AllowancePanel.h"
 #include "AllowancePanelView.h"
 #include "DataModule.h"
@@ -84,6 +85,7 @@ MainWindow::MainWindow(DataModule &dm, Dialogs &dialogs, MainWindowSeams seams, 
 
     m_passages = new PassageTableModel(m_dm, this);
     m_passageGrid = readOnlyGrid(u"passageGrid"_s);
+    AccessibleNames::name(m_passageGrid, u"Geçişler"_s);
     m_passageGrid->setModel(m_passages);
     m_passageGrid->setColumnHidden(PassageTableModel::IslemAd, true);
     m_passageGrid->horizontalHeader()->setStretchLastSection(true);
@@ -170,6 +172,7 @@ QWidget *MainWindow::buildTabs()
     column->setSpacing(2);
     m_terminals = new TerminalGridModel(m_dm, this);
     m_terminalGrid = readOnlyGrid(u"terminalGrid"_s);
+    AccessibleNames::name(m_terminalGrid, connection->title()); // a table reads no group title
     m_terminalGrid->setModel(m_terminals);
     // A selection would paint over the state colours; the current row still counts.
     m_terminalGrid->setSelectionMode(QAbstractItemView::NoSelection);
@@ -192,6 +195,7 @@ QWidget *MainWindow::buildInsideTab(QTabWidget *tabs)
 {
     m_inside = new InsideNowModel(m_dm, m_seams.clock ? *m_seams.clock : m_computerClock, this);
     QTableView *grid = readOnlyGrid(u"insideGrid"_s);
+    AccessibleNames::name(grid, u"İçeridekiler"_s); // the tab's caption without its count
     grid->setModel(m_inside);
     grid->horizontalHeader()->setStretchLastSection(true);
     const auto caption = [](int count) { return u"İçeridekiler (%1)"_s.arg(count); };

@@ -1,5 +1,7 @@
 #include "PassageDetailsView.h"
 
+#include "AccessibleNames.h"
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,35 +24,46 @@ PassageDetailsView::PassageDetailsView(QWidget *parent)
         m_boxes.append({edit, field});
         return edit;
     };
-    auto label = [](const QString &text) { return new QLabel(text); };
+    auto label = [](const QString &text, QLineEdit *edit) {
+        auto *shown = new QLabel(text);
+        AccessibleNames::label(shown, edit);
+        return shown;
+    };
 
     // Rows of two: a labelled box and either an unlabelled companion or a second labelled box.
-    grid->addWidget(label(u"İşlem Tarihi"_s), 0, 0);
-    grid->addWidget(box(u"tarihEdit"_s, F::Tarih), 0, 1);
-    grid->addWidget(box(u"islemAdEdit"_s, F::IslemAd), 0, 2, 1, 2);
-    grid->addWidget(label(u"Parmak İzi No"_s), 1, 0);
-    grid->addWidget(box(u"parmakIziNoEdit"_s, F::ParmakIziNo), 1, 1);
-    grid->addWidget(box(u"kisiAdEdit"_s, F::IlgiliKisiAd), 1, 2, 1, 2);
+    // A companion is known by the passage grid's caption of its column.
     const struct
     {
         QString leftLabel, leftName;
         PassageTableModel::Field leftField;
         QString rightLabel, rightName;
         PassageTableModel::Field rightField;
-    } pairs[] = {
-        {u"Telefonu"_s, u"telefonEdit"_s, F::Tel, u"Cep Tel"_s, u"cepTelEdit"_s, F::Tel},
+        bool rightLabelShown;
+    } rows[] = {
+        {u"İşlem Tarihi"_s, u"tarihEdit"_s, F::Tarih, u"İşlem Adı"_s, u"islemAdEdit"_s, F::IslemAd,
+         false},
+        {u"Parmak İzi No"_s, u"parmakIziNoEdit"_s, F::ParmakIziNo, u"Adı Soyadı"_s, u"kisiAdEdit"_s,
+         F::IlgiliKisiAd, false},
+        {u"Telefonu"_s, u"telefonEdit"_s, F::Tel, u"Cep Tel"_s, u"cepTelEdit"_s, F::Tel, true},
         {u"Şirketi"_s, u"sirketEdit"_s, F::Sirketi, u"Departmanı"_s, u"departmanEdit"_s,
-         F::Departman},
-        {u"Bölümü"_s, u"bolumEdit"_s, F::BolumAdi, u"Grubu"_s, u"grupEdit"_s, F::Grubu},
+         F::Departman, true},
+        {u"Bölümü"_s, u"bolumEdit"_s, F::BolumAdi, u"Grubu"_s, u"grupEdit"_s, F::Grubu, true},
         {u"Giriş Tarihi"_s, u"girisTarihiEdit"_s, F::GidisTarihi, u"Giriş Saati"_s,
-         u"girisSaatiEdit"_s, F::GelisSaat},
+         u"girisSaatiEdit"_s, F::GelisSaat, true},
     };
-    int row = 2;
-    for (const auto &p : pairs) {
-        grid->addWidget(label(p.leftLabel), row, 0);
-        grid->addWidget(box(p.leftName, p.leftField), row, 1);
-        grid->addWidget(label(p.rightLabel), row, 2);
-        grid->addWidget(box(p.rightName, p.rightField), row, 3);
+    int row = 0;
+    for (const auto &p : rows) {
+        QLineEdit *left = box(p.leftName, p.leftField);
+        QLineEdit *right = box(p.rightName, p.rightField);
+        grid->addWidget(label(p.leftLabel, left), row, 0);
+        grid->addWidget(left, row, 1);
+        if (p.rightLabelShown) {
+            grid->addWidget(label(p.rightLabel, right), row, 2);
+            grid->addWidget(right, row, 3);
+        } else {
+            AccessibleNames::name(right, p.rightLabel);
+            grid->addWidget(right, row, 2, 1, 2);
+        }
         ++row;
     }
     grid->setColumnStretch(1, 1);

@@ -1,5 +1,6 @@
 #include "SignInDialog.h"
 
+#include "AccessibleNames.h"
 #include "AppSettings.h"
 #include "DataModule.h"
 #include "Dialogs.h"
@@ -67,6 +68,7 @@ SignInDialog::SignInDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent)
     host->setObjectName(u"hostButton"_s);
     host->setText(u"…"_s);
     host->setToolTip(u"Ana Makina Bağlantısı"_s);
+    AccessibleNames::name(host, host->toolTip()); // its glyph says nothing when read out
     connect(host, &QToolButton::clicked, this,
             [this] { HostAddressDialog::edit(m_dm, m_dialogs, this); });
 
@@ -76,7 +78,7 @@ SignInDialog::SignInDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent)
     auto *form = new QFormLayout;
     form->addRow(u"Kullanıcı"_s, m_userName);
     form->addRow(u"Parola"_s, m_password);
-    form->addRow(u"Bağlantı"_s, modeRow);
+    AccessibleNames::addRow(form, u"Bağlantı"_s, {m_workingMode}, modeRow);
 
     auto *ok = new QPushButton(u"Tamam"_s, this);
     ok->setObjectName(u"okButton"_s);
