@@ -39,16 +39,6 @@ void describeMenu(const QList<QAction *> &actions, const QString &indent, QStrin
     }
 }
 
-int commandIndex(const QString &text)
-{
-    const auto &commands = CommandMap::commands();
-    for (int i = 0; i < commands.size(); ++i) {
-        if (commands.at(i).text == text)
-            return i;
-    }
-    return -1;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(UserRole)

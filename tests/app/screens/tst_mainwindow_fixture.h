@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandMap.h"
 #include "DataModule.h"
 #include "MainWindow.h"
 #include "MainWindowSeams.h"
@@ -11,6 +12,17 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+
+// The index of the command map's command with this menu text, or -1.
+inline int commandIndex(const QString &text)
+{
+    const auto &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).text == text)
+            return i;
+    }
+    return -1;
+}
 
 // What the main window's tests share: a fresh database and data module per case, scripted
 // dialogs, seams that record what the window asked of them, and the rows the cases need.
