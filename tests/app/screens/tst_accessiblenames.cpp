@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSet>
 #include <QTabBar>
@@ -34,6 +36,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -272,7 +275,9 @@ void TestAccessibleNames::everyControlOfAScreenHasAName()
     QStringList faults;
     bool inspected = false;
     QPointer<QWidget> outer; // the screen that opens the one looked at
+    QString outerTitle;
     bool stepMissing = false;
+    QDeadlineTimer stepDeadline; // a screen that never opens from the first one fails the case
     QTimer watch;
     watch.setInterval(20);
     connect(&watch, &QTimer::timeout, this, [&] {
@@ -285,15 +290,17 @@ void TestAccessibleNames::everyControlOfAScreenHasAName()
         }
         if (!step.isEmpty() && !outer) {
             outer = modal;
+            outerTitle = modal->windowTitle();
             const std::function<void()> next = nextStep(modal, step);
             stepMissing = !next;
-            if (next)
+            if (next) {
+                stepDeadline.setRemainingTime(10000);
                 QTimer::singleShot(0, modal, next);
-            else
+            } else
                 inspected = true;
             return;
         }
-        if (modal == outer)
+        if (modal == outer && !stepDeadline.hasExpired())
             return; // its screen is still to open
         title = modal->windowTitle();
         faults = unnamedControls(modal);
@@ -305,6 +312,8 @@ void TestAccessibleNames::everyControlOfAScreenHasAName()
     watch.stop();
 
     QVERIFY2(!stepMissing, qPrintable(step));
+    QVERIFY2(step.isEmpty() || title != outerTitle,
+             qPrintable(step + u" opened nothing: "_s + m_dialogs.texts().join(u" | "_s)));
     QVERIFY2(inspected, qPrintable(u"no screen opened: "_s + m_dialogs.texts().join(u" | "_s)));
     QVERIFY2(faults.isEmpty(),
              qPrintable(u"\"%1\" has unnamed controls: %2"_s.arg(title, faults.join(u", "_s))));
