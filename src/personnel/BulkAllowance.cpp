@@ -106,18 +106,21 @@ bool BulkAllowance::takeInput(const BulkAllowanceInput &input, QString *error)
     const std::optional<QDate> to = parseDate(input.toDate);
     if (!to)
         return fail(badDateText(u"Tarihine"_s, input.toDate));
-    const std::pair<const QString &, std::optional<int> &> cardNos[] = {
-        {input.firstCardNo, m_firstCardNo},
-        {input.lastCardNo, m_lastCardNo},
-    };
-    for (const auto &[text, number] : cardNos) {
-        number.reset();
-        if (text.trimmed().isEmpty())
-            continue;
-        number = parseCardNo(text);
-        if (!number)
-            return fail(u"\"Personel No\" alanına bir tam sayı yazınız: \"%1\" sayı değil."_s.arg(
-                text.trimmed()));
+    m_firstCardNo.reset();
+    m_lastCardNo.reset();
+    // The range counts only with both ends filled; one end alone is not read at all.
+    if (!input.firstCardNo.trimmed().isEmpty() && !input.lastCardNo.trimmed().isEmpty()) {
+        const std::pair<const QString &, std::optional<int> &> cardNos[] = {
+            {input.firstCardNo, m_firstCardNo},
+            {input.lastCardNo, m_lastCardNo},
+        };
+        for (const auto &[text, number] : cardNos) {
+            number = parseCardNo(text);
+            if (!number)
+                return fail(
+                    u"\"Personel No\" alanına bir tam sayı yazınız: \"%1\" sayı değil."_s.arg(
+                        text.trimmed()));
+        }
     }
     if (input.amount < 0)
         return fail(u"\"Miktar\" sıfırdan küçük olamaz."_s);

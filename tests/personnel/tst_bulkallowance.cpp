@@ -63,6 +63,9 @@ void TestBulkAllowance::filters_data()
     in.firstCardNo = u"20"_s;
     QTest::newRow("only the first end: range ignored") << in << everybody;
     in = sabah();
+    in.lastCardNo = u"yok"_s;
+    QTest::newRow("only the last end, not a number: range ignored") << in << everybody;
+    in = sabah();
     in.lastCardNo = u"20"_s;
     in.group = u"B Grubu"_s;
     QTest::newRow("only the last end: the group decides") << in << QList<int>{2, 4};
