@@ -41,6 +41,9 @@ QPushButton *RecordCommandBar::addCommand(const QString &name, const QString &te
     QPushButton *button = makeButton(name, text);
     auto *row = static_cast<QHBoxLayout *>(layout());
     row->insertWidget(row->indexOf(m_exit), button);
+    // "Çıkış" stays last for Tab and for screen readers too, which follow the children's order.
+    m_exit->raise();
+    QWidget::setTabOrder(button, m_exit);
     return button;
 }
 

@@ -4,6 +4,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +33,27 @@ QStringList buttonCaptions(const QWidget &screen)
     for (const QPushButton *button : buttons)
         captions.append(button->text());
     return captions;
+}
+
+// The command bar's buttons as a screen reader reads them, and as Tab walks them.
+std::pair<QStringList, QStringList> readingAndTabOrder(QWidget *bar)
+{
+    QStringList reading;
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(bar);
+    for (int i = 0; face && i < face->childCount(); ++i) {
+        if (face->child(i)->role() == QAccessible::Button)
+            reading.append(face->child(i)->text(QAccessible::Name));
+    }
+    QStringList tab;
+    QList<QPushButton *> buttons = bar->findChildren<QPushButton *>();
+    QWidget *first = buttons.isEmpty() ? nullptr : buttons.constFirst();
+    for (QWidget *w = first; w && tab.size() <= buttons.size(); w = w->nextInFocusChain()) {
+        if (auto *button = qobject_cast<QPushButton *>(w); button && button->parent() == bar)
+            tab.append(button->text());
+        if (w->nextInFocusChain() == first)
+            break;
+    }
+    return {reading, tab};
 }
 
 QStringList headers(const QTableView *view)
@@ -152,6 +174,10 @@ void TestDefinitionDialogs::everyControlIsNamed()
     QCOMPARE(child<QLineEdit>(screen.get(), u"numberEdit"_s)->accessibleName(), u"Sıra no"_s);
     QVERIFY(child<QLineEdit>(screen.get(), u"numberEdit"_s)->isReadOnly());
     QCOMPARE(buttonCaptions(*screen), buttons);
+    const auto [reading, tab] = readingAndTabOrder(
+        child<QWidget>(screen.get(), u"recordCommandBar"_s));
+    QCOMPARE(reading, buttons);
+    QCOMPARE(tab, buttons);
     auto *list = screen->findChild<QTableView *>();
     QVERIFY(list);
     QVERIFY(!list->accessibleName().isEmpty());
