@@ -15,8 +15,14 @@ public:
 
     virtual ~Dialogs() = default;
 
-    // A message with one button ("OK", or "Yes" where the program's text asks for a Yes button).
+    // A message with one button, "OK".
     virtual void message(Icon icon, const QString &title, const QString &text) = 0;
+    // A message whose one button is "Yes": the screens that confirm a save that way. Where
+    // buttons have no words (a console), it is a plain message.
+    virtual void messageWithYes(Icon icon, const QString &title, const QString &text)
+    {
+        message(icon, title, text);
+    }
     // A question with Yes and No; true for Yes.
     virtual bool askYesNo(Icon icon, const QString &title, const QString &text) = 0;
     // An input box; the typed text is hidden when `masked`. Empty optional when cancelled.

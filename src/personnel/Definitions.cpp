@@ -33,7 +33,8 @@ RecordScreen::Hooks hooksOf(const DefinitionLists::DefinitionKindInfo &info, Dia
         return problem;
     };
     h.afterSave = [&info, &dialogs](const QVariantMap &) {
-        dialogs.message(Dialogs::Icon::Information, info.caption, Definitions::savedMessage());
+        dialogs.messageWithYes(Dialogs::Icon::Information, info.caption,
+                               Definitions::savedMessage());
     };
     return h;
 }

@@ -157,7 +157,7 @@ RecordScreen::Hooks ManualPassage::hooks()
                 minutesInside = figures->minutesInside;
         }
         emit saved(minutesInside);
-        m_dialogs.message(Dialogs::Icon::Information, caption(), u"Bilgileri Kayıt Edildi"_s);
+        m_dialogs.messageWithYes(Dialogs::Icon::Information, caption(), u"Bilgileri Kayıt Edildi"_s);
         m_records.first();
     };
     return h;

@@ -42,9 +42,19 @@ QWidget *QtDialogs::parentWidget() const
 
 void QtDialogs::message(Icon icon, const QString &title, const QString &text)
 {
-    QMessageBox box(boxIcon(icon), title, ConsoleDialogs::plainLines(text), QMessageBox::Ok,
-                    parentWidget());
-    box.button(QMessageBox::Ok)->setText(u"Tamam"_s);
+    showMessage(icon, title, text, false);
+}
+
+void QtDialogs::messageWithYes(Icon icon, const QString &title, const QString &text)
+{
+    showMessage(icon, title, text, true);
+}
+
+void QtDialogs::showMessage(Icon icon, const QString &title, const QString &text, bool yes)
+{
+    const QMessageBox::StandardButton only = yes ? QMessageBox::Yes : QMessageBox::Ok;
+    QMessageBox box(boxIcon(icon), title, ConsoleDialogs::plainLines(text), only, parentWidget());
+    box.button(only)->setText(yes ? u"Evet"_s : u"Tamam"_s);
     box.exec();
 }
 

@@ -12,6 +12,7 @@ public:
     explicit QtDialogs(QWidget *parent = nullptr);
 
     void message(Icon icon, const QString &title, const QString &text) override;
+    void messageWithYes(Icon icon, const QString &title, const QString &text) override;
     bool askYesNo(Icon icon, const QString &title, const QString &text) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt, bool masked,
                                      const QString &initial = QString()) override;
@@ -21,6 +22,7 @@ public:
 
 private:
     QWidget *parentWidget() const;
+    void showMessage(Icon icon, const QString &title, const QString &text, bool yes);
 
     QWidget *m_parent;
 };

@@ -164,6 +164,7 @@ void TestDefinitions::saveNumbersJustBeforeTheInsertAndSaysSo()
     QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Information);
     QCOMPARE(m_dialogs.shown().first().title, u"Grup Tanım"_s);
     QCOMPARE(m_dialogs.shown().first().text, u"Bilgi Kayıt Edildi"_s);
+    QVERIFY(m_dialogs.shown().first().yesButton);
     QCOMPARE(DefinitionLists::names(m_db->db(), definitions.info().pickList).value(),
              (QStringList{u"Zeta"_s, u"Alfa"_s, u"Çelik"_s, u"Öbür Masa"_s, u"Gece Vardiyası"_s}));
 }

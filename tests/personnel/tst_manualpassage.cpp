@@ -141,6 +141,8 @@ void TestManualPassage::newPassageNumberedAfterEveryRow()
     QVERIFY(mp.save());
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM WHERE SIRAKOD = 8"_s).toInt(), 1);
     QCOMPARE(dialogs.texts().last(), u"Bilgileri Kayıt Edildi"_s);
+    QCOMPARE(dialogs.shown().last().icon, Dialogs::Icon::Information);
+    QVERIFY(dialogs.shown().last().yesButton);
     QCOMPARE(mp.records().current(), 0);
     QCOMPARE(mp.records().value(u"SIRAKOD"_s).toInt(), 8);
 }

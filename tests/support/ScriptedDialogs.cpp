@@ -7,6 +7,11 @@ void ScriptedDialogs::message(Icon icon, const QString &title, const QString &te
     m_shown.append({Kind::Message, icon, title, text});
 }
 
+void ScriptedDialogs::messageWithYes(Icon icon, const QString &title, const QString &text)
+{
+    m_shown.append({Kind::Message, icon, title, text, false, true});
+}
+
 bool ScriptedDialogs::askYesNo(Icon icon, const QString &title, const QString &text)
 {
     m_shown.append({Kind::Question, icon, title, text});

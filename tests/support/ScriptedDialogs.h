@@ -22,9 +22,11 @@ public:
         QString title;
         QString text; // the message, the question or the input prompt
         bool masked = false;
+        bool yesButton = false; // a message whose one button is "Yes"
     };
 
     void message(Icon icon, const QString &title, const QString &text) override;
+    void messageWithYes(Icon icon, const QString &title, const QString &text) override;
     bool askYesNo(Icon icon, const QString &title, const QString &text) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt, bool masked,
                                      const QString &initial = QString()) override;

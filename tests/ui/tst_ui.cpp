@@ -268,6 +268,23 @@ void TestUi::messageBoxesSpeakTurkish()
         box->button(QMessageBox::No)->click();
     });
     QVERIFY(!dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s, u"Devam?"_s));
+
+    // A message has one button: "Tamam", or "Evet" where the screen confirms that way.
+    for (const bool yes : {false, true}) {
+        QStringList buttons;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(activeModal());
+            QVERIFY(box);
+            for (const QAbstractButton *b : box->buttons())
+                buttons << b->text();
+            box->buttons().constFirst()->click();
+        });
+        if (yes)
+            dialogs.messageWithYes(Dialogs::Icon::Information, u"Bilgi"_s, u"Kaydedildi"_s);
+        else
+            dialogs.message(Dialogs::Icon::Information, u"Bilgi"_s, u"Kaydedildi"_s);
+        QCOMPARE(buttons, QStringList{yes ? u"Evet"_s : u"Tamam"_s});
+    }
 }
 
 namespace {
