@@ -5,6 +5,7 @@
 #include "SqlDialog.h"
 #include "TestDatabase.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@ private slots:
     void usersScreenStoresOnlyTheHash();
     void everyInputIsNamed();
     void sqlScreenShowsASelect();
+    void sqlScreenCommandsAreReachedByName();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -116,6 +118,46 @@ void TestAdminDialogs::sqlScreenShowsASelect()
     QCOMPARE(grid->model()->index(0, 0).data().toString(), u"Şükrü"_s);
     QVERIFY(run->isEnabled());
     QVERIFY(!screen.findChild<QPushButton *>(u"stopButton"_s)->isEnabled());
+}
+
+namespace {
+// The control of `role` named `name` under `iface`, as a screen reader or a desktop test tool
+// reaches it: through the accessibility tree alone, menus included.
+QAccessibleInterface *reachable(QAccessibleInterface *iface, QAccessible::Role role,
+                                const QString &name)
+{
+    if (!iface)
+        return nullptr;
+    if (iface->role() == role && iface->text(QAccessible::Name) == name)
+        return iface;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        if (QAccessibleInterface *found = reachable(iface->child(i), role, name))
+            return found;
+    }
+    return nullptr;
+}
+} // namespace
+
+void TestAdminDialogs::sqlScreenCommandsAreReachedByName()
+{
+    SqlDialog screen(m_dm->database(), m_dialogs);
+    screen.show();
+    QAccessibleInterface *root = QAccessible::queryAccessibleInterface(&screen);
+    for (const QString &caption : {u"SQL Çalıştır"_s, u"Commit"_s, u"Vazgeç"_s})
+        QVERIFY2(reachable(root, QAccessible::Button, caption), qPrintable(caption));
+    QVERIFY(reachable(root, QAccessible::MenuItem, u"SQL ler"_s));
+    QAccessibleInterface *upgrade = reachable(root, QAccessible::MenuItem, u"Yeni SQL ler"_s);
+    QVERIFY(upgrade);
+    QVERIFY(upgrade->actionInterface());
+
+    // Pressed there it runs the upgrade: the schema has ISLEM.FIYAT, so the database says so.
+    QSignalSpy finished(&screen.runner(), &SqlRunner::finished);
+    upgrade->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QVERIFY2(m_dialogs.shown().first().text.contains(u"FIYAT"_s),
+             qPrintable(m_dialogs.shown().first().text));
 }
 
 QTEST_MAIN(TestAdminDialogs)

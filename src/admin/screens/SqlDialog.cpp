@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -58,13 +59,17 @@ SqlDialog::SqlDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent)
     m_stop = button(u"stopButton"_s, u"Durdur"_s, this);
     m_commit = button(u"commitButton"_s, u"Commit"_s, this);
     auto *cancel = button(u"cancelButton"_s, u"Vazgeç"_s, this);
-    m_scripts = button(u"scriptsButton"_s, u"SQL ler"_s, this);
-    auto *menu = new QMenu(m_scripts);
+    // A menu of a bar rather than of a button: a screen reader finds the entries of a bar's
+    // menu by name, a button's menu stays out of its reach until it is open.
+    m_scripts = new QMenuBar(this);
+    m_scripts->setObjectName(u"scriptsMenuBar"_s);
+    m_scripts->setNativeMenuBar(false);
+    QMenu *menu = m_scripts->addMenu(u"SQL ler"_s);
     QAction *upgrade = menu->addAction(u"Yeni SQL ler"_s);
-    m_scripts->setMenu(menu);
     auto *bar = new QHBoxLayout;
-    for (QPushButton *b : {m_run, m_stop, m_commit, cancel, m_scripts})
+    for (QPushButton *b : {m_run, m_stop, m_commit, cancel})
         bar->addWidget(b);
+    bar->addWidget(m_scripts);
     bar->addStretch(1);
 
     connect(m_run, &QPushButton::clicked, this, [this] { m_runner.run(m_text->toPlainText()); });

@@ -8,6 +8,7 @@ class Clock;
 class DataModule;
 class Dialogs;
 class QLabel;
+class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QTableView;
@@ -42,5 +43,5 @@ private:
     QPushButton *m_run = nullptr;
     QPushButton *m_stop = nullptr;
     QPushButton *m_commit = nullptr;
-    QPushButton *m_scripts = nullptr;
+    QMenuBar *m_scripts = nullptr;
 };
