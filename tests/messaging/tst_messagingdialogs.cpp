@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 
 namespace {
 constexpr int kPatientMs = 60000;
@@ -156,7 +157,13 @@ void TestMessagingDialogs::bulkSmsListsSendsAndCloses()
     QCOMPARE(model->index(1, 4).data().toString(), u"0532 2"_s);
     QCOMPARE(grid->currentIndex().row(), 0);
 
-    QVERIFY(model->setData(model->index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    // A click in the middle of the tick cell, not only on its small box, unticks the row.
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(model->index(0, 0)).center());
+    QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(m_db->scalar(u"SELECT SMS FROM TEMPSMS WHERE SIRA = 1"_s).toString(), u"False"_s);
     child<QPlainTextEdit>(&screen, u"messageEdit"_s)->setPlainText(u"Yarın tatil"_s);
     QSignalSpy finished(&screen, &BulkSmsDialog::runFinished);
     click(&screen, u"sendButton"_s);

@@ -8,6 +8,7 @@
 #include "RecipientListModel.h"
 #include "SmsGateway.h"
 #include "SmsRecipients.h"
+#include "WholeCellTick.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -63,6 +64,7 @@ BulkSmsDialog::BulkSmsDialog(QSqlDatabase db, Dialogs &dialogs, std::unique_ptr<
     m_grid->setObjectName(u"recipientGrid"_s);
     m_grid->setAccessibleName(u"Gönderilecek Üyeler"_s);
     m_grid->setModel(m_model);
+    m_grid->setItemDelegateForColumn(RecipientListModel::Tick, new WholeCellTick(m_grid));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
