@@ -49,7 +49,8 @@ ProgramUsers::ProgramUsers(QSqlDatabase db, Dialogs &dialogs)
                  .afterInsert = {},
                  .afterSave =
                      [this](const QVariantMap &) {
-                         m_dialogs.message(Dialogs::Icon::Information, caption(), savedText());
+                         m_dialogs.messageWithYes(Dialogs::Icon::Information, caption(),
+                                                  savedText());
                      }})
 {
 }

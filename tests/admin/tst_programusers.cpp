@@ -82,6 +82,9 @@ void TestProgramUsers::passwordIsHashedKeptOrReplaced()
 {
     addUser(u"ayse"_s, u"gizli"_s);
     QCOMPARE(m_dialogs.texts(), QStringList{ProgramUsers::savedText()});
+    // An information box whose one button is "Yes".
+    QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Information);
+    QVERIFY(m_dialogs.shown().first().yesButton);
     const QString first = storedPassword(u"ayse"_s);
     QVERIFY(first.startsWith(u"$2b$"_s));
     QCOMPARE(first.size(), 60);
