@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -154,13 +155,29 @@ RecordGridModel *RecordForm::setGrid(QTableView *view, QList<RecordGridModel::Co
     m_grid = view;
     // The highlight moved by keys or the mouse makes that row the current record; when the
     // record cannot leave its row (its edits were refused) the highlight goes back.
-    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &now) {
-                if (!now.isValid() || now.row() == m_records.current())
-                    return;
-                if (!m_records.moveTo(now.row()))
-                    highlight(m_records.current()); // the editors keep what was typed
-            });
+    QItemSelectionModel *selection = view->selectionModel();
+    const auto follow = [this](int row) {
+        if (row < 0 || row == m_records.current() || m_records.moveTo(row))
+            return;
+        // The editors keep what was typed, and the highlight stays on the record, also against
+        // a selection the view is still making for the same click.
+        m_restoring = true;
+        highlight(m_records.current());
+        QTimer::singleShot(0, this, [this] {
+            m_restoring = false;
+            highlight(m_records.current());
+        });
+    };
+    connect(selection, &QItemSelectionModel::currentRowChanged, this,
+            [follow](const QModelIndex &now) { follow(now.isValid() ? now.row() : -1); });
+    // A screen reader chooses a row by selecting it, which leaves the current index alone; keys
+    // and clicks move the current index too and are followed by it.
+    connect(selection, &QItemSelectionModel::selectionChanged, this, [this, selection, follow] {
+        const QModelIndexList rows = selection->selectedRows();
+        if (!m_restoring && rows.size() == 1
+            && rows.first().row() != selection->currentIndex().row())
+            follow(rows.first().row());
+    });
     return model;
 }
 

@@ -85,4 +85,5 @@ private:
     QList<Field> m_fields;
     QList<QWidget *> m_needRow;
     QTableView *m_grid = nullptr;
+    bool m_restoring = false; // the highlight goes back to a record that could not be left
 };

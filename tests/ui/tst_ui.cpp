@@ -8,6 +8,7 @@
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -402,6 +403,18 @@ void TestUi::formGridFollowsTheRecord()
     // Passing a row without touching it writes nothing into it.
     QVERIFY(t.scalar(u"SELECT ADI FROM SIRKETTANIM WHERE SIRA = 2"_s).isNull());
 
+    // A row chosen as a screen reader chooses it (a cell's "Toggle", which selects the row and
+    // leaves the current index alone) becomes the current record too.
+    const auto chooseAsAScreenReader = [grid](int row) {
+        QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
+        QAccessibleInterface *cell = table->tableInterface()->cellAt(row, 1);
+        cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    chooseAsAScreenReader(1);
+    QCOMPARE(records.current(), 1);
+    QCOMPARE(name->text(), QString());
+    QCOMPARE(grid->currentIndex().row(), 1);
+
     bar->firstButton()->click();
     QCOMPARE(grid->currentIndex().row(), 0);
     QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
@@ -421,6 +434,22 @@ void TestUi::formGridFollowsTheRecord()
         QCOMPARE(grid->currentIndex().row(), 0);
         QCOMPARE(name->text(), QString(71, u'x'));
     }
+    QCoreApplication::processEvents(); // a screen reader's request comes from the event loop
+    chooseAsAScreenReader(2);
+    QCOMPARE(dialogs.shown().size(), 3);
+    QCOMPARE(records.current(), 0);
+    QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+    QVERIFY(!grid->selectionModel()->isRowSelected(2, {}));
+    QCOMPARE(name->text(), QString(71, u'x'));
+    // A click on another row says so once, and the highlight ends on the record.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(2, 1)).center());
+    QCoreApplication::processEvents();
+    QCOMPARE(dialogs.shown().size(), 4);
+    QCOMPARE(records.current(), 0);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QVERIFY(grid->selectionModel()->isRowSelected(0, {}));
+    QVERIFY(!grid->selectionModel()->isRowSelected(2, {}));
 }
 
 // A command of the screen's own (an account choice filling other columns) edits the record and
