@@ -50,7 +50,7 @@ RecordScreen::Hooks hooks(Dialogs &dialogs)
         values.insert(u"IPPORT"_s, QString::number(port));
     };
     h.afterSave = [&dialogs](const QVariantMap &) {
-        dialogs.message(Dialogs::Icon::Information, kCaption, u"Bilgileri Kayıt Edildi"_s);
+        dialogs.messageWithYes(Dialogs::Icon::Information, kCaption, u"Bilgileri Kayıt Edildi"_s);
     };
     return h;
 }

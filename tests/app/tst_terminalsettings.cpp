@@ -111,6 +111,7 @@ void TestTerminalSettings::saveSetsPort()
     records.setValue(u"CIHAZADI"_s, u"Kapı 1"_s);
     QVERIFY(records.save());
     QCOMPARE(f.dialogs.texts(), QStringList{u"Bilgileri Kayıt Edildi"_s});
+    QVERIFY(f.dialogs.shown().last().yesButton);
     QTEST(f.t.scalar(u"SELECT IPPORT FROM BAGLANTI"_s).toString(), "port");
     QCOMPARE(f.t.scalar(u"SELECT CIHAZADI FROM BAGLANTI"_s).toString(), u"Kapı 1"_s);
 }
