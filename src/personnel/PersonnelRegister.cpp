@@ -199,9 +199,10 @@ bool PersonnelRegister::previous()
     return sira.isValid() && show(sira);
 }
 
-void PersonnelRegister::setSearch(const QString &typed)
+bool PersonnelRegister::setSearch(const QString &typed)
 {
     m_narrowing = RegisterQuickSearch::condition(typed);
+    return first();
 }
 
 bool PersonnelRegister::goTo(const QVariant &sira)

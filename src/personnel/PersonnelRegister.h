@@ -44,8 +44,10 @@ public:
     bool previous();
     bool next();
     bool last();
-    // The quick search's text: the moves visit only the persons it finds (all for none).
-    void setSearch(const QString &typed);
+    // The quick search's text narrows the persons: the first it finds in card-number order
+    // becomes current (nobody when it finds none) and the moves visit only those it finds (all
+    // for an empty text). False, with the person kept, when the person cannot be left.
+    bool setSearch(const QString &typed);
     // Makes the person with this SIRA current (a row chosen in the search list).
     bool goTo(const QVariant &sira);
 

@@ -33,6 +33,8 @@ private slots:
     void cleanup();
     void emptyRegisterOpensEmpty();
     void movesInCardNumberOrder();
+    void searchShowsTheFirstPersonItFinds_data();
+    void searchShowsTheFirstPersonItFinds();
     void saveChecksTheCardNumberAndSays_data();
     void saveChecksTheCardNumberAndSays();
     void deletingAPersonLeavesTheirRows();
@@ -128,6 +130,44 @@ void TestPersonnelRegister::movesInCardNumberOrder()
     QVERIFY(reg.previous());
     QCOMPARE(reg.title(), u"İsmail Kaya"_s);
     QCOMPARE(stored(*m_db, u"ADI"_s, 3), u"İsmail"_s);
+    QVERIFY(m_dialogs.shown().isEmpty());
+}
+
+void TestPersonnelRegister::searchShowsTheFirstPersonItFinds_data()
+{
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<int>("sira"); // 0: nobody is current
+    QTest::addColumn<QString>("title");
+    QTest::newRow("names: the lowest card number of Demir, Kaya and Şahin")
+        << QStringList{u"İ"_s} << 2 << u"Mehmet Demir"_s;
+    QTest::newRow("a card number") << QStringList{u"4"_s} << 4 << u"Işıl Şahin"_s;
+    QTest::newRow("nobody found: no person, empty editors")
+        << QStringList{u"QQ"_s} << 0 << QString();
+    QTest::newRow("cleared: everybody, from the first")
+        << QStringList{u"Ş"_s, QString()} << 1 << u"Ayşe Yılmaz"_s;
+}
+
+// The search narrows the persons the register holds: the first it finds in card-number order
+// becomes current, an unsaved edit of the one shown before is dropped.
+void TestPersonnelRegister::searchShowsTheFirstPersonItFinds()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(int, sira);
+    QFETCH(QString, title);
+    QVERIFY(PersonnelFixture::addStaff(*m_db));
+    QVERIFY(m_db->exec(
+        u"INSERT INTO HAKEDIS (SIRA, KARTID, OGUNADI, MIKTAR) VALUES (1, 2, 'Sabah', 2)"_s));
+    PersonnelRegister reg(m_db->db(), m_dialogs, m_clock);
+    QVERIFY(reg.goTo(5));
+    reg.persons().setValue(u"ADI"_s, u"Zehra"_s);
+    for (const QString &text : typed)
+        QVERIFY(reg.setSearch(text));
+    QCOMPARE(reg.hasPerson(), sira != 0);
+    if (sira != 0)
+        QCOMPARE(reg.persons().value(u"SIRA"_s).toInt(), sira);
+    QCOMPARE(reg.title(), title);
+    QCOMPARE(reg.allowances().count(), sira == 2 ? 1 : 0);
+    QCOMPARE(stored(*m_db, u"ADI"_s, 5), u"Zeynep"_s);
     QVERIFY(m_dialogs.shown().isEmpty());
 }
 

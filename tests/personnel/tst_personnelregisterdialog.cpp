@@ -203,6 +203,10 @@ void TestPersonnelRegisterDialog::quickSearchNarrowsAndChooses()
     QCOMPARE(list->model()->index(0, 2).data().toString(), u"Demir"_s);
     QCOMPARE(list->model()->index(1, 1).data().toString(), u"İsmail"_s);
     QCOMPARE(list->model()->index(2, 2).data().toString(), u"Şahin"_s);
+    // The first person found is the one the editors show, highlighted in the list.
+    QCOMPARE(child<QLabel>(dialog.get(), u"personNameLabel"_s)->text(), u"Mehmet Demir"_s);
+    QCOMPARE(child<QLineEdit>(dialog.get(), u"cardNoEdit"_s)->text(), u"20"_s);
+    QCOMPARE(list->currentIndex().row(), 0);
     QTest::keyClick(find, Qt::Key_Backspace);
     QTest::keyClicks(find, u"ah"_s);
     QCOMPARE(find->text(), u"AH"_s);
@@ -220,6 +224,8 @@ void TestPersonnelRegisterDialog::quickSearchNarrowsAndChooses()
     QCOMPARE(child<QLabel>(dialog.get(), u"personNameLabel"_s)->text(), u"Zeynep Öztürk"_s);
     QTest::keyClicks(find, u"%"_s);
     QCOMPARE(list->model()->rowCount(), 0);
+    QCOMPARE(child<QLabel>(dialog.get(), u"personNameLabel"_s)->text(), QString());
+    QCOMPARE(child<QLineEdit>(dialog.get(), u"firstNameEdit"_s)->text(), QString());
 }
 
 void TestPersonnelRegisterDialog::savesWhatWasTypedAndRefusesBadInput()

@@ -267,10 +267,12 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
             find->setCursorPosition(cursor);
         }
         m_typed = upper;
-        m_register->setSearch(upper);
         QString error;
         if (!m_search->search(upper, &error))
             m_dialogs.message(Dialogs::Icon::Critical, PersonnelRegister::caption(), error);
+        // The list is read first, so that the person the search makes current is highlighted.
+        if (!m_register->setSearch(upper))
+            showPerson();
     });
     connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &now) {
