@@ -77,8 +77,8 @@ PersonnelRegister::PersonnelRegister(QSqlDatabase db, Dialogs &dialogs, const Cl
                    : QString();
     };
     personHooks.afterSave = [this](const QVariantMap &) {
-        m_dialogs.message(Dialogs::Icon::Information, caption(),
-                          u"Personel Bilgileri Kayıt Edildi"_s);
+        m_dialogs.messageWithYes(Dialogs::Icon::Information, caption(),
+                                 u"Personel Bilgileri Kayıt Edildi"_s);
     };
     m_persons = std::make_unique<RecordScreen>(db, dialogs, person, personHooks);
     m_persons->setFilter(u"SIRA = ?"_s, {QVariant()});

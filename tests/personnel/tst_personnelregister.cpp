@@ -204,6 +204,7 @@ void TestPersonnelRegister::saveChecksTheCardNumberAndSays()
              qPrintable(m_dialogs.shown().first().text));
     if (saved) {
         QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Information);
+        QVERIFY(m_dialogs.shown().first().yesButton);
         QCOMPARE(stored(*m_db, column, 1), value.toString());
         QCOMPARE(reg.persons().state(), RecordScreen::State::Browse);
     } else {
