@@ -8,6 +8,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -51,6 +52,8 @@ private slots:
     void addOpensTheDefinitionScreen();
     void photoThroughTheClipboard();
     void reportEntriesOpenTheListsByKind();
+    void pickListEntriesAreListItems_data();
+    void pickListEntriesAreListItems();
 
 private:
     template<typename T>
@@ -461,6 +464,42 @@ void TestPersonnelRegisterDialog::reportEntriesOpenTheListsByKind()
                                  u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
                                  u"Personel Bölümü Listesi"_s, u"Personel Grup Listesi"_s}));
     QCOMPARE(opened, (QList<int>{1, 2, 3, 4, 5, 6}));
+}
+
+void TestPersonnelRegisterDialog::pickListEntriesAreListItems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("Şirket") << u"companyCombo"_s << u"Şirket Adı"_s;
+    QTest::newRow("Departman") << u"departmentCombo"_s << u"Departman Adı"_s;
+    QTest::newRow("Bölüm") << u"sectionCombo"_s << u"Bölüm Adı"_s;
+    QTest::newRow("Grubu") << u"groupCombo"_s << u"Grup Adı"_s;
+}
+
+// Screen readers and the desktop's test tools pick an entry of a drop-down by its name among the
+// list items of its list; the caption stays above the names.
+void TestPersonnelRegisterDialog::pickListEntriesAreListItems()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QVERIFY(m_db->exec(u"INSERT INTO DEPARTMANTANIM (SIRA, ADI) VALUES (1, 'Velindo')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO BOLUMTANIM (SIRA, ADI) VALUES (1, 'Velindo')"_s));
+    QVERIFY(m_db->exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (1, 'Velindo')"_s));
+    auto dialog = open();
+    auto *box = child<QComboBox>(dialog.get(), name);
+    QVERIFY(box);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(box->view());
+    QVERIFY(list);
+    QStringList items;
+    for (int i = 0; i < list->childCount(); ++i) {
+        QAccessibleInterface *entry = list->child(i);
+        if (entry && entry->role() == QAccessible::ListItem)
+            items << entry->text(QAccessible::Name);
+    }
+    QVERIFY2(items.contains(u"Velindo"_s), qPrintable(items.join(u'|')));
+    const QList<QLabel *> labels = box->view()->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(),
+                        [&](const QLabel *l) { return l->text() == caption; }));
 }
 
 QTEST_MAIN(TestPersonnelRegisterDialog)

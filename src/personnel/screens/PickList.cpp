@@ -3,11 +3,41 @@
 #include "Dialogs.h"
 
 #include <QComboBox>
-#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
 #include <QStandardItemModel>
-#include <QTreeView>
 
 namespace PickList {
+
+namespace {
+// The names under their caption. A list, not a one-column tree: a list's entries are list items
+// that screen readers and desktop test tools pick by name, where a tree's are table cells.
+class CaptionedList : public QListView
+{
+public:
+    CaptionedList(const QString &caption, QWidget *parent)
+        : QListView(parent)
+        , m_caption(new QLabel(caption, this))
+    {
+        m_caption->setObjectName(QStringLiteral("pickListCaption"));
+        m_caption->setFrameShape(QFrame::StyledPanel);
+        m_caption->setIndent(4);
+    }
+
+protected:
+    void updateGeometries() override
+    {
+        const int height = m_caption->sizeHint().height();
+        setViewportMargins(0, height, 0, 0);
+        const QRect names = viewport()->geometry();
+        m_caption->setGeometry(names.left(), names.top() - height, names.width(), height);
+        QListView::updateGeometries();
+    }
+
+private:
+    QLabel *m_caption;
+};
+} // namespace
 
 QComboBox *create(const QString &name, const QString &caption, QWidget *parent)
 {
@@ -15,13 +45,8 @@ QComboBox *create(const QString &name, const QString &caption, QWidget *parent)
     box->setObjectName(name);
     auto *model = new QStandardItemModel(0, 1, box);
     model->setHorizontalHeaderLabels({caption});
-    auto *view = new QTreeView(box);
-    view->setRootIsDecorated(false);
-    view->setItemsExpandable(false);
-    view->header()->setStretchLastSection(true);
     box->setModel(model);
-    box->setView(view);
-    view->header()->show();
+    box->setView(new CaptionedList(caption, box));
     setNames(box, {});
     return box;
 }
