@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -469,19 +470,24 @@ void TestPersonnelRegisterDialog::reportEntriesOpenTheListsByKind()
 void TestPersonnelRegisterDialog::pickListEntriesAreListItems_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("Şirket") << u"companyCombo"_s << u"Şirket Adı"_s;
-    QTest::newRow("Departman") << u"departmentCombo"_s << u"Departman Adı"_s;
-    QTest::newRow("Bölüm") << u"sectionCombo"_s << u"Bölüm Adı"_s;
-    QTest::newRow("Grubu") << u"groupCombo"_s << u"Grup Adı"_s;
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("heads");
+    QTest::newRow("Şirket") << u"companyCombo"_s << u"Velindo"_s << QStringList{u"Şirket Adı"_s};
+    QTest::newRow("Departman") << u"departmentCombo"_s << u"Velindo"_s
+                               << QStringList{u"Departman Adı"_s};
+    QTest::newRow("Bölüm") << u"sectionCombo"_s << u"Velindo"_s << QStringList{u"Bölüm Adı"_s};
+    QTest::newRow("Grubu") << u"groupCombo"_s << u"Velindo"_s << QStringList{u"Grup Adı"_s};
+    QTest::newRow("Hesap Tipi") << u"accountCombo"_s << u"Öğle"_s
+                                << QStringList{u"Öğün Adı"_s, u"Başlama"_s, u"Bitiş"_s};
 }
 
 // Screen readers and the desktop's test tools pick an entry of a drop-down by its name among the
-// list items of its list; the caption stays above the names.
+// list items of its list; the column heads stay above the entries.
 void TestPersonnelRegisterDialog::pickListEntriesAreListItems()
 {
     QFETCH(QString, name);
-    QFETCH(QString, caption);
+    QFETCH(QString, entry);
+    QFETCH(QStringList, heads);
     QVERIFY(m_db->exec(u"INSERT INTO DEPARTMANTANIM (SIRA, ADI) VALUES (1, 'Velindo')"_s));
     QVERIFY(m_db->exec(u"INSERT INTO BOLUMTANIM (SIRA, ADI) VALUES (1, 'Velindo')"_s));
     QVERIFY(m_db->exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (1, 'Velindo')"_s));
@@ -492,14 +498,17 @@ void TestPersonnelRegisterDialog::pickListEntriesAreListItems()
     QVERIFY(list);
     QStringList items;
     for (int i = 0; i < list->childCount(); ++i) {
-        QAccessibleInterface *entry = list->child(i);
-        if (entry && entry->role() == QAccessible::ListItem)
-            items << entry->text(QAccessible::Name);
+        QAccessibleInterface *item = list->child(i);
+        if (item && item->role() == QAccessible::ListItem)
+            items << item->text(QAccessible::Name);
     }
-    QVERIFY2(items.contains(u"Velindo"_s), qPrintable(items.join(u'|')));
-    const QList<QLabel *> labels = box->view()->findChildren<QLabel *>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(),
-                        [&](const QLabel *l) { return l->text() == caption; }));
+    QVERIFY2(items.contains(entry), qPrintable(items.join(u'|')));
+    auto *shownHeads = box->view()->findChild<QHeaderView *>();
+    QVERIFY(shownHeads && shownHeads->model() == box->model());
+    QStringList texts;
+    for (int i = 0; i < shownHeads->count(); ++i)
+        texts << box->model()->headerData(i, Qt::Horizontal).toString();
+    QCOMPARE(texts, heads);
 }
 
 QTEST_MAIN(TestPersonnelRegisterDialog)

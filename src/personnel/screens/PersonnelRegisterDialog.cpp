@@ -40,7 +40,6 @@
 #include <QTableView>
 #include <QTime>
 #include <QToolButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -566,12 +565,8 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
     m_account->setObjectName(u"accountCombo"_s);
     auto *accounts = new QStandardItemModel(0, 3, m_account);
     accounts->setHorizontalHeaderLabels({u"Öğün Adı"_s, u"Başlama"_s, u"Bitiş"_s});
-    auto *accountView = new QTreeView(m_account);
-    accountView->setRootIsDecorated(false);
-    accountView->setItemsExpandable(false);
     m_account->setModel(accounts);
-    m_account->setView(accountView);
-    accountView->header()->show();
+    PickList::showAsList(m_account);
     m_allowanceForm->addChoice(m_account, u"OGUNADI"_s);
     connect(m_account, &QComboBox::activated, this, &PersonnelRegisterDialog::chooseAccount);
     QList<QLineEdit *> window;

@@ -3,41 +3,82 @@
 #include "Dialogs.h"
 
 #include <QComboBox>
-#include <QLabel>
+#include <QHeaderView>
 #include <QListView>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 
 namespace PickList {
 
 namespace {
-// The names under their caption. A list, not a one-column tree: a list's entries are list items
-// that screen readers and desktop test tools pick by name, where a tree's are table cells.
-class CaptionedList : public QListView
+// A list under the model's column heads, each row's columns side by side on one line. A list,
+// not a tree: a list's entries are list items that screen readers and desktop test tools pick
+// by name (the first column's text), where a tree's are table cells.
+class ColumnList : public QListView
 {
 public:
-    CaptionedList(const QString &caption, QWidget *parent)
+    explicit ColumnList(QWidget *parent)
         : QListView(parent)
-        , m_caption(new QLabel(caption, this))
+        , m_heads(new QHeaderView(Qt::Horizontal, this))
     {
-        m_caption->setObjectName(QStringLiteral("pickListCaption"));
-        m_caption->setFrameShape(QFrame::StyledPanel);
-        m_caption->setIndent(4);
+        m_heads->setObjectName(QStringLiteral("pickListHeads"));
+        m_heads->setStretchLastSection(true);
+        m_heads->setSectionsClickable(false);
+        setItemDelegate(new Columns(m_heads, this));
+    }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        QListView::setModel(model);
+        m_heads->setModel(model);
+        setMinimumWidth(m_heads->length());
     }
 
 protected:
     void updateGeometries() override
     {
-        const int height = m_caption->sizeHint().height();
+        const int height = m_heads->sizeHint().height();
         setViewportMargins(0, height, 0, 0);
-        const QRect names = viewport()->geometry();
-        m_caption->setGeometry(names.left(), names.top() - height, names.width(), height);
+        const QRect rows = viewport()->geometry();
+        m_heads->setGeometry(rows.left(), rows.top() - height, rows.width(), height);
         QListView::updateGeometries();
     }
 
 private:
-    QLabel *m_caption;
+    // Paints each column of a row under its head.
+    class Columns : public QStyledItemDelegate
+    {
+    public:
+        Columns(const QHeaderView *heads, QObject *parent)
+            : QStyledItemDelegate(parent)
+            , m_heads(heads)
+        {
+        }
+        void paint(QPainter *painter, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) const override
+        {
+            const QAbstractItemModel *model = index.model();
+            for (int column = 0; column < model->columnCount(index.parent()); ++column) {
+                QStyleOptionViewItem cell = option;
+                cell.rect.setLeft(option.rect.left() + m_heads->sectionPosition(column));
+                cell.rect.setWidth(m_heads->sectionSize(column));
+                QStyledItemDelegate::paint(painter, cell,
+                                           model->index(index.row(), column, index.parent()));
+            }
+        }
+
+    private:
+        const QHeaderView *m_heads;
+    };
+
+    QHeaderView *m_heads;
 };
 } // namespace
+
+void showAsList(QComboBox *box)
+{
+    box->setView(new ColumnList(box));
+}
 
 QComboBox *create(const QString &name, const QString &caption, QWidget *parent)
 {
@@ -46,7 +87,7 @@ QComboBox *create(const QString &name, const QString &caption, QWidget *parent)
     auto *model = new QStandardItemModel(0, 1, box);
     model->setHorizontalHeaderLabels({caption});
     box->setModel(model);
-    box->setView(new CaptionedList(caption, box));
+    showAsList(box);
     setNames(box, {});
     return box;
 }

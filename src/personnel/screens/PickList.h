@@ -18,6 +18,9 @@ class QWidget;
 namespace PickList {
 
 QComboBox *create(const QString &name, const QString &caption, QWidget *parent);
+// Shows the box's model as a list under the model's column heads, a row's columns on one line;
+// each entry is a list item named by its first column. Call after the model is set.
+void showAsList(QComboBox *box);
 // Replaces the offered names; the box shows the empty entry afterwards.
 void setNames(QComboBox *box, const QStringList &names);
 // The chosen name, empty when none is chosen.
