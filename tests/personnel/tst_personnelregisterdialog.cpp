@@ -45,6 +45,7 @@ private slots:
     void quickSearchNarrowsAndChooses();
     void savesWhatWasTypedAndRefusesBadInput();
     void accountChoiceFillsTheRow();
+    void allowanceWithoutAccountKeepsNoCount();
     void photoFromTheFileDialog();
     void passagesShowWithIcons();
     void addButtonsOpenTheDefinitionsAndReadTheListAgain();
@@ -306,6 +307,24 @@ void TestPersonnelRegisterDialog::accountChoiceFillsTheRow()
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->index(0, 0).data().toString(), u"14.03.2026"_s);
     QCOMPARE(grid->index(0, 3).data().toString(), u"12:00:00"_s);
+}
+
+// A row saved without an account has no count: "Giriş Sayısı" shows empty and stays empty when
+// another field of the row is changed and saved.
+void TestPersonnelRegisterDialog::allowanceWithoutAccountKeepsNoCount()
+{
+    auto dialog = open();
+    child<QPushButton>(dialog.get(), u"allowanceNewButton"_s)->click();
+    QCOMPARE(child<QLineEdit>(dialog.get(), u"allowanceCountEdit"_s)->text(), QString());
+    child<QLineEdit>(dialog.get(), u"allowanceToEdit"_s)->setText(u"20.03.2026"_s);
+    child<QPushButton>(dialog.get(), u"allowanceSaveButton"_s)->click();
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'|')));
+    QCOMPARE(m_db->scalar(u"SELECT BITTAR FROM HAKEDIS WHERE KARTID = 1"_s).toDate(),
+             QDate(2026, 3, 20));
+    QVERIFY(m_db->scalar(u"SELECT MIKTAR FROM HAKEDIS WHERE KARTID = 1"_s).isNull());
+    QCOMPARE(child<QLineEdit>(dialog.get(), u"allowanceCountEdit"_s)->text(), QString());
+    QAbstractItemModel *grid = child<QTableView>(dialog.get(), u"allowanceGrid"_s)->model();
+    QCOMPARE(grid->index(0, 5).data().toString(), QString());
 }
 
 void TestPersonnelRegisterDialog::photoFromTheFileDialog()

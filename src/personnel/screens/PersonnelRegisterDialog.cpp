@@ -540,12 +540,16 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
     grid->setAccessibleName(u"Tuvalet Geçiş Saatlari"_s);
     const auto day = [](const QVariant &value) { return value.toDate().toString(kDateFormat); };
     const auto time = [](const QVariant &value) { return value.toTime().toString(u"HH:mm:ss"_s); };
+    // No count shows empty: a row without an account has none, which is not a count of 0.
+    const auto count = [](const QVariant &value) {
+        return value.isNull() ? QString() : value.toString();
+    };
     m_allowanceForm->setGrid(grid, {{u"Tarihinden"_s, u"BASTAR"_s, day},
                                     {u"Tarihine"_s, u"BITTAR"_s, day},
                                     {u"Hesap Tipi"_s, u"OGUNADI"_s},
                                     {u"Başlangıç Saat"_s, u"BASSAAT"_s, time},
                                     {u"Bitiş Saati"_s, u"BITSAAT"_s, time},
-                                    {u"Giriş Sayısı"_s, u"MIKTAR"_s}});
+                                    {u"Giriş Sayısı"_s, u"MIKTAR"_s, count}});
 
     // The editors of the highlighted row, under the grid in its column order.
     auto *from = new QLineEdit(page);
@@ -590,7 +594,7 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
     m_count->setObjectName(u"allowanceCountEdit"_s);
     m_count->setMaxLength(9);
     m_allowanceForm->addField(
-        u"MIKTAR"_s, [this](const QVariant &value) { m_count->setText(value.toString()); },
+        u"MIKTAR"_s, [this, count](const QVariant &value) { m_count->setText(count(value)); },
         [this](QString *problem) {
             const QString typed = m_count->text().trimmed();
             bool ok = false;
