@@ -484,6 +484,28 @@ void TestPersonnelRegisterDialog::reportEntriesOpenTheListsByKind()
                                  u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
                                  u"Personel Bölümü Listesi"_s, u"Personel Grup Listesi"_s}));
     QCOMPARE(opened, (QList<int>{1, 2, 3, 4, 5, 6}));
+
+    // Screen readers and desktop test tools reach the entries as the button's menu, and a press
+    // on them opens the list.
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(reports);
+    QVERIFY(button && button->childCount() == 1);
+    QAccessibleInterface *menu = button->child(0);
+    QCOMPARE(menu->role(), QAccessible::PopupMenu);
+    QStringList names;
+    for (int i = 0; i < menu->childCount(); ++i)
+        names << menu->child(i)->text(QAccessible::Name);
+    QCOMPARE(names, texts);
+    opened.clear();
+    menu->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(opened, QList<int>{2});
+    // A press on the button opens its menu.
+    bool shown = false;
+    QTimer::singleShot(100, this, [&] {
+        shown = reports->menu()->isVisible();
+        reports->menu()->close();
+    });
+    reports->click();
+    QTRY_VERIFY(shown);
 }
 
 void TestPersonnelRegisterDialog::pickListEntriesAreListItems_data()

@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTime>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -221,7 +222,12 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
     auto *reports = new QToolButton(bar);
     reports->setObjectName(u"reportsButton"_s);
     reports->setText(u"Raporlar {Dökümler}"_s);
-    reports->setPopupMode(QToolButton::InstantPopup);
+    // A menu button rather than an instant popup: only then is the menu a child of the button
+    // for screen readers and desktop test tools, which reach its entries by name. A press on
+    // the button itself opens the menu as well, once the press has returned.
+    reports->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(reports, &QToolButton::clicked, reports,
+            [reports] { QTimer::singleShot(0, reports, &QToolButton::showMenu); });
     auto *menu = new QMenu(reports);
     const QStringList entries{u"Personel Listesi"_s,        u"Personel Telefon Listesi"_s,
                               u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
