@@ -5,6 +5,7 @@
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -181,7 +182,14 @@ void TestManualPassageDialog::searchKeys()
     search.show();
     auto *list = search.findChild<QTableView *>(u"personList"_s);
     QTest::keyClicks(list, typed);
-    QCOMPARE(search.findChild<QLabel *>(u"searchText"_s)->text(), typed);
+    auto *box = search.findChild<QLabel *>(u"searchText"_s);
+    QCOMPARE(box->text(), typed);
+    // The box reads as the typed text over the accessibility bus, labelled "Aranan Kayıt :".
+    QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), typed);
+    const QList<QLabel *> labels = search.findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [box](const QLabel *l) {
+        return l->text() == u"Aranan Kayıt :"_s && l->buddy() == box;
+    }));
     QCOMPARE(list->currentIndex().row(), 1);
     if (closingKey)
         QTest::keyClick(list, Qt::Key(closingKey));

@@ -91,7 +91,8 @@ PersonSearchDialog::PersonSearchDialog(QSqlDatabase db, Dialogs &dialogs, QWidge
     m_text->setMinimumWidth(300);
     m_text->setStyleSheet(u"QLabel { color: blue; font-weight: bold; font-size: 12pt;"
                           " background: #f4f4ff; padding: 2px; }"_s);
-    m_text->setAccessibleName(label->text());
+    // Named by the label, the box reads as what was typed to screen readers and test tools.
+    label->setBuddy(m_text);
 
     auto *top = new QHBoxLayout;
     top->addWidget(label);
