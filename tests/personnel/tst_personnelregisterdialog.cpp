@@ -229,6 +229,14 @@ void TestPersonnelRegisterDialog::quickSearchNarrowsAndChooses()
     QCOMPARE(child<QLabel>(dialog.get(), u"personNameLabel"_s)->text(), u"Zeynep Öztürk"_s);
     QTest::keyClicks(find, u"%"_s);
     QCOMPARE(list->model()->rowCount(), 0);
+    // Text set from outside, as a screen reader sets it, searches as typed text does.
+    find->setText(u"ş"_s);
+    QCOMPARE(find->text(), u"Ş"_s);
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(child<QLabel>(dialog.get(), u"personNameLabel"_s)->text(), u"Ayşe Yılmaz"_s);
+    find->clear();
+    QCOMPARE(list->model()->rowCount(), 5);
+    QTest::keyClicks(find, u"%"_s);
     QCOMPARE(child<QLabel>(dialog.get(), u"personNameLabel"_s)->text(), QString());
     QCOMPARE(child<QLineEdit>(dialog.get(), u"firstNameEdit"_s)->text(), QString());
 }

@@ -264,12 +264,15 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->verticalHeader()->hide();
-    connect(find, &QLineEdit::textEdited, this, [this, find](const QString &typed) {
+    // Every change searches, typed or set from outside (a screen reader, a test tool); the
+    // upper-cased text is set back once and searches in its own turn.
+    connect(find, &QLineEdit::textChanged, this, [this, find](const QString &typed) {
         const QString upper = RegisterQuickSearch::turkishUpper(typed);
         if (upper != typed) {
             const int cursor = find->cursorPosition();
             find->setText(upper);
             find->setCursorPosition(cursor);
+            return;
         }
         m_typed = upper;
         QString error;
