@@ -187,6 +187,8 @@ void TestPersonnelRegisterDialog::commandBarInItsOrder()
     first->selectAll();
     QTest::keyClicks(first, u"Ipek"_s);
     QCOMPARE(name->text(), u"Ipek Şahin"_s);
+    child<QLineEdit>(dialog.get(), u"surnameEdit"_s)->setText(u"Şen"_s);
+    QCOMPARE(name->text(), u"Ipek Şen"_s);
     // Enter moves on as Tab does.
     QTest::keyClick(first, Qt::Key_Return);
     QVERIFY(!first->hasFocus());

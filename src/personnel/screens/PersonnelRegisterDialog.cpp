@@ -147,8 +147,9 @@ PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialo
     });
     connect(m_register.get(), &PersonnelRegister::allowanceEdited, m_allowanceForm,
             &RecordForm::refresh);
+    // Typed or set from outside (a screen reader), the name shows in the title strip at once.
     for (QLineEdit *name : {m_adi, m_soyadi})
-        connect(name, &QLineEdit::textEdited, this, &PersonnelRegisterDialog::updateTitle);
+        connect(name, &QLineEdit::textChanged, this, &PersonnelRegisterDialog::updateTitle);
 
     for (const auto &[list, box] : std::as_const(m_lists))
         loadList(list);
