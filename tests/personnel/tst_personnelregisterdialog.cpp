@@ -42,6 +42,7 @@ private slots:
     void everyControlIsNamed_data();
     void everyControlIsNamed();
     void commandBarInItsOrder();
+    void everyButtonIsNamedByItsCaption();
     void quickSearchNarrowsAndChooses();
     void savesWhatWasTypedAndRefusesBadInput();
     void accountChoiceFillsTheRow();
@@ -193,6 +194,23 @@ void TestPersonnelRegisterDialog::commandBarInItsOrder()
     QTest::keyClick(first, Qt::Key_Return);
     QVERIFY(!first->hasFocus());
     QVERIFY(m_dialogs.shown().isEmpty());
+}
+
+// Screen readers and test tools find a button by the caption it shows.
+void TestPersonnelRegisterDialog::everyButtonIsNamedByItsCaption()
+{
+    auto dialog = open();
+    int named = 0;
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
+        if (b->text().isEmpty())
+            continue;
+        QCOMPARE(QAccessible::queryAccessibleInterface(b)->text(QAccessible::Name), b->text());
+        ++named;
+    }
+    // The bar's 9, "Tanımla", 4 "Ekle", the check box, 2 of the photograph, 3 of the allowances.
+    QCOMPARE(named, 20);
+    QCOMPARE(child<QPushButton>(dialog.get(), u"addCompanyButton"_s)->accessibleDescription(),
+             u"Şirket Ekle"_s);
 }
 
 void TestPersonnelRegisterDialog::quickSearchNarrowsAndChooses()

@@ -403,7 +403,8 @@ QWidget *PersonnelRegisterDialog::buildGeneralPage()
     for (const auto &[list, name, column, label, caption, addName] : lists) {
         QComboBox *box = pickList(list, name, column, caption);
         QPushButton *add = button(addName, u"Ekle"_s, general);
-        add->setAccessibleName(u"%1 Ekle"_s.arg(label));
+        // Named by its caption like every button; the description tells the four apart.
+        add->setAccessibleDescription(u"%1 Ekle"_s.arg(label));
         m_addButtons.append(add);
         connect(add, &QPushButton::clicked, this, [this, list = list] {
             if (!m_openDefinition)
