@@ -148,15 +148,22 @@ int main(int argc, char *argv[])
             << 100.0 * granted.rate() / bare.rate() << " % of bare)" << Qt::endl;
     }
 
-    // Typing into "Arama", a screenful read per keystroke: every prefix of each word is one
-    // keystroke, and clearing the box.
+    ConsoleDialogs dialogs(out);
+    Clock clock;
+    PersonnelRegister reg(db, dialogs, clock);
+    // Typing into "Arama", as the screen does per keystroke: a screenful of the list, then the
+    // first person found made current with the allowances and passages. Every prefix of each
+    // word is one keystroke, and clearing the box.
     Timing keystrokes;
     for (const QString &word : {u"12345"_s, u"ayşe"_s, u"şahin"_s, u"hüseyin"_s, u"%_x"_s}) {
         for (qsizetype n = 1; n <= word.size(); ++n) {
+            const QString typed = RegisterQuickSearch::turkishUpper(word.left(n));
             t.start();
-            const auto found = RegisterQuickSearch::find(db, word.left(n), &error, 0, kScreenful);
+            const auto found = RegisterQuickSearch::find(db, typed, &error, 0, kScreenful);
+            const bool shown = reg.setSearch(typed);
+            reg.passages();
             const double ms = double(t.nsecsElapsed()) / 1e6;
-            if (!found)
+            if (!found || !shown)
                 ++failures;
             keystrokes.add(ms);
             out << "  \"" << word.left(n) << "\": " << (found ? found->size() : -1) << " persons, "
@@ -165,6 +172,8 @@ int main(int argc, char *argv[])
     }
     t.start();
     const auto everybody = RegisterQuickSearch::find(db, QString(), &error, 0, kScreenful);
+    if (!reg.setSearch(QString()))
+        ++failures;
     const double clearMs = double(t.nsecsElapsed()) / 1e6;
     t.start();
     const auto all = RegisterQuickSearch::find(db, u"a"_s, &error);
@@ -176,9 +185,6 @@ int main(int argc, char *argv[])
         << " persons in " << allMs << " ms)" << Qt::endl;
 
     // The register's moves: each reads one person, the person's allowances and passages.
-    ConsoleDialogs dialogs(out);
-    Clock clock;
-    PersonnelRegister reg(db, dialogs, clock);
     Timing moves, forwards, backwards, chosen;
     auto move = [&](Timing &kind, const std::function<bool()> &step) {
         t.start();
