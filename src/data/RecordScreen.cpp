@@ -1,5 +1,6 @@
 #include "RecordScreen.h"
 
+#include "DbRules.h"
 #include "Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -247,6 +248,9 @@ bool RecordScreen::write(bool announce)
         for (auto it = values.cbegin(); it != values.cend(); ++it)
             if (!stored.contains(it.key()) || stored.value(it.key()) != it.value())
                 changed.insert(it.key(), it.value());
+        if (changed.contains(m_definition.keyColumn)
+            && !keyMayBecome(changed.value(m_definition.keyColumn)))
+            return false;
         if (!changed.isEmpty() && !m_table.update(m_current, changed)) {
             fail(m_table.errorText());
             return false;
@@ -258,6 +262,29 @@ bool RecordScreen::write(bool announce)
     if (announce && m_hooks.afterSave)
         m_hooks.afterSave(this->values());
     return true;
+}
+
+bool RecordScreen::keyMayBecome(const QVariant &key)
+{
+    // Rows are written and deleted by their key: an empty key, or one another row holds, would
+    // lose the row or make the next change or delete meet both rows.
+    QString problem;
+    if (key.isNull() || key.toString().trimmed().isEmpty()) {
+        problem = u"Sıra numarası boş bırakılamaz."_s;
+    } else {
+        const std::optional<bool> held = m_table.holdsKey(key);
+        if (!held) {
+            fail(m_table.errorText());
+            return false;
+        }
+        if (*held)
+            problem = u"%1 numaralı başka bir kayıt var; bir numara iki kayda verilemez."_s.arg(
+                DbRules::wholeNumberText(key));
+    }
+    if (problem.isEmpty())
+        return true;
+    m_dialogs.message(Dialogs::Icon::Warning, m_definition.caption, problem);
+    return false;
 }
 
 bool RecordScreen::save()

@@ -147,6 +147,9 @@ private:
     bool takeEdits();
     bool leaveCurrent();
     bool write(bool announce);
+    // Whether the current row may take `key` as its new key: false, after saying why, when it is
+    // empty or another row holds it.
+    bool keyMayBecome(const QVariant &key);
     bool insertRow(QVariantMap values);
     void show(int index);
     void fail(const QString &text);

@@ -200,6 +200,19 @@ bool RecordTable::remove(int index)
     return ok;
 }
 
+std::optional<bool> RecordTable::holdsKey(const QVariant &key)
+{
+    UnitOfWork work(m_db);
+    QSqlQuery query = work.prepare(
+        u"SELECT FIRST 1 1 FROM %1 WHERE %2 = ?"_s.arg(m_table, m_keyColumn));
+    query.addBindValue(key);
+    if (!work.exec(query)) {
+        m_error = describe(work.errorText());
+        return std::nullopt;
+    }
+    return query.next();
+}
+
 qint64 RecordTable::nextKey()
 {
     return DbRules::nextNumber(m_db, m_table, m_keyColumn, &m_error);

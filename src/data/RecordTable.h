@@ -8,6 +8,7 @@
 #include <QVector>
 
 #include <functional>
+#include <optional>
 
 class UnitOfWork;
 
@@ -61,6 +62,9 @@ public:
 
     // The next number of the key column: the largest plus 1, 1 for an empty table.
     qint64 nextKey();
+    // Whether a row of the table holds `key` now (read from the database, so a row another desk
+    // wrote counts); nullopt when it could not be read (errorText()).
+    std::optional<bool> holdsKey(const QVariant &key);
 
     // What went wrong last, in Turkish, with the database's own message.
     QString errorText() const { return m_error; }

@@ -34,6 +34,8 @@ private slots:
     void refusedDeleteKeepsTheRow();
     void insertAtOnceRunsTheHooks();
     void checksAndRulesBeforeEveryWrite();
+    void keyNeverEmptyNorTaken_data();
+    void keyNeverEmptyNorTaken();
     void editSourceComesFirst();
     void filterNarrowsReadsAndWrites();
 };
@@ -339,6 +341,55 @@ void TestRecordScreen::checksAndRulesBeforeEveryWrite()
     QCOMPARE(t.scalar(u"SELECT ACIKLAMA FROM GRUPTANIM WHERE SIRA = 1"_s).toString(),
              u"Bir grubu"_s);
     QVERIFY(t.scalar(u"SELECT ACIKLAMA FROM GRUPTANIM WHERE SIRA = 2"_s).isNull());
+}
+
+void TestRecordScreen::keyNeverEmptyNorTaken_data()
+{
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<QString>("message"); // empty: the new key is taken
+    QTest::newRow("another row's")
+        << QVariant(2) << u"2 numaralı başka bir kayıt var; bir numara iki kayda verilemez."_s;
+    QTest::newRow("a row written by another desk")
+        << QVariant(7) << u"7 numaralı başka bir kayıt var; bir numara iki kayda verilemez."_s;
+    QTest::newRow("empty") << QVariant(QMetaType::fromType<int>())
+                           << u"Sıra numarası boş bırakılamaz."_s;
+    QTest::newRow("free") << QVariant(5) << QString();
+}
+
+// Rows are changed and deleted by their key: two rows sharing one, or a row without one, would
+// be lost at the next delete or overwritten by the next change of the other.
+void TestRecordScreen::keyNeverEmptyNorTaken()
+{
+    QFETCH(QVariant, key);
+    QFETCH(QString, message);
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(t.exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (1, 'Bir')"_s));
+    QVERIFY(t.exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (2, 'İki')"_s));
+    ScriptedDialogs dialogs;
+    RecordScreen records(t.db(), dialogs, groups());
+    QVERIFY(records.reload());
+    QVERIFY(t.exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (7, 'Yedi')"_s));
+
+    records.setValue(u"SIRA"_s, key);
+    records.setValue(u"GRUPAD"_s, u"Birinci"_s);
+    QCOMPARE(records.save(), message.isEmpty());
+    if (message.isEmpty()) {
+        QCOMPARE(t.scalar(u"SELECT GRUPAD FROM GRUPTANIM WHERE SIRA = 5"_s).toString(),
+                 u"Birinci"_s);
+        return;
+    }
+    QCOMPARE(dialogs.texts(), QStringList{message});
+    QCOMPARE(dialogs.shown().first().icon, Dialogs::Icon::Warning);
+    QCOMPARE(t.scalar(u"SELECT GRUPAD FROM GRUPTANIM WHERE SIRA = 1"_s).toString(), u"Bir"_s);
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM GRUPTANIM"_s).toInt(), 3);
+    // The edits stay on the screen, and a delete of the row still meets that row alone.
+    QCOMPARE(records.values().value(u"GRUPAD"_s).toString(), u"Birinci"_s);
+    records.setValue(u"SIRA"_s, 1);
+    dialogs.answerYesNo(true);
+    QVERIFY(records.remove());
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM GRUPTANIM"_s).toInt(), 2);
+    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM GRUPTANIM WHERE SIRA = 2"_s).toInt(), 1);
 }
 
 void TestRecordScreen::editSourceComesFirst()
