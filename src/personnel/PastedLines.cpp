@@ -8,7 +8,7 @@ QStringList pastedLines(const QString &text)
 {
     if (text.isEmpty())
         return {};
-    static const QRegularExpression lineBreak(u"\r\n|\r|\n|\u2029"_s);
+    static const QRegularExpression lineBreak(u"\r\n|\r|\n|\u2028|\u2029"_s);
     QStringList lines = text.split(lineBreak);
     if (lines.constLast().isEmpty())
         lines.removeLast();

@@ -30,6 +30,8 @@ private slots:
     void pasteAndImport_data();
     void pasteAndImport();
     void badLineIsNamed();
+    void cardWithBlanks_data();
+    void cardWithBlanks();
     void fileFillsBoxesAndIsRemembered();
     void unreadableFileChangesNothing();
 
@@ -193,6 +195,38 @@ void TestImportDialogs::badLineIsNamed()
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM KART"_s).toInt(), 1);
     QVERIFY(dialog->isVisible());
     QVERIFY(!dialog->box(ImportBox::FirstName)->isReadOnly());
+}
+
+void TestImportDialogs::cardWithBlanks_data()
+{
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<int>("persons");
+    // A spreadsheet's thousands separator arrives as a non-breaking space; then every blank goes.
+    QTest::newRow("non-breaking space") << u"1 234\u00A0567"_s << 1;
+    QTest::newRow("blanks only") << u"1 234 567"_s << 0;
+}
+
+// The card box is read as pasted: the box's plain text would make a blank of the
+// non-breaking space, and the number would not be read.
+void TestImportDialogs::cardWithBlanks()
+{
+    QFETCH(QString, card);
+    QFETCH(int, persons);
+    const auto dialog = create(ImportKind::PersonnelAndCards);
+    QVERIFY(dialog);
+    dialog->show();
+    m_dialogs.clear();
+    dialog->box(ImportBox::FirstName)->setPlainText(u"Ali"_s);
+    for (const ImportBox box : {ImportBox::RegistrationNo, ImportBox::Department,
+                                ImportBox::LastName})
+        dialog->box(box)->setPlainText(u"\n"_s);
+    dialog->box(ImportBox::CardSerial)->insertPlainText(card);
+    QVERIFY(importAll(*dialog));
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM KART"_s).toInt(), persons);
+    if (persons == 0)
+        return;
+    QCOMPARE(m_dialogs.texts(), QStringList{u"Veri Aktarım Tamamlandı"_s});
+    QCOMPARE(m_db->scalar(u"SELECT OZELNOT5 FROM KART"_s).toString(), card);
 }
 
 // The operator picks the columns the captions do not name; the next file of the same layout

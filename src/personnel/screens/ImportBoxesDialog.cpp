@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -161,7 +162,9 @@ void ImportBoxesDialog::startImport()
         return;
     ImportColumns columns;
     for (auto it = m_boxes.cbegin(); it != m_boxes.cend(); ++it)
-        columns.insert(it.key(), pastedLines((*it)->toPlainText()));
+        // Raw text: the plain text turns a non-breaking space into a blank, and a card number
+        // such as "1 234<nbsp>567" is read by its non-breaking space.
+        columns.insert(it.key(), pastedLines((*it)->document()->toRawText()));
     m_import = std::make_unique<PersonImport>(m_dm.database(), m_setup.kind,
                                               m_dm.session().activeInstitutionCode, m_clock.today(),
                                               m_terminal ? m_terminal() : nullptr);
