@@ -204,6 +204,9 @@ bool RecordScreen::insertRow(QVariantMap values)
         if (!number.isValid())
             return false;
         values.insert(m_definition.keyColumn, number);
+    } else if (const QVariant typed = values.value(m_definition.keyColumn);
+               !typed.isNull() && !keyMayBecome(typed)) {
+        return false;
     }
     if (!m_table.insert(values)) {
         fail(m_table.errorText());

@@ -345,21 +345,29 @@ void TestRecordScreen::checksAndRulesBeforeEveryWrite()
 
 void TestRecordScreen::keyNeverEmptyNorTaken_data()
 {
+    QTest::addColumn<bool>("newRow");
     QTest::addColumn<QVariant>("key");
     QTest::addColumn<QString>("message"); // empty: the new key is taken
     QTest::newRow("another row's")
-        << QVariant(2) << u"2 numaralı başka bir kayıt var; bir numara iki kayda verilemez."_s;
+        << false << QVariant(2)
+        << u"2 numaralı başka bir kayıt var; bir numara iki kayda verilemez."_s;
     QTest::newRow("a row written by another desk")
-        << QVariant(7) << u"7 numaralı başka bir kayıt var; bir numara iki kayda verilemez."_s;
-    QTest::newRow("empty") << QVariant(QMetaType::fromType<int>())
+        << false << QVariant(7)
+        << u"7 numaralı başka bir kayıt var; bir numara iki kayda verilemez."_s;
+    QTest::newRow("empty") << false << QVariant(QMetaType::fromType<int>())
                            << u"Sıra numarası boş bırakılamaz."_s;
-    QTest::newRow("free") << QVariant(5) << QString();
+    QTest::newRow("free") << false << QVariant(5) << QString();
+    QTest::newRow("new row, another row's")
+        << true << QVariant(2)
+        << u"2 numaralı başka bir kayıt var; bir numara iki kayda verilemez."_s;
+    QTest::newRow("new row, free") << true << QVariant(5) << QString();
 }
 
 // Rows are changed and deleted by their key: two rows sharing one, or a row without one, would
 // be lost at the next delete or overwritten by the next change of the other.
 void TestRecordScreen::keyNeverEmptyNorTaken()
 {
+    QFETCH(bool, newRow);
     QFETCH(QVariant, key);
     QFETCH(QString, message);
     TestDatabase t;
@@ -371,6 +379,8 @@ void TestRecordScreen::keyNeverEmptyNorTaken()
     QVERIFY(records.reload());
     QVERIFY(t.exec(u"INSERT INTO GRUPTANIM (SIRA, GRUPAD) VALUES (7, 'Yedi')"_s));
 
+    if (newRow)
+        QVERIFY(records.addNew());
     records.setValue(u"SIRA"_s, key);
     records.setValue(u"GRUPAD"_s, u"Birinci"_s);
     QCOMPARE(records.save(), message.isEmpty());
@@ -385,6 +395,8 @@ void TestRecordScreen::keyNeverEmptyNorTaken()
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM GRUPTANIM"_s).toInt(), 3);
     // The edits stay on the screen, and a delete of the row still meets that row alone.
     QCOMPARE(records.values().value(u"GRUPAD"_s).toString(), u"Birinci"_s);
+    if (newRow)
+        return;
     records.setValue(u"SIRA"_s, 1);
     dialogs.answerYesNo(true);
     QVERIFY(records.remove());
