@@ -1,5 +1,6 @@
 #include "ImportBoxesDialog.h"
 
+#include "AccessibleNames.h"
 #include "Clock.h"
 #include "DataModule.h"
 #include "Dialogs.h"
@@ -69,8 +70,7 @@ ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clo
         edit->setObjectName(spec.key + u"Edit"_s);
         edit->setLineWrapMode(QPlainTextEdit::NoWrap);
         edit->setTabChangesFocus(true);
-        label->setBuddy(edit);
-        edit->setAccessibleName(spec.caption);
+        AccessibleNames::label(label, edit);
         const int row = (index / setup.boxesPerRow) * 2;
         const int column = index % setup.boxesPerRow;
         grid->addWidget(label, row, column);
