@@ -8,7 +8,7 @@ class BenchDialogs : public Dialogs
 {
 public:
     void message(Icon, const QString &, const QString &text) override { last = text; }
-    bool askYesNo(Icon, const QString &, const QString &) override { return false; }
+    bool askYesNo(Icon, const QString &, const QString &, Preferred) override { return false; }
     std::optional<QString> inputText(const QString &, const QString &, bool,
                                      const QString &) override
     {

@@ -197,7 +197,7 @@ int main(int argc, char **argv)
             {
                 out << text << Qt::endl;
             }
-            bool askYesNo(Icon, const QString &, const QString &) override { return false; }
+            bool askYesNo(Icon, const QString &, const QString &, Preferred) override { return false; }
             std::optional<QString> inputText(const QString &, const QString &, bool,
                                              const QString &) override
             {

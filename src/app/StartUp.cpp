@@ -249,7 +249,8 @@ bool StartUp::ensureDatabaseFile(bool withoutAsking)
     if (!withoutAsking
         && !m_dialogs.askYesNo(Dialogs::Icon::Question, programTitle(),
                                u"Veritabanı dosyası bulunamadı:\n%1\n\nBoş bir veritabanı "
-                               "oluşturulsun mu?"_s.arg(shown)))
+                               "oluşturulsun mu?"_s.arg(shown),
+                               Dialogs::Preferred::Yes))
         return false;
     QString error;
     if (!DatabaseCreator::create(path, m_settings->serverUser(), m_settings->serverPassword(),

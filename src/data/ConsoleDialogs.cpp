@@ -20,7 +20,7 @@ void ConsoleDialogs::message(Icon, const QString &, const QString &text)
     m_stream << plainLines(text) << Qt::endl;
 }
 
-bool ConsoleDialogs::askYesNo(Icon, const QString &, const QString &text)
+bool ConsoleDialogs::askYesNo(Icon, const QString &, const QString &text, Preferred)
 {
     m_stream << plainLines(text) << u" → Hayır"_s << Qt::endl;
     return false;

@@ -13,7 +13,8 @@ public:
     explicit ConsoleDialogs(QTextStream &stream);
 
     void message(Icon icon, const QString &title, const QString &text) override;
-    bool askYesNo(Icon icon, const QString &title, const QString &text) override;
+    bool askYesNo(Icon icon, const QString &title, const QString &text,
+                  Preferred preferred = Preferred::No) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt, bool masked,
                                      const QString &initial = QString()) override;
     void endProgram() override;

@@ -23,8 +23,13 @@ public:
     {
         message(icon, title, text);
     }
+    // Which button of a question Enter presses. No, unless the question offers what a first
+    // start needs to go on.
+    enum class Preferred { No, Yes };
     // A question with Yes and No; true for Yes.
-    virtual bool askYesNo(Icon icon, const QString &title, const QString &text) = 0;
+    virtual bool askYesNo(Icon icon, const QString &title, const QString &text,
+                          Preferred preferred = Preferred::No)
+        = 0;
     // An input box; the typed text is hidden when `masked`. Empty optional when cancelled.
     virtual std::optional<QString> inputText(const QString &title, const QString &prompt,
                                              bool masked, const QString &initial = QString())

@@ -58,13 +58,13 @@ void QtDialogs::showMessage(Icon icon, const QString &title, const QString &text
     box.exec();
 }
 
-bool QtDialogs::askYesNo(Icon icon, const QString &title, const QString &text)
+bool QtDialogs::askYesNo(Icon icon, const QString &title, const QString &text, Preferred preferred)
 {
     QMessageBox box(boxIcon(icon), title, ConsoleDialogs::plainLines(text),
                     QMessageBox::Yes | QMessageBox::No, parentWidget());
     box.button(QMessageBox::Yes)->setText(u"Evet"_s);
     box.button(QMessageBox::No)->setText(u"Hayır"_s);
-    box.setDefaultButton(QMessageBox::No);
+    box.setDefaultButton(preferred == Preferred::Yes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

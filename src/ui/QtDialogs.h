@@ -13,7 +13,8 @@ public:
 
     void message(Icon icon, const QString &title, const QString &text) override;
     void messageWithYes(Icon icon, const QString &title, const QString &text) override;
-    bool askYesNo(Icon icon, const QString &title, const QString &text) override;
+    bool askYesNo(Icon icon, const QString &title, const QString &text,
+                  Preferred preferred = Preferred::No) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt, bool masked,
                                      const QString &initial = QString()) override;
     // Leaves every running event loop at once, also the loop of a modal screen, and makes sure

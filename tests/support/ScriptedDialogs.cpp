@@ -12,9 +12,10 @@ void ScriptedDialogs::messageWithYes(Icon icon, const QString &title, const QStr
     m_shown.append({Kind::Message, icon, title, text, false, true});
 }
 
-bool ScriptedDialogs::askYesNo(Icon icon, const QString &title, const QString &text)
+bool ScriptedDialogs::askYesNo(Icon icon, const QString &title, const QString &text,
+                               Preferred preferred)
 {
-    m_shown.append({Kind::Question, icon, title, text});
+    m_shown.append({Kind::Question, icon, title, text, false, false, preferred});
     if (m_whileAsking)
         std::exchange(m_whileAsking, {})();
     if (m_yesNo.isEmpty()) {

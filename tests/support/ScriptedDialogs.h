@@ -23,11 +23,13 @@ public:
         QString text; // the message, the question or the input prompt
         bool masked = false;
         bool yesButton = false; // a message whose one button is "Yes"
+        Preferred preferred = Preferred::No; // the button Enter presses on a question
     };
 
     void message(Icon icon, const QString &title, const QString &text) override;
     void messageWithYes(Icon icon, const QString &title, const QString &text) override;
-    bool askYesNo(Icon icon, const QString &title, const QString &text) override;
+    bool askYesNo(Icon icon, const QString &title, const QString &text,
+                  Preferred preferred = Preferred::No) override;
     std::optional<QString> inputText(const QString &title, const QString &prompt, bool masked,
                                      const QString &initial = QString()) override;
     void endProgram() override;

@@ -73,6 +73,8 @@ private slots:
     void focusedEditorIsLightYellow();
     void maskedInputHidesText();
     void messageBoxesSpeakTurkish();
+    void enterPressesThePreferredAnswer_data();
+    void enterPressesThePreferredAnswer();
     void qtOwnTextsAreTurkish();
     void formSavesAndDeletes();
     void formKeepsEditsWhenSaveFails();
@@ -286,6 +288,28 @@ void TestUi::messageBoxesSpeakTurkish()
             dialogs.message(Dialogs::Icon::Information, u"Bilgi"_s, u"Kaydedildi"_s);
         QCOMPARE(buttons, QStringList{yes ? u"Evet"_s : u"Tamam"_s});
     }
+}
+
+void TestUi::enterPressesThePreferredAnswer_data()
+{
+    QTest::addColumn<bool>("preferYes");
+    QTest::newRow("a question that guards data: No") << false;
+    QTest::newRow("the first start's question: Yes") << true;
+}
+
+void TestUi::enterPressesThePreferredAnswer()
+{
+    QFETCH(bool, preferYes);
+    QtDialogs dialogs;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(activeModal());
+        QVERIFY(box);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const bool answer = preferYes ? dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s,
+                                                     u"Devam?"_s, Dialogs::Preferred::Yes)
+                                  : dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s, u"Devam?"_s);
+    QCOMPARE(answer, preferYes);
 }
 
 namespace {

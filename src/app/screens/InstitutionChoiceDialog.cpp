@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,6 +45,10 @@ InstitutionChoiceDialog::InstitutionChoiceDialog(DataModule &dm, Dialogs &dialog
     m_define->setObjectName(u"defineInstitutionButton"_s);
     m_define->setAutoDefault(false);
     m_define->hide();
+    m_emptyHint = new QLabel(emptyHint(), this);
+    m_emptyHint->setObjectName(u"emptyInstitutionsHint"_s);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->hide();
     connect(m_define, &QPushButton::clicked, this, [this] {
         InstitutionDialog::edit(m_dm, m_dialogs, this);
         reload();
@@ -51,8 +56,16 @@ InstitutionChoiceDialog::InstitutionChoiceDialog(DataModule &dm, Dialogs &dialog
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid);
+    layout->addWidget(m_emptyHint);
     layout->addWidget(m_define, 0, Qt::AlignLeft);
     resize(500, 320);
+}
+
+QString InstitutionChoiceDialog::emptyHint()
+{
+    return u"Henüz tanımlı kurum yok. İlk kurumu tanımlamak için \"Kurum Tanımla\" "
+           "düğmesine basın; kurumlar daha sonra \"Kurum Tanımı\" menüsünden de "
+           "düzenlenebilir."_s;
 }
 
 bool InstitutionChoiceDialog::choose(DataModule &dm, Dialogs &dialogs, QWidget *parent)
@@ -80,7 +93,13 @@ void InstitutionChoiceDialog::reload()
     if (!rows.isEmpty())
         m_grid->setCurrentCell(0, 1);
     m_define->setVisible(rows.isEmpty());
-    m_grid->setFocus();
+    m_emptyHint->setVisible(rows.isEmpty());
+    // With nothing to choose, Enter defines the first institution.
+    m_define->setDefault(rows.isEmpty());
+    if (rows.isEmpty())
+        m_define->setFocus();
+    else
+        m_grid->setFocus();
 }
 
 void InstitutionChoiceDialog::chooseRow(int row)

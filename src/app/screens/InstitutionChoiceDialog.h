@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class Dialogs;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 class DataModule;
@@ -19,6 +20,8 @@ public:
     // Shows the screen modally. True when an institution was chosen (DataModule::activeInstitutionCode
     // holds it); false when the operator chose to end the program.
     static bool choose(DataModule &dm, Dialogs &dialogs, QWidget *parent);
+    // What the screen says when no institution is defined yet.
+    static QString emptyHint();
 
     void reject() override;
 
@@ -34,4 +37,5 @@ private:
     Dialogs &m_dialogs;
     QTableWidget *m_grid = nullptr;
     QPushButton *m_define = nullptr;
+    QLabel *m_emptyHint = nullptr;
 };

@@ -286,6 +286,12 @@ void TestSignInScreens::selectionWithoutInstitutionsOffersOne()
     QVERIFY(QTest::qWaitForWindowExposed(&choice));
     auto *define = choice.findChild<QPushButton *>(u"defineInstitutionButton"_s);
     QVERIFY(define->isVisible());
+    // The empty list says what to do, and Enter does it.
+    auto *hint = choice.findChild<QLabel *>(u"emptyInstitutionsHint"_s);
+    QVERIFY(hint && hint->isVisible());
+    QVERIFY(hint->text().contains(u"\"Kurum Tanımla\""_s));
+    QVERIFY(define->isDefault());
+    QCOMPARE(choice.focusWidget(), static_cast<QWidget *>(define));
     whenShown<InstitutionDialog>([](InstitutionDialog *screen) {
         screen->findChild<RecordCommandBar *>()->newButton()->click();
         screen->findChild<QLineEdit *>(u"titleEdit"_s)->setText(u"İlk Kurum"_s);
@@ -296,6 +302,7 @@ void TestSignInScreens::selectionWithoutInstitutionsOffersOne()
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->item(0, 1)->text(), u"İlk Kurum"_s); // the edit was kept on leaving
     QVERIFY(!define->isVisible());
+    QVERIFY(!hint->isVisible());
 }
 
 namespace {

@@ -142,6 +142,8 @@ void TestStartUp::missingDatabase()
         QCOMPARE(run.dialogs.shown().size(), 1);
         const ScriptedDialogs::Shown &asked = run.dialogs.shown().first();
         QCOMPARE(asked.kind, ScriptedDialogs::Kind::Question);
+        // A new user's Enter makes the database rather than ending the program.
+        QCOMPARE(asked.preferred, Dialogs::Preferred::Yes);
         QCOMPARE(asked.text, u"Veritabanı dosyası bulunamadı:\n%1\n\nBoş bir veritabanı "
                              "oluşturulsun mu?"_s.arg(QDir::toNativeSeparators(inst.database)));
     } else {
