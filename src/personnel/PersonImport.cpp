@@ -117,11 +117,13 @@ bool PersonImport::readLine(qsizetype line, QVariantMap *row, std::optional<qint
     card->reset();
     for (const BoxColumn &c : columnsOf(m_kind)) {
         const QStringList lines = m_columns.value(c.box);
-        if (line >= lines.size())
+        // A box left without any text is empty on every line; one that has lines must have
+        // a line for every person.
+        if (!lines.isEmpty() && line >= lines.size())
             return fail(c.box,
                         u"bu kutuda %1. satır yok; kutuların satır sayıları aynı olmalıdır."_s.arg(
                             line + 1));
-        const QString text = lines.at(line);
+        const QString text = lines.value(line);
         QVariant value;
         QString reason;
         if (c.column == u"KARTNO"_s)

@@ -135,6 +135,13 @@ void TestPersonImport::lines_data()
         << cards << Boxes{{B::FirstName, u"Ali\nVeli"_s}, {B::CardSerial, u"12\n1 234"_s}}
         << QStringList{u"1 Ali "_s}
         << u"2. satır, \"Personel Kart No\" kutusu: \"1 234\" bir tam sayı değil."_s;
+    // An operator leaves optional boxes untouched rather than pasting a blank line per person.
+    QTest::newRow("surname box left without any text")
+        << sheet << Boxes{{B::FirstName, u"Ali\nVeli"_s}, {B::LastName, QString()}}
+        << QStringList{u"1 Ali "_s, u"2 Veli "_s} << QString();
+    QTest::newRow("card box left without any text")
+        << cards << Boxes{{B::FirstName, u"Ali\nVeli"_s}, {B::CardSerial, QString()}}
+        << QStringList{u"1 Ali "_s, u"2 Veli "_s} << QString();
     QTest::newRow("shorter department column")
         << cards << Boxes{{B::FirstName, u"Ali\nVeli"_s}, {B::Department, u"Depo"_s}}
         << QStringList{u"1 Ali "_s}
