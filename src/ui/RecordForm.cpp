@@ -61,16 +61,32 @@ void RecordForm::addText(QPlainTextEdit *edit, const QString &column)
         [edit](QString *) { return textOrNull(edit->toPlainText()); });
 }
 
+namespace {
+QVariant boundedText(const QString &text, int maxLength, const QString &label, QString *problem)
+{
+    if (text.size() > maxLength)
+        *problem = u"%1 en fazla %2 karakter olabilir."_s.arg(label).arg(maxLength);
+    return RecordForm::textOrNull(text);
+}
+} // namespace
+
+void RecordForm::addText(QLineEdit *edit, const QString &column, int maxLength,
+                         const QString &label)
+{
+    addField(
+        column, [edit](const QVariant &value) { edit->setText(value.toString()); },
+        [edit, maxLength, label](QString *problem) {
+            return boundedText(edit->text(), maxLength, label, problem);
+        });
+}
+
 void RecordForm::addText(QPlainTextEdit *edit, const QString &column, int maxLength,
                          const QString &label)
 {
     addField(
         column, [edit](const QVariant &value) { edit->setPlainText(value.toString()); },
         [edit, maxLength, label](QString *problem) {
-            const QString text = edit->toPlainText();
-            if (text.size() > maxLength)
-                *problem = u"%1 en fazla %2 karakter olabilir."_s.arg(label).arg(maxLength);
-            return textOrNull(text);
+            return boundedText(edit->toPlainText(), maxLength, label, problem);
         });
 }
 

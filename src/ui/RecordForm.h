@@ -38,7 +38,9 @@ public:
     // Text; an empty box is a null column.
     void addText(QLineEdit *edit, const QString &column);
     void addText(QPlainTextEdit *edit, const QString &column);
-    // Multi-line text of at most `maxLength` characters; a longer one is refused, naming `label`.
+    // Text of at most `maxLength` characters; a longer one is refused, naming `label`, and
+    // stays in the box.
+    void addText(QLineEdit *edit, const QString &column, int maxLength, const QString &label);
     void addText(QPlainTextEdit *edit, const QString &column, int maxLength, const QString &label);
     // A whole number; an empty box or other text is a null column.
     void addNumber(QLineEdit *edit, const QString &column);

@@ -1,6 +1,7 @@
 #include "InstitutionDialog.h"
 
 #include "AccessibleNames.h"
+#include "AppSettings.h"
 #include "DataModule.h"
 #include "DbRules.h"
 #include "Dialogs.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -34,6 +36,9 @@ using namespace FormFields;
 namespace {
 const auto kCaption = u"Kurum Tanım"_s;
 const auto kDateFormat = u"dd.MM.yyyy"_s;
+const auto kBackupFolderLabel = u"Yedek Alma Yolu"_s;
+// KOOPERATIF.TEL3 holds the backup folder in 30 characters.
+constexpr int kBackupFolderLength = 30;
 
 QLabel *hint(const QString &text, QWidget *parent)
 {
@@ -47,8 +52,12 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
     : QDialog(parent)
     , m_dialogs(dialogs)
     , m_records(InstitutionService(dm, dialogs).records())
+    , m_dataFolder(dm.settings().dataFolder())
 {
     setWindowTitle(kCaption);
+    m_pickFolder = [](QWidget *p, const QString &start) {
+        return QFileDialog::getExistingDirectory(p, kBackupFolderLabel, start);
+    };
     m_pickLogo = [](QWidget *p) {
         return QFileDialog::getOpenFileName(p, u"Logo Ekle"_s, QString(), u"Bitmaps (*.bmp)"_s);
     };
@@ -73,7 +82,20 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
     m_active = new QCheckBox(main);
     m_active->setObjectName(u"activeCheck"_s);
     m_workingMode = comboBox(u"workingModeCombo"_s, {u"Ofline"_s, u"Online"_s}, false, main);
-    m_backupFolder = lineEdit(u"backupFolderEdit"_s, 30, main);
+    // Longer text is refused on saving with a message rather than cut short while typed or
+    // pasted: a cut path names a folder nobody chose.
+    m_backupFolder = lineEdit(u"backupFolderEdit"_s, 32767, main);
+    m_backupFolder->setPlaceholderText(u"en fazla %1 karakter"_s.arg(kBackupFolderLength));
+    m_backupFolder->setToolTip(
+        u"Yedeklerin yazılacağı klasör; en fazla %1 karakter."_s.arg(kBackupFolderLength));
+    auto *pickFolder = new QPushButton(u"…"_s, main);
+    pickFolder->setObjectName(u"backupFolderButton"_s);
+    pickFolder->setAccessibleDescription(u"Yedek alma klasörünü seçer"_s);
+    pickFolder->setToolTip(u"Yedek alma klasörünü seçer"_s);
+    connect(pickFolder, &QPushButton::clicked, this, &InstitutionDialog::pickBackupFolder);
+    auto *backupRow = new QHBoxLayout;
+    backupRow->addWidget(m_backupFolder, 1);
+    backupRow->addWidget(pickFolder);
 
     auto *phones = new QHBoxLayout;
     phones->addWidget(m_phone);
@@ -91,7 +113,7 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
     form->addRow(u"Adres"_s, m_address);
     form->addRow(u"Aktif"_s, m_active);
     form->addRow(u"Online / Ofline"_s, m_workingMode);
-    form->addRow(u"Yedek Alma Yolu"_s, m_backupFolder);
+    AccessibleNames::addRow(form, kBackupFolderLabel, {m_backupFolder}, backupRow);
 
     m_logoView = new QLabel(main);
     m_logoView->setObjectName(u"logoView"_s);
@@ -185,7 +207,7 @@ void InstitutionDialog::bindFields()
     m_form->addText(m_address, u"ADRESI"_s, 150, u"Adres"_s);
     m_form->addFlag(m_active, u"AKTIF"_s);
     m_form->addChoice(m_workingMode, u"TEL1"_s);
-    m_form->addText(m_backupFolder, u"TEL3"_s);
+    m_form->addText(m_backupFolder, u"TEL3"_s, kBackupFolderLength, kBackupFolderLabel);
     m_form->addField(
         u"LOGO"_s,
         // A text BLOB arrives as UTF-8 bytes.
@@ -227,6 +249,25 @@ void InstitutionDialog::addLogo()
         return;
     }
     setLogo(QString::fromLatin1(bytes.toBase64()));
+}
+
+void InstitutionDialog::pickBackupFolder()
+{
+    const QString current = m_backupFolder->text().trimmed();
+    const QString start = !current.isEmpty() && QDir(current).exists() ? current : m_dataFolder;
+    const QString chosen = m_pickFolder ? QDir::toNativeSeparators(m_pickFolder(this, start))
+                                        : QString();
+    if (chosen.isEmpty())
+        return;
+    if (chosen.size() > kBackupFolderLength) {
+        m_dialogs.message(Dialogs::Icon::Warning, kCaption,
+                          u"Seçilen klasörün yolu %1 karakter: %2\r%3 en fazla %4 karakter "
+                          "olabilir; daha kısa yollu bir klasör seçiniz."_s.arg(chosen.size())
+                              .arg(chosen, kBackupFolderLabel)
+                              .arg(kBackupFolderLength));
+        return;
+    }
+    m_backupFolder->setText(chosen);
 }
 
 void InstitutionDialog::setLogo(const QString &base64)

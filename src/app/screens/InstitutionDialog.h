@@ -23,6 +23,8 @@ class InstitutionDialog : public QDialog
     Q_OBJECT
 public:
     using FilePicker = std::function<QString(QWidget *parent)>;
+    // Chooses a folder, starting in `start`; empty when cancelled.
+    using FolderPicker = std::function<QString(QWidget *parent, const QString &start)>;
 
     InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent = nullptr);
     ~InstitutionDialog() override;
@@ -32,6 +34,9 @@ public:
 
     // Chooses the logo file for "Logo Ekle"; by default a file dialog for bitmaps.
     void setLogoFilePicker(FilePicker picker) { m_pickLogo = std::move(picker); }
+    // Chooses the backup folder for the "…" button beside "Yedek Alma Yolu"; by default Qt's
+    // folder dialog.
+    void setBackupFolderPicker(FolderPicker picker) { m_pickFolder = std::move(picker); }
 
     // Leaving keeps the operator's unsaved edits, as moving to another row does.
     void reject() override;
@@ -42,6 +47,7 @@ protected:
 private:
     void bindFields();
     void addLogo();
+    void pickBackupFolder();
     void setLogo(const QString &base64);
 
     Dialogs &m_dialogs;
@@ -49,6 +55,8 @@ private:
     RecordForm *m_form = nullptr;
     QString m_logo; // base64 of the picture file, as LOGO keeps it
     FilePicker m_pickLogo;
+    FolderPicker m_pickFolder;
+    QString m_dataFolder;
 
     QLineEdit *m_code = nullptr;
     QLineEdit *m_title = nullptr;

@@ -85,6 +85,7 @@ private slots:
     void terminalSettingsActOnHighlightedRow();
     void terminalSettingsTypedFamilyNotListed();
     void institutionScreen();
+    void backupFolderNeverCutShort();
 };
 
 void TestSignInScreens::signInWithPrefilledFallbackAndChoose()
@@ -504,6 +505,56 @@ void TestSignInScreens::institutionScreen()
     bar->deleteButton()->click();
     QCOMPARE(s.t.scalar(u"SELECT COUNT(*) FROM KOOPERATIF"_s).toInt(), 1);
     QCOMPARE(title->text(), u"Merkez"_s);
+}
+
+// "Yedek Alma Yolu" keeps 30 characters: a longer path, typed, pasted or chosen, is refused
+// with the limit named, never saved cut short into a folder nobody chose.
+void TestSignInScreens::backupFolderNeverCutShort()
+{
+    SignedInSession s;
+    QVERIFY(s.open());
+    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL3) VALUES (1, 'Merkez', '/yok')"_s));
+    InstitutionDialog screen(*s.dm, s.dialogs);
+    QString chosen;
+    QString startedIn;
+    screen.setBackupFolderPicker([&](QWidget *, const QString &start) {
+        startedIn = start;
+        return chosen;
+    });
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    auto *bar = screen.findChild<RecordCommandBar *>();
+    auto *folder = screen.findChild<QLineEdit *>(u"backupFolderEdit"_s);
+    auto *pick = screen.findChild<QPushButton *>(u"backupFolderButton"_s);
+    QVERIFY(pick);
+    QCOMPARE(folder->accessibleName(), u"Yedek Alma Yolu"_s);
+
+    const QString longPath = u"/srv/yedekler/velindo/fabrika-merkez"_s; // 36 characters
+    folder->setText(longPath);
+    QCOMPARE(folder->text(), longPath); // not cut while typed or pasted
+    bar->saveButton()->click();
+    QCOMPARE(s.dialogs.texts(),
+             QStringList{u"Yedek Alma Yolu en fazla 30 karakter olabilir."_s});
+    QCOMPARE(s.t.scalar(u"SELECT TEL3 FROM KOOPERATIF"_s).toString(), u"/yok"_s);
+
+    // The folder dialog starts in the data folder when the box names no folder that exists.
+    s.dialogs.clear();
+    chosen = longPath;
+    pick->click();
+    QCOMPARE(startedIn, s.dm->settings().dataFolder());
+    QCOMPARE(s.dialogs.texts().size(), 1);
+    QVERIFY(s.dialogs.texts().first().contains(u"en fazla 30 karakter"_s));
+    QCOMPARE(folder->text(), longPath); // what was there stays
+
+    s.dialogs.clear();
+    chosen = u"/tmp"_s;
+    pick->click();
+    QVERIFY(s.dialogs.texts().isEmpty());
+    QCOMPARE(folder->text(), u"/tmp"_s);
+    pick->click();
+    QCOMPARE(startedIn, u"/tmp"_s); // then in the folder the box names
+    bar->saveButton()->click();
+    QCOMPARE(s.t.scalar(u"SELECT TEL3 FROM KOOPERATIF"_s).toString(), u"/tmp"_s);
 }
 
 QTEST_MAIN(TestSignInScreens)
