@@ -1,5 +1,6 @@
 #include "EditorStyle.h"
 #include "EnterAsTab.h"
+#include "KeyboardPolicy.h"
 #include "QtDialogs.h"
 #include "QtTranslations.h"
 #include "RecordCommandBar.h"
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -75,6 +77,9 @@ private slots:
     void messageBoxesSpeakTurkish();
     void enterPressesThePreferredAnswer_data();
     void enterPressesThePreferredAnswer();
+    void tabLeavesAGridAndArrowsMoveInIt();
+    void shiftF10OpensThePopupMenu_data();
+    void shiftF10OpensThePopupMenu();
     void qtOwnTextsAreTurkish();
     void formSavesAndDeletes();
     void formKeepsEditsWhenSaveFails();
@@ -310,6 +315,76 @@ void TestUi::enterPressesThePreferredAnswer()
                                                      u"Devam?"_s, Dialogs::Preferred::Yes)
                                   : dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s, u"Devam?"_s);
     QCOMPARE(answer, preferYes);
+}
+
+// Tab walked a grid's cells and every row's end moved the current record; it now leaves the grid.
+void TestUi::tabLeavesAGridAndArrowsMoveInIt()
+{
+    installKeyboardPolicy(*qApp);
+    QDialog screen;
+    auto *before = new QLineEdit(&screen);
+    auto *grid = new QTableWidget(3, 3, &screen);
+    auto *after = new QLineEdit(&screen);
+    auto *layout = new QVBoxLayout(&screen);
+    for (QWidget *w : {static_cast<QWidget *>(before), static_cast<QWidget *>(grid),
+                       static_cast<QWidget *>(after)})
+        layout->addWidget(w);
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    grid->setCurrentCell(0, 2);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(after));
+    QCOMPARE(grid->currentRow(), 0); // the record stayed where it was
+    QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(grid));
+    QTest::keyClick(grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(before));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Left);
+    QCOMPARE(grid->currentRow(), 1);
+    QCOMPARE(grid->currentColumn(), 1);
+}
+
+void TestUi::shiftF10OpensThePopupMenu_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    QTest::newRow("the context-menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+}
+
+void TestUi::shiftF10OpensThePopupMenu()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    installKeyboardPolicy(*qApp);
+    QTableWidget grid(2, 2);
+    grid.setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto *remove = new QAction(u"Satır Sil"_s, &grid);
+    grid.addAction(remove);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowActive(&grid));
+    grid.setCurrentCell(1, 0);
+    QStringList offered;
+    // Looks for the menu a few times, so the check never waits on a menu that is not there.
+    QTimer watch;
+    int looks = 0;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (const QAction *a : menu->actions())
+                offered << a->text();
+            menu->close();
+        }
+        if (!offered.isEmpty() || ++looks > 100)
+            watch.stop();
+    });
+    watch.start(10);
+    // Through the window, as a real key arrives: Qt turns the context-menu key into a menu there.
+    QTest::keyClick(grid.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!watch.isActive());
+    QCOMPARE(offered, QStringList{u"Satır Sil"_s});
 }
 
 namespace {

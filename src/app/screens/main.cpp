@@ -1,5 +1,6 @@
 #include "ConsoleDialogs.h"
 #include "EditorStyle.h"
+#include "KeyboardPolicy.h"
 #include "QtDialogs.h"
 #include "QtTranslations.h"
 #include "QuitOnSignal.h"
@@ -38,6 +39,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     installTurkishQtTexts(app); // without the translation Qt's own texts stay English
     applyEditorStyle(app);
+    installKeyboardPolicy(app);
     QuitOnSignal quitOnSignal;
     QtDialogs dialogs;
     StartUp startUp(dialogs, out, startUpScreens());
