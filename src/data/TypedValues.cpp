@@ -56,12 +56,23 @@ QVariant readTime(const QString &text, bool *ok)
     *ok = true;
     if (typed.isEmpty())
         return QVariant(QMetaType::fromType<QTime>());
-    for (const QString &format : {u"H:mm"_s, u"H:mm:ss"_s}) {
+    for (const QString &format : {u"H:mm"_s, u"H:mm:ss"_s, u"HHmm"_s, u"HHmmss"_s}) {
         const QTime value = QTime::fromString(typed, format);
         if (value.isValid())
             return value;
     }
     *ok = false;
+    return {};
+}
+
+QDate readDate(const QString &text)
+{
+    const QString typed = text.trimmed();
+    for (const QString &format : {u"d.M.yyyy"_s, u"ddMMyyyy"_s}) {
+        const QDate date = QDate::fromString(typed, format);
+        if (date.isValid())
+            return date;
+    }
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "BulkAllowance.h"
 
+#include "TypedValues.h"
 #include "UnitOfWork.h"
 
 #include <QDate>
@@ -16,13 +17,8 @@ namespace {
 
 std::optional<QDate> parseDate(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    for (const QString &format : {u"dd.MM.yyyy"_s, u"d.M.yyyy"_s}) {
-        const QDate date = QDate::fromString(trimmed, format);
-        if (date.isValid())
-            return date;
-    }
-    return std::nullopt;
+    const QDate date = TypedValues::readDate(text);
+    return date.isValid() ? std::optional(date) : std::nullopt;
 }
 
 QString badDateText(const QString &label, const QString &text)

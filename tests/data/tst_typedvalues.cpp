@@ -14,6 +14,8 @@ private slots:
     void readAmount();
     void readTime_data();
     void readTime();
+    void readDate_data();
+    void readDate();
 };
 
 void TestTypedValues::amountText_data()
@@ -74,7 +76,10 @@ void TestTypedValues::readTime_data()
     QTest::newRow("empty is null") << QString() << true << QTime();
     QTest::newRow("hour 24") << u"24:00"_s << false << QTime();
     QTest::newRow("minute 60") << u"10:60"_s << false << QTime();
-    QTest::newRow("no colon") << u"0830"_s << false << QTime();
+    QTest::newRow("number pad: four digits") << u"0600"_s << true << QTime(6, 0);
+    QTest::newRow("number pad: six digits") << u"083015"_s << true << QTime(8, 30, 15);
+    QTest::newRow("number pad: hour 25") << u"2500"_s << false << QTime();
+    QTest::newRow("three digits") << u"830"_s << false << QTime();
     QTest::newRow("a date") << u"01.02.2026"_s << false << QTime();
 }
 
@@ -91,6 +96,26 @@ void TestTypedValues::readTime()
         QCOMPARE(TypedValues::timeText(value),
                  typed.isEmpty() ? QString()
                                  : time.toString(time.second() ? u"HH:mm:ss"_s : u"HH:mm"_s));
+}
+
+void TestTypedValues::readDate_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("with points") << u"05.01.2027"_s << QDate(2027, 1, 5);
+    QTest::newRow("one-digit day and month") << u" 5.1.2027 "_s << QDate(2027, 1, 5);
+    QTest::newRow("number pad: eight digits") << u"05012027"_s << QDate(2027, 1, 5);
+    QTest::newRow("number pad: no such day") << u"31022027"_s << QDate();
+    QTest::newRow("six digits") << u"050127"_s << QDate();
+    QTest::newRow("empty") << QString() << QDate();
+    QTest::newRow("words") << u"bugün"_s << QDate();
+}
+
+void TestTypedValues::readDate()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, date);
+    QCOMPARE(TypedValues::readDate(typed), date);
 }
 
 QTEST_GUILESS_MAIN(TestTypedValues)

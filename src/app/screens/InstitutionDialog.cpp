@@ -11,6 +11,7 @@
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 #include "RecordScreen.h"
+#include "TypedValues.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -194,7 +195,7 @@ void InstitutionDialog::bindFields()
         },
         [this](QString *problem) {
             const QString text = m_taxOffice->text().trimmed();
-            const QDate date = QDate::fromString(text, kDateFormat);
+            const QDate date = TypedValues::readDate(text);
             if (!text.isEmpty() && !date.isValid())
                 *problem = u"Vergi Dairesi için geçerli bir tarih giriniz (gg.aa.yyyy)."_s;
             return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());

@@ -7,6 +7,7 @@
 #include "PersonSearchDialog.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
+#include "TypedValues.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -58,15 +59,16 @@ void addMoment(RecordForm &form, QLineEdit *edit, const QString &column, bool da
         [edit, date, format](const QVariant &value) {
             edit->setText(date ? value.toDate().toString(format) : value.toTime().toString(format));
         },
-        [edit, date, format](QString *problem) -> QVariant {
+        [edit, date](QString *problem) -> QVariant {
             const QString text = edit->text().trimmed();
             const QMetaType type = date ? QMetaType::fromType<QDate>()
                                         : QMetaType::fromType<QTime>();
             if (text.isEmpty())
                 return QVariant(type);
-            const QVariant value = date ? QVariant(QDate::fromString(text, format))
-                                        : QVariant(QTime::fromString(text, format));
-            if ((date && !value.toDate().isValid()) || (!date && !value.toTime().isValid())) {
+            bool timeRead = false;
+            const QVariant value = date ? QVariant(TypedValues::readDate(text))
+                                        : TypedValues::readTime(text, &timeRead);
+            if (date ? !value.toDate().isValid() : !timeRead) {
                 *problem = date ? u"Tarih gg.aa.yyyy biçiminde olmalı: %1"_s.arg(text)
                                 : u"Saat ss:dd:nn biçiminde olmalı: %1"_s.arg(text);
                 return {};

@@ -14,6 +14,7 @@
 #include "RegisterQuickSearch.h"
 #include "RegisterSearchModel.h"
 #include "SmackBioTerminal.h"
+#include "TypedValues.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,7 +79,7 @@ QWidget *row(std::initializer_list<QWidget *> widgets)
 QVariant readDate(const QLineEdit *edit, const QString &label, QString *problem)
 {
     const QString typed = edit->text().trimmed();
-    const QDate date = QDate::fromString(typed, kDateFormat);
+    const QDate date = TypedValues::readDate(typed);
     if (!typed.isEmpty() && !date.isValid())
         *problem = u"%1 için geçerli bir tarih giriniz (gg.aa.yyyy)."_s.arg(label);
     return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
