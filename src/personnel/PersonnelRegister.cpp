@@ -210,10 +210,24 @@ bool PersonnelRegister::goTo(const QVariant &sira)
     return sira.isValid() && show(sira);
 }
 
+QString PersonnelRegister::howToAddPersons()
+{
+    return u"Bu ekranda yeni personel yazılmaz; personel programa şu yollarla eklenir:\r"
+           "- \"Genel Tanımlar → Aktarım Modülü\": personel ve kart numaraları yapıştırılarak,\r"
+           "- \"Aktarım Modülü → Excel 'den Personel Bilgileri Alma Modülü\": bir Excel "
+           "dosyasından ya da yapıştırılarak,\r"
+           "- \"Aktarım Modülü → Cihazdaki Bilgileri Programa Aktarma Modülü\": terminaldeki "
+           "kullanıcılar,\r"
+           "- komut satırından: velindo --import-personnel DOSYA"_s;
+}
+
 bool PersonnelRegister::save()
 {
-    if (!hasPerson())
+    if (!hasPerson()) {
+        // Typed boxes with nobody current would otherwise vanish without a word.
+        m_dialogs.message(Dialogs::Icon::Information, caption(), howToAddPersons());
         return false;
+    }
     if (!m_persons->save())
         return false;
     loadAllowances();

@@ -29,6 +29,9 @@ public:
     ~PersonnelRegister() override;
 
     static QString caption(); // "Personel Kayıt Ekranı"
+    // Persons are not typed in here but come from the imports: the ways, for an operator who
+    // looks for how to add one.
+    static QString howToAddPersons();
 
     RecordScreen &persons() { return *m_persons; }
     RecordScreen &allowances() { return *m_allowances; }

@@ -74,8 +74,10 @@ void TestPersonnelRegister::emptyRegisterOpensEmpty()
     QVERIFY(reg.passages().isEmpty());
     QVERIFY(!reg.next());
     QVERIFY(!reg.addAllowance());
-    QVERIFY(!reg.save());
     QVERIFY(m_dialogs.shown().isEmpty());
+    // A save with nobody current tells how persons are added instead of doing nothing.
+    QVERIFY(!reg.save());
+    QCOMPARE(m_dialogs.texts(), QStringList{PersonnelRegister::howToAddPersons()});
 }
 
 // Card numbers out of SIRA order, two persons sharing a number and one without any: every person

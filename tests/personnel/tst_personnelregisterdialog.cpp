@@ -259,6 +259,8 @@ void TestPersonnelRegisterDialog::quickSearchNarrowsAndChooses()
     QTest::keyClicks(find, u"%"_s);
     QCOMPARE(child<QLabel>(dialog.get(), u"personNameLabel"_s)->text(), QString());
     QCOMPARE(child<QLineEdit>(dialog.get(), u"firstNameEdit"_s)->text(), QString());
+    // A search that finds nobody is no empty register.
+    QVERIFY(child<QLabel>(dialog.get(), u"emptyRegisterHint"_s)->isHidden());
 }
 
 void TestPersonnelRegisterDialog::savesWhatWasTypedAndRefusesBadInput()
@@ -431,7 +433,12 @@ void TestPersonnelRegisterDialog::emptyRegisterOpensEmpty()
         child<QPushButton>(dialog.get(), button)->click();
     QCOMPARE(child<QTableView>(dialog.get(), u"allowanceGrid"_s)->model()->rowCount(), 0);
     QCOMPARE(child<QTableView>(dialog.get(), u"passageGrid"_s)->model()->rowCount(), 0);
-    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'|')));
+    // Only "Bilgileri Kaydet" speaks: what was typed cannot be saved, and it says how persons
+    // are added; the empty register says the same on the screen.
+    QCOMPARE(m_dialogs.texts(), QStringList{PersonnelRegister::howToAddPersons()});
+    QVERIFY(m_dialogs.texts().first().contains(u"Genel Tanımlar → Aktarım Modülü"_s));
+    QVERIFY(m_dialogs.texts().first().contains(u"velindo --import-personnel"_s));
+    QVERIFY(!child<QLabel>(dialog.get(), u"emptyRegisterHint"_s)->isHidden());
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM HAKEDIS"_s).toInt(), 0);
 }
 

@@ -135,9 +135,16 @@ PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialo
     split->addWidget(pages);
     split->setStretchFactor(1, 1);
 
+    m_emptyHint = new QLabel(PersonnelRegister::howToAddPersons().replace(u'\r', u'\n'), this);
+    m_emptyHint->setObjectName(u"emptyRegisterHint"_s);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setFrameShape(QFrame::StyledPanel);
+    m_emptyHint->hide();
+
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildCommandBar());
     layout->addWidget(strip);
+    layout->addWidget(m_emptyHint);
     layout->addWidget(split, 1);
 
     connect(&m_register->persons(), &RecordScreen::currentChanged, this,
@@ -692,6 +699,8 @@ void PersonnelRegisterDialog::showPerson()
                         : QString());
     updateTitle();
     showPassages();
+    // Nobody current without a search: the register is empty, and says how it is filled.
+    m_emptyHint->setVisible(!m_register->hasPerson() && m_typed.isEmpty());
     // The list highlights the person the bar moved to, when that person is among its rows.
     const QVariant sira = m_register->hasPerson() ? m_register->persons().value(u"SIRA"_s)
                                                   : QVariant();

@@ -85,6 +85,7 @@ private:
     QTableView *m_searchList = nullptr;
     QStandardItemModel *m_passages = nullptr;
     QLabel *m_name = nullptr;
+    QLabel *m_emptyHint = nullptr;
     QLabel *m_photo = nullptr;
     QByteArray m_photoBytes;
     QLineEdit *m_sira = nullptr;
