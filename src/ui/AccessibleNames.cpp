@@ -35,4 +35,16 @@ void addRow(QFormLayout *form, const QString &caption, const QList<QWidget *> &f
     form->addRow(shown, row);
 }
 
+QString rangeEndName(const QString &caption)
+{
+    return caption + u" (bitiş)"_s;
+}
+
+void addRangeRow(QFormLayout *form, const QString &caption, QWidget *from, QWidget *to,
+                 QLayout *row)
+{
+    addRow(form, caption, {from}, row);
+    name(to, rangeEndName(caption));
+}
+
 } // namespace AccessibleNames

@@ -21,5 +21,11 @@ void label(QLabel *label, QWidget *control);
 // A row of `form` showing `caption` beside `row`, which holds `fields`: the caption's label is the
 // first field's buddy, and every field is known by the caption.
 void addRow(QFormLayout *form, const QString &caption, const QList<QWidget *> &fields, QLayout *row);
+// A row of `form` for a range: `from` is known by the caption and is its label's buddy, `to` by
+// the caption with " (bitiş)", so a screen reader tells the two ends apart.
+void addRangeRow(QFormLayout *form, const QString &caption, QWidget *from, QWidget *to,
+                 QLayout *row);
+// The name of a range's second field.
+QString rangeEndName(const QString &caption);
 
 } // namespace AccessibleNames

@@ -23,6 +23,7 @@ RecordCommandBar::RecordCommandBar(QWidget *parent, const Captions &captions)
     : QWidget(parent)
 {
     setObjectName(u"recordCommandBar"_s);
+    setAccessibleName(u"Kayıt Komutları"_s);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_first = addButton(u"firstButton"_s, captions.first, &RecordCommandBar::firstRequested);

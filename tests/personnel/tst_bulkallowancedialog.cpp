@@ -86,7 +86,9 @@ void TestBulkAllowanceDialog::everyControlIsNamed()
     }
     for (const auto &[text, name] : inputs)
         QVERIFY2(labelled.contains(text + u'=' + name), qPrintable(text));
-    QCOMPARE(child<QLineEdit>(&dialog, u"lastCardNoEdit"_s)->accessibleName(), u"Personel No"_s);
+    QCOMPARE(child<QLineEdit>(&dialog, u"firstCardNoEdit"_s)->accessibleName(), u"Personel No"_s);
+    QCOMPARE(child<QLineEdit>(&dialog, u"lastCardNoEdit"_s)->accessibleName(),
+             u"Personel No (bitiş)"_s);
     for (const QString &caption : {u"İşlemi Başlat"_s, u"Kapat"_s}) {
         int found = 0;
         for (const QPushButton *button : dialog.findChildren<QPushButton *>())

@@ -157,6 +157,8 @@ void TestUi::enterAsTabOnItsOwn()
 void TestUi::commandBarButtons()
 {
     RecordCommandBar bar;
+    // A screen reader names the bar by what it holds, never by an internal name ("Ustmenu").
+    QCOMPARE(bar.accessibleName(), u"Kayıt Komutları"_s);
     struct Button
     {
         const char *name;

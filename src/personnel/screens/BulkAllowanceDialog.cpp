@@ -1,5 +1,6 @@
 #include "BulkAllowanceDialog.h"
 
+#include "AccessibleNames.h"
 #include "DefinitionLists.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
@@ -56,10 +57,6 @@ BulkAllowanceDialog::BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWid
     m_toDate = textInput(u"toDateEdit"_s, 10, u"gg.aa.yyyy"_s, page);
     m_firstCardNo = textInput(u"firstCardNoEdit"_s, 11, QString(), page);
     m_lastCardNo = textInput(u"lastCardNoEdit"_s, 11, QString(), page);
-    // The second box of the range has no label of its own.
-    m_lastCardNo->setAccessibleName(u"Personel No"_s);
-    m_firstCardNo->setAccessibleDescription(u"başlangıç"_s);
-    m_lastCardNo->setAccessibleDescription(u"bitiş"_s);
     m_account = PickList::create(u"accountCombo"_s, u"Öğün Adı"_s, page);
     m_company = PickList::create(u"companyCombo"_s, u"Şirket Adı"_s, page);
     m_department = PickList::create(u"departmentCombo"_s, u"Departman Adı"_s, page);
@@ -76,7 +73,7 @@ BulkAllowanceDialog::BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWid
     auto *form = new QFormLayout(page);
     form->addRow(u"Tarihinden"_s, m_fromDate);
     form->addRow(u"Tarihine"_s, m_toDate);
-    form->addRow(u"Personel No"_s, range);
+    AccessibleNames::addRangeRow(form, u"Personel No"_s, m_firstCardNo, m_lastCardNo, range);
     form->addRow(u"Hesap Adı"_s, m_account);
     form->addRow(u"Şirketi"_s, m_company);
     form->addRow(u"Departman"_s, m_department);

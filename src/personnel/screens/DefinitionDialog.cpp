@@ -44,7 +44,6 @@ DefinitionDialog::DefinitionDialog(Kind kind, QSqlDatabase db, Dialogs &dialogs,
     pageLayout->addWidget(m_list, 1);
 
     m_bar = new RecordCommandBar(this, RecordCommandBar::shortCaptions());
-    m_bar->setAccessibleName(u"Ustmenu"_s);
     m_form = new RecordForm(m_logic.records(), m_bar, dialogs, this);
     m_form->addDisplay(number, u"SIRA"_s);
     m_form->addText(m_name, info.nameColumn);

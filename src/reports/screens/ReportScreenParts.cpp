@@ -52,7 +52,7 @@ QHBoxLayout *pair(QWidget *first, QWidget *second)
 
 void addRangeRow(QFormLayout *form, const QString &caption, QWidget *first, QWidget *second)
 {
-    AccessibleNames::addRow(form, caption, {first, second}, pair(first, second));
+    AccessibleNames::addRangeRow(form, caption, first, second, pair(first, second));
 }
 
 QHBoxLayout *reportButtons(QDialog *dialog, std::function<bool()> makeReport)

@@ -109,14 +109,15 @@ void TestPassageReportDialog::fieldsAndDefaults()
     QVERIFY(dialog.findChild<QPushButton *>(u"cancelButton"_s));
     QCOMPARE(dialog.filter().kind, kind);
 
-    // Every input shown is known by its row's label, both ends of a range too.
+    // Every input shown is known by its row's label; a range's second end as "… (bitiş)", so
+    // a screen reader tells the ends apart.
     const QList<std::pair<QString, QString>> labels = {{u"fromDateEdit"_s, u"Geçiş Tarihi"_s},
-                                                       {u"toDateEdit"_s, u"Geçiş Tarihi"_s},
+                                                       {u"toDateEdit"_s, u"Geçiş Tarihi (bitiş)"_s},
                                                        {u"dateEdit"_s, u"Geçiş Tarihi"_s},
                                                        {u"fromTimeEdit"_s, u"Geçiş Saati"_s},
-                                                       {u"toTimeEdit"_s, u"Geçiş Saati"_s},
+                                                       {u"toTimeEdit"_s, u"Geçiş Saati (bitiş)"_s},
                                                        {u"firstPersonnelNoEdit"_s, u"Personel No"_s},
-                                                       {u"lastPersonnelNoEdit"_s, u"Personel No"_s},
+                                                       {u"lastPersonnelNoEdit"_s, u"Personel No (bitiş)"_s},
                                                        {u"nameEdit"_s, u"Adı Soyadı"_s},
                                                        {u"titleEdit"_s, u"Ünvanı"_s},
                                                        {u"companyCombo"_s, u"Şirketi"_s},

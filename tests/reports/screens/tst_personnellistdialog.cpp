@@ -97,7 +97,7 @@ void TestPersonnelListDialog::inputsNamedByTheirLabels_data()
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<QString>("label");
     QTest::newRow("number from") << u"firstNumberEdit"_s << u"Parmak Kart No"_s;
-    QTest::newRow("number to") << u"lastNumberEdit"_s << u"Parmak Kart No"_s;
+    QTest::newRow("number to") << u"lastNumberEdit"_s << u"Parmak Kart No (bitiş)"_s;
     QTest::newRow("first name") << u"firstNameEdit"_s << u"Adı"_s;
     QTest::newRow("last name") << u"lastNameEdit"_s << u"Soyadı"_s;
     QTest::newRow("title") << u"titleEdit"_s << u"Ünvanı"_s;
