@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileIconProvider>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -252,6 +253,8 @@ void TestUi::qtOwnTextsAreTurkish()
                                  u"Ke&s\tCtrl+X"_s, u"&Kopyala\tCtrl+C"_s, u"Ya&pıştır\tCtrl+V"_s,
                                  u"Sil"_s, u"Tümünü Seç\tCtrl+A"_s}));
     QCOMPARE(QLocale().language(), QLocale::Turkish);
+    // The file dialog's kind of a folder, which Qt's own translation lacks.
+    QCOMPARE(QFileIconProvider().type(QFileInfo(QDir::tempPath())), u"Klasör"_s);
 }
 
 void TestUi::messageBoxesSpeakTurkish()

@@ -36,6 +36,7 @@ int main(int argc, char *argv[])
         return startUp.run(app->arguments());
     }
 
+    preferTurkishDates();
     QApplication app(argc, argv);
     installTurkishQtTexts(app); // without the translation Qt's own texts stay English
     applyEditorStyle(app);
