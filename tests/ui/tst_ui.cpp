@@ -1,5 +1,6 @@
 #include "EditorStyle.h"
 #include "EnterAsTab.h"
+#include "FileDialogs.h"
 #include "KeyboardPolicy.h"
 #include "QtDialogs.h"
 #include "QtTranslations.h"
@@ -13,17 +14,20 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileIconProvider>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -79,6 +83,7 @@ private slots:
     void enterPressesThePreferredAnswer_data();
     void enterPressesThePreferredAnswer();
     void tabLeavesAGridAndArrowsMoveInIt();
+    void fileDialogsStartAtHomeThenWhereTheUserWas();
     void shiftF10OpensThePopupMenu_data();
     void shiftF10OpensThePopupMenu();
     void qtOwnTextsAreTurkish();
@@ -320,6 +325,41 @@ void TestUi::enterPressesThePreferredAnswer()
                                                      u"Devam?"_s, Dialogs::Preferred::Yes)
                                   : dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s, u"Devam?"_s);
     QCOMPARE(answer, preferYes);
+}
+
+// The dialogs opened narrow in the program's working folder; they start in the home folder, then
+// where the user last was, wide enough for long names.
+void TestUi::fileDialogsStartAtHomeThenWhereTheUserWas()
+{
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString file = elsewhere.filePath(u"personel-listesi.xlsx"_s);
+    QFile(file).open(QIODevice::WriteOnly);
+    QStringList seen;
+    QSize size;
+    const auto answer = [&](const QString &pick) {
+        QTimer::singleShot(0, this, [&, pick] {
+            auto *dialog = qobject_cast<QFileDialog *>(activeModal());
+            QVERIFY(dialog);
+            seen << dialog->directory().absolutePath();
+            size = dialog->size();
+            if (pick.isEmpty()) {
+                dialog->reject();
+            } else {
+                dialog->selectFile(pick);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+    };
+    answer(file);
+    QCOMPARE(FileDialogs::openFile(nullptr, u"Dosyadan Al"_s, u"Tümü (*)"_s), file);
+    // As wide as the screen allows, up to 960 pixels.
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(size.width(), qMin(960, room.width() * 9 / 10));
+    answer(QString());
+    QCOMPARE(FileDialogs::saveFile(nullptr, u"Dışa Aktar"_s, u"rapor.pdf"_s, u"PDF (*.pdf)"_s),
+             QString());
+    QCOMPARE(seen, (QStringList{QDir::homePath(), QDir(elsewhere.path()).absolutePath()}));
 }
 
 // Tab walked a grid's cells and every row's end moved the current record; it now leaves the grid.

@@ -2,12 +2,12 @@
 
 #include "DataModule.h"
 #include "EnterAsTab.h"
+#include "FileDialogs.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,8 +57,8 @@ ProgramUsersDialog::ProgramUsersDialog(QSqlDatabase db, Dialogs &dialogs, QWidge
 {
     setWindowTitle(ProgramUsers::caption());
     m_pickPhoto = [](QWidget *p) {
-        return QFileDialog::getOpenFileName(p, ProgramUsers::photoDialogTitle(), QString(),
-                                            ProgramUsers::photoFilter());
+        return FileDialogs::openFile(p, ProgramUsers::photoDialogTitle(),
+                                     ProgramUsers::photoFilter());
     };
     auto *title = new QLabel(ProgramUsers::caption(), this);
     title->setObjectName(u"titleStrip"_s);

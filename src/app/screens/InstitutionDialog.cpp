@@ -6,6 +6,7 @@
 #include "DbRules.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "FileDialogs.h"
 #include "FormFields.h"
 #include "InstitutionService.h"
 #include "RecordCommandBar.h"
@@ -18,7 +19,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -57,10 +57,10 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
 {
     setWindowTitle(kCaption);
     m_pickFolder = [](QWidget *p, const QString &start) {
-        return QFileDialog::getExistingDirectory(p, kBackupFolderLabel, start);
+        return FileDialogs::folder(p, kBackupFolderLabel, start);
     };
     m_pickLogo = [](QWidget *p) {
-        return QFileDialog::getOpenFileName(p, u"Logo Ekle"_s, QString(), u"Bitmaps (*.bmp)"_s);
+        return FileDialogs::openFile(p, u"Logo Ekle"_s, u"Bitmaps (*.bmp)"_s);
     };
 
     auto *tabs = new QTabWidget(this);

@@ -3,11 +3,11 @@
 #include "AccessibleNames.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "FileDialogs.h"
 #include "InstitutionContact.h"
 #include "MailHandOver.h"
 #include "MessagingWidgets.h"
 
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,7 +27,7 @@ BulkMailDialog::BulkMailDialog(QSqlDatabase db, Dialogs &dialogs, const QString 
     : QDialog(parent)
     , m_db(std::move(db))
     , m_dialogs(dialogs)
-    , m_pickFiles([](QWidget *p) { return QFileDialog::getOpenFileNames(p, u"Dosya Ekle"_s); })
+    , m_pickFiles([](QWidget *p) { return FileDialogs::openFiles(p, u"Dosya Ekle"_s); })
 {
     setWindowTitle(caption());
 

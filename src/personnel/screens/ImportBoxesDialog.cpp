@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "FileDialogs.h"
 #include "ImportFile.h"
 #include "ImportFileMappingDialog.h"
 #include "ImportGate.h"
@@ -12,7 +13,6 @@
 #include "SmackBioTerminal.h"
 
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,8 +49,7 @@ ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clo
     , m_terminal(std::move(terminal))
     , m_setup(setup)
     , m_pickFile([](QWidget *p) {
-        return QFileDialog::getOpenFileName(p, u"Dosyadan Al"_s, QString(),
-                                            ImportFile::dialogFilter());
+        return FileDialogs::openFile(p, u"Dosyadan Al"_s, ImportFile::dialogFilter());
     })
     , m_runMapping([](ImportFileMappingDialog &d) { return d.exec() == QDialog::Accepted; })
     , m_stepper(new QTimer(this))

@@ -5,6 +5,7 @@
 #include "DefinitionDialog.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "FileDialogs.h"
 #include "GridIcons.h"
 #include "PersonPhoto.h"
 #include "PersonnelRegister.h"
@@ -22,7 +23,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -96,8 +96,7 @@ PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialo
 {
     setWindowTitle(u"Personel Kayıt Ekranı  "_s);
     m_pickPhoto = [](QWidget *p) {
-        return QFileDialog::getOpenFileName(p, PersonPhoto::dialogTitle(), QString(),
-                                            PersonPhoto::fileFilter());
+        return FileDialogs::openFile(p, PersonPhoto::dialogTitle(), PersonPhoto::fileFilter());
     };
     m_openDefinition = [db, &dialogs](DefinitionLists::List list, QWidget *parent) {
         using Kind = DefinitionDialog::Kind;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "FileDialogs.h"
 #include "PassageCharts.h"
 
 #include <QBarCategoryAxis>
@@ -12,7 +13,6 @@
 #include <QChartView>
 #include <QDateEdit>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -76,8 +76,8 @@ PassageChartsDialog::PassageChartsDialog(DataModule &dm, Dialogs &dialogs, const
     setWindowTitle(caption());
     if (!m_pickFile)
         m_pickFile = [](QWidget *p) {
-            return QFileDialog::getSaveFileName(p, u"PNG Olarak Kaydet"_s, QString(),
-                                                u"PNG Resmi (*.png)"_s);
+            return FileDialogs::saveFile(p, u"PNG Olarak Kaydet"_s, QString(),
+                                         u"PNG Resmi (*.png)"_s);
         };
 
     m_tabs = new QTabWidget(this);

@@ -1,13 +1,13 @@
 #include "ReportPreview.h"
 
 #include "Dialogs.h"
+#include "FileDialogs.h"
 #include "ProgressWindow.h"
 #include "ReportDocument.h"
 #include "ReportExport.h"
 #include "ReportPagesView.h"
 #include "ReportPrinting.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -265,8 +265,8 @@ void ReportPreview::askExport()
         filters.append(ReportExport::filterOf(format));
     QString chosen;
     const QString proposed = m_report.name.isEmpty() ? u"rapor"_s : m_report.name;
-    QString fileName = QFileDialog::getSaveFileName(this, u"Dışa Aktar"_s, proposed + u".pdf"_s,
-                                                    filters.join(u";;"_s), &chosen);
+    QString fileName = FileDialogs::saveFile(this, u"Dışa Aktar"_s, proposed + u".pdf"_s,
+                                             filters.join(u";;"_s), &chosen);
     if (fileName.isEmpty())
         return;
     // A name typed without a suffix takes the suffix of the chosen filter.
@@ -281,7 +281,7 @@ void ReportPreview::askExport()
 void ReportPreview::askSave()
 {
     const QString filter = u"Hazır rapor (*.%1)"_s.arg(ReportDocument::suffix);
-    QString fileName = QFileDialog::getSaveFileName(this, u"Raporu Kaydet"_s, QString(), filter);
+    QString fileName = FileDialogs::saveFile(this, u"Raporu Kaydet"_s, QString(), filter);
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
@@ -292,7 +292,7 @@ void ReportPreview::askSave()
 void ReportPreview::askLoad()
 {
     const QString filter = u"Hazır rapor (*.%1)"_s.arg(ReportDocument::suffix);
-    const QString fileName = QFileDialog::getOpenFileName(this, u"Rapor Aç"_s, QString(), filter);
+    const QString fileName = FileDialogs::openFile(this, u"Rapor Aç"_s, filter);
     if (!fileName.isEmpty())
         loadFrom(fileName);
 }
