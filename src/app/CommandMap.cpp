@@ -65,6 +65,8 @@ QList<Command> build()
 
     add(general, u"Kurum Tanımı"_s, Institution, A).after = After::ReopenInstitution;
     add(general, u"Kullanıcı Tanımı"_s, ProgramUsers, Keep);
+    add(general, u"Modül Şifresi Değiştir"_s, ModulePassword, Keep).after
+        = After::RecheckModulePassword;
     add(general, u"Şirket Tanımı"_s, CompanyDefinitions, A);
     add(general, u"Departman Tanımı"_s, DepartmentDefinitions, A);
     add(general, u"Bölüm Tanımı"_s, SectionDefinitions, A);
@@ -110,6 +112,14 @@ bool allows(UserRole role, Screen screen)
     case Backup:
     case PassageRetention:
     case ProgramUsers:
+    // Host address, backup folder and e-mail password; terminal addresses; the SMS account; the
+    // renumbering; and the trail, which shows every SQL statement run.
+    case Institution:
+    case TerminalSettings:
+    case SmsAccount:
+    case IndexRepair:
+    case AuditTrailList:
+    case ModulePassword:
         return false;
     default:
         return true;

@@ -32,6 +32,7 @@ enum class Screen {
     AuditTrailList, // the audit trail's report
     Institution,
     ProgramUsers,
+    ModulePassword, // changing the module password
     CompanyDefinitions,
     DepartmentDefinitions,
     SectionDefinitions,
@@ -49,7 +50,7 @@ enum class Screen {
     Exit,
 };
 
-enum class After { Nothing, ReloadPassages, ReopenInstitution };
+enum class After { Nothing, ReloadPassages, ReopenInstitution, RecheckModulePassword };
 
 struct Command
 {
@@ -67,7 +68,9 @@ struct Command
 const QList<Command> &commands();
 
 // Whether a user of `role` may run the commands that open `screen`. An operator is kept from the
-// SQL screen, the terminal data screens, the backup, the removal of old passages and the users.
+// SQL screen, the terminal data screens, the backup, the removal of old passages, the users, the
+// institution, terminal and SMS account settings, the renumbering, the audit trail and the
+// module password.
 bool allows(UserRole role, Screen screen);
 
 } // namespace CommandMap

@@ -72,6 +72,7 @@ LoginService::Outcome LoginService::signIn(const LoginRequest &request)
     m_dm.session().userLogin.clear();
     m_dm.session().userNumber.clear();
     m_dm.session().userRole = UserRole::Administrator;
+    m_dm.session().auditUser.clear();
     m_dm.session().connectionMode = u"server"_s;
 
     if (!first.hostAddress().isEmpty()) {
@@ -90,9 +91,39 @@ LoginService::Outcome LoginService::signIn(const LoginRequest &request)
     }
 
     m_hashChecks = 0;
-    const bool accepted = matchUser(request) || acceptsFallback(request);
+    bool accepted = false;
+    if (const std::optional<Match> user = matchUser(request)) {
+        Session &session = m_dm.session();
+        session.userLogin = user->login;
+        session.userDisplayName = user->displayName;
+        session.userNumber = user->number;
+        session.userRole = user->role;
+        session.auditUser = user->login;
+        accepted = true;
+    } else if (acceptsFallback(request)) {
+        m_dm.session().auditUser = fallbackAuditName(m_dm.settings().fallbackLogin());
+        accepted = true;
+    }
     m_dm.session().loginAccepted = accepted;
     return accepted ? Outcome::Accepted : Outcome::Refused;
+}
+
+std::optional<QString> LoginService::checkAdministrator(const QString &userName,
+                                                        const QString &password)
+{
+    m_hashChecks = 0;
+    const LoginRequest request{QString(), userName, password, false};
+    if (const std::optional<Match> user = matchUser(request))
+        return user->role == UserRole::Administrator ? std::optional(user->login)
+                                                     : std::nullopt;
+    if (acceptsFallback(request))
+        return fallbackAuditName(m_dm.settings().fallbackLogin());
+    return std::nullopt;
+}
+
+QString LoginService::fallbackAuditName(const QString &fallbackLogin)
+{
+    return u"%1 (yedek giriş)"_s.arg(fallbackLogin);
 }
 
 bool LoginService::openHostDatabase(DataModule &dm, const QString &address, QString *error)
@@ -119,7 +150,7 @@ bool LoginService::switchToRegisteredHost(DataModule &dm, QString *error)
     return true;
 }
 
-bool LoginService::matchUser(const LoginRequest &request)
+std::optional<LoginService::Match> LoginService::matchUser(const LoginRequest &request)
 {
     QSqlQuery query(m_dm.database());
     query.prepare(u"SELECT SIRA, AD, SOYAD, KULLANICI, PAROLA FROM PERSONEL WHERE KULLANICI = ? "
@@ -127,7 +158,7 @@ bool LoginService::matchUser(const LoginRequest &request)
     query.addBindValue(DbRules::withoutTrailingBlanks(request.userName));
     if (!query.exec()) {
         m_dialogs.message(Dialogs::Icon::Critical, kTitle, query.lastError().text());
-        return false;
+        return std::nullopt;
     }
     bool hashChecked = false;
     while (query.next()) {
@@ -138,22 +169,20 @@ bool LoginService::matchUser(const LoginRequest &request)
                                     : stored == request.password;
         if (!matches)
             continue;
-        m_dm.session().userLogin = query.value(3).toString();
-        m_dm.session().userDisplayName = query.value(1).toString() + u' '
-                                         + query.value(2).toString();
-        m_dm.session().userNumber = query.value(0).isNull()
-                                        ? QString()
-                                        : QString::number(query.value(0).toLongLong());
+        Match user;
+        user.login = query.value(3).toString();
+        user.displayName = query.value(1).toString() + u' ' + query.value(2).toString();
         const QVariant number = query.value(0);
+        user.number = number.isNull() ? QString() : QString::number(number.toLongLong());
         query.finish();
-        m_dm.session().userRole = roleOf(number);
+        user.role = roleOf(number);
         if (!hashed)
-            upgradePlainPassword(m_dm.session().userLogin, stored);
-        return true;
+            upgradePlainPassword(user.login, stored);
+        return user;
     }
     if (!hashChecked)
         checkHash(request.password, kStandInHash);
-    return false;
+    return std::nullopt;
 }
 
 UserRole LoginService::roleOf(const QVariant &number)
@@ -197,11 +226,29 @@ bool LoginService::acceptsFallback(const LoginRequest &request)
     if (DbRules::withoutTrailingBlanks(request.userName)
         != DbRules::withoutTrailingBlanks(settings.fallbackLogin()))
         return false;
-    if (passwordMatches)
-        return true;
-    if (!request.fallbackPrefilled)
+    if (!passwordMatches && !request.fallbackPrefilled)
         return false;
-    // The stand-in only counts while there is still no program user at all.
-    QString error;
-    return personnelCount(m_dm.database(), &error) == 0;
+    if (!passwordMatches) {
+        // The stand-in only counts while there is still no program user at all.
+        QString error;
+        return personnelCount(m_dm.database(), &error) == 0;
+    }
+    return fallbackAllowed();
+}
+
+bool LoginService::fallbackAllowed()
+{
+    if (m_dm.settings().fallbackLoginAlways())
+        return true;
+    // An administrator who can sign in: one with a name, or with an empty name and so reachable
+    // by an empty one. A row without any (NULL) can never sign in and so shuts nobody out.
+    QSqlQuery query(m_dm.database());
+    if (!query.exec(u"SELECT COUNT(*) FROM PERSONEL WHERE KULLANICI IS NOT NULL"
+                    u" AND (YETKI IS NULL OR YETKI <> %1)"_s.arg(int(UserRole::Operator)))
+        || !query.next()) {
+        // A database made before roles: every user there is an administrator.
+        QString error;
+        return personnelCount(m_dm.database(), &error) == 0;
+    }
+    return query.value(0).toInt() == 0;
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class Dialogs;
 class DataModule;
 
@@ -41,6 +43,15 @@ public:
 
     Outcome signIn(const LoginRequest &request);
 
+    // Whether `userName` and `password` name an administrator, checked as the sign-in checks
+    // them (and a plain PAROLA converted as it does), without touching the session: a program
+    // user with the administrator role, or the fallback login while it may sign in. The name the
+    // audit trail records for that person; empty optional when refused.
+    std::optional<QString> checkAdministrator(const QString &userName, const QString &password);
+
+    // The name the audit trail records for the fallback login.
+    static QString fallbackAuditName(const QString &fallbackLogin);
+
     static QString unreachableHostText();
 
     // Points `database` at the host `address` names (KOOPERATIF.REGISTER, "host" or
@@ -55,10 +66,21 @@ public:
     int hashChecks() const { return m_hashChecks; }
 
 private:
-    bool matchUser(const LoginRequest &request);
+    struct Match
+    {
+        QString login;
+        QString displayName;
+        QString number;
+        UserRole role = UserRole::Administrator;
+    };
+    std::optional<Match> matchUser(const LoginRequest &request);
     UserRole roleOf(const QVariant &number);
     void upgradePlainPassword(const QString &user, const QString &plain);
     bool acceptsFallback(const LoginRequest &request);
+    // Whether the fallback login may sign in: while no administrator program user exists, or
+    // always when FallbackLoginAlways says so. A failed read lets it in, as a database made
+    // before roles would.
+    bool fallbackAllowed();
     bool checkHash(const QString &password, const QString &stored);
 
     DataModule &m_dm;

@@ -97,7 +97,7 @@ bool MainWindowData::deletePassage(qint64 sirakod, QString *error) const
     if (before && before->isEmpty())
         return true; // another desk deleted it meanwhile: nothing changes, nothing to record
     if (!before
-        || !AuditTrail::record(uow, {m_dm.session().userLogin, m_clock.now(),
+        || !AuditTrail::record(uow, {m_dm.session().auditName(), m_clock.now(),
                                      AuditTrail::deleteRowAction(), u"SIRAKOD = %1"_s.arg(sirakod),
                                      AuditTrail::rowsText(*before)})
         || !uow.exec(u"DELETE FROM ISLEM WHERE SIRAKOD = ?"_s, key) || !uow.commit()) {

@@ -116,6 +116,24 @@ QString AppSettings::modulePasswordHash() const
     return value(u"ModulePasswordHash"_s, kModulePasswordHash).toString();
 }
 
+QString AppSettings::defaultModulePasswordHash()
+{
+    return kModulePasswordHash;
+}
+
+namespace {
+bool isOn(const QVariant &value)
+{
+    const QString text = value.toString().trimmed().toLower();
+    return text == u"1"_s || text == u"true"_s || text == u"evet"_s;
+}
+} // namespace
+
+bool AppSettings::fallbackLoginAlways() const
+{
+    return isOn(value(u"FallbackLoginAlways"_s));
+}
+
 QString AppSettings::smsGatewayUrl() const
 {
     return value(u"SmsGatewayUrl"_s).toString();
@@ -123,8 +141,7 @@ QString AppSettings::smsGatewayUrl() const
 
 bool AppSettings::runningSums() const
 {
-    const QString text = value(u"RunningSums"_s).toString().trimmed().toLower();
-    return text == u"1"_s || text == u"true"_s || text == u"evet"_s;
+    return isOn(value(u"RunningSums"_s));
 }
 
 int AppSettings::terminalConnectTimeoutMs() const

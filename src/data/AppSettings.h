@@ -31,6 +31,10 @@ public:
     QString fallbackLogin() const;        // FallbackLogin
     QString fallbackPasswordHash() const; // FallbackPasswordHash (bcrypt)
     QString modulePasswordHash() const;   // ModulePasswordHash (bcrypt)
+    static QString defaultModulePasswordHash(); // the hash the program comes with
+    // FallbackLoginAlways: the fallback sign-in is accepted even once an administrator program
+    // user exists (off by default; the way back in when every administrator password is lost).
+    bool fallbackLoginAlways() const;
     QString smsGatewayUrl() const;        // SmsGatewayUrl
     int terminalConnectTimeoutMs() const; // TerminalConnectTimeoutMs
     // RunningSums: the passage log keeps running sums through a trigger (off by default).

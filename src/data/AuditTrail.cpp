@@ -1,5 +1,6 @@
 #include "AuditTrail.h"
 
+#include "AuditSecrets.h"
 #include "UnitOfWork.h"
 
 #include <QJsonArray>
@@ -42,7 +43,7 @@ QString upgradeAction()
 }
 
 namespace {
-// The SQL screen opens from the sign-in too, before anybody has signed in.
+// Every way in names its user; this only marks a caller that passed none.
 QString noUser()
 {
     return u"(oturum açılmadan)"_s;
@@ -60,7 +61,7 @@ bool record(UnitOfWork &work, const Entry &entry)
     return work.exec(u"INSERT INTO DEGISIKLIKKAYDI (KAYITNO, KULLANICI, ZAMAN, EYLEM, KONU, ONCEKI)"
                      " VALUES (?, ?, ?, ?, ?, ?)"_s,
                      {number, entry.user.isEmpty() ? noUser() : entry.user.left(50), entry.when,
-                      entry.action.left(40), entry.subject,
+                      entry.action.left(40), AuditSecrets::maskStatement(entry.subject),
                       entry.before.isEmpty() ? QVariant() : QVariant(entry.before)});
 }
 
@@ -72,12 +73,15 @@ std::optional<QList<QVariantMap>> readRows(UnitOfWork &work, const QString &tabl
         query.addBindValue(value);
     if (!work.exec(query))
         return std::nullopt;
+    const QStringList secrets = AuditSecrets::columnsOf(table);
     QList<QVariantMap> rows;
     while (query.next()) {
         const QSqlRecord record = query.record();
         QVariantMap row;
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), query.value(i));
+        for (int i = 0; i < record.count(); ++i) {
+            const bool secret = secrets.contains(record.fieldName(i)) && !query.value(i).isNull();
+            row.insert(record.fieldName(i), secret ? AuditSecrets::mask() : query.value(i));
+        }
         rows.append(row);
     }
     return rows;

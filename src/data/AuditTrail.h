@@ -32,11 +32,13 @@ QString manualDeleteAction(); // "Sil" of a manual passage
 QString sqlAction();          // "SQL Çalıştır"
 QString upgradeAction();      // "Yeni SQL ler"
 
-// Writes `entry` inside `work`; false (and `work` has failed) when it could not be written.
+// Writes `entry` inside `work`, with the secrets of its subject masked (AuditSecrets); false (and
+// `work` has failed) when it could not be written.
 [[nodiscard]] bool record(UnitOfWork &work, const Entry &entry);
 
 // The rows of `table` meeting `where` (program-made SQL, `?` for each of `values`), read inside
-// `work` so they are the rows the change that follows sees. Empty optional when the read failed.
+// `work` so they are the rows the change that follows sees, with the table's secret columns
+// masked. Empty optional when the read failed.
 std::optional<QList<QVariantMap>> readRows(UnitOfWork &work, const QString &table,
                                            const QString &where, const QVariantList &values);
 

@@ -29,7 +29,12 @@ struct Session
     QString userDisplayName;
     QString userNumber;
     UserRole userRole = UserRole::Administrator;
+    // Who the audit trail names: the program user's name, or the fallback login's marked as
+    // such (its userLogin is empty). Set by the sign-in.
+    QString auditUser;
     QString activeInstitutionCode;
     TerminalFamily terminalFamily = TerminalFamily::None;
     int reportKind = 0;
+
+    QString auditName() const { return auditUser.isEmpty() ? userLogin : auditUser; }
 };

@@ -1,4 +1,6 @@
 #include "DataModule.h"
+#include "ModulePassword.h"
+#include "ModulePasswordDialog.h"
 #include "ProgramUsersDialog.h"
 #include "RecordCommandBar.h"
 #include "ScriptedDialogs.h"
@@ -6,6 +8,7 @@
 #include "TestDatabase.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +30,7 @@ private slots:
     void everyInputIsNamed();
     void sqlScreenShowsASelect();
     void sqlScreenCommandsAreReachedByName();
+    void modulePasswordScreenByKeyboard();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -158,6 +162,44 @@ void TestAdminDialogs::sqlScreenCommandsAreReachedByName()
     QCOMPARE(m_dialogs.shown().size(), 1);
     QVERIFY2(m_dialogs.shown().first().text.contains(u"FIYAT"_s),
              qPrintable(m_dialogs.shown().first().text));
+}
+
+// The old password, then the new one twice, typed and moved through with Enter alone; a wrong
+// old one first is refused with its message and asked again.
+void TestAdminDialogs::modulePasswordScreenByKeyboard()
+{
+    ModulePasswordDialog screen(m_db->settings(), m_dialogs);
+    screen.show();
+    screen.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    QCOMPARE(screen.windowTitle(), u"Modül Şifresi Değiştir"_s);
+    auto *old = screen.findChild<QLineEdit *>(u"oldPasswordEdit"_s);
+    const QStringList names{u"Eski Şifre"_s, u"Yeni Şifre"_s, u"Yeni Şifre (Tekrar)"_s};
+    const QList<QLineEdit *> boxes{old, screen.findChild<QLineEdit *>(u"newPasswordEdit"_s),
+                                   screen.findChild<QLineEdit *>(u"repeatPasswordEdit"_s)};
+    for (int i = 0; i < boxes.size(); ++i) {
+        QCOMPARE(QAccessible::queryAccessibleInterface(boxes[i])->text(QAccessible::Name),
+                 names[i]);
+        QCOMPARE(boxes[i]->echoMode(), QLineEdit::Password);
+    }
+    const auto typeAll = [&](const QStringList &texts) {
+        old->setFocus();
+        for (const QString &text : texts) {
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        }
+    };
+    typeAll({u"yanlis"_s, u"yeni-sifre"_s, u"yeni-sifre"_s});
+    QVERIFY(screen.isVisible());
+    QCOMPARE(m_dialogs.texts().size(), 1);
+    QVERIFY(old->hasFocus() && old->text().isEmpty());
+    QVERIFY(ModulePassword::isDefault(m_db->settings()));
+
+    typeAll({u"35723572"_s, u"yeni-sifre"_s, u"yeni-sifre"_s});
+    QVERIFY(!screen.isVisible());
+    QCOMPARE(screen.result(), int(QDialog::Accepted));
+    QCOMPARE(m_dialogs.texts().last(), u"Modül şifresi değiştirildi."_s);
+    QVERIFY(ModulePassword::check(m_db->settings(), u"yeni-sifre"_s));
 }
 
 QTEST_MAIN(TestAdminDialogs)

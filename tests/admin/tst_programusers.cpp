@@ -156,7 +156,9 @@ void TestProgramUsers::trailingBlanksAreTheSameUser()
     QCOMPARE(m_db->scalar(u"SELECT KULLANICI || '|' FROM PERSONEL"_s).toString(), u"ali|"_s);
     QVERIFY(signIn(typed, u"parola"_s));
     QCOMPARE(m_dm->session().userLogin, u"ali"_s);
-    // The fallback login is one name too, with or without blanks.
+    // The fallback login is one name too, with or without blanks (let in beside an
+    // administrator only by its setting).
+    m_db->settings().setValue(u"FallbackLoginAlways"_s, 1);
     QVERIFY(signIn(u"KIRAZLI "_s, u"KIRAZLI"_s));
 }
 

@@ -1,7 +1,11 @@
+#include "AuditSecrets.h"
+#include "AuditTrail.h"
 #include "AuditTrailList.h"
 #include "DataModule.h"
 #include "FixedClock.h"
+#include "LoginService.h"
 #include "MainWindowData.h"
+#include "PasswordHash.h"
 #include "ManualPassage.h"
 #include "ScriptedDialogs.h"
 #include "SqlRunner.h"
@@ -34,6 +38,13 @@ private slots:
     void failedChangeLeavesNoAuditRowAndTheOtherWayRound();
     void sqlScreenStatementsAreRecorded_data();
     void sqlScreenStatementsAreRecorded();
+    void signedInUserIsNamed_data();
+    void signedInUserIsNamed();
+    void secretsAreMasked_data();
+    void secretsAreMasked();
+    void secretsSetOnTheSqlScreenStayOutOfTheTrail();
+    void rowsBeforeHoldNoSecret_data();
+    void rowsBeforeHoldNoSecret();
     void olderDatabaseGetsTheTrailOnOpening_data();
     void olderDatabaseGetsTheTrailOnOpening();
     void reportListsTheChosenDays_data();
@@ -311,6 +322,129 @@ void TestAuditTrail::sqlScreenStatementsAreRecorded()
              statement.isEmpty() ? SqlRunner::upgradeStatement() : statement);
     QCOMPARE(rows.first().value(u"KULLANICI"_s).toString(), kUser);
     QCOMPARE(rows.first().value(u"ZAMAN"_s).toDateTime(), m_clock.now());
+}
+
+void TestAuditTrail::signedInUserIsNamed_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("program user") << u"ayse"_s << u"gizli"_s << u"ayse"_s;
+    // The fallback sign-in leaves userLogin empty; its actions are still somebody's.
+    QTest::newRow("fallback login") << u"KIRAZLI"_s << u"KIRAZLI"_s << u"KIRAZLI (yedek giriş)"_s;
+}
+
+void TestAuditTrail::signedInUserIsNamed()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    m_dm->session() = Session();
+    if (user == u"ayse"_s)
+        QVERIFY(m_db->exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, YETKI) VALUES"
+                           u" (1, 'ayse', ?, 0)"_s,
+                           {PasswordHash::hash(password)}));
+    LoginService login(*m_dm, m_dialogs);
+    QCOMPARE(login.signIn({QString(), user, password, false}), LoginService::Outcome::Accepted);
+    QVERIFY(addPassage(4, u"Ali Yılmaz"_s));
+    QString error;
+    QVERIFY2(MainWindowData(*m_dm, &m_clock).deletePassage(4, &error), qPrintable(error));
+    const QList<QVariantMap> rows = trail();
+    QCOMPARE(rows.size(), 1);
+    QTEST(rows.first().value(u"KULLANICI"_s).toString(), "named");
+}
+
+void TestAuditTrail::secretsAreMasked_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("recorded");
+    const auto row = [](const char *name, const QString &statement, const QString &recorded) {
+        QTest::newRow(name) << statement << recorded;
+    };
+    row("UPDATE … SET", u"UPDATE PERSONEL SET PAROLA = 'gizli' WHERE SIRA = 1"_s,
+        u"UPDATE PERSONEL SET PAROLA = '***' WHERE SIRA = 1"_s);
+    row("lower case, other columns kept",
+        u"update personel set ad = 'Ali', parola = 'gizli' where kullanici = 'ali'"_s,
+        u"update personel set ad = 'Ali', parola = '***' where kullanici = 'ali'"_s);
+    row("INSERT … VALUES", u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA) VALUES (3, 'veli', 'g1')"_s,
+        u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA) VALUES (3, 'veli', '***')"_s);
+    row("SMS account, doubled quote",
+        u"INSERT INTO SMSCONNECT (SIRA, KULLANICI, SIFRE, CLIENT) VALUES (1, 'hesap', 'a''b, c', 'x')"_s,
+        u"INSERT INTO SMSCONNECT (SIRA, KULLANICI, SIFRE, CLIENT) VALUES (1, 'hesap', '***', 'x')"_s);
+    row("e-mail password", u"UPDATE KOOPERATIF SET UNVANI = 'Merkez', FAX = 'smtp' WHERE BLGLKODU = 1"_s,
+        u"UPDATE KOOPERATIF SET UNVANI = 'Merkez', FAX = '***' WHERE BLGLKODU = 1"_s);
+    row("a program user's fax number is none",
+        u"UPDATE PERSONEL SET FAX = 2125550000 WHERE SIRA = 1"_s,
+        u"UPDATE PERSONEL SET FAX = 2125550000 WHERE SIRA = 1"_s);
+    row("a number as password", u"UPDATE SMSCONNECT SET SIFRE = 123456"_s,
+        u"UPDATE SMSCONNECT SET SIFRE = '***'"_s);
+    row("joined pieces", u"UPDATE PERSONEL SET PAROLA = 'ab' || 'cd' WHERE SIRA = 2"_s,
+        u"UPDATE PERSONEL SET PAROLA = '***' || '***' WHERE SIRA = 2"_s);
+    row("quoted names and a comment",
+        u"UPDATE \"PERSONEL\" SET \"PAROLA\"/* yeni */= 'g' WHERE SIRA = 1"_s,
+        u"UPDATE \"PERSONEL\" SET \"PAROLA\"/* yeni */= '***' WHERE SIRA = 1"_s);
+    row("q-string", u"UPDATE SMSCONNECT SET SIFRE = q'{o'nun}' WHERE SIRA = 1"_s,
+        u"UPDATE SMSCONNECT SET SIFRE = '***' WHERE SIRA = 1"_s);
+    row("UPDATE OR INSERT",
+        u"UPDATE OR INSERT INTO SMSCONNECT (SIRA, SIFRE) VALUES (1, UPPER('x')) MATCHING (SIRA)"_s,
+        u"UPDATE OR INSERT INTO SMSCONNECT (SIRA, SIFRE) VALUES (1, UPPER('***')) MATCHING (SIRA)"_s);
+    row("a guess in WHERE", u"SELECT AD FROM PERSONEL WHERE PAROLA = 'tahmin'"_s,
+        u"SELECT AD FROM PERSONEL WHERE PAROLA = '***'"_s);
+    // Forms not read column by column lose every value.
+    row("INSERT without columns",
+        u"INSERT INTO PERSONEL VALUES (4, 'Ali', 'Can', 'x', 'gizli')"_s,
+        u"INSERT INTO PERSONEL VALUES ('***', '***', '***', '***', '***')"_s);
+    row("INSERT … SELECT",
+        u"INSERT INTO PERSONEL (SIRA, PAROLA) SELECT 5, 'gizli' FROM RDB$DATABASE"_s,
+        u"INSERT INTO PERSONEL (SIRA, PAROLA) SELECT '***', '***' FROM RDB$DATABASE"_s);
+    row("no secret", u"UPDATE ISLEM SET ILGILIKISIAD = 'PAROLA = x' WHERE SIRAKOD = 1"_s,
+        u"UPDATE ISLEM SET ILGILIKISIAD = 'PAROLA = x' WHERE SIRAKOD = 1"_s);
+}
+
+void TestAuditTrail::secretsAreMasked()
+{
+    QFETCH(QString, statement);
+    QTEST(AuditSecrets::maskStatement(statement), "recorded");
+}
+
+void TestAuditTrail::secretsSetOnTheSqlScreenStayOutOfTheTrail()
+{
+    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU) VALUES (1)"_s));
+    SqlRunner runner(m_dm->database(), m_dialogs);
+    runner.setSignedIn(kUser, &m_clock);
+    QVERIFY(runAndWait(runner, u"UPDATE KOOPERATIF SET FAX = 'posta-sifresi' WHERE BLGLKODU = 1"_s));
+    // The statement did its work; the trail says what, not the secret.
+    QCOMPARE(m_db->scalar(u"SELECT FAX FROM KOOPERATIF"_s).toString(), u"posta-sifresi"_s);
+    const QList<QVariantMap> rows = trail();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.first().value(u"KONU"_s).toString(),
+             u"UPDATE KOOPERATIF SET FAX = '***' WHERE BLGLKODU = 1"_s);
+}
+
+void TestAuditTrail::rowsBeforeHoldNoSecret_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("other"); // a column of the same row that stays as it is
+    QTest::newRow("program user") << u"PERSONEL"_s << u"PAROLA"_s << u"KULLANICI"_s;
+    QTest::newRow("SMS account") << u"SMSCONNECT"_s << u"SIFRE"_s << u"KULLANICI"_s;
+    QTest::newRow("institution") << u"KOOPERATIF"_s << u"FAX"_s << u"UNVANI"_s;
+}
+
+void TestAuditTrail::rowsBeforeHoldNoSecret()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QString, other);
+    const QString key = table == u"KOOPERATIF"_s ? u"BLGLKODU"_s : u"SIRA"_s;
+    QVERIFY(m_db->exec(u"INSERT INTO %1 (%2, %3, %4) VALUES (1, 'gizli', 'açık')"_s.arg(table, key,
+                                                                                        column, other)));
+    UnitOfWork work(m_dm->database());
+    const auto rows = AuditTrail::readRows(work, table, key + u" = ?"_s, {1});
+    QVERIFY(rows && rows->size() == 1);
+    const QString text = AuditTrail::rowsText(*rows);
+    QVERIFY2(!text.contains(u"gizli"_s), qPrintable(text));
+    QCOMPARE(rows->first().value(column).toString(), u"***"_s);
+    QCOMPARE(rows->first().value(other).toString(), u"açık"_s);
 }
 
 void TestAuditTrail::olderDatabaseGetsTheTrailOnOpening_data()

@@ -2,6 +2,7 @@
 #include "HostAddress.h"
 #include "LoginService.h"
 #include "PasswordHash.h"
+#include "SampleUsers.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 
@@ -50,6 +51,10 @@ private slots:
     void plainPasswordUpgradedOnce();
     void roleComesFromTheSignedInUser_data();
     void roleComesFromTheSignedInUser();
+    void fallbackOnlyWhileNoAdministratorCanSignIn_data();
+    void fallbackOnlyWhileNoAdministratorCanSignIn();
+    void administratorCheckTouchesNoSession_data();
+    void administratorCheckTouchesNoSession();
     void loadReportsEmptyPersonnel();
     void noDatabaseAtAllKeepsScreenOpen();
 
@@ -106,9 +111,10 @@ void TestSignIn::signIn_data()
     QTest::newRow("wrong password")
         << users << QString() << u"Ofline"_s << u"ali"_s << u"yanlis"_s << false << Outcome::Refused
         << u"Admin"_s << QString() << false;
-    QTest::newRow("fallback typed")
+    // The users are administrators (made before roles): the fallback no longer lets anyone in.
+    QTest::newRow("fallback typed beside administrators")
         << users << QString() << u"Online"_s << u"KIRAZLI"_s << u"KIRAZLI"_s << false
-        << Outcome::Accepted << u"Admin"_s << QString() << false;
+        << Outcome::Refused << u"Admin"_s << QString() << false;
     QTest::newRow("fallback wrong case")
         << users << QString() << u"Online"_s << u"KIRAZLI"_s << u"kirazli"_s << false
         << Outcome::Refused << u"Admin"_s << QString() << false;
@@ -241,6 +247,85 @@ void TestSignIn::roleComesFromTheSignedInUser()
     QFETCH(QString, password);
     f.login->signIn({QString(), user, password, false});
     QTEST(f.dm->session().userRole, "role");
+}
+
+// Each user as "KULLANICI|YETKI" (an empty KULLANICI stored as NULL, YETKI empty for NULL).
+void TestSignIn::fallbackOnlyWhileNoAdministratorCanSignIn_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QString>("always"); // FallbackLoginAlways, empty for not set
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("no users") << QStringList() << QString() << true;
+    QTest::newRow("only operators") << QStringList{u"op|1"_s, u"op2|1"_s} << QString() << true;
+    QTest::newRow("an administrator") << QStringList{u"op|1"_s, u"yon|0"_s} << QString() << false;
+    QTest::newRow("a user from before roles") << QStringList{u"eski|"_s} << QString() << false;
+    QTest::newRow("an odd role value") << QStringList{u"garip|7"_s} << QString() << false;
+    // A row without a name can never sign in, so it shuts nobody out.
+    QTest::newRow("an administrator without a name") << QStringList{u"|0"_s} << QString() << true;
+    QTest::newRow("an administrator, setting 1") << QStringList{u"yon|0"_s} << u"1"_s << true;
+    QTest::newRow("an administrator, setting 0") << QStringList{u"yon|0"_s} << u"0"_s << false;
+}
+
+void TestSignIn::fallbackOnlyWhileNoAdministratorCanSignIn()
+{
+    QFETCH(QStringList, users);
+    QFETCH(QString, always);
+    Fixture f;
+    QVERIFY(f.open());
+    int sira = 0;
+    for (const QString &line : users) {
+        const QStringList v = line.split(u'|');
+        const QVariant name = v[0].isEmpty() ? QVariant(QMetaType::fromType<QString>()) : v[0];
+        const QVariant role = v[1].isEmpty() ? QVariant(QMetaType::fromType<int>()) : v[1].toInt();
+        QVERIFY(f.t.exec(u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA, YETKI) VALUES"
+                         u" (?, ?, 'x', ?)"_s,
+                         {++sira, name, role}));
+    }
+    if (!always.isEmpty())
+        f.t.settings().setValue(u"FallbackLoginAlways"_s, always);
+    QFETCH(bool, accepted);
+    QCOMPARE(f.login->signIn({QString(), u"KIRAZLI"_s, u"KIRAZLI"_s, false}),
+             accepted ? Outcome::Accepted : Outcome::Refused);
+    if (accepted) {
+        QCOMPARE(f.dm->session().userRole, UserRole::Administrator);
+        QCOMPARE(f.dm->session().auditName(), u"KIRAZLI (yedek giriş)"_s);
+    }
+    // The door the sign-in's panels use follows the same rule.
+    QCOMPARE(f.login->checkAdministrator(u"KIRAZLI"_s, u"KIRAZLI"_s).has_value(), accepted);
+    QVERIFY(f.dialogs.texts().isEmpty());
+}
+
+void TestSignIn::administratorCheckTouchesNoSession_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("named"); // the audit name, empty when refused
+    QTest::newRow("administrator") << u"yon"_s << u"gizli"_s << u"yon"_s;
+    QTest::newRow("plain-stored administrator") << u"eski"_s << u"düz"_s << u"eski"_s;
+    QTest::newRow("operator") << u"op"_s << u"gizli"_s << QString();
+    QTest::newRow("wrong password") << u"yon"_s << u"yanlış"_s << QString();
+    QTest::newRow("the module password") << QString() << u"35723572"_s << QString();
+    QTest::newRow("the fallback beside an administrator")
+        << u"KIRAZLI"_s << u"KIRAZLI"_s << QString();
+}
+
+void TestSignIn::administratorCheckTouchesNoSession()
+{
+    Fixture f;
+    QVERIFY(f.open());
+    QVERIFY(addSampleUsers(f.t));
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, named);
+    const std::optional<QString> administrator = f.login->checkAdministrator(user, password);
+    QCOMPARE(administrator.value_or(QString()), named);
+    const Session &session = f.dm->session();
+    QVERIFY(!session.loginAccepted);
+    QVERIFY(session.userLogin.isEmpty() && session.auditName().isEmpty());
+    // A plain password let through is stored as a hash, as at the sign-in.
+    QVERIFY(PasswordHash::isHashed(f.t.scalar(u"SELECT PAROLA FROM PERSONEL WHERE SIRA = 3"_s)
+                                       .toString())
+            == (user == u"eski"_s));
 }
 
 void TestSignIn::loadReportsEmptyPersonnel()

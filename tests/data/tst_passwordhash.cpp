@@ -18,6 +18,9 @@ private slots:
     void isHashed();
     void defaultsVerify();
     void settingOverridesDefault();
+    void modulePasswordChange_data();
+    void modulePasswordChange();
+    void refusedChangesKeepThePassword();
 };
 
 void TestPasswordHash::hashVerifies_data()
@@ -95,6 +98,65 @@ void TestPasswordHash::settingOverridesDefault()
     const AppSettings reread(dir.filePath(u"velindo.ini"_s));
     QVERIFY(ModulePassword::check(reread, u"yeni"_s));
     QVERIFY(!ModulePassword::check(reread, u"35723572"_s));
+}
+
+// From the built-in password, as a new installation has it. `refusal` is a word the message
+// holds, empty when the change is made.
+void TestPasswordHash::modulePasswordChange_data()
+{
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("repeated");
+    QTest::addColumn<QString>("refusal");
+    const QString builtIn = u"35723572"_s;
+    QTest::newRow("changed") << builtIn << u"Yeni-Şifre 1"_s << u"Yeni-Şifre 1"_s << QString();
+    QTest::newRow("wrong old") << u"3572357"_s << u"yeni"_s << u"yeni"_s << u"Eski şifre"_s;
+    QTest::newRow("old with a trailing blank")
+        << builtIn + u' ' << u"yeni"_s << u"yeni"_s << u"Eski şifre"_s;
+    QTest::newRow("repeat differs") << builtIn << u"yeni"_s << u"yenı"_s << u"tekrarı"_s;
+    QTest::newRow("empty") << builtIn << QString() << QString() << u"boş"_s;
+    QTest::newRow("the same again") << builtIn << builtIn << builtIn << u"eskisiyle"_s;
+    // 37 two-byte letters: 74 bytes, of which bcrypt would read 72.
+    QTest::newRow("too long") << builtIn << QString(37, u'ş') << QString(37, u'ş') << u"uzun"_s;
+}
+
+void TestPasswordHash::modulePasswordChange()
+{
+    QFETCH(QString, old);
+    QFETCH(QString, typed);
+    QFETCH(QString, repeated);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"velindo.ini"_s);
+    {
+        AppSettings settings(file);
+        QVERIFY(ModulePassword::isDefault(settings));
+        const QString result = ModulePassword::change(settings, old, typed, repeated);
+        QVERIFY2(refusal.isEmpty() ? result.isEmpty() : result.contains(refusal), qPrintable(result));
+    }
+    // What the file holds, as the next start reads it.
+    const AppSettings reread(file);
+    QCOMPARE(ModulePassword::isDefault(reread), !refusal.isEmpty());
+    QCOMPARE(ModulePassword::check(reread, u"35723572"_s), !refusal.isEmpty());
+    if (typed != u"35723572"_s)
+        QCOMPARE(ModulePassword::check(reread, typed), refusal.isEmpty());
+    QVERIFY(PasswordHash::isHashed(reread.modulePasswordHash()));
+}
+
+void TestPasswordHash::refusedChangesKeepThePassword()
+{
+    // Taking the built-in one back is refused too: the change would undo itself.
+    QTemporaryDir dir;
+    AppSettings settings(dir.filePath(u"velindo.ini"_s));
+    QVERIFY(ModulePassword::change(settings, u"35723572"_s, u"ara"_s, u"ara"_s).isEmpty());
+    QVERIFY(!ModulePassword::change(settings, u"ara"_s, u"35723572"_s, u"35723572"_s).isEmpty());
+    QVERIFY(ModulePassword::check(settings, u"ara"_s));
+    // A settings path that is a folder can never be written.
+    AppSettings folder(dir.path());
+    const QString refused = ModulePassword::change(folder, u"35723572"_s, u"yeni"_s, u"yeni"_s);
+    QVERIFY2(refused.contains(u"yazılamadı"_s), qPrintable(refused));
+    QVERIFY(ModulePassword::check(folder, u"35723572"_s));
+    QVERIFY(!ModulePassword::check(folder, u"yeni"_s));
 }
 
 QTEST_GUILESS_MAIN(TestPasswordHash)

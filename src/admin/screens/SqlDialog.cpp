@@ -112,9 +112,10 @@ void SqlDialog::reject()
     QDialog::reject();
 }
 
-void SqlDialog::open(DataModule &dm, Dialogs &dialogs, QWidget *parent, const Clock *clock)
+void SqlDialog::open(DataModule &dm, Dialogs &dialogs, QWidget *parent, const QString &user,
+                     const Clock *clock)
 {
     SqlDialog screen(dm.database(), dialogs, parent);
-    screen.runner().setSignedIn(dm.session().userLogin, clock);
+    screen.runner().setSignedIn(user, clock);
     screen.exec();
 }

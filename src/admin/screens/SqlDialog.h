@@ -23,9 +23,8 @@ public:
     SqlDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent = nullptr);
     ~SqlDialog() override;
 
-    // The audit trail names the session's user and takes its time from `clock` (the
-    // computer's when null).
-    static void open(DataModule &dm, Dialogs &dialogs, QWidget *parent,
+    // The audit trail names `user` and takes its time from `clock` (the computer's when null).
+    static void open(DataModule &dm, Dialogs &dialogs, QWidget *parent, const QString &user,
                      const Clock *clock = nullptr);
 
     SqlRunner &runner() { return m_runner; }

@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "GroupedMenuBar.h"
 #include "InsideNowModel.h"
+#include "ModulePassword.h"
 #include "PassageDetailsView.h"
 #include "PassagePoller.h"
 #include "PassageTableModel.h"
@@ -219,7 +220,21 @@ void MainWindow::buildStatusBar()
     auto *version = new QLabel(u"Versiyon 5.04"_s);
     version->setObjectName(u"versionLabel"_s);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_modulePasswordNotice = new QLabel(u"Modül şifresi hâlâ programın hazır gelen şifresi: "
+                                        u"\"  Genel Tanımlar  \" › \"Modül Şifresi Değiştir\" "
+                                        u"ile değiştiriniz."_s);
+    m_modulePasswordNotice->setObjectName(u"modulePasswordNotice"_s);
+    m_modulePasswordNotice->setStyleSheet(u"color: #b00000; font-weight: bold;"_s);
+    m_modulePasswordNotice->hide();
+    bar->addPermanentWidget(m_modulePasswordNotice);
     bar->addPermanentWidget(version);
+}
+
+void MainWindow::showModulePasswordNotice()
+{
+    // Only an administrator can change it, so only an administrator is told.
+    m_modulePasswordNotice->setVisible(m_dm.session().userRole == UserRole::Administrator
+                                       && ModulePassword::isDefault(m_dm.settings()));
 }
 
 void MainWindow::setScreen(CommandMap::Screen screen, ScreenOpener open)
@@ -259,6 +274,7 @@ bool MainWindow::start()
         return false;
     }
     enableCommands();
+    showModulePasswordNotice();
     if (!m_dm.session().activeInstitutionCode.isEmpty()) {
         loadInstitution();
         if (!m_terminals->reload())
@@ -339,6 +355,9 @@ void MainWindow::runCommand(int index)
         break;
     case CommandMap::After::ReopenInstitution:
         loadInstitution();
+        break;
+    case CommandMap::After::RecheckModulePassword:
+        showModulePasswordNotice();
         break;
     }
 }

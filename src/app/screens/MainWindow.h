@@ -83,6 +83,7 @@ private:
     QWidget *buildTabs();
     QWidget *buildInsideTab(QTabWidget *tabs);
     void buildStatusBar();
+    void showModulePasswordNotice();
     void downloadFromTerminals();
     void deleteCurrentRow();
     void currentPassageChanged();
@@ -117,6 +118,7 @@ private:
     PassageTableModel *m_passages = nullptr;
     QTableView *m_passageGrid = nullptr;
     QAction *m_deleteRowAction = nullptr;
+    QLabel *m_modulePasswordNotice = nullptr; // while the module password is the built-in one
     QTimer m_pollTimer;
     Clock m_computerClock;
     InsideNowModel *m_inside = nullptr;

@@ -17,6 +17,7 @@
 #include "InstitutionDialog.h"
 #include "MainWindow.h"
 #include "ManualPassageDialog.h"
+#include "ModulePasswordDialog.h"
 #include "NameSyncDialog.h"
 #include "PaperReceipt.h"
 #include "PassageChartsDialog.h"
@@ -88,8 +89,11 @@ public:
         s.clock = &m_clock;
         s.signIn = [this](QWidget *parent) {
             SignInDialog::signIn(
-                m_dm, m_dialogs, parent, [this](QWidget *p) { openTerminalSettings(p); },
-                [this](QWidget *p) { SqlDialog::open(m_dm, m_dialogs, p, &m_clock); });
+                m_dm, m_dialogs, parent,
+                [this](QWidget *p, const QString &) { openTerminalSettings(p); },
+                [this](QWidget *p, const QString &administrator) {
+                    SqlDialog::open(m_dm, m_dialogs, p, administrator, &m_clock);
+                });
         };
         s.connectAllTerminals = [this] { connectAll(); };
         s.pollTick = [this] {
@@ -217,8 +221,11 @@ private:
         window.setScreen(CommandMap::Screen::ProgramUsers, [this](QWidget *parent) {
             ProgramUsersDialog::edit(m_dm, m_dialogs, parent);
         });
+        window.setScreen(CommandMap::Screen::ModulePassword, [this](QWidget *parent) {
+            ModulePasswordDialog::change(m_dm.settings(), m_dialogs, parent);
+        });
         window.setScreen(CommandMap::Screen::SqlScreen, [this](QWidget *parent) {
-            SqlDialog::open(m_dm, m_dialogs, parent, &m_clock);
+            SqlDialog::open(m_dm, m_dialogs, parent, m_dm.session().auditName(), &m_clock);
         });
         // Neither has a screen of its own; a wait cursor shows the work in progress.
         const auto busy = &showBusy;

@@ -8,7 +8,6 @@
 #include "HostAddressDialog.h"
 #include "InstitutionChoiceDialog.h"
 #include "LoginService.h"
-#include "ModulePassword.h"
 #include "TerminalFactories.h"
 #include "TerminalSettingsDialog.h"
 
@@ -118,7 +117,7 @@ SignInDialog::SignInDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent)
     layout->addWidget(status);
     setFixedSize(sizeHint().expandedTo(QSize(460, 0)));
 
-    m_terminalSettings = [this](QWidget *parent) {
+    m_terminalSettings = [this](QWidget *parent, const QString &) {
         TerminalSettingsDialog::edit(m_dm.database(), m_dm.settings(), m_dialogs,
                                      TerminalFactories::network(m_dm.settings()), parent);
     };
@@ -133,6 +132,12 @@ void SignInDialog::setSqlScreenOpener(Opener opener)
 QString SignInDialog::prefilledPasswordText()
 {
     return u"********"_s;
+}
+
+QString SignInDialog::refusedAdministratorText()
+{
+    return u"Kullanıcı adı ya da parola hatalı, ya da kullanıcı yönetici değil. Bu ekranı yalnız "
+           u"yönetici yetkili bir program kullanıcısı açabilir."_s;
 }
 
 bool SignInDialog::signIn(DataModule &dm, Dialogs &dialogs, QWidget *parent,
@@ -241,12 +246,22 @@ void SignInDialog::openGuarded(const Opener &opener)
 {
     if (!opener)
         return;
-    // Nobody has signed in yet: these screens change terminals or run any SQL, so they are
-    // guarded by the module password like the device screens.
-    if (!ModulePassword::ask(m_dm.settings(), m_dialogs, u"Şifre Onayı"_s,
-                             u"Bu İşlem için şifreyi Giriniz:"_s)) {
-        m_dialogs.message(Dialogs::Icon::Warning, u"Şifre Onayı"_s, u"Şifre Hatalı."_s);
+    // Nobody has signed in yet: these screens change terminals or run any SQL, so they are for
+    // an administrator, who names himself here and is named in the audit trail. The module
+    // password is no such guard: operators need it for their own work.
+    const auto title = u"Yönetici Onayı"_s;
+    const std::optional<QString> name
+        = m_dialogs.inputText(title, u"Yönetici kullanıcı adı:"_s, false);
+    if (!name)
+        return;
+    const std::optional<QString> password = m_dialogs.inputText(title, u"Parola:"_s, true);
+    if (!password)
+        return;
+    LoginService login(m_dm, m_dialogs);
+    const std::optional<QString> administrator = login.checkAdministrator(*name, *password);
+    if (!administrator) {
+        m_dialogs.message(Dialogs::Icon::Warning, title, refusedAdministratorText());
         return;
     }
-    opener(this);
+    opener(this, *administrator);
 }

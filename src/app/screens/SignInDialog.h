@@ -16,7 +16,9 @@ class SignInDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using Opener = std::function<void(QWidget *parent)>;
+    // Opens a screen behind a status-bar panel, for the administrator who was let through (the
+    // name the audit trail records).
+    using Opener = std::function<void(QWidget *parent, const QString &administrator)>;
 
     SignInDialog(DataModule &dm, Dialogs &dialogs, QWidget *parent = nullptr);
 
@@ -26,8 +28,8 @@ public:
     static bool signIn(DataModule &dm, Dialogs &dialogs, QWidget *parent,
                        const Opener &terminalSettings = {}, const Opener &sqlScreen = {});
 
-    // The screens behind the status-bar panels. Both ask for the module password first; a panel
-    // without an opener does nothing.
+    // The screens behind the status-bar panels. Both ask for an administrator's user name and
+    // password first, since nobody has signed in yet; a panel without an opener does nothing.
     void setTerminalSettingsOpener(Opener opener) { m_terminalSettings = std::move(opener); }
     void setSqlScreenOpener(Opener opener);
 
@@ -35,6 +37,8 @@ public:
 
     // Text of the box that stands in for the fallback password, which is kept only as a hash.
     static QString prefilledPasswordText();
+    // What a panel says when the person asking is not let through.
+    static QString refusedAdministratorText();
 
 protected:
     void showEvent(QShowEvent *event) override;

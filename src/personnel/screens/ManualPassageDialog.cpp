@@ -257,7 +257,7 @@ void ManualPassageDialog::run(DataModule &dm, Dialogs &dialogs, const Clock &clo
     if (!error.isEmpty())
         dialogs.message(Dialogs::Icon::Critical, ManualPassage::caption(), error);
     ManualPassageDialog dialog(dm.database(), dialogs, clock, dogyer, parent);
-    dialog.m_logic.setSignedInUser(dm.session().userLogin);
+    dialog.m_logic.setSignedInUser(dm.session().auditName());
     if (dialog.start())
         dialog.exec();
 }

@@ -1,6 +1,7 @@
 #include "CommandMap.h"
 #include "GroupedMenuBar.h"
 #include "PassageTableModel.h"
+#include "PasswordHash.h"
 #include "TerminalGridModel.h"
 #include "tst_mainwindow_fixture.h"
 
@@ -11,6 +12,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
 #include <QTableView>
 
 namespace {
@@ -62,6 +64,8 @@ private slots:
     void commandWithoutScreenIsDisabled();
     void roleDecidesWhatIsOffered_data();
     void roleDecidesWhatIsOffered();
+    void modulePasswordNoticeTellsAdministrators_data();
+    void modulePasswordNoticeTellsAdministrators();
     void startShowsInstitutionAndPreparesSession();
     void refusedSignInClosesWindowBeforeAnythingElse();
     void downloadFollowsWorkingMode_data();
@@ -119,6 +123,7 @@ void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
         u"  Genel Tanımlar   >"_s,
         u"  Kurum Tanımı"_s,
         u"  Kullanıcı Tanımı"_s,
+        u"  Modül Şifresi Değiştir"_s,
         u"  Şirket Tanımı"_s,
         u"  Departman Tanımı"_s,
         u"  Bölüm Tanımı"_s,
@@ -357,6 +362,13 @@ void TestMainWindow::roleDecidesWhatIsOffered_data()
         {"Bir Cihazdan Diğer Cihaza Bilgi Aktar", false},
         {"Cihazdaki Tüm Bilgileri Sil", false},
         {"Excel 'den Personel Bilgileri Alma Modülü", false},
+        {"Cihaz Bağlantı Tanımı", false},
+        {"İndex Düzelt", false},
+        {"Kurum Tanımı", false},
+        {"Sms Hesap Tanım", false},
+        {"Değişiklik Kaydı Listesi", false},
+        {"Modül Şifresi Değiştir", false},
+        {"Cihaz Durumu", true},
         {"Günlük Personel Tuvalet Geçiş Listesi", true},
         {"Personel Listesi", true},
         {"Geçiş Grafikleri", true},
@@ -393,6 +405,42 @@ void TestMainWindow::roleDecidesWhatIsOffered()
         window.runCommand(index);
         QCOMPARE(opened, offered ? 1 : 0);
     }
+}
+
+void TestMainWindow::modulePasswordNoticeTellsAdministrators_data()
+{
+    QTest::addColumn<UserRole>("role");
+    QTest::addColumn<bool>("changed"); // by the command, while the window is open
+    QTest::newRow("administrator, built-in password") << UserRole::Administrator << false;
+    QTest::newRow("administrator changes it") << UserRole::Administrator << true;
+    QTest::newRow("operator") << UserRole::Operator << false;
+}
+
+void TestMainWindow::modulePasswordNoticeTellsAdministrators()
+{
+    QFETCH(UserRole, role);
+    QFETCH(bool, changed);
+    MainWindowSeams seams = m_seams;
+    seams.signIn = [this, role](QWidget *) {
+        m_dm->session().loginAccepted = true;
+        m_dm->session().userRole = role;
+    };
+    MainWindow window(*m_dm, m_dialogs, seams);
+    window.setScreen(CommandMap::Screen::ModulePassword, [this](QWidget *) {
+        m_db->settings().setValue(u"ModulePasswordHash"_s, PasswordHash::hash(u"başka"_s));
+    });
+    window.show();
+    QVERIFY(window.start());
+    auto *notice = window.findChild<QLabel *>(u"modulePasswordNotice"_s);
+    QVERIFY(notice);
+    // In the status bar, where it stays: no box to click away.
+    QVERIFY(window.statusBar()->isAncestorOf(notice));
+    QCOMPARE(notice->isVisible(), role == UserRole::Administrator);
+    QVERIFY(m_dialogs.texts().isEmpty());
+    if (!changed)
+        return;
+    window.runCommand(commandIndex(u"Modül Şifresi Değiştir"_s));
+    QVERIFY(!notice->isVisible());
 }
 
 void TestMainWindow::commandWithoutScreenIsDisabled()

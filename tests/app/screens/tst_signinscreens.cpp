@@ -3,10 +3,14 @@
 #include "InstitutionChoiceDialog.h"
 #include "InstitutionDialog.h"
 #include "InstitutionService.h"
+#include "MainWindow.h"
+#include "MainWindowWiring.h"
 #include "PasswordHash.h"
+#include "SampleUsers.h"
 #include "RecordCommandBar.h"
 #include "ScriptedDialogs.h"
 #include "SignInDialog.h"
+#include "SqlDialog.h"
 #include "TerminalFactories.h"
 #include "TerminalSettingsDialog.h"
 #include "TestDatabase.h"
@@ -17,7 +21,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -75,8 +81,9 @@ private slots:
     void enterMovesFromUserToPassword();
     void passwordTypedAfterEnterReplacesTheStandIn();
     void hostAddressScreen();
-    void panelsAskModulePassword_data();
-    void panelsAskModulePassword();
+    void panelsAskForAnAdministrator_data();
+    void panelsAskForAnAdministrator();
+    void sqlPanelNamesTheAdministratorInTheTrail();
     void selectionCannotBeLeftWithoutChoice();
     void selectionWithoutInstitutionsLetsUserEnd();
     void selectionWithoutInstitutionsOffersOne();
@@ -207,39 +214,100 @@ void TestSignInScreens::hostAddressScreen()
     QVERIFY(s.dialogs.texts().isEmpty());
 }
 
-void TestSignInScreens::panelsAskModulePassword_data()
+// The panels open their screens before anybody signed in: only for an administrator, whose
+// name the screen is given for the audit trail. Each row: the panel, what is typed into the two
+// boxes (none for a cancelled box) and the name let through (empty: refused).
+void TestSignInScreens::panelsAskForAnAdministrator_data()
 {
     QTest::addColumn<QString>("panel");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("opened");
-    const QString terminal = u"terminalSettingsPanel"_s;
-    QTest::newRow("terminal settings, right") << terminal << u"35723572"_s << true;
-    QTest::newRow("terminal settings, wrong") << terminal << u"KIRAZLI"_s << false;
-    QTest::newRow("sql, right") << u"sqlPanel"_s << u"35723572"_s << true;
-    QTest::newRow("sql, wrong") << u"sqlPanel"_s << QString() << false;
+    QTest::addColumn<QStringList>("typed");
+    QTest::addColumn<QString>("always"); // FallbackLoginAlways
+    QTest::addColumn<QString>("administrator");
+    const QString sql = u"sqlPanel"_s, terminal = u"terminalSettingsPanel"_s;
+    QTest::newRow("sql, administrator") << sql << QStringList{u"yon"_s, u"gizli"_s} << QString()
+                                        << u"yon"_s;
+    QTest::newRow("sql, plain-stored administrator")
+        << sql << QStringList{u"eski"_s, u"düz"_s} << QString() << u"eski"_s;
+    QTest::newRow("sql, operator") << sql << QStringList{u"op"_s, u"gizli"_s} << QString()
+                                   << QString();
+    QTest::newRow("sql, wrong password")
+        << sql << QStringList{u"yon"_s, u"yanlış"_s} << QString() << QString();
+    // What opened it before: the module password, known to operators.
+    QTest::newRow("sql, module password")
+        << sql << QStringList{QString(), u"35723572"_s} << QString() << QString();
+    QTest::newRow("sql, fallback beside an administrator")
+        << sql << QStringList{u"KIRAZLI"_s, u"KIRAZLI"_s} << QString() << QString();
+    QTest::newRow("sql, fallback by its setting")
+        << sql << QStringList{u"KIRAZLI"_s, u"KIRAZLI"_s} << u"1"_s << u"KIRAZLI (yedek giriş)"_s;
+    QTest::newRow("sql, cancelled") << sql << QStringList{u"yon"_s} << QString() << QString();
+    QTest::newRow("terminal settings, administrator")
+        << terminal << QStringList{u"yon"_s, u"gizli"_s} << QString() << u"yon"_s;
+    QTest::newRow("terminal settings, operator")
+        << terminal << QStringList{u"op"_s, u"gizli"_s} << QString() << QString();
+    QTest::newRow("terminal settings, module password")
+        << terminal << QStringList{QString(), u"35723572"_s} << QString() << QString();
 }
 
-void TestSignInScreens::panelsAskModulePassword()
+void TestSignInScreens::panelsAskForAnAdministrator()
 {
     QFETCH(QString, panel);
-    QFETCH(QString, typed);
-    QFETCH(bool, opened);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, always);
+    QFETCH(QString, administrator);
     SignedInSession s;
     QVERIFY(s.open());
+    QVERIFY(addSampleUsers(s.t));
+    if (!always.isEmpty())
+        s.t.settings().setValue(u"FallbackLoginAlways"_s, always);
     SignInDialog logo(*s.dm, s.dialogs);
-    int openings = 0;
-    logo.setTerminalSettingsOpener([&](QWidget *) { ++openings; });
-    logo.setSqlScreenOpener([&](QWidget *) { ++openings; });
+    QStringList opened;
+    logo.setTerminalSettingsOpener([&](QWidget *, const QString &who) { opened << who; });
+    logo.setSqlScreenOpener([&](QWidget *, const QString &who) { opened << who; });
     logo.show();
     QVERIFY(QTest::qWaitForWindowExposed(&logo));
-    s.dialogs.answerInput(typed);
-    auto *label = logo.findChild<QLabel *>(panel);
-    QTest::mouseDClick(label, Qt::LeftButton);
-    QCOMPARE(openings, opened ? 1 : 0);
-    QVERIFY(s.dialogs.shown().first().masked);
+    for (const QString &text : typed)
+        s.dialogs.answerInput(text);
+    QTest::mouseDClick(logo.findChild<QLabel *>(panel), Qt::LeftButton);
+    QCOMPARE(opened, administrator.isEmpty() ? QStringList() : QStringList{administrator});
+    const QList<ScriptedDialogs::Shown> &shown = s.dialogs.shown();
+    QVERIFY(shown.size() >= 2);
+    QCOMPARE(shown[0].masked, false); // the name
+    QCOMPARE(shown[1].masked, true);  // the password
+    const bool refusedShown = s.dialogs.texts().contains(SignInDialog::refusedAdministratorText());
+    QCOMPARE(refusedShown, administrator.isEmpty() && typed.size() == 2);
     QVERIFY(!s.dialogs.programEnded());
-    QCOMPARE(s.dialogs.texts().contains(u"Şifre Hatalı."_s), !opened);
     QVERIFY(logo.isVisible()); // back at the sign-in either way
+    QVERIFY(!s.dm->session().loginAccepted);
+}
+
+// The program's own sign-in, its "Sql" panel and the SQL screen behind it: the statement run
+// there is recorded under the administrator who opened it.
+void TestSignInScreens::sqlPanelNamesTheAdministratorInTheTrail()
+{
+    SignedInSession s;
+    QVERIFY(s.open());
+    QVERIFY(addSampleUsers(s.t));
+    QVERIFY(s.t.exec(u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIAD) VALUES (1, 'Eski')"_s));
+    auto window = MainWindowWiring::create(*s.dm, s.dialogs);
+    bool ran = false;
+    whenShown<SignInDialog>([&](SignInDialog *logo) {
+        whenShown<SqlDialog>([&](SqlDialog *screen) {
+            screen->findChild<QPlainTextEdit *>(u"sqlEdit"_s)
+                ->setPlainText(u"UPDATE ISLEM SET ILGILIKISIAD = 'Yeni'"_s);
+            QSignalSpy finished(&screen->runner(), &SqlRunner::finished);
+            screen->findChild<QPushButton *>(u"runButton"_s)->click();
+            ran = finished.wait(60000) && finished.first().first().toBool();
+            screen->findChild<QPushButton *>(u"cancelButton"_s)->click();
+        });
+        s.dialogs.answerInput(u"yon"_s);
+        s.dialogs.answerInput(u"gizli"_s);
+        QTest::mouseDClick(logo->findChild<QLabel *>(u"sqlPanel"_s), Qt::LeftButton);
+        logo->reject();
+    });
+    QVERIFY(!window->start());
+    QVERIFY2(ran, qPrintable(s.dialogs.texts().join(u'\n')));
+    QCOMPARE(s.t.scalar(u"SELECT ILGILIKISIAD FROM ISLEM"_s).toString(), u"Yeni"_s);
+    QCOMPARE(s.t.scalar(u"SELECT KULLANICI FROM DEGISIKLIKKAYDI"_s).toString(), u"yon"_s);
 }
 
 void TestSignInScreens::selectionCannotBeLeftWithoutChoice()
