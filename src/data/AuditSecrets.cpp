@@ -133,9 +133,10 @@ int expressionEnd(const QList<Token> &t, int from)
     int depth = 0;
     int i = from;
     for (; i < t.size(); ++i) {
-        if (isPunct(t, i, u'('))
+        // CASE … END nests like parentheses: its WHEN, THEN, ELSE and END are its own.
+        if (isPunct(t, i, u'(') || isWord(t, i, u"CASE"_s))
             ++depth;
-        else if (isPunct(t, i, u')')) {
+        else if (isPunct(t, i, u')') || (depth > 0 && isWord(t, i, u"END"_s))) {
             if (depth == 0)
                 break;
             --depth;

@@ -387,6 +387,8 @@ void TestAuditTrail::secretsAreMasked_data()
     row("UPDATE OR INSERT",
         u"UPDATE OR INSERT INTO SMSCONNECT (SIRA, SIFRE) VALUES (1, UPPER('x')) MATCHING (SIRA)"_s,
         u"UPDATE OR INSERT INTO SMSCONNECT (SIRA, SIFRE) VALUES (1, UPPER('***')) MATCHING (SIRA)"_s);
+    row("CASE", u"UPDATE PERSONEL SET PAROLA = CASE WHEN SIRA = 1 THEN 'a' ELSE 'b' END, AD = 'x'"_s,
+        u"UPDATE PERSONEL SET PAROLA = CASE WHEN SIRA = '***' THEN '***' ELSE '***' END, AD = 'x'"_s);
     row("a guess in WHERE", u"SELECT AD FROM PERSONEL WHERE PAROLA = 'tahmin'"_s,
         u"SELECT AD FROM PERSONEL WHERE PAROLA = '***'"_s);
     // Forms not read column by column lose every value.
