@@ -226,24 +226,23 @@ bool LoginService::acceptsFallback(const LoginRequest &request)
     if (DbRules::withoutTrailingBlanks(request.userName)
         != DbRules::withoutTrailingBlanks(settings.fallbackLogin()))
         return false;
-    if (!passwordMatches && !request.fallbackPrefilled)
+    if (passwordMatches)
+        return fallbackAllowed();
+    if (!request.fallbackPrefilled)
         return false;
-    if (!passwordMatches) {
-        // The stand-in only counts while there is still no program user at all.
-        QString error;
-        return personnelCount(m_dm.database(), &error) == 0;
-    }
-    return fallbackAllowed();
+    // The stand-in only counts while there is still no program user at all.
+    QString error;
+    return personnelCount(m_dm.database(), &error) == 0;
 }
 
 bool LoginService::fallbackAllowed()
 {
     if (m_dm.settings().fallbackLoginAlways())
         return true;
-    // An administrator who can sign in: one with a name, or with an empty name and so reachable
-    // by an empty one. A row without any (NULL) can never sign in and so shuts nobody out.
+    // Only an administrator with a name counts: a row without one is no way in for anybody, so
+    // it must not shut the fallback out.
     QSqlQuery query(m_dm.database());
-    if (!query.exec(u"SELECT COUNT(*) FROM PERSONEL WHERE KULLANICI IS NOT NULL"
+    if (!query.exec(u"SELECT COUNT(*) FROM PERSONEL WHERE TRIM(KULLANICI) <> ''"
                     u" AND (YETKI IS NULL OR YETKI <> %1)"_s.arg(int(UserRole::Operator)))
         || !query.next()) {
         // A database made before roles: every user there is an administrator.

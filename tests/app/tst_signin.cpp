@@ -262,6 +262,8 @@ void TestSignIn::fallbackOnlyWhileNoAdministratorCanSignIn_data()
     QTest::newRow("an odd role value") << QStringList{u"garip|7"_s} << QString() << false;
     // A row without a name can never sign in, so it shuts nobody out.
     QTest::newRow("an administrator without a name") << QStringList{u"|0"_s} << QString() << true;
+    QTest::newRow("an administrator with a blank name")
+        << QStringList{u" |0"_s} << QString() << true;
     QTest::newRow("an administrator, setting 1") << QStringList{u"yon|0"_s} << u"1"_s << true;
     QTest::newRow("an administrator, setting 0") << QStringList{u"yon|0"_s} << u"0"_s << false;
 }
