@@ -220,11 +220,12 @@ void MainWindow::buildStatusBar()
     auto *version = new QLabel(u"Versiyon 5.04"_s);
     version->setObjectName(u"versionLabel"_s);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_modulePasswordNotice = new QLabel(u"Modül şifresi hâlâ programın hazır gelen şifresi: "
-                                        u"\"  Genel Tanımlar  \" › \"Modül Şifresi Değiştir\" "
-                                        u"ile değiştiriniz."_s);
+    m_modulePasswordNotice = new QLabel(
+        u"Modül şifresini değiştiriniz: Genel Tanımlar › Modül Şifresi Değiştir"_s);
+    m_modulePasswordNotice->setToolTip(u"Modül şifresi hâlâ programın hazır gelen şifresi; bu "
+                                       u"şifre kılavuzda yazılıdır ve herkesçe bilinir."_s);
     m_modulePasswordNotice->setObjectName(u"modulePasswordNotice"_s);
-    m_modulePasswordNotice->setStyleSheet(u"color: #b00000; font-weight: bold;"_s);
+    m_modulePasswordNotice->setStyleSheet(u"color: #b00000;"_s);
     m_modulePasswordNotice->hide();
     bar->addPermanentWidget(m_modulePasswordNotice);
     bar->addPermanentWidget(version);
