@@ -1,6 +1,7 @@
 #include "InstitutionChoiceDialog.h"
 
 #include "AccessibleNames.h"
+#include "CommandMap.h"
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "InstitutionDialog.h"
@@ -68,6 +69,12 @@ QString InstitutionChoiceDialog::emptyHint()
            "düzenlenebilir."_s;
 }
 
+QString InstitutionChoiceDialog::emptyHintForOperators()
+{
+    return u"Henüz tanımlı kurum yok. Kurumu yönetici yetkili bir kullanıcı tanımlar: programı "
+           "kapatıp yönetici olarak girin."_s;
+}
+
 bool InstitutionChoiceDialog::choose(DataModule &dm, Dialogs &dialogs, QWidget *parent)
 {
     InstitutionChoiceDialog screen(dm, dialogs, parent);
@@ -92,11 +99,16 @@ void InstitutionChoiceDialog::reload()
     }
     if (!rows.isEmpty())
         m_grid->setCurrentCell(0, 1);
-    m_define->setVisible(rows.isEmpty());
+    // The institution holds the host, the backup folder and the e-mail password: an operator may
+    // not define one here either.
+    const bool mayDefine
+        = CommandMap::allows(m_dm.session().userRole, CommandMap::Screen::Institution);
+    m_emptyHint->setText(mayDefine ? emptyHint() : emptyHintForOperators());
+    m_define->setVisible(rows.isEmpty() && mayDefine);
     m_emptyHint->setVisible(rows.isEmpty());
     // With nothing to choose, Enter defines the first institution.
-    m_define->setDefault(rows.isEmpty());
-    if (rows.isEmpty())
+    m_define->setDefault(rows.isEmpty() && mayDefine);
+    if (rows.isEmpty() && mayDefine)
         m_define->setFocus();
     else
         m_grid->setFocus();

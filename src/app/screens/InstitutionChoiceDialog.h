@@ -22,6 +22,7 @@ public:
     static bool choose(DataModule &dm, Dialogs &dialogs, QWidget *parent);
     // What the screen says when no institution is defined yet.
     static QString emptyHint();
+    static QString emptyHintForOperators();
 
     void reject() override;
 

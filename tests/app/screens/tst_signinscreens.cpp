@@ -87,6 +87,7 @@ private slots:
     void selectionCannotBeLeftWithoutChoice();
     void selectionWithoutInstitutionsLetsUserEnd();
     void selectionWithoutInstitutionsOffersOne();
+    void selectionOffersNoInstitutionScreenToAnOperator();
     void terminalSettingsScreen();
     void terminalSettingsActOnHighlightedRow_data();
     void terminalSettingsActOnHighlightedRow();
@@ -372,6 +373,19 @@ void TestSignInScreens::selectionWithoutInstitutionsOffersOne()
     QCOMPARE(grid->item(0, 1)->text(), u"İlk Kurum"_s); // the edit was kept on leaving
     QVERIFY(!define->isVisible());
     QVERIFY(!hint->isVisible());
+}
+
+void TestSignInScreens::selectionOffersNoInstitutionScreenToAnOperator()
+{
+    SignedInSession s;
+    QVERIFY(s.open());
+    s.dm->session().userRole = UserRole::Operator;
+    InstitutionChoiceDialog choice(*s.dm, s.dialogs);
+    choice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&choice));
+    QVERIFY(!choice.findChild<QPushButton *>(u"defineInstitutionButton"_s)->isVisible());
+    QCOMPARE(choice.findChild<QLabel *>(u"emptyInstitutionsHint"_s)->text(),
+             InstitutionChoiceDialog::emptyHintForOperators());
 }
 
 namespace {
