@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +28,8 @@ private slots:
     void groupFollowsAnEditedDate();
     void searchKeys_data();
     void searchKeys();
+    void searchClosedByEnterLeavesFocusOnTheType();
+    void listShowsItsTextsWhole();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -159,6 +162,65 @@ void TestManualPassageDialog::groupFollowsAnEditedDate()
     QCOMPARE(allowance->text(), QString());
     QCOMPARE(dialog.findChild<QLineEdit *>(u"remainingEdit"_s)->text(), u"0"_s);
     QVERIFY(dialogs.texts().isEmpty());
+}
+
+// "Ekle" opens the person search; choosing by Enter there puts the operator on "İşlem Tipi",
+// as choosing with the mouse does.
+void TestManualPassageDialog::searchClosedByEnterLeavesFocusOnTheType()
+{
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    ManualPassageDialog dialog(m_db->db(), dialogs, clock, QString());
+    QVERIFY(dialog.start());
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.findChild<RecordCommandBar *>()->newButton()->click();
+    auto *add = dialog.findChild<QPushButton *>(u"addPersonButton"_s);
+    bool chosen = false;
+    std::function<void()> choose = [&] {
+        auto *search = qobject_cast<PersonSearchDialog *>(QApplication::activeModalWidget());
+        if (!search || !search->isActiveWindow()) {
+            QTimer::singleShot(10, &dialog, choose);
+            return;
+        }
+        auto *list = search->findChild<QTableView *>(u"personList"_s);
+        QTest::keyClicks(list, u"2"_s);
+        QTest::keyClick(list, Qt::Key_Return);
+        chosen = true;
+    };
+    QTimer::singleShot(10, &dialog, choose);
+    add->setFocus();
+    QTest::keyClick(add, Qt::Key_Space); // the operator's key on "Ekle"
+    QVERIFY(chosen);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"personEdit"_s)->text(), u"2"_s);
+    // The screen's focus, which a window manager gives back with the window (offscreen has none).
+    QTRY_COMPARE(dialog.focusWidget(),
+                 static_cast<QWidget *>(dialog.findChild<QComboBox *>(u"typeCombo"_s)));
+}
+
+// The person's name beside the number and the verdict in the list are read whole.
+void TestManualPassageDialog::listShowsItsTextsWhole()
+{
+    QVERIFY(m_db->exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ISLEMAD, ILGILIKISIKOD,"
+                       " ILGILIKISIAD, ACIKLAMA) VALUES (1, '2024-03-07', 'Giriş', 'Tuvalet Giriş',"
+                       " '1', 'Ayşe Yılmaz', 'Giriş İzni Verildi Teşekkürler')"_s));
+    ScriptedDialogs dialogs;
+    FixedClock clock;
+    ManualPassageDialog dialog(m_db->db(), dialogs, clock, QString());
+    QVERIFY(dialog.start());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *name = dialog.findChild<QLineEdit *>(u"personNameEdit"_s);
+    QCOMPARE(name->text(), u"Ayşe Yılmaz"_s);
+    QVERIFY2(name->width() > name->fontMetrics().horizontalAdvance(name->text()),
+             qPrintable(QString::number(name->width())));
+    auto *list = dialog.findChild<QTableView *>(u"passageList"_s);
+    QVERIFY(!list->wordWrap());
+    const int verdict = 9;
+    const QString text = list->model()->index(0, verdict).data().toString();
+    QCOMPARE(text, u"Giriş İzni Verildi Teşekkürler"_s);
+    QVERIFY(list->columnWidth(verdict) > list->fontMetrics().horizontalAdvance(text));
 }
 
 void TestManualPassageDialog::searchKeys_data()

@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "GridIcons.h"
 #include "InstitutionStore.h"
 #include "PersonSearchDialog.h"
 #include "RecordCommandBar.h"
@@ -122,6 +123,9 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
 
     m_person->setMaximumWidth(120);
     m_kind->setMaximumWidth(120);
+    // The person's whole name, "Ayşe Yılmaz" and longer, shows beside the number.
+    m_personName->setMinimumWidth(fontMetrics().horizontalAdvance(u"Abdurrahman Karaosmanoğlu"_s)
+                                  + 16);
     auto *personRow = new QHBoxLayout;
     personRow->addWidget(m_person);
     personRow->addWidget(m_addPerson);
@@ -183,25 +187,15 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
         button->setText(caption);
     m_form = new RecordForm(m_logic.records(), m_bar, dialogs, this);
     bindFields();
-    // Entries and exits, allowed and refused passages, told apart at a glance.
-    const auto icon = [this](QStyle::StandardPixmap pixmap) {
-        return QVariant::fromValue(style()->standardIcon(pixmap));
+    // Entries and exits, allowed and refused passages, told apart at a glance by the main
+    // window's own icons.
+    static const GridIcons icons;
+    const auto shown = [](const QIcon &icon) { return icon.isNull() ? QVariant() : QVariant(icon); };
+    const auto typeIcon = [shown](const QVariant &type) -> QVariant {
+        return shown(icons.passageKind(type.toString()));
     };
-    const auto typeIcon = [icon](const QVariant &type) -> QVariant {
-        if (type.toString() == u"Giriş"_s)
-            return icon(QStyle::SP_ArrowRight);
-        if (type.toString() == u"Çıkış"_s)
-            return icon(QStyle::SP_ArrowLeft);
-        return {};
-    };
-    const auto resultIcon = [icon](const QVariant &result) -> QVariant {
-        if (result.toString() == u"Giriş İzni Verildi Teşekkürler"_s)
-            return icon(QStyle::SP_DialogApplyButton);
-        if (result.toString() == u"Çıkış İzni Verildi Teşekkürler"_s)
-            return icon(QStyle::SP_DialogOkButton);
-        if (result.toString() == u"Giriş Reddedildi"_s)
-            return icon(QStyle::SP_DialogCancelButton);
-        return {};
+    const auto resultIcon = [shown](const QVariant &result) -> QVariant {
+        return shown(icons.verdict(result.toString()));
     };
     const auto day = [](const QVariant &v) { return v.toDate().toString(kDateFormat); };
     const auto time = [](const QVariant &v) { return v.toTime().toString(kTimeFormat); };
@@ -216,6 +210,9 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
                              {u"Çıkış Saati"_s, u"CIKISSAAT"_s, time},
                              {u"Açıklama"_s, u"ACIKLAMA"_s, {}, {}, resultIcon}});
     m_list->horizontalHeader()->setStretchLastSection(true);
+    // One line per passage: "Giriş İzni Verildi Teşekkürler" is not broken in two.
+    m_list->setWordWrap(false);
+    m_list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_form->enableWithRow(m_addPerson);
 
     connect(m_addPerson, &QPushButton::clicked, this, &ManualPassageDialog::addPerson);
