@@ -1,11 +1,10 @@
 #include "FileDialogs.h"
+#include "WindowSize.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QScreen>
 #include <QTreeView>
 
 using namespace Qt::StringLiterals;
@@ -18,12 +17,10 @@ QString &lastFolder()
     return folder;
 }
 
-// A size that shows long names on every screen the program meets, down to 1366×768.
+// A size that shows long names, within the screen.
 void fit(QFileDialog &dialog)
 {
-    const QScreen *screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
-    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
-    dialog.resize(qMin(960, room.width() * 9 / 10), qMin(600, room.height() * 85 / 100));
+    resizeWithinScreen(&dialog, {960, 600});
     if (auto *files = dialog.findChild<QTreeView *>()) {
         // The name column takes what the size, date and kind columns leave.
         files->header()->setSectionResizeMode(0, QHeaderView::Stretch);

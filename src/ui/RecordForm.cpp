@@ -2,6 +2,7 @@
 
 #include "DbRules.h"
 #include "Dialogs.h"
+#include "GridColumns.h"
 #include "RecordCommandBar.h"
 #include "RecordScreen.h"
 #include "TypedValues.h"
@@ -168,6 +169,7 @@ RecordGridModel *RecordForm::setGrid(QTableView *view, QList<RecordGridModel::Co
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fitColumnsToTexts(view);
     m_grid = view;
     // The highlight moved by keys or the mouse makes that row the current record; when the
     // record cannot leave its row (its edits were refused) the highlight goes back.

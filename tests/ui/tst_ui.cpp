@@ -1,6 +1,8 @@
 #include "EditorStyle.h"
 #include "EnterAsTab.h"
 #include "FileDialogs.h"
+#include "GridColumns.h"
+#include "WindowSize.h"
 #include "KeyboardPolicy.h"
 #include "QtDialogs.h"
 #include "QtTranslations.h"
@@ -83,6 +85,7 @@ private slots:
     void enterPressesThePreferredAnswer_data();
     void enterPressesThePreferredAnswer();
     void tabLeavesAGridAndArrowsMoveInIt();
+    void gridColumnsFollowTheirTexts();
     void fileDialogsStartAtHomeThenWhereTheUserWas();
     void shiftF10OpensThePopupMenu_data();
     void shiftF10OpensThePopupMenu();
@@ -354,12 +357,33 @@ void TestUi::fileDialogsStartAtHomeThenWhereTheUserWas()
     answer(file);
     QCOMPARE(FileDialogs::openFile(nullptr, u"Dosyadan Al"_s, u"Tümü (*)"_s), file);
     // As wide as the screen allows, up to 960 pixels.
-    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
-    QCOMPARE(size.width(), qMin(960, room.width() * 9 / 10));
+    QCOMPARE(size.width(), qMin(960, screenRoom(nullptr).width()));
     answer(QString());
     QCOMPARE(FileDialogs::saveFile(nullptr, u"Dışa Aktar"_s, u"rapor.pdf"_s, u"PDF (*.pdf)"_s),
              QString());
     QCOMPARE(seen, (QStringList{QDir::homePath(), QDir(elsewhere.path()).absolutePath()}));
+}
+
+// Columns cut their texts ("Soyadı", a name behind a drift mark "⚠ "): they fit what they
+// show, also after a text grows, on one line each.
+void TestUi::gridColumnsFollowTheirTexts()
+{
+    QTableWidget grid(2, 3);
+    grid.setHorizontalHeaderLabels({u"No"_s, u"Soyadı"_s, u"Okuyucu"_s});
+    grid.setItem(0, 1, new QTableWidgetItem(u"Karaosmanoğlu"_s));
+    grid.setItem(0, 2, new QTableWidgetItem(u"Parmak İzi Okuyucu"_s));
+    fitColumnsToTexts(&grid);
+    grid.resize(300, 200); // narrower than the texts: the grid scrolls instead of cutting
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const auto fits = [&grid](int column) {
+        return grid.columnWidth(column)
+               > grid.fontMetrics().horizontalAdvance(grid.item(0, column)->text());
+    };
+    QVERIFY(!grid.wordWrap());
+    QVERIFY(fits(1));
+    grid.item(0, 1)->setText(u"⚠ Karaosmanoğlu Yılmazer"_s);
+    QTRY_VERIFY(fits(1));
 }
 
 // Tab walked a grid's cells and every row's end moved the current record; it now leaves the grid.

@@ -5,6 +5,7 @@
 #include "AllowancePanelView.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "GridColumns.h"
 #include "GroupedMenuBar.h"
 #include "InsideNowModel.h"
 #include "ModulePassword.h"
@@ -177,7 +178,8 @@ QWidget *MainWindow::buildTabs()
     m_terminalGrid->setModel(m_terminals);
     // A selection would paint over the state colours; the current row still counts.
     m_terminalGrid->setSelectionMode(QAbstractItemView::NoSelection);
-    m_terminalGrid->horizontalHeader()->setStretchLastSection(true);
+    // The columns follow their texts: a drift mark put before a name later widens it.
+    fitColumnsToTexts(m_terminalGrid);
     column->addWidget(m_terminalGrid, 1);
     m_downloadButton = new QPushButton(u"Cihazdan Verileri Al"_s);
     m_downloadButton->setObjectName(u"downloadButton"_s);
@@ -287,7 +289,6 @@ bool MainWindow::start()
         if (m_seams.connectAllTerminals)
             m_seams.connectAllTerminals();
         m_terminals->reload();
-        m_terminalGrid->resizeColumnsToContents();
         goToFirstTerminal();
         goToFirstPassage();
         setWindowTitle(windowCaption);

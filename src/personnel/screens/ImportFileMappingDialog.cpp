@@ -1,4 +1,6 @@
 #include "ImportFileMappingDialog.h"
+#include "GridColumns.h"
+#include "WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,6 +35,7 @@ ImportFileMappingDialog::ImportFileMappingDialog(const ImportTable &table, Impor
     for (int c = 0; c < columns; ++c)
         columnNames << importColumnName(c);
     m_preview->setHorizontalHeaderLabels(columnNames);
+    fitColumnsToTexts(m_preview);
 
     m_header = new QCheckBox(u"İlk satır sütun başlıklarıdır"_s, this);
     m_header->setObjectName(u"headerRowCheck"_s);
@@ -68,6 +71,8 @@ ImportFileMappingDialog::ImportFileMappingDialog(const ImportTable &table, Impor
     layout->addLayout(form);
     layout->addWidget(buttons);
     showPreview();
+    // Room for the file's columns side by side and every box's chooser below them.
+    resizeWithinScreen(this, {1000, 720});
 }
 
 void ImportFileMappingDialog::showPreview()

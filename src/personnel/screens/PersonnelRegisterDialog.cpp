@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "EnterAsTab.h"
 #include "FileDialogs.h"
+#include "GridColumns.h"
 #include "GridIcons.h"
 #include "PersonPhoto.h"
 #include "PersonnelRegister.h"
@@ -272,6 +273,7 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->verticalHeader()->hide();
+    fitColumnsToTexts(list);
     // Every change searches, typed or set from outside (a screen reader, a test tool); the
     // upper-cased text is set back once and searches in its own turn.
     connect(find, &QLineEdit::textChanged, this, [this, find](const QString &typed) {

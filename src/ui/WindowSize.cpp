@@ -1,0 +1,19 @@
+#include "WindowSize.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+QSize screenRoom(const QWidget *window)
+{
+    const QScreen *screen = window && window->screen() ? window->screen()
+                                                       : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
+    // The window frame and title bar come on top of the size given.
+    return {room.width() * 95 / 100, room.height() * 90 / 100};
+}
+
+void resizeWithinScreen(QWidget *window, QSize wanted)
+{
+    window->resize(wanted.boundedTo(screenRoom(window)));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QSize>
+
+class QWidget;
+
+// Gives `window` the size it wants, but never more than fits the screen it is on (less a
+// margin for the panel and the window frame), so a screen and its buttons stay reachable on a
+// 1366×768 screen and at 150 % scale.
+void resizeWithinScreen(QWidget *window, QSize wanted);
+// The room a window may take on the screen `window` is on.
+QSize screenRoom(const QWidget *window);
