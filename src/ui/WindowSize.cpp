@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QWidget>
 
 QSize screenRoom(const QWidget *window)
@@ -11,6 +12,15 @@ QSize screenRoom(const QWidget *window)
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
     // The window frame and title bar come on top of the size given.
     return {room.width() * 95 / 100, room.height() * 90 / 100};
+}
+
+QWidget *scrollable(QWidget *content)
+{
+    auto *area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    return area;
 }
 
 void resizeWithinScreen(QWidget *window, QSize wanted)

@@ -10,3 +10,6 @@ class QWidget;
 void resizeWithinScreen(QWidget *window, QSize wanted);
 // The room a window may take on the screen `window` is on.
 QSize screenRoom(const QWidget *window);
+// `content` inside a frameless scroll area that scrolls only when the window is smaller than
+// what `content` needs, so a small or scaled screen shows scroll bars instead of cut boxes.
+QWidget *scrollable(QWidget *content);

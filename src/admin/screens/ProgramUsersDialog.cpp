@@ -5,6 +5,7 @@
 #include "FileDialogs.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
+#include "WindowSize.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -90,7 +91,7 @@ ProgramUsersDialog::ProgramUsersDialog(QSqlDatabase db, Dialogs &dialogs, QWidge
     layout->addWidget(tabs);
     layout->addWidget(m_list, 1);
     EnterAsTabFilter::install(this);
-    resize(900, 680);
+    resizeWithinScreen(this, {900, 680});
 
     m_users.open();
     showPhoto();

@@ -1,6 +1,7 @@
 #include "SqlDialog.h"
 
 #include "DataModule.h"
+#include "WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -89,7 +90,7 @@ SqlDialog::SqlDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent)
     layout->addWidget(title);
     layout->addWidget(tabs, 1);
     layout->addLayout(bar);
-    resize(900, 640);
+    resizeWithinScreen(this, {900, 640});
     showRunning(false);
 }
 

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "InstitutionDialog.h"
 #include "InstitutionService.h"
+#include "WindowSize.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -59,7 +60,7 @@ InstitutionChoiceDialog::InstitutionChoiceDialog(DataModule &dm, Dialogs &dialog
     layout->addWidget(m_grid);
     layout->addWidget(m_emptyHint);
     layout->addWidget(m_define, 0, Qt::AlignLeft);
-    resize(500, 320);
+    resizeWithinScreen(this, {500, 320});
 }
 
 QString InstitutionChoiceDialog::emptyHint()
@@ -101,8 +102,8 @@ void InstitutionChoiceDialog::reload()
         m_grid->setCurrentCell(0, 1);
     // The institution holds the host, the backup folder and the e-mail password: an operator may
     // not define one here either.
-    const bool mayDefine
-        = CommandMap::allows(m_dm.session().userRole, CommandMap::Screen::Institution);
+    const bool mayDefine = CommandMap::allows(m_dm.session().userRole,
+                                              CommandMap::Screen::Institution);
     m_emptyHint->setText(mayDefine ? emptyHint() : emptyHintForOperators());
     m_define->setVisible(rows.isEmpty() && mayDefine);
     m_emptyHint->setVisible(rows.isEmpty());

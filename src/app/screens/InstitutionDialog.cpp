@@ -13,6 +13,7 @@
 #include "RecordForm.h"
 #include "RecordScreen.h"
 #include "TypedValues.h"
+#include "WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,7 +169,7 @@ InstitutionDialog::InstitutionDialog(DataModule &dm, Dialogs &dialogs, QWidget *
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     EnterAsTabFilter::install(this);
-    resize(720, 520);
+    resizeWithinScreen(this, {720, 520});
 }
 
 InstitutionDialog::~InstitutionDialog() = default;

@@ -16,6 +16,7 @@
 #include "RecordCommandBar.h"
 #include "TerminalGridModel.h"
 #include "TerminalRules.h"
+#include "WindowSize.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -189,7 +190,7 @@ QWidget *MainWindow::buildTabs()
     auto *tabs = new QTabWidget;
     tabs->setObjectName(u"passageTabs"_s);
     tabs->setFixedHeight(181);
-    tabs->addTab(page, u"Parmak İzli - Kartlı - Yüz Tanımalı Giriş Çıkış İşlemi"_s);
+    tabs->addTab(scrollable(page), u"Parmak İzli - Kartlı - Yüz Tanımalı Giriş Çıkış İşlemi"_s);
     tabs->addTab(buildInsideTab(tabs), QString());
     return tabs;
 }

@@ -1,6 +1,7 @@
 #include "TerminalHealthDialog.h"
 
 #include "TerminalHealthModel.h"
+#include "WindowSize.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ TerminalHealthDialog::TerminalHealthDialog(TerminalHealth &health,
 {
     setObjectName(u"terminalHealthDialog"_s);
     setWindowTitle(u"Cihaz Durumu"_s);
-    resize(820, 360);
+    resizeWithinScreen(this, {820, 360});
     auto *layout = new QVBoxLayout(this);
 
     auto *caption = new QLabel(u"&Cihazlar"_s);

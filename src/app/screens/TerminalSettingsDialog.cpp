@@ -6,6 +6,7 @@
 #include "FormFields.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
+#include "WindowSize.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -141,7 +142,7 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     EnterAsTabFilter::install(this);
-    resize(760, 560);
+    resizeWithinScreen(this, {760, 560});
 }
 
 TerminalSettingsDialog::~TerminalSettingsDialog() = default;

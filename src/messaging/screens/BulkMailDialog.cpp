@@ -7,6 +7,7 @@
 #include "InstitutionContact.h"
 #include "MailHandOver.h"
 #include "MessagingWidgets.h"
+#include "WindowSize.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -100,7 +101,7 @@ BulkMailDialog::BulkMailDialog(QSqlDatabase db, Dialogs &dialogs, const QString 
     layout->addWidget(tabs);
     layout->addWidget(bodyLabel);
     layout->addWidget(m_body, 1);
-    resize(820, 640);
+    resizeWithinScreen(this, {820, 640});
 
     connect(close, &QPushButton::clicked, this, &BulkMailDialog::reject);
     connect(send, &QPushButton::clicked, this, &BulkMailDialog::send);

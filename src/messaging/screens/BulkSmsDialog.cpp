@@ -9,6 +9,7 @@
 #include "SmsGateway.h"
 #include "SmsRecipients.h"
 #include "WholeCellTick.h"
+#include "WindowSize.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -86,7 +87,7 @@ BulkSmsDialog::BulkSmsDialog(QSqlDatabase db, Dialogs &dialogs, std::unique_ptr<
     layout->addWidget(tabs);
     layout->addWidget(m_grid, 1);
     layout->addLayout(bottom);
-    resize(760, 560);
+    resizeWithinScreen(this, {760, 560});
 
     connect(close, &QPushButton::clicked, this, &BulkSmsDialog::reject);
     connect(send, &QPushButton::clicked, this, &BulkSmsDialog::startSending);

@@ -5,6 +5,7 @@
 #include "MessagingWidgets.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
+#include "WindowSize.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -79,7 +80,7 @@ SmsAccountDialog::SmsAccountDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *p
     layout->addWidget(m_bar);
     layout->addWidget(tabs, 1);
     EnterAsTabFilter::install(this);
-    resize(620, 260);
+    resizeWithinScreen(this, {620, 260});
 
     m_logic.open();
 }

@@ -6,6 +6,7 @@
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 #include "TypedValues.h"
+#include "WindowSize.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -60,7 +61,7 @@ AccountDefinitionDialog::AccountDefinitionDialog(QSqlDatabase db, Dialogs &dialo
     layout->addLayout(form);
     layout->addWidget(m_list, 1);
     EnterAsTabFilter::install(this);
-    resize(760, 480);
+    resizeWithinScreen(this, {760, 480});
 
     m_logic.open();
 }

@@ -5,6 +5,7 @@
 #include "EnterAsTab.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
+#include "WindowSize.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -60,7 +61,7 @@ DefinitionDialog::DefinitionDialog(Kind kind, QSqlDatabase db, Dialogs &dialogs,
     layout->addWidget(strip);
     layout->addWidget(tabs, 1);
     EnterAsTabFilter::install(this);
-    resize(560, 420);
+    resizeWithinScreen(this, {560, 420});
 
     m_logic.open();
 }

@@ -11,6 +11,7 @@
 #include "ImportMapping.h"
 #include "PastedLines.h"
 #include "SmackBioTerminal.h"
+#include "WindowSize.h"
 
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -101,7 +102,7 @@ ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clo
     layout->addWidget(title);
     layout->addLayout(grid, 1);
     layout->addLayout(bottom);
-    resize(180 * setup.boxesPerRow, 520);
+    resizeWithinScreen(this, {180 * setup.boxesPerRow, 520});
 }
 
 ImportBoxesDialog::~ImportBoxesDialog() = default;

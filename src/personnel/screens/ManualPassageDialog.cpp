@@ -9,6 +9,7 @@
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 #include "TypedValues.h"
+#include "WindowSize.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -239,7 +240,7 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
     for (QPushButton *button : findChildren<QPushButton *>())
         button->setAutoDefault(false);
     EnterAsTabFilter::install(this);
-    resize(1000, 700);
+    resizeWithinScreen(this, {1000, 700});
 }
 
 void ManualPassageDialog::run(DataModule &dm, Dialogs &dialogs, const Clock &clock, QWidget *parent)

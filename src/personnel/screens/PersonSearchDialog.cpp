@@ -1,6 +1,7 @@
 #include "PersonSearchDialog.h"
 
 #include "Dialogs.h"
+#include "WindowSize.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -100,7 +101,7 @@ PersonSearchDialog::PersonSearchDialog(QSqlDatabase db, Dialogs &dialogs, QWidge
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(m_list, 1);
-    resize(560, 480);
+    resizeWithinScreen(this, {560, 480});
 
     connect(m_list->horizontalHeader(), &QHeaderView::sectionPressed, this,
             &PersonSearchDialog::pressColumn);

@@ -17,6 +17,7 @@
 #include "RegisterSearchModel.h"
 #include "SmackBioTerminal.h"
 #include "TypedValues.h"
+#include "WindowSize.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,10 +124,10 @@ PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialo
 
     auto *pages = new QTabWidget(this);
     pages->setObjectName(u"personPages"_s);
-    pages->addTab(buildGeneralPage(), u"Genel Özellikler"_s);
-    pages->addTab(buildIdentityPage(), u"Personel Nüfus Bilgileri"_s);
-    pages->addTab(buildAllowancePage(), u"Tuvalet Geçiş Saatlari"_s);
-    pages->addTab(buildPassagePage(), u"Tuvalet Geçiş Bilgileri"_s);
+    pages->addTab(scrollable(buildGeneralPage()), u"Genel Özellikler"_s);
+    pages->addTab(scrollable(buildIdentityPage()), u"Personel Nüfus Bilgileri"_s);
+    pages->addTab(scrollable(buildAllowancePage()), u"Tuvalet Geçiş Saatlari"_s);
+    pages->addTab(scrollable(buildPassagePage()), u"Tuvalet Geçiş Bilgileri"_s);
 
     auto *search = new QTabWidget(this);
     search->addTab(buildSearchPage(), u"Arama Ekranı"_s);
@@ -163,7 +164,7 @@ PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialo
         loadList(list);
     loadAccounts();
     EnterAsTabFilter::install(this);
-    resize(1100, 700);
+    resizeWithinScreen(this, {1100, 700});
     m_search->search(QString());
     m_register->open();
     pages->setCurrentIndex(0);

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "FileDialogs.h"
 #include "PassageCharts.h"
+#include "WindowSize.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -119,7 +120,7 @@ PassageChartsDialog::PassageChartsDialog(DataModule &dm, Dialogs &dialogs, const
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs, 1);
     layout->addWidget(buttons);
-    resize(900, 600);
+    resizeWithinScreen(this, {900, 600});
     // The month's chart reads far more rows than today's, so it waits until its page is opened.
     showHours();
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {

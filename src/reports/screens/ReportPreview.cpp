@@ -7,6 +7,7 @@
 #include "ReportExport.h"
 #include "ReportPagesView.h"
 #include "ReportPrinting.h"
+#include "WindowSize.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ ReportPreview::ReportPreview(const PreparedReport &report, Dialogs &dialogs, QWi
     , m_dialogs(dialogs)
 {
     setWindowTitle(title);
-    resize(1000, 760);
+    resizeWithinScreen(this, {1000, 760});
 
     auto *tools = new QToolBar(this);
     auto addAction = [&](const QString &name, const QString &text, auto slot) {

@@ -103,6 +103,17 @@ bool isNamed(QWidget *w)
 }
 
 // The visible controls of `screen` without a name, on every page of its tabs.
+// What a window needs beyond a 1600×1000 screen at 150 % scale (1066×666 logical pixels, less
+// a panel and the window frame); empty when it fits, scrolling where it must.
+QString tooBigForASmallScreen(const QWidget *window)
+{
+    const QSize room(1066, 620);
+    const QSize needed = window->minimumSizeHint().expandedTo(window->minimumSize());
+    if (needed.width() <= room.width() && needed.height() <= room.height())
+        return QString();
+    return u"needs %1×%2"_s.arg(needed.width()).arg(needed.height());
+}
+
 QStringList unnamedControls(QWidget *screen)
 {
     QStringList faults;
@@ -232,9 +243,11 @@ void TestAccessibleNames::everyControlOfAStartScreenHasAName()
 
 void TestAccessibleNames::everyControlOfTheMainWindowHasAName()
 {
-    const QStringList faults = unnamedControls(m_window.get());
-    QVERIFY2(faults.isEmpty(),
-             qPrintable(u"the main window has unnamed controls: "_s + faults.join(u", "_s)));
+    QStringList faults = unnamedControls(m_window.get());
+    if (const QString big = tooBigForASmallScreen(m_window.get()); !big.isEmpty())
+        faults << big;
+    QVERIFY2(faults.isEmpty(), qPrintable(u"the main window has unnamed controls or does not fit: "_s
+                                          + faults.join(u", "_s)));
 }
 
 void TestAccessibleNames::everyControlOfAScreenHasAName_data()
@@ -304,6 +317,8 @@ void TestAccessibleNames::everyControlOfAScreenHasAName()
             return; // its screen is still to open
         title = modal->windowTitle();
         faults = unnamedControls(modal);
+        if (const QString big = tooBigForASmallScreen(modal); !big.isEmpty())
+            faults << big;
         inspected = true;
         modal->reject();
     });
@@ -315,8 +330,8 @@ void TestAccessibleNames::everyControlOfAScreenHasAName()
     QVERIFY2(step.isEmpty() || title != outerTitle,
              qPrintable(step + u" opened nothing: "_s + m_dialogs.texts().join(u" | "_s)));
     QVERIFY2(inspected, qPrintable(u"no screen opened: "_s + m_dialogs.texts().join(u" | "_s)));
-    QVERIFY2(faults.isEmpty(),
-             qPrintable(u"\"%1\" has unnamed controls: %2"_s.arg(title, faults.join(u", "_s))));
+    QVERIFY2(faults.isEmpty(), qPrintable(u"\"%1\" has unnamed controls or does not fit: %2"_s
+                                              .arg(title, faults.join(u", "_s))));
 }
 
 QTEST_MAIN(TestAccessibleNames)
