@@ -21,6 +21,8 @@ PassageDetailsView::PassageDetailsView(QWidget *parent)
         auto *edit = new QLineEdit;
         edit->setObjectName(name);
         edit->setReadOnly(true);
+        // A whole date ("04.01.2027") stays readable; a narrow window scrolls the panel instead.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(u"00.00.00000"_s) + 8);
         m_boxes.append({edit, field});
         return edit;
     };
