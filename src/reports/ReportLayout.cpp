@@ -1,5 +1,6 @@
 #include "ReportLayout.h"
 
+#include "ComparedText.h"
 #include "ReportFormat.h"
 #include "ReportSums.h"
 
@@ -283,10 +284,11 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
         for (qsizetype level = 0; level < groupHeaders.size(); ++level) {
             const QString &field = groupHeaders.at(level)->groupField;
             // Values that print alike are one group: a NULL, an empty text and a missing value
-            // all print as nothing.
+            // all print as nothing. Trailing blanks do not count, as in the database's sort,
+            // which mixes "B1 " among "B1".
             if (i == 0
-                || ReportFormat::valueText(rows.at(i - 1).value(field))
-                       != ReportFormat::valueText(row.value(field))) {
+                || comparedAs(ReportFormat::valueText(rows.at(i - 1).value(field)))
+                       != comparedAs(ReportFormat::valueText(row.value(field)))) {
                 changed = level;
                 break;
             }

@@ -239,6 +239,7 @@ private slots:
     void badInputChangesNothing_data();
     void badInputChangesNothing();
     void groupedReportPrintsToPdf();
+    void trailingBlankIsTheSameCompany();
 };
 
 void TestPassageReport::listedRows_data()
@@ -583,6 +584,35 @@ void TestPassageReport::groupedReportPrintsToPdf()
           u"Giriş İzni Verildi Teşekkürler"_s, u"3 Adet İşlem"_s, u"Sayfa : 1"_s})
         QVERIFY2(printed.contains(expected), qPrintable(expected + u"\n"_s + printed));
     QVERIFY(!printed.contains(u"Cem Ak"_s));
+}
+
+// "Anadolu " and "Anadolu" are one company for the database, whose sort mixes them: the report
+// prints the company once.
+void TestPassageReport::trailingBlankIsTheSameCompany()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    const QList<std::pair<QString, QString>> passages{{u"Ali"_s, u"Anadolu"_s},
+                                                      {u"Can"_s, u"Anadolu "_s},
+                                                      {u"Ece"_s, u"Anadolu"_s},
+                                                      {u"Nur"_s, u"Başak"_s}};
+    int sirakod = 0;
+    for (const auto &[name, company] : passages) {
+        ++sirakod;
+        QVERIFY(insert(db, {sirakod, day, in, allowed, QString::number(sirakod), name, u"K"_s,
+                            QTime(9, 0), {}, company, {}, {}, {}, {}}));
+    }
+    QString error;
+    const auto rows = PassageReport::rows(db.db(), filter(2), FixedClock(), &error);
+    QVERIFY2(rows, qPrintable(error));
+    QCOMPARE(rows->size(), 4);
+    const PreparedReport report = PassageReport::layout(2).prepare({u"VELİNDO"_s, {}, day}, *rows);
+    QStringList headers;
+    for (const ReportLine &line : report.lines()) {
+        if (line.kind == ReportLine::Kind::GroupHeader)
+            headers << line.cells.join(u'|').trimmed();
+    }
+    QCOMPARE(headers, (QStringList{u"Anadolu"_s, u"Başak"_s}));
 }
 
 QTEST_MAIN(TestPassageReport)

@@ -45,6 +45,7 @@ private slots:
     void listedPersons_data();
     void listedPersons();
     void groupHeaders();
+    void trailingBlankIsTheSameGroup();
     void numberNotANumber();
     void layoutOfEachKind_data();
     void layoutOfEachKind();
@@ -124,6 +125,29 @@ void TestPersonnelList::groupHeaders()
     QCOMPARE(report.columnHeads,
              (QStringList{u"Sıra"_s, u"Parmak No"_s, u"Adı"_s, u"Soyadı"_s, u"Departmanı"_s,
                           u"Bölümü"_s, u"Cep Tel"_s, u"E-Mail"_s}));
+}
+
+// "B1 " and "B1" are equal for the database, so its sort mixes them: one group, one header.
+void TestPersonnelList::trailingBlankIsTheSameGroup()
+{
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorText()));
+    const QList<QVariantList> persons = {
+        {1, 10, u"Ali"_s, u"B1"_s}, {2, 20, u"Can"_s, u"B1 "_s}, {3, 30, u"Ece"_s, u"B1"_s},
+        {4, 40, u"Nur"_s, u"B2"_s}};
+    for (const QVariantList &p : persons)
+        QVERIFY(db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, GRUBU) VALUES (?, ?, ?, ?)"_s, p));
+    QString error;
+    const auto rows = PersonnelList::rows(db.db(), filter(6), &error);
+    QVERIFY2(rows, qPrintable(error));
+    const PreparedReport report
+        = PersonnelList::layout(6).prepare({u"VELİNDO"_s, {}, QDate(2026, 3, 5)}, *rows);
+    QStringList headers;
+    for (const ReportLine &line : report.lines()) {
+        if (line.kind == ReportLine::Kind::GroupHeader)
+            headers << line.cells.join(u'|').trimmed();
+    }
+    QCOMPARE(headers, (QStringList{u"Grubu : B1"_s, u"Grubu : B2"_s}));
 }
 
 void TestPersonnelList::numberNotANumber()
