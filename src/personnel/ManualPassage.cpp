@@ -266,6 +266,11 @@ QString ManualPassage::judge(const QVariantMap &passage)
     const QVariant day = dateOrNull(passage.value(exit ? u"DONUSTARIHI"_s : u"GIDISTARIHI"_s));
     const QVariant time = timeOrNull(passage.value(exit ? u"CIKISSAAT"_s : u"GELISSAAT"_s));
     const QVariant tarih = dateOrNull(passage.value(u"TARIH"_s));
+    // The row itself is not one of the day's entries it is judged against: a second "Kaydet"
+    // of a stored entry would otherwise count it and refuse it. A new row has no number yet.
+    bool numbered = false;
+    const int ownNumber = passage.value(u"SIRAKOD"_s).toInt(&numbered);
+    const QVariant itself = numbered ? QVariant(ownNumber) : kNullInt;
 
     UnitOfWork uow(m_db);
     const auto failed = [&] {
@@ -295,10 +300,11 @@ QString ManualPassage::judge(const QVariantMap &passage)
             QSqlQuery priced;
             if (!run(uow, priced,
                      u"SELECT (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
-                     " AND OGUNADI = ? AND ISLEMTIPI = ?), P.TUTAR, P.TUTAR1, P.TUTAR2"
+                     " AND OGUNADI = ? AND ISLEMTIPI = ? AND SIRAKOD IS DISTINCT FROM ?),"
+                     " P.TUTAR, P.TUTAR1, P.TUTAR2"
                      " FROM RDB$DATABASE LEFT JOIN (SELECT FIRST 1 TUTAR, TUTAR1, TUTAR2"
                      " FROM OGUNTANIM WHERE OGUNADI = ?) P ON 1 = 1"_s,
-                     {person, day, account, kEntry, account})
+                     {person, day, account, kEntry, itself, account})
                 || !priced.next())
                 return failed();
             const qint64 entries = priced.value(0).toLongLong();
@@ -337,8 +343,8 @@ QString ManualPassage::judge(const QVariantMap &passage)
                          u"SELECT (SELECT SUM(MIKTAR) FROM HAKEDIS WHERE KARTID = ?"
                          " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)),"
                          " (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
-                         " AND ISLEMTIPI = ?) FROM RDB$DATABASE"_s,
-                         {kartId, tarih, person, tarih, kEntry})
+                         " AND ISLEMTIPI = ? AND SIRAKOD IS DISTINCT FROM ?) FROM RDB$DATABASE"_s,
+                         {kartId, tarih, person, tarih, kEntry, itself})
                     || !daily.next())
                     return failed();
                 if (daily.value(1).toLongLong() < daily.value(0).toLongLong()) {

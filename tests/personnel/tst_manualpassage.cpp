@@ -23,6 +23,8 @@ private slots:
     void save_data();
     void save();
     void rejudgingAnOlderRowUsesItsOwnPerson();
+    void secondKaydetKeepsTheVerdict_data();
+    void secondKaydetKeepsTheVerdict();
     void kaydetTellsTheTimeInside_data();
     void kaydetTellsTheTimeInside();
     void figures_data();
@@ -351,6 +353,46 @@ void TestManualPassage::rejudgingAnOlderRowUsesItsOwnPerson()
     QCOMPARE(row.value(u"BANKAAD"_s).toString(), u"Hesap Tanımsız"_s);
     QCOMPARE(row.value(u"ACIKLAMA"_s).toString(), u"Giriş Reddedildi"_s);
     QCOMPARE(mp.records().current(), 0);
+}
+
+void TestManualPassage::secondKaydetKeepsTheVerdict_data()
+{
+    QTest::addColumn<int>("miktar");
+    QTest::addColumn<int>("earlier");
+    QTest::addColumn<QVariant>("kontor");
+    QTest::addColumn<double>("fiyat");
+    QTest::newRow("the last entry the account allows") << 1 << 0 << QVariant() << 1.0;
+    QTest::newRow("a second entry keeps its price") << 3 << 1 << QVariant() << 2.0;
+    QTest::newRow("the last entry of the daily total") << 2 << 1 << QVariant(u"True"_s) << 2.0;
+}
+
+// The passage being judged is not one of the day's entries it is counted against: "Kaydet"
+// again on an unchanged row stores the same verdict and price.
+void TestManualPassage::secondKaydetKeepsTheVerdict()
+{
+    QFETCH(int, miktar);
+    QFETCH(int, earlier);
+    QFETCH(QVariant, kontor);
+    QFETCH(double, fiyat);
+    QVERIFY(addPerson(*m_db, 1, kontor));
+    QVERIFY(addAllowance(*m_db, 1, miktar));
+    for (int i = 0; i < earlier; ++i)
+        QVERIFY(addPassage(*m_db, i + 1, u"1"_s, u"Sabah"_s));
+    ScriptedDialogs dialogs;
+    FixedClock clock(QTime(10, 0));
+    ManualPassage mp(m_db->db(), dialogs, clock, QString());
+    QVERIFY(mp.open());
+    QVERIFY(mp.records().addNew());
+    QVERIFY(mp.choosePerson(1));
+    mp.records().setValue(u"ISLEMTIPI"_s, u"Giriş"_s);
+    mp.leaveType();
+    QVERIFY(mp.save());
+    const QVariantMap first = storedRow(*m_db, earlier + 1);
+    QCOMPARE(first.value(u"ACIKLAMA"_s).toString(), u"Giriş İzni Verildi Teşekkürler"_s);
+    QCOMPARE(first.value(u"FIYAT"_s).toDouble(), fiyat);
+    QCOMPARE(mp.records().value(u"SIRAKOD"_s).toInt(), earlier + 1);
+    QVERIFY(mp.save());
+    QCOMPARE(storedRow(*m_db, earlier + 1), first);
 }
 
 void TestManualPassage::kaydetTellsTheTimeInside_data()
