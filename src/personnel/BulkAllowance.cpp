@@ -69,6 +69,12 @@ BulkAllowance::BulkAllowance(QSqlDatabase db)
 {
 }
 
+QString BulkAllowance::doneText() const
+{
+    return u"%1 personele hak verildi.\r%2 personelde aynı hak zaten vardı; ona ikinci kez"
+           " verilmedi."_s.arg(m_given).arg(m_alreadyHeld);
+}
+
 QString BulkAllowance::missingInputText()
 {
     return u"Lütfen tarih ve öğün alanını boş geçmeyiniz."_s;
@@ -78,6 +84,8 @@ bool BulkAllowance::start(const BulkAllowanceInput &input, QString *error)
 {
     m_persons.clear();
     m_next = 0;
+    m_given = 0;
+    m_alreadyHeld = 0;
     if (!takeInput(input, error))
         return false;
     UnitOfWork uow(m_db);
@@ -184,14 +192,27 @@ bool BulkAllowance::writeNext(QString *error)
     QVariant start, end;
     if (!readWindow(uow, m_account, &start, &end, error))
         return false;
-    if (!uow.exec(u"INSERT INTO HAKEDIS (KARTID, BASTAR, BITTAR, OGUNADI, BASSAAT, BITSAAT, MIKTAR)"
-                  " VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                  {m_persons.at(m_next), m_from, m_to, m_account, start, end, m_amount})
-        || !uow.commit()) {
+    const QVariantList row{m_persons.at(m_next), m_from, m_to, m_account, start, end, m_amount};
+    // A grant cut short and started again finds the rows it already wrote: a person who holds
+    // the very same row is not given it twice, which would double the day's allowance.
+    QList<QVariantList> same;
+    bool held = false;
+    if (uow.fetch(u"SELECT FIRST 1 1 FROM HAKEDIS WHERE KARTID = ? AND BASTAR = ? AND BITTAR = ?"
+                  " AND OGUNADI = ? AND BASSAAT IS NOT DISTINCT FROM CAST(? AS TIME)"
+                  " AND BITSAAT IS NOT DISTINCT FROM CAST(? AS TIME) AND MIKTAR = ?"_s,
+                  row, 1, &same)) {
+        held = !same.isEmpty();
+        if (!held)
+            (void)uow.exec(u"INSERT INTO HAKEDIS (KARTID, BASTAR, BITTAR, OGUNADI, BASSAAT,"
+                           " BITSAAT, MIKTAR) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                           row);
+    }
+    if (!uow.commit()) {
         if (error)
             *error = uow.errorText();
         return false; // the unit rolls the row back
     }
+    ++(held ? m_alreadyHeld : m_given);
     ++m_next;
     return true;
 }

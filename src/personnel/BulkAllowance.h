@@ -40,15 +40,22 @@ public:
 
     qsizetype total() const { return m_persons.size(); }
     qsizetype written() const { return m_next; }
+    // Of the persons written: those given the row, and those who already held the very same
+    // row (account, dates, window and amount), who were not given it again.
+    qsizetype given() const { return m_given; }
+    qsizetype alreadyHeld() const { return m_alreadyHeld; }
     bool isDone() const { return m_next >= m_persons.size(); }
 
-    // Writes and commits the next person's row. False with the database's message when it could
-    // not be written; that row is rolled back and the caller stops.
+    // Writes and commits the next person's row, unless the person already holds the same row.
+    // False with the database's message when it could not be written; that row is rolled back
+    // and the caller stops.
     bool writeNext(QString *error);
     // Writes every remaining row; stops at the first failure.
     bool writeAll(QString *error);
 
     static QString missingInputText();
+    // What the end of the grant tells: how many were given the row and how many had it.
+    QString doneText() const;
 
 private:
     bool takeInput(const BulkAllowanceInput &input, QString *error);
@@ -63,4 +70,6 @@ private:
     std::optional<int> m_lastCardNo;
     QList<int> m_persons; // KART.SIRA of each selected person, in the server's order
     qsizetype m_next = 0;
+    qsizetype m_given = 0;
+    qsizetype m_alreadyHeld = 0;
 };

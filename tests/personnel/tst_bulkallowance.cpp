@@ -16,7 +16,8 @@ private slots:
     void filters();
     void badInputWritesNothing_data();
     void badInputWritesNothing();
-    void grantingTwiceDoublesTheDay();
+    void grantingAgainSkipsWhoHoldsTheSameRow_data();
+    void grantingAgainSkipsWhoHoldsTheSameRow();
     void failureStopsAndKeepsEarlierRows();
 
 private:
@@ -179,25 +180,56 @@ void TestBulkAllowance::badInputWritesNothing()
     QCOMPARE(m_db->scalar(u"SELECT MIKTAR FROM HAKEDIS WHERE KARTID = 1"_s).toInt(), 3);
 }
 
-void TestBulkAllowance::grantingTwiceDoublesTheDay()
+void TestBulkAllowance::grantingAgainSkipsWhoHoldsTheSameRow_data()
 {
-    // An entry of person 3 on a day inside the grant, outside the account's window: the day's
-    // total counts every row whose dates contain the day.
+    QTest::addColumn<BulkAllowanceInput>("again");
+    QTest::addColumn<QString>("total"); // person 3's allowance on 7 March after both grants
+    QTest::addColumn<int>("given");
+    BulkAllowanceInput in = sabah();
+    in.amount = 2;
+    QTest::newRow("the same grant") << in << u"2"_s << 0;
+    BulkAllowanceInput more = in;
+    more.amount = 3;
+    QTest::newRow("another amount") << more << u"5"_s << 5;
+    QTest::newRow("another period") << sabah(u"02.03.2024"_s, u"31.03.2024"_s) << u"3"_s << 5;
+    BulkAllowanceInput some = in;
+    some.department = u"Üretim"_s;
+    QTest::newRow("the same grant to fewer persons") << some << u"2"_s << 0;
+}
+
+// A grant cut short and started again: whoever already holds the very same row is not given it
+// a second time, and the end says how many were given and how many had it.
+void TestBulkAllowance::grantingAgainSkipsWhoHoldsTheSameRow()
+{
+    QFETCH(BulkAllowanceInput, again);
+    QFETCH(QString, total);
+    QFETCH(int, given);
+    // Person 3's entry on 7 March, outside the account's window: the day's total counts every
+    // row whose dates contain the day.
     QVERIFY(m_db->exec(u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIKOD, TARIH, ISLEMTIPI, GIDISTARIHI,"
                        " GELISSAAT) VALUES (1, '3', '2024-03-07', 'Giriş', '2024-03-07',"
                        " '16:00:00')"_s));
-    BulkAllowanceInput in = sabah();
-    in.amount = 2;
+    BulkAllowanceInput first = sabah();
+    first.amount = 2;
     QString error;
-    const auto figures = [this] { return AllowancePanel::figures(m_db->db(), 1, QString()); };
-    QCOMPARE(figures()->allowance, QString());
-    for (const QString &expected : {u"2"_s, u"4"_s}) {
-        BulkAllowance grant(m_db->db());
-        QVERIFY2(grant.start(in, &error) && grant.writeAll(&error), qPrintable(error));
-        QCOMPARE(figures(), (AllowanceFigures{expected, u"1"_s,
-                                              QString::number(expected.toInt() - 1), QString()}));
-    }
-    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM HAKEDIS WHERE KARTID = 3"_s).toInt(), 2);
+    BulkAllowance cut(m_db->db());
+    QVERIFY2(cut.start(first, &error), qPrintable(error));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(cut.writeNext(&error), qPrintable(error));
+    BulkAllowance rest(m_db->db());
+    QVERIFY2(rest.start(first, &error) && rest.writeAll(&error), qPrintable(error));
+    QCOMPARE(rest.given(), 3);
+    QCOMPARE(rest.alreadyHeld(), 2);
+    QCOMPARE(rest.doneText(),
+             u"3 personele hak verildi.\r2 personelde aynı hak zaten vardı; ona ikinci kez"
+             " verilmedi."_s);
+
+    BulkAllowance grant(m_db->db());
+    QVERIFY2(grant.start(again, &error) && grant.writeAll(&error), qPrintable(error));
+    QCOMPARE(grant.given(), given);
+    QCOMPARE(grant.alreadyHeld(), grant.total() - given);
+    QCOMPARE(AllowancePanel::figures(m_db->db(), 1, QString())->allowance, total);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM HAKEDIS"_s).toInt(), 5 + given);
 }
 
 void TestBulkAllowance::failureStopsAndKeepsEarlierRows()

@@ -155,7 +155,9 @@ void TestBulkAllowanceDialog::grantsWhileTheWindowAnswers()
     loop.exec();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(progress->value(), 2);
-    QCOMPARE(m_dialogs.texts(), QStringList());
+    QCOMPARE(m_dialogs.texts(),
+             QStringList{u"2 personele hak verildi.\r0 personelde aynı hak zaten vardı; ona ikinci"
+                         " kez verilmedi."_s});
     QCOMPARE(m_db->scalar(u"SELECT LIST(KARTID || '/' || MIKTAR || '/' || BASSAAT, ' ') FROM"
                           " (SELECT KARTID, MIKTAR, BASSAAT FROM HAKEDIS ORDER BY KARTID)"_s)
                  .toString(),

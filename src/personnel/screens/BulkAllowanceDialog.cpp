@@ -192,6 +192,7 @@ void BulkAllowanceDialog::writeStep()
     }
     if (m_grant.isDone()) {
         setWriting(false);
+        m_dialogs.message(Dialogs::Icon::Information, windowTitle(), m_grant.doneText());
         accept();
     }
 }
