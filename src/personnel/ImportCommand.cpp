@@ -41,10 +41,17 @@ int run(DataModule &dm, const QString &file, const QString &institution, QTextSt
     }
     ImportStop stop;
     while (!import.isDone()) {
+        const qsizetype alreadyThere = import.alreadyThere().size();
         if (!import.importNext(&stop)) {
             // The header is the file's first line, so the first person is on its second.
             err << stop.text(2, u"sütunu"_s) << Qt::endl;
             return Stopped;
+        }
+        if (import.alreadyThere().size() > alreadyThere) {
+            err << u"%1. satırın personeli zaten kayıtlı; ikinci kez kaydedilmedi."_s.arg(
+                import.alreadyThere().constLast() + 2)
+                << Qt::endl;
+            continue;
         }
         const ImportedPerson &person = import.created().constLast();
         out << person.sira << u'\t' << person.firstName << u'\t' << person.lastName << Qt::endl;

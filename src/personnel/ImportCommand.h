@@ -15,7 +15,8 @@ inline constexpr int Imported = 0;
 inline constexpr int Stopped = 1;
 
 // Prints one line per person created on `out` ("SIRA<tab>Adı<tab>Soyadı"); a file that cannot
-// be read, or the line that stopped the import, is named on `err`.
+// be read, the line that stopped the import and each line whose person was already there are
+// named on `err`.
 int run(DataModule &dm, const QString &file, const QString &institution, QTextStream &out,
         QTextStream &err);
 

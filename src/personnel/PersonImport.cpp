@@ -57,6 +57,43 @@ qint64 nextNumber(UnitOfWork &uow, const QString &table)
     return std::isfinite(largest) ? qint64(std::floor(largest)) + 1 : 0;
 }
 
+// A person of the register that a line's user number or card already belongs to.
+struct Holder
+{
+    qint64 sira = 0;
+    QVariant kartNo;
+    QString name;
+    QString card;          // OZELNOT5 as stored
+    bool sameName = false; // the line's names are the person's, as the database compares them
+};
+
+// The person whose `column` is `value`, if any; false when the read failed.
+bool findHolder(UnitOfWork &uow, const QString &column, const QVariant &value,
+                const QVariantMap &line, std::optional<Holder> *holder)
+{
+    holder->reset();
+    QList<QVariantList> rows;
+    if (!uow.fetch(u"SELECT FIRST 1 SIRA, KARTNO, ADI, SOYADI, OZELNOT5, IIF(COALESCE(ADI, '')"
+                   " = COALESCE(CAST(? AS VARCHAR(40)), '') AND COALESCE(SOYADI, '')"
+                   " = COALESCE(CAST(? AS VARCHAR(40)), ''), 1, 0) FROM KART WHERE %1 = ?"_s.arg(
+                       column),
+                   {line.value(u"ADI"_s).toString(), line.value(u"SOYADI"_s).toString(), value},
+                   6, &rows))
+        return false;
+    if (!rows.isEmpty()) {
+        const QVariantList &r = rows.constFirst();
+        *holder = Holder{qint64(r.at(0).toDouble()), r.at(1),
+                         (r.at(2).toString() + u' ' + r.at(3).toString()).trimmed(),
+                         r.at(4).toString(), r.at(5).toInt() == 1};
+    }
+    return true;
+}
+
+QString personText(const Holder &h)
+{
+    return u"\"%1\" (Sıra %2)"_s.arg(h.name).arg(h.sira);
+}
+
 } // namespace
 
 QString ImportStop::text(qsizetype firstLine, const QString &placeWord) const
@@ -83,12 +120,21 @@ QString PersonImport::completedText()
     return u"Veri Aktarım Tamamlandı"_s;
 }
 
+QString PersonImport::doneText() const
+{
+    return u"%1\r%2 personel kaydedildi; %3 satırın personeli zaten kayıtlıydı, ikinci kez"
+           " kaydedilmedi."_s.arg(completedText())
+        .arg(m_created.size())
+        .arg(m_alreadyThere.size());
+}
+
 bool PersonImport::start(const ImportColumns &columns, QString *error)
 {
     m_columns = columns;
     m_total = columns.value(ImportBox::FirstName).size();
     m_next = 0;
     m_created.clear();
+    m_alreadyThere.clear();
     m_terminals.clear();
     UnitOfWork uow(m_db);
     QSqlQuery query = uow.prepare(u"SELECT SIRA, IPADRES, IPPORT FROM BAGLANTI ORDER BY SIRA"_s);
@@ -102,6 +148,71 @@ bool PersonImport::start(const ImportColumns &columns, QString *error)
         m_terminals.append({{u"SIRA"_s, query.value(0)},
                             {u"IPADRES"_s, query.value(1)},
                             {u"IPPORT"_s, query.value(2)}});
+    }
+    if (!readCards(uow)) {
+        if (error)
+            *error = uow.errorText();
+        return false;
+    }
+    return true;
+}
+
+bool PersonImport::readCards(UnitOfWork &uow)
+{
+    // Cards are stored as typed ("1 234"), so they are found by their number, read once here.
+    m_cardHolders.clear();
+    QSqlQuery query = uow.prepare(u"SELECT SIRA, OZELNOT5 FROM KART WHERE OZELNOT5 IS NOT NULL"_s);
+    query.setForwardOnly(true);
+    if (!uow.exec(query))
+        return false;
+    while (query.next()) {
+        if (const std::optional<qint64> card = ImportValues::cardNumber(query.value(1).toString()))
+            m_cardHolders.insert(*card, qint64(query.value(0).toDouble()));
+    }
+    return true;
+}
+
+// Two persons on one user number or one card cannot be told apart by a terminal: every passage
+// of one would be charged to the other. A line whose person the register already holds (the
+// same names under that number or card) is already there, as after an import cut short.
+bool PersonImport::findAlreadyThere(const QVariantMap &row, std::optional<qint64> card,
+                                    std::optional<int> *alreadyThere, ImportStop *stop)
+{
+    alreadyThere->reset();
+    const auto fail = [&](std::optional<ImportBox> box, const QString &reason) {
+        if (stop)
+            *stop = {m_next, box ? ImportBoxes::caption(m_kind, *box) : QString(), reason};
+        return false;
+    };
+    UnitOfWork uow(m_db);
+    std::optional<Holder> numberHolder;
+    const QVariant number = row.value(u"KARTNO"_s);
+    if (m_kind == ImportKind::Spreadsheet && !number.isNull()
+        && !findHolder(uow, u"KARTNO"_s, number, row, &numberHolder))
+        return fail({}, uow.errorText());
+    if (numberHolder) {
+        if (!numberHolder->sameName)
+            return fail(ImportBox::CardNo, u"%1 numarası başka bir personelde kayıtlı: %2."_s.arg(
+                                               number.toString(), personText(*numberHolder)));
+        const std::optional<qint64> held = ImportValues::cardNumber(numberHolder->card);
+        if (card ? held != card : !numberHolder->card.trimmed().isEmpty())
+            return fail(ImportBox::CardSerial,
+                        u"%1 numarası bu adla zaten kayıtlı: %2, kayıtlı kartı \"%3\"; kartı"
+                        " personel kaydından değiştiriniz."_s.arg(number.toString(),
+                                                                         personText(*numberHolder),
+                                                                         numberHolder->card));
+        *alreadyThere = number.toInt();
+        return true;
+    }
+    std::optional<Holder> cardHolder;
+    if (card && m_cardHolders.contains(*card)
+        && !findHolder(uow, u"SIRA"_s, double(m_cardHolders.value(*card)), row, &cardHolder))
+        return fail({}, uow.errorText());
+    if (cardHolder) {
+        if (m_kind == ImportKind::Spreadsheet || !cardHolder->sameName)
+            return fail(ImportBox::CardSerial, u"%1 kartı başka bir personelde kayıtlı: %2."_s.arg(
+                                                   QString::number(*card), personText(*cardHolder)));
+        *alreadyThere = cardHolder->kartNo.isNull() ? 0 : cardHolder->kartNo.toInt();
     }
     return true;
 }
@@ -218,14 +329,26 @@ bool PersonImport::importNext(ImportStop *stop)
         return true;
     QVariantMap row;
     std::optional<qint64> card;
-    if (!readLine(m_next, &row, &card, stop) || !save(row, stop))
+    std::optional<int> alreadyThere;
+    if (!readLine(m_next, &row, &card, stop) || !findAlreadyThere(row, card, &alreadyThere, stop))
         return false;
+    if (alreadyThere) {
+        // The cut may have come between the person's commit and the card's writing.
+        if (card && *alreadyThere > 0)
+            writeCard(*alreadyThere, *card);
+        m_alreadyThere.append(m_next++);
+        return true;
+    }
+    if (!save(row, stop))
+        return false;
+    const qint64 sira = qint64(row.value(u"SIRA"_s).toDouble());
     // The card goes out only once its person is committed: a terminal never holds a card for
     // a person the register lacks.
-    if (card)
+    if (card) {
+        m_cardHolders.insert(*card, sira);
         writeCard(row.value(u"KARTNO"_s).toInt(), *card);
-    m_created.append({qint64(row.value(u"SIRA"_s).toDouble()), row.value(u"ADI"_s).toString(),
-                      row.value(u"SOYADI"_s).toString()});
+    }
+    m_created.append({sira, row.value(u"ADI"_s).toString(), row.value(u"SOYADI"_s).toString()});
     ++m_next;
     return true;
 }

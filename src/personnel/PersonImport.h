@@ -3,6 +3,7 @@
 #include "ImportBoxes.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class SmackBioTerminal;
+class UnitOfWork;
 
 // A person the import created.
 struct ImportedPerson
@@ -56,16 +58,25 @@ public:
     qsizetype done() const { return m_next; }
     bool isDone() const { return m_next >= m_total; }
     const QList<ImportedPerson> &created() const { return m_created; }
+    // Lines whose person the register already holds (an import started again after a cut):
+    // not saved again, their card written to the terminals again. Counted from 0.
+    const QList<qsizetype> &alreadyThere() const { return m_alreadyThere; }
 
     // Imports the next line. False with where and why in `stop` when it could not be; that
     // line is not saved and the caller stops.
     bool importNext(ImportStop *stop);
 
     static QString completedText();
+    // The end of a whole import: completedText() and how many persons were saved and how many
+    // lines were already there.
+    QString doneText() const;
 
 private:
     bool readLine(qsizetype line, QVariantMap *row, std::optional<qint64> *card,
                   ImportStop *stop) const;
+    bool findAlreadyThere(const QVariantMap &row, std::optional<qint64> card,
+                          std::optional<int> *alreadyThere, ImportStop *stop);
+    bool readCards(UnitOfWork &uow);
     bool save(QVariantMap &row, ImportStop *stop);
     void writeCard(int enrolNumber, qint64 card);
 
@@ -79,4 +90,6 @@ private:
     qsizetype m_total = 0;
     qsizetype m_next = 0;
     QList<ImportedPerson> m_created;
+    QList<qsizetype> m_alreadyThere;
+    QHash<qint64, qint64> m_cardHolders; // card number -> KART.SIRA of the person holding it
 };

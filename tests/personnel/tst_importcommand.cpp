@@ -118,6 +118,8 @@ private slots:
     void sameAsPasted();
     void stops_data();
     void stops();
+    void runTwice_data();
+    void runTwice();
 
 private:
     Program import(const QString &name, const QByteArray &data, const QStringList &more = {});
@@ -242,6 +244,42 @@ void TestImportCommand::stops()
     QCOMPARE(program.out, out);
     QVERIFY2(program.err.startsWith(err), qPrintable(program.err));
     QCOMPARE(personRows(m_db->db()).size(), out.count(u'\n'));
+}
+
+void TestImportCommand::runTwice_data()
+{
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QByteArray first = "Adı;Soyadı;Parmak İzi / Kart No\nAli;Kaya;7\nVeli;Demir;8\n";
+    QTest::newRow("the same file") << first << 0 << QString()
+                                   << u"2. satırın personeli zaten kayıtlı; ikinci kez"
+                                      " kaydedilmedi.\n3. satırın personeli zaten kayıtlı; ikinci"
+                                      " kez kaydedilmedi.\n"_s;
+    QTest::newRow("a number another person holds")
+        << QByteArray("Adı;Soyadı;Parmak İzi / Kart No\nCan;Ak;9\nEce;Su;8\n") << 1
+        << u"3\tCan\tAk\n"_s
+        << u"3. satır, \"Parmak İzi / Kart No\" sütunu: 8 numarası başka bir personelde"
+           " kayıtlı: \"Veli Demir\" (Sıra 2).\n"_s;
+}
+
+// A file imported a second time (after a cut, or by mistake) saves nobody twice, and another
+// person's number stops the import at its line, as on the screen.
+void TestImportCommand::runTwice()
+{
+    QFETCH(QByteArray, second);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    const Program once = import(u"people.csv"_s,
+                                "Adı;Soyadı;Parmak İzi / Kart No\nAli;Kaya;7\nVeli;Demir;8\n");
+    QVERIFY2(once.exitCode == 0, qPrintable(once.err));
+    const Program again = import(u"again.csv"_s, second);
+    QCOMPARE(again.exitCode, exitCode);
+    QCOMPARE(again.out, out);
+    QCOMPARE(again.err, err);
+    QCOMPARE(personRows(m_db->db()).size(), 2 + out.count(u'\n'));
 }
 
 QTEST_GUILESS_MAIN(TestImportCommand)

@@ -18,6 +18,17 @@ using namespace Qt::StringLiterals;
 
 // The two import screens offscreen: the password gate, paste and import, and filling the boxes
 // from a file with the columns remembered.
+namespace {
+
+// The closing message of a whole import.
+QString completed(qsizetype saved, qsizetype alreadyThere = 0)
+{
+    return u"Veri Aktarım Tamamlandı\r%1 personel kaydedildi; %2 satırın personeli zaten"
+           " kayıtlıydı, ikinci kez kaydedilmedi."_s.arg(saved).arg(alreadyThere);
+}
+
+} // namespace
+
 class TestImportDialogs : public QObject
 {
     Q_OBJECT
@@ -172,7 +183,7 @@ void TestImportDialogs::pasteAndImport()
     QTest::keyClicks(dialog->box(ImportBox::FirstName), QString(names).replace(u'\n', u'\r'));
     QCOMPARE(dialog->box(ImportBox::FirstName)->toPlainText(), names);
     QVERIFY(importAll(*dialog));
-    QCOMPARE(m_dialogs.texts(), QStringList{u"Veri Aktarım Tamamlandı"_s});
+    QCOMPARE(m_dialogs.texts(), QStringList{completed(persons)});
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM KART"_s).toInt(), persons);
     QCOMPARE(dialog->isVisible(), !closes);
 }
@@ -225,7 +236,7 @@ void TestImportDialogs::cardWithBlanks()
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM KART"_s).toInt(), persons);
     if (persons == 0)
         return;
-    QCOMPARE(m_dialogs.texts(), QStringList{u"Veri Aktarım Tamamlandı"_s});
+    QCOMPARE(m_dialogs.texts(), QStringList{completed(1)});
     QCOMPARE(m_db->scalar(u"SELECT OZELNOT5 FROM KART"_s).toString(), card);
 }
 
@@ -261,10 +272,15 @@ void TestImportDialogs::fileFillsBoxesAndIsRemembered()
     QCOMPARE(first->box(ImportBox::Email)->toPlainText(), u"\n\n"_s);
     m_dialogs.clear();
     QVERIFY(importAll(*first));
-    QCOMPARE(m_dialogs.texts(), QStringList{u"Veri Aktarım Tamamlandı"_s});
+    QCOMPARE(m_dialogs.texts(), QStringList{completed(2)});
     QCOMPARE(m_db->scalar(u"SELECT LIST(KARTNO || ADI || COALESCE(SOYADI, '-'), ',') FROM KART"_s)
                  .toString(),
              u"7AliKaya,8Veli-"_s);
+    // The same lines again find their persons by their numbers: nothing is saved twice.
+    m_dialogs.clear();
+    QVERIFY(importAll(*first));
+    QCOMPARE(m_dialogs.texts(), QStringList{completed(0, 2)});
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM KART"_s).toInt(), 2);
 
     AppSettings again(m_db->settingsFile());
     QCOMPARE(again.value(u"SpreadsheetImport/lastName"_s).toString(), u"Aile Adı"_s);

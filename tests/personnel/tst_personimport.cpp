@@ -29,14 +29,21 @@ private slots:
     void departmentsAndDates();
     void cardsToTerminals_data();
     void cardsToTerminals();
+    void redoSavesNothingTwice_data();
+    void redoSavesNothingTwice();
+    void redoWritesTheCardACutLeftUnwritten();
 
 private:
     // Runs an import of `boxes`; every box left out gets as many empty lines as "Adı" has.
     bool run(ImportKind kind, const Boxes &boxes, std::unique_ptr<SmackBioTerminal> terminal = {});
     QStringList persons();
+    // Starts a SmackBio terminal on loopback and registers it as terminal `sira`.
+    bool startTerminal(EmulatorHost &emulator, int sira);
 
     std::unique_ptr<TestDatabase> m_db;
     QList<ImportedPerson> m_created;
+    qsizetype m_alreadyThere = 0;
+    QString m_done;
     QString m_stop;
     const QDate m_today{2026, 5, 4};
 };
@@ -75,7 +82,21 @@ bool TestPersonImport::run(ImportKind kind, const Boxes &boxes,
     if (!ok)
         m_stop = stop.text(1, u"kutusu"_s);
     m_created = import.created();
+    m_alreadyThere = import.alreadyThere().size();
+    m_done = import.doneText();
     return ok;
+}
+
+bool TestPersonImport::startTerminal(EmulatorHost &emulator, int sira)
+{
+    QString error;
+    if (!emulator.start({{u"sb"_s, u"smackbio"_s, QHostAddress::LocalHost, 0}},
+                        m_db->folder() + u"/emulator.json"_s, &error)) {
+        qWarning() << error;
+        return false;
+    }
+    return m_db->exec(u"INSERT INTO BAGLANTI (SIRA, IPADRES, IPPORT) VALUES (?, '127.0.0.1', ?)"_s,
+                      {sira, QString::number(emulator.port())});
 }
 
 QStringList TestPersonImport::persons()
@@ -253,19 +274,14 @@ void TestPersonImport::cardsToTerminals()
     QFETCH(int, kind);
     QFETCH(QString, card);
     QFETCH(QString, userLine);
-    EmulatorHost emulator;
-    QString error;
-    QVERIFY2(emulator.start({{u"sb"_s, u"smackbio"_s, QHostAddress::LocalHost, 0}},
-                            m_db->folder() + u"/emulator.json"_s, &error),
-             qPrintable(error));
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 deadPort = closed.serverPort();
     closed.close();
-    const QString terminal = u"INSERT INTO BAGLANTI (SIRA, IPADRES, IPPORT) VALUES (?,"
-                             " '127.0.0.1', ?)"_s;
-    QVERIFY(m_db->exec(terminal, {1, QString::number(deadPort)}));
-    QVERIFY(m_db->exec(terminal, {2, QString::number(emulator.port())}));
+    QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, IPADRES, IPPORT) VALUES (1, '127.0.0.1', ?)"_s,
+                       {QString::number(deadPort)}));
+    EmulatorHost emulator;
+    QVERIFY(startTerminal(emulator, 2));
 
     Boxes boxes{{ImportBox::FirstName, u"Ali"_s}, {ImportBox::CardSerial, card + u"\n"_s}};
     if (ImportKind(kind) == ImportKind::Spreadsheet)
@@ -278,6 +294,124 @@ void TestPersonImport::cardsToTerminals()
         QVERIFY2(users.isEmpty(), qPrintable(users));
     else
         QVERIFY2(users.startsWith(userLine), qPrintable(users));
+}
+
+void TestPersonImport::redoSavesNothingTwice_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<Boxes>("first");
+    QTest::addColumn<Boxes>("again");
+    QTest::addColumn<QStringList>("persons");
+    QTest::addColumn<int>("alreadyThere");
+    QTest::addColumn<QString>("stop");
+    const int sheet = int(ImportKind::Spreadsheet);
+    const int cards = int(ImportKind::PersonnelAndCards);
+    using B = ImportBox;
+    const Boxes two{{B::CardNo, u"500\n501"_s},
+                    {B::FirstName, u"Ayşe\nVeli"_s},
+                    {B::LastName, u"Kaya\nDemir"_s},
+                    {B::CardSerial, u"1234\n\n"_s}};
+    const Boxes ayse{{B::CardNo, u"500"_s},
+                     {B::FirstName, u"Ayşe"_s},
+                     {B::LastName, u"Kaya"_s},
+                     {B::CardSerial, u"1234"_s}};
+    const QStringList ayseAndVeli{u"1 Ayşe Kaya"_s, u"2 Veli Demir"_s};
+
+    QTest::newRow("the same file twice") << sheet << two << two << ayseAndVeli << 2 << QString();
+    QTest::newRow("a file cut short, then whole")
+        << sheet << ayse << two << ayseAndVeli << 1 << QString();
+    Boxes blank = ayse;
+    blank[B::FirstName] = u"Ayşe "_s;
+    QTest::newRow("a trailing blank leaves the name the same")
+        << sheet << ayse << blank << QStringList{u"1 Ayşe Kaya"_s} << 1 << QString();
+    QTest::newRow("a number another person holds")
+        << sheet << ayse
+        << Boxes{{B::CardNo, u"501\n500"_s},
+                 {B::FirstName, u"Veli\nCan"_s},
+                 {B::LastName, u"Demir\nAk"_s}}
+        << ayseAndVeli << 0
+        << u"2. satır, \"Parmak İzi / Kart No\" kutusu: 500 numarası başka bir personelde"
+           " kayıtlı: \"Ayşe Kaya\" (Sıra 1)."_s;
+    Boxes otherCard = ayse;
+    otherCard[B::CardSerial] = u"999"_s;
+    QTest::newRow("the same person with another card")
+        << sheet << ayse << otherCard << QStringList{u"1 Ayşe Kaya"_s} << 0
+        << u"1. satır, \"Kart Seri No\" kutusu: 500 numarası bu adla zaten kayıtlı: \"Ayşe Kaya\""
+           " (Sıra 1), kayıtlı kartı \"1234\"; kartı personel kaydından değiştiriniz."_s;
+    QTest::newRow("a card another person holds, written otherwise")
+        << sheet << ayse
+        << Boxes{{B::CardNo, u"501"_s},
+                 {B::FirstName, u"Veli"_s},
+                 {B::LastName, u"Demir"_s},
+                 {B::CardSerial, u" 1\u00A0234"_s}}
+        << QStringList{u"1 Ayşe Kaya"_s} << 0
+        << u"1. satır, \"Kart Seri No\" kutusu: 1234 kartı başka bir personelde kayıtlı: \"Ayşe"
+           " Kaya\" (Sıra 1)."_s;
+    QTest::newRow("one number twice in one file")
+        << sheet << Boxes{}
+        << Boxes{{B::CardNo, u"500\n500"_s}, {B::FirstName, u"Ali\nCan"_s}}
+        << QStringList{u"1 Ali "_s} << 0
+        << u"2. satır, \"Parmak İzi / Kart No\" kutusu: 500 numarası başka bir personelde"
+           " kayıtlı: \"Ali\" (Sıra 1)."_s;
+
+    const Boxes cardLines{{B::FirstName, u"Ali\nVeli"_s},
+                          {B::LastName, u"A\nB"_s},
+                          {B::CardSerial, u"12\n13"_s}};
+    QTest::newRow("cards, the same file twice")
+        << cards << cardLines << cardLines << QStringList{u"1 Ali A"_s, u"2 Veli B"_s} << 2
+        << QString();
+    QTest::newRow("cards, a card another person holds")
+        << cards << cardLines
+        << Boxes{{B::FirstName, u"Can"_s}, {B::LastName, u"C"_s}, {B::CardSerial, u"13"_s}}
+        << QStringList{u"1 Ali A"_s, u"2 Veli B"_s} << 0
+        << u"1. satır, \"Personel Kart No\" kutusu: 13 kartı başka bir personelde kayıtlı: \"Veli"
+           " B\" (Sıra 2)."_s;
+    // Without a card nothing tells the person: the line is a new person every time.
+    const Boxes noCard{{B::FirstName, u"Ali"_s}, {B::LastName, u"A"_s}};
+    QTest::newRow("cards, a line without a card")
+        << cards << noCard << noCard << QStringList{u"1 Ali A"_s, u"2 Ali A"_s} << 0 << QString();
+}
+
+// An import cut short (by design each person is committed on its own) and run again: the
+// persons already saved are found by their user number or card and not saved a second time;
+// another person's number or card stops the import at that line.
+void TestPersonImport::redoSavesNothingTwice()
+{
+    QFETCH(int, kind);
+    QFETCH(Boxes, first);
+    QFETCH(Boxes, again);
+    QFETCH(QStringList, persons);
+    QFETCH(int, alreadyThere);
+    QFETCH(QString, stop);
+    QVERIFY2(run(ImportKind(kind), first), qPrintable(m_stop));
+    QCOMPARE(run(ImportKind(kind), again), stop.isEmpty());
+    QCOMPARE(m_stop, stop);
+    QCOMPARE(this->persons(), persons);
+    QCOMPARE(m_alreadyThere, alreadyThere);
+    if (stop.isEmpty())
+        QCOMPARE(m_done, u"Veri Aktarım Tamamlandı\r%1 personel kaydedildi; %2 satırın personeli"
+                         " zaten kayıtlıydı, ikinci kez kaydedilmedi."_s
+                             .arg(m_created.size())
+                             .arg(alreadyThere));
+}
+
+// The cut came after the person's commit, before the card reached the terminals: the redo
+// writes it.
+void TestPersonImport::redoWritesTheCardACutLeftUnwritten()
+{
+    EmulatorHost emulator;
+    QVERIFY(startTerminal(emulator, 1));
+    const Boxes boxes{{ImportBox::CardNo, u"500"_s},
+                      {ImportBox::FirstName, u"Ali"_s},
+                      {ImportBox::CardSerial, u"77"_s}};
+    QVERIFY2(run(ImportKind::Spreadsheet, boxes), qPrintable(m_stop));
+    QVERIFY(emulator.userLines(0).isEmpty());
+    QVERIFY2(run(ImportKind::Spreadsheet, boxes, std::make_unique<NetworkSmackBioTerminal>()),
+             qPrintable(m_stop));
+    QCOMPARE(m_alreadyThere, 1);
+    QCOMPARE(persons(), QStringList{u"1 Ali "_s});
+    const QString users = emulator.userLines(0).join(u'\n');
+    QVERIFY2(users.startsWith(u"500 \"\" card=77 "_s), qPrintable(users));
 }
 
 QTEST_GUILESS_MAIN(TestPersonImport)

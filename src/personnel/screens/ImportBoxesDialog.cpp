@@ -191,9 +191,9 @@ void ImportBoxesDialog::importStep()
         // Starting again would register the saved persons twice: say how far it got.
         finish(false, u"%1\r%2 personel kaydedildi; bu satır ve sonrakiler kaydedilmedi."_s
                           .arg(stop.text(1, u"kutusu"_s))
-                          .arg(m_import->done()));
+                          .arg(m_import->created().size()));
     } else if (m_import->isDone()) {
-        finish(true, PersonImport::completedText());
+        finish(true, m_import->doneText());
     }
 }
 
