@@ -29,7 +29,7 @@ int run(DataModule &dm, const QString &file, const QString &institution, QTextSt
     const std::optional<ImportTable> table = ImportFile::read(file, &error);
     const std::optional<ImportMapping::Map> map
         = table ? ImportMapping::byHeader(*table, ImportKind::Spreadsheet, &error) : std::nullopt;
-    if (!map) {
+    if (!map || !ImportMapping::check(*table, ImportKind::Spreadsheet, *map, true, &error)) {
         err << error << Qt::endl;
         return Stopped;
     }

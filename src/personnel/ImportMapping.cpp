@@ -104,6 +104,34 @@ bool rememberedHeaderRow(const AppSettings &settings, ImportKind kind)
     return settings.value(settingKey(kind, u"headerRow"_s), true).toBool();
 }
 
+bool check(const ImportTable &table, ImportKind kind, const Map &map, bool firstRowIsHeader,
+           QString *error)
+{
+    const auto fail = [error](const QString &text) {
+        if (error)
+            *error = text + u" Dosyadan hiçbir personel kaydedilmedi."_s;
+        return false;
+    };
+    const qsizetype first = firstRowIsHeader ? 1 : 0;
+    if (table.size() <= first)
+        return fail(firstRowIsHeader ? u"Dosyada başlık satırından sonra personel satırı yok."_s
+                                     : u"Dosyada okunacak bir satır yok."_s);
+    for (const ImportBoxSpec &spec : ImportBoxes::of(kind)) {
+        const int column = map.value(spec.box, -1);
+        if (column < 0)
+            continue;
+        bool read = false;
+        for (qsizetype row = first; row < table.size() && !read; ++row)
+            read = !importCellLine(table, row, column).trimmed().isEmpty();
+        if (!read)
+            return fail(u"\"%1\" kutusunun sütunundan (%2) hiçbir değer okunamadı: %2%3 hücresi"
+                        " ve altındakiler boş. Sütun gerçekten boşsa onu dosyadan çıkarınız ya"
+                        " da boş bırakınız."_s.arg(spec.caption, importColumnName(column))
+                            .arg(first + 1));
+    }
+    return true;
+}
+
 ImportColumns fill(const ImportTable &table, ImportKind kind, const Map &map, bool firstRowIsHeader)
 {
     ImportColumns columns;

@@ -27,6 +27,13 @@ void remember(AppSettings &settings, ImportKind kind, const ImportTable &table,
               bool firstRowIsHeader, const Map &map);
 bool rememberedHeaderRow(const AppSettings &settings, ImportKind kind);
 
+// Whether the file gave what its columns promise: at least one row of persons, and a value in
+// every column given to a box. A column read as nothing at all means the file was not read as
+// it is (a kind of cell the reader missed) or the column is empty; either way no person is
+// saved from it. False with a Turkish message naming the box and the column's first cell.
+bool check(const ImportTable &table, ImportKind kind, const Map &map, bool firstRowIsHeader,
+           QString *error);
+
 // The lines of every box of `kind`, from the rows after the header (or from the first).
 ImportColumns fill(const ImportTable &table, ImportKind kind, const Map &map, bool firstRowIsHeader);
 

@@ -222,6 +222,17 @@ void TestImportCommand::stops_data()
     QTest::newRow("a caption of no box")
         << u"a.csv"_s << QByteArray("Adı;Soyad\nAli;Kaya\n") << QStringList() << QString()
         << u"1. satır, B sütunu: \"Soyad\" bilinen bir başlık değil.\n"_s;
+    // A column given to a box that yields nothing at all saves nobody: the file may not have
+    // been read as it holds.
+    QTest::newRow("a column read as nothing")
+        << u"a.csv"_s << QByteArray("Adı;E-Mail\nAli;\nVeli; \n") << QStringList() << QString()
+        << u"\"E-Mail\" kutusunun sütunundan (B) hiçbir değer okunamadı: B2 hücresi ve"
+           " altındakiler boş. Sütun gerçekten boşsa onu dosyadan çıkarınız ya da boş bırakınız."
+           " Dosyadan hiçbir personel kaydedilmedi.\n"_s;
+    QTest::newRow("a header and nothing under it")
+        << u"a.csv"_s << QByteArray("Adı;Soyadı\n") << QStringList() << QString()
+        << u"Dosyada başlık satırından sonra personel satırı yok. Dosyadan hiçbir personel"
+           " kaydedilmedi.\n"_s;
     QTest::newRow("not a spreadsheet")
         << u"a.xlsx"_s << QByteArray("Adı\nAli\n") << QStringList() << QString()
         << u"Dosya okunabilir bir hesap tablosu (.xlsx, .ods) değil.\n"_s;

@@ -44,6 +44,7 @@ private slots:
     void cardWithBlanks_data();
     void cardWithBlanks();
     void fileFillsBoxesAndIsRemembered();
+    void unreadableFileChangesNothing_data();
     void unreadableFileChangesNothing();
 
 private:
@@ -289,9 +290,29 @@ void TestImportDialogs::fileFillsBoxesAndIsRemembered()
     QCOMPARE(offered, (QStringList{u"A: Ad"_s, u"B: Aile Adı"_s, u"C: Kart"_s}));
 }
 
+void TestImportDialogs::unreadableFileChangesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("mapped"); // the columns were offered before the refusal
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a spreadsheet")
+        << u"people.xlsx"_s << QByteArray("Ad;Soyad\nAli;Kaya\n") << false
+        << u"Dosya okunabilir bir hesap tablosu (.xlsx, .ods) değil."_s;
+    QTest::newRow("a column read as nothing")
+        << u"people.csv"_s << QByteArray("Personel Ad;Personel SoyAd\nAli;\nVeli;\n") << true
+        << u"\"Personel SoyAd\" kutusunun sütunundan (B) hiçbir değer okunamadı: B2 hücresi ve"
+           " altındakiler boş. Sütun gerçekten boşsa onu dosyadan çıkarınız ya da boş bırakınız."
+           " Dosyadan hiçbir personel kaydedilmedi."_s;
+}
+
 void TestImportDialogs::unreadableFileChangesNothing()
 {
-    const QString path = writeFile(u"people.xlsx"_s, "Ad;Soyad\nAli;Kaya\n");
+    QFETCH(QString, name);
+    QFETCH(QByteArray, data);
+    QFETCH(bool, mapped);
+    QFETCH(QString, message);
+    const QString path = writeFile(name, data);
     const auto dialog = create(ImportKind::PersonnelAndCards);
     QVERIFY(dialog);
     dialog->box(ImportBox::FirstName)->setPlainText(u"Eski"_s);
@@ -299,9 +320,8 @@ void TestImportDialogs::unreadableFileChangesNothing()
     bool asked = false;
     dialog->setMappingRunner([&asked](ImportFileMappingDialog &) { return asked = true; });
     dialog->fillFromFile(path);
-    QVERIFY(!asked);
-    QCOMPARE(m_dialogs.texts(),
-             QStringList{u"Dosya okunabilir bir hesap tablosu (.xlsx, .ods) değil."_s});
+    QCOMPARE(asked, mapped);
+    QCOMPARE(m_dialogs.texts(), QStringList{message});
     QCOMPARE(dialog->box(ImportBox::FirstName)->toPlainText(), u"Eski"_s);
 }
 

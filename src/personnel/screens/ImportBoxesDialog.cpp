@@ -148,6 +148,11 @@ void ImportBoxesDialog::fillFromFile(const QString &path)
                                     header, this);
     if (!m_runMapping(mapping))
         return;
+    if (!ImportMapping::check(*table, m_setup.kind, mapping.map(), mapping.firstRowIsHeader(),
+                              &error)) {
+        m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, error);
+        return;
+    }
     ImportMapping::remember(settings, m_setup.kind, *table, mapping.firstRowIsHeader(),
                             mapping.map());
     const ImportColumns columns = ImportMapping::fill(*table, m_setup.kind, mapping.map(),
