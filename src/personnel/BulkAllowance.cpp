@@ -72,7 +72,8 @@ BulkAllowance::BulkAllowance(QSqlDatabase db)
 QString BulkAllowance::doneText() const
 {
     return u"%1 personele hak verildi.\r%2 personelde aynı hak zaten vardı; ona ikinci kez"
-           " verilmedi."_s.arg(m_given).arg(m_alreadyHeld);
+           " verilmedi."_s.arg(m_given)
+               .arg(m_alreadyHeld);
 }
 
 QString BulkAllowance::missingInputText()
@@ -203,9 +204,9 @@ bool BulkAllowance::writeNext(QString *error)
                   row, 1, &same)) {
         held = !same.isEmpty();
         if (!held)
-            (void)uow.exec(u"INSERT INTO HAKEDIS (KARTID, BASTAR, BITTAR, OGUNADI, BASSAAT,"
-                           " BITSAAT, MIKTAR) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                           row);
+            (void) uow.exec(u"INSERT INTO HAKEDIS (KARTID, BASTAR, BITTAR, OGUNADI, BASSAAT,"
+                            " BITSAAT, MIKTAR) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+                            row);
     }
     if (!uow.commit()) {
         if (error)

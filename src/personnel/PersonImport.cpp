@@ -77,8 +77,8 @@ bool findHolder(UnitOfWork &uow, const QString &column, const QVariant &value,
                    " = COALESCE(CAST(? AS VARCHAR(40)), '') AND COALESCE(SOYADI, '')"
                    " = COALESCE(CAST(? AS VARCHAR(40)), ''), 1, 0) FROM KART WHERE %1 = ?"_s.arg(
                        column),
-                   {line.value(u"ADI"_s).toString(), line.value(u"SOYADI"_s).toString(), value},
-                   6, &rows))
+                   {line.value(u"ADI"_s).toString(), line.value(u"SOYADI"_s).toString(), value}, 6,
+                   &rows))
         return false;
     if (!rows.isEmpty()) {
         const QVariantList &r = rows.constFirst();
@@ -124,8 +124,8 @@ QString PersonImport::doneText() const
 {
     return u"%1\r%2 personel kaydedildi; %3 satırın personeli zaten kayıtlıydı, ikinci kez"
            " kaydedilmedi."_s.arg(completedText())
-        .arg(m_created.size())
-        .arg(m_alreadyThere.size());
+               .arg(m_created.size())
+               .arg(m_alreadyThere.size());
 }
 
 bool PersonImport::start(const ImportColumns &columns, QString *error)
@@ -192,15 +192,15 @@ bool PersonImport::findAlreadyThere(const QVariantMap &row, std::optional<qint64
         return fail({}, uow.errorText());
     if (numberHolder) {
         if (!numberHolder->sameName)
-            return fail(ImportBox::CardNo, u"%1 numarası başka bir personelde kayıtlı: %2."_s.arg(
-                                               number.toString(), personText(*numberHolder)));
+            return fail(ImportBox::CardNo, u"%1 numarası başka bir personelde kayıtlı: %2."_s
+                                               .arg(number.toString(), personText(*numberHolder)));
         const std::optional<qint64> held = ImportValues::cardNumber(numberHolder->card);
         if (card ? held != card : !numberHolder->card.trimmed().isEmpty())
             return fail(ImportBox::CardSerial,
                         u"%1 numarası bu adla zaten kayıtlı: %2, kayıtlı kartı \"%3\"; kartı"
                         " personel kaydından değiştiriniz."_s.arg(number.toString(),
-                                                                         personText(*numberHolder),
-                                                                         numberHolder->card));
+                                                                  personText(*numberHolder),
+                                                                  numberHolder->card));
         *alreadyThere = number.toInt();
         return true;
     }
@@ -210,8 +210,10 @@ bool PersonImport::findAlreadyThere(const QVariantMap &row, std::optional<qint64
         return fail({}, uow.errorText());
     if (cardHolder) {
         if (m_kind == ImportKind::Spreadsheet || !cardHolder->sameName)
-            return fail(ImportBox::CardSerial, u"%1 kartı başka bir personelde kayıtlı: %2."_s.arg(
-                                                   QString::number(*card), personText(*cardHolder)));
+            return fail(ImportBox::CardSerial,
+                        u"%1 kartı başka bir personelde kayıtlı: %2."_s.arg(QString::number(*card),
+                                                                            personText(
+                                                                                *cardHolder)));
         *alreadyThere = cardHolder->kartNo.isNull() ? 0 : cardHolder->kartNo.toInt();
     }
     return true;

@@ -123,3 +123,66 @@ inline QByteArray odsFile(const QByteArray &rowsXml)
                 + "</table:table></office:spreadsheet></office:body></office:document-content>");
     return zip.finish();
 }
+
+// An .xlsx file whose first sheet is `sheetXml` (the worksheet's children: <dimension>,
+// <sheetData>), with shared strings and styles parts only when given, as the smaller writers
+// make them.
+inline QByteArray xlsxFile(const QByteArray &sheetXml, const QByteArray &sharedStringsXml = {},
+                           const QByteArray &stylesXml = {})
+{
+    const QByteArray main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+    const QByteArray relations
+        = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+    QByteArray types = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                       "content-types\">"
+                       "<Default Extension=\"rels\" ContentType=\"application/"
+                       "vnd.openxmlformats-package.relationships+xml\"/>"
+                       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                       "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/"
+                       "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+                       "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/"
+                       "vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    QByteArray workbookRelations = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                   "<Relationships xmlns=\"http://schemas.openxmlformats.org/"
+                                   "package/2006/relationships\">"
+                                   "<Relationship Id=\"rId1\" Type=\""
+                                   + relations + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>";
+    if (!sharedStringsXml.isNull()) {
+        types += "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+        workbookRelations += "<Relationship Id=\"rId2\" Type=\"" + relations
+                             + "/sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    }
+    if (!stylesXml.isNull()) {
+        types += "<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                 "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+        workbookRelations += "<Relationship Id=\"rId3\" Type=\"" + relations
+                             + "/styles\" Target=\"styles.xml\"/>";
+    }
+    ZipWriter zip;
+    zip.add(QStringLiteral("[Content_Types].xml"), types + "</Types>");
+    zip.add(QStringLiteral("_rels/.rels"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+            "<Relationship Id=\"rId1\" Type=\""
+                + relations + "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    zip.add(QStringLiteral("xl/workbook.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<workbook xmlns=\"" + main
+                + "\" xmlns:r=\"" + relations
+                + "\"><sheets><sheet name=\"Sayfa1\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+                  "</workbook>");
+    zip.add(QStringLiteral("xl/_rels/workbook.xml.rels"), workbookRelations + "</Relationships>");
+    zip.add(QStringLiteral("xl/worksheets/sheet1.xml"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<worksheet xmlns=\"" + main
+                + "\" xmlns:r=\"" + relations + "\">" + sheetXml + "</worksheet>");
+    if (!sharedStringsXml.isNull())
+        zip.add(QStringLiteral("xl/sharedStrings.xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst xmlns=\"" + main + "\">"
+                    + sharedStringsXml + "</sst>");
+    if (!stylesXml.isNull())
+        zip.add(QStringLiteral("xl/styles.xml"),
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styleSheet xmlns=\"" + main + "\">"
+                    + stylesXml + "</styleSheet>");
+    return zip.finish();
+}

@@ -81,6 +81,26 @@ QByteArray xlsxPeople(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The same persons as xlsxPeople() in inline strings, as many writers make an .xlsx.
+QByteArray xlsxInlinePeople()
+{
+    const auto text = [](const char *at, const QByteArray &t) {
+        return "<c r=\"" + QByteArray(at) + "\" t=\"inlineStr\"><is><t>" + t + "</t></is></c>";
+    };
+    return xlsxFile(
+        "<dimension ref=\"A1:F1\"/><sheetData><row r=\"1\">" + text("A1", "Soyadı")
+            + text("B1", "Adı") + text("C1", "Parmak İzi / Kart No")
+            + text("D1", "Başlangıç Tarihi") + text("E1", "Kart Seri No") + text("F1", "Şirket")
+            + "</row><row r=\"2\">" + text("A2", "Kaya") + text("B2", "Ayşe")
+            + "<c r=\"C2\"><v>500</v></c><c r=\"D2\" s=\"1\"><v>46024</v></c>"
+            + text("F2", "Velindo") + "</row><row r=\"3\">" + text("A3", "Demir")
+            + text("B3", "Veli") + text("C3", "501") + text("D3", "03.02.2026")
+            + "<c r=\"E3\"><v>4294967297</v></c></row></sheetData>",
+        {},
+        "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"dd.mm.yyyy\"/></numFmts>"
+        "<cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/></cellXfs>");
+}
+
 QByteArray odsPeople()
 {
     const auto text = [](const QByteArray &t) {
@@ -161,6 +181,8 @@ void TestImportCommand::sameAsPasted_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("data");
     QTest::newRow("xlsx") << u"people.xlsx"_s << QByteArray(); // written by the test
+    QTest::newRow("xlsx of inline strings, its size declared too small")
+        << u"people.xlsx"_s << xlsxInlinePeople();
     QTest::newRow("ods") << u"people.ods"_s << odsPeople();
     QTest::newRow("csv, semicolons")
         << u"people.csv"_s

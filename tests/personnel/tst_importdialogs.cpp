@@ -24,7 +24,8 @@ namespace {
 QString completed(qsizetype saved, qsizetype alreadyThere = 0)
 {
     return u"Veri Aktarım Tamamlandı\r%1 personel kaydedildi; %2 satırın personeli zaten"
-           " kayıtlıydı, ikinci kez kaydedilmedi."_s.arg(saved).arg(alreadyThere);
+           " kayıtlıydı, ikinci kez kaydedilmedi."_s.arg(saved)
+               .arg(alreadyThere);
 }
 
 } // namespace

@@ -20,6 +20,10 @@ private slots:
     void csv();
     void spreadsheetCells_data();
     void spreadsheetCells();
+    void xlsxCellKinds_data();
+    void xlsxCellKinds();
+    void odsCellKinds_data();
+    void odsCellKinds();
     void badFiles_data();
     void badFiles();
 
@@ -155,6 +159,9 @@ void TestImportFiles::spreadsheetCells()
               + odsCell("table:formula=\"of:=40+2\" office:value-type=\"float\" "
                         "office:value=\"42\"",
                         "42")
+              + odsCell("table:formula=\"of:=[.A1]&amp;&quot; K&quot;\" "
+                        "office:value-type=\"string\" office:string-value=\"Ayşe K\"",
+                        "Ayşe K")
               + "</table:table-row>";
         path = write(u"sample.ods"_s, odsFile(row));
     }
@@ -163,11 +170,142 @@ void TestImportFiles::spreadsheetCells()
     const std::optional<ImportTable> table = ImportFile::read(path, &error);
     QVERIFY2(table, qPrintable(error));
     QCOMPARE(shape(*table),
-             file == u"xlsx"_s
-                 ? u"Ayşe|12345|07.03.2024|31.12.2025|4294967297|12.5|07.03.2024|42|"
-                   "Ayşe K"_s
-                 : u"Ayşe|12345|07.03.2024|31.12.2025|4294967297|12.5|07.03.2024|42"_s);
+             u"Ayşe|12345|07.03.2024|31.12.2025|4294967297|12.5|07.03.2024|42|Ayşe K"_s);
     QCOMPARE(table->at(0).at(2).kind, ImportCell::Kind::Date);
+}
+
+void TestImportFiles::xlsxCellKinds_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QByteArray>("strings");
+    QTest::addColumn<QByteArray>("styles");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const QByteArray &cells, int r = 1) {
+        return "<sheetData><row r=\"" + QByteArray::number(r) + "\">" + cells
+               + "</row></sheetData>";
+    };
+    const QByteArray dateStyle = "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode="
+                                 "\"dd.mm.yyyy\"/></numFmts><cellXfs count=\"3\"><xf numFmtId="
+                                 "\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/></cellXfs>";
+    // Written by many tools instead of shared strings.
+    QTest::newRow("inline strings")
+        << row("<c r=\"A1\" t=\"inlineStr\"><is><t>Ayşe</t></is></c>"
+               "<c r=\"B1\" t=\"inlineStr\"><is><r><t>Ka</t></r><r><rPr><b/></rPr>"
+               "<t xml:space=\"preserve\">ya </t></r><rPh><t>x</t></rPh></is></c>")
+        << QByteArray() << QByteArray() << u"Ayşe|Kaya "_s;
+    QTest::newRow("shared strings, rich and phonetic")
+        << row("<c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\" t=\"s\"><v>0</v></c>")
+        << QByteArray("<si><t>Ayşe</t></si><si><r><t>Ka</t></r><r><t>ya</t></r>"
+                      "<rPh sb=\"0\" eb=\"1\"><t>カヤ</t></rPh></si>")
+        << QByteArray() << u"Kaya|Ayşe"_s;
+    QTest::newRow("plain and formula strings")
+        << row("<c r=\"A1\" t=\"str\"><v>Ayşe</v></c>"
+               "<c r=\"B1\" t=\"str\"><f>A1&amp;\" K\"</f><v>Ayşe K</v></c>")
+        << QByteArray() << QByteArray() << u"Ayşe|Ayşe K"_s;
+    QTest::newRow("numbers, plain and of formulas")
+        << row("<c r=\"A1\"><v>500</v></c><c r=\"B1\" t=\"n\"><v>12.5</v></c>"
+               "<c r=\"C1\"><f>40+2</f><v>42</v></c><c r=\"D1\"><v>4294967297</v></c>")
+        << QByteArray() << QByteArray() << u"500|12.5|42|4294967297"_s;
+    QTest::newRow("booleans, plain and of formulas")
+        << row("<c r=\"A1\" t=\"b\"><v>1</v></c><c r=\"B1\" t=\"b\"><f>1=2</f><v>0</v></c>")
+        << QByteArray() << QByteArray() << u"TRUE|FALSE"_s;
+    QTest::newRow("dates: ISO cells and numbers in date formats")
+        << row("<c r=\"A1\" t=\"d\"><v>2024-03-07</v></c>"
+               "<c r=\"B1\" t=\"d\"><v>2025-12-31T00:00:00</v></c>"
+               "<c r=\"C1\" s=\"1\"><v>45358</v></c><c r=\"D1\" s=\"2\"><v>46022</v></c>"
+               "<c r=\"E1\" s=\"0\"><v>45358</v></c>")
+        << QByteArray() << dateStyle << u"07.03.2024|31.12.2025|07.03.2024|31.12.2025|45358"_s;
+    QTest::newRow("cells and rows without their addresses")
+        << QByteArray("<sheetData><row><c t=\"inlineStr\"><is><t>a</t></is></c><c><v>5</v></c>"
+                      "</row><row><c t=\"inlineStr\"><is><t>b</t></is></c></row></sheetData>")
+        << QByteArray() << QByteArray() << u"a|5 / b"_s;
+    QTest::newRow("empty and formatted cells, a gap of rows")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/><c r=\"B1\" t=\"str\">"
+                      "<v></v></c><c r=\"C1\"><v>1</v></c></row><row r=\"3\"><c r=\"B3\">"
+                      "<v>2</v></c></row></sheetData>")
+        << QByteArray() << dateStyle << u"||1 /  / |2"_s;
+    // The declared size is no promise: the cells say where they are.
+    QTest::newRow("a declared size smaller than the sheet")
+        << "<dimension ref=\"A1\"/>"
+               + row("<c r=\"A1\" t=\"inlineStr\"><is><t>Adı</t></is></c>"
+                     "<c r=\"B1\" t=\"inlineStr\"><is><t>Soyadı</t></is></c>")
+                     .replace("</sheetData>", "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is>"
+                                              "<t>Ali</t></is></c><c r=\"B2\"><v>7</v></c></row>"
+                                              "</sheetData>")
+        << QByteArray() << QByteArray() << u"Adı|Soyadı / Ali|7"_s;
+    QTest::newRow("a declared size larger than the limits")
+        << "<dimension ref=\"A1:ZZ900000\"/>"
+               + row("<c r=\"A1\" t=\"inlineStr\"><is><t>Adı</t></is></c>")
+        << QByteArray() << QByteArray() << u"Adı"_s;
+}
+
+// Every kind of cell an .xlsx may hold, in files made by hand as the smaller writers make them.
+void TestImportFiles::xlsxCellKinds()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QByteArray, strings);
+    QFETCH(QByteArray, styles);
+    QFETCH(QString, expected);
+    QString error;
+    const std::optional<ImportTable> table
+        = ImportFile::read(write(u"kinds.xlsx"_s, xlsxFile(sheet, strings, styles)), &error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(shape(*table), expected);
+}
+
+void TestImportFiles::odsCellKinds_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const QByteArray &cells, const QByteArray &attributes = {}) {
+        return "<table:table-row " + attributes + ">" + cells + "</table:table-row>";
+    };
+    QTest::newRow("booleans, currencies, percentages, times")
+        << row(odsCell("office:value-type=\"boolean\" office:boolean-value=\"true\"", "DOĞRU")
+               + odsCell("office:value-type=\"currency\" office:currency=\"TRY\" "
+                         "office:value=\"12.5\"",
+                         "12,50 TL")
+               + odsCell("office:value-type=\"percentage\" office:value=\"0.5\"", "%50")
+               + odsCell("office:value-type=\"time\" office:time-value=\"PT10H30M00S\"", "10:30")
+               + odsCell("table:formula=\"of:=1=2\" office:value-type=\"boolean\" "
+                         "office:boolean-value=\"false\"",
+                         "YANLIŞ"))
+        << u"TRUE|12.5|0.5|10:30|FALSE"_s;
+    QTest::newRow("texts: blanks, spans, paragraphs, a comment, no value type")
+        << row(odsCell("office:value-type=\"string\"",
+                       "Ay<text:span>şe</text:span><text:s text:c=\"2\"/>K<text:tab/>L")
+               + "<table:table-cell office:value-type=\"string\"><office:annotation><text:p>not"
+                 "</text:p></office:annotation><text:p>a</text:p><text:p>b</text:p>"
+                 "</table:table-cell>"
+               + odsCell({}, "türsüz"))
+        << u"Ayşe  K L|a b|türsüz"_s;
+    QTest::newRow("repeated rows and cells, a covered cell")
+        << row("<table:table-cell table:number-columns-repeated=\"2\" "
+               "office:value-type=\"string\"><text:p>x</text:p></table:table-cell>"
+               "<table:table-cell table:number-columns-spanned=\"2\" "
+               "office:value-type=\"float\" office:value=\"3\"><text:p>3</text:p>"
+               "</table:table-cell><table:covered-table-cell/>"
+                   + odsCell("office:value-type=\"string\"", "y"),
+               "table:number-rows-repeated=\"2\"")
+               + row("<table:table-cell table:number-columns-repeated=\"1024\"/>",
+                     "table:number-rows-repeated=\"1048570\"")
+        << u"x|x|3||y / x|x|3||y"_s;
+    QTest::newRow("empty rows before the first value")
+        << row("<table:table-cell/>", "table:number-rows-repeated=\"2\"")
+               + row(odsCell("office:value-type=\"string\"", "c"))
+        << u" /  / c"_s;
+}
+
+// Every kind of cell an .ods may hold, and the repetitions it saves space with.
+void TestImportFiles::odsCellKinds()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, expected);
+    QString error;
+    const std::optional<ImportTable> table = ImportFile::read(write(u"kinds.ods"_s, odsFile(rows)),
+                                                              &error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(shape(*table), expected);
 }
 
 void TestImportFiles::badFiles_data()
@@ -215,17 +353,43 @@ void TestImportFiles::badFiles_data()
     QTest::newRow("too many rows, xlsx")
         << u"rows.xlsx"_s << xlsxRows(m_dir.filePath(u"made.xlsx"_s), 25000)
         << u"Dosyada en çok 20000 satır olabilir."_s;
-    // The reader keeps no text result of an .ods formula: the file is refused, not read as empty.
+    // A file written by a program that never computed its formulas: refused, not read as empty.
     QTest::newRow("a formula without its result")
         << u"formula.ods"_s
         << odsFile("<table:table-row>" + odsCell("office:value-type=\"string\"", "Ayşe")
                    + "</table:table-row><table:table-row><table:table-cell/>"
-                   + odsCell("table:formula=\"of:=[.A1]&amp;&quot; K&quot;\" "
-                             "office:value-type=\"string\" office:string-value=\"Ayşe K\"",
-                             "Ayşe K")
+                   + "<table:table-cell table:formula=\"of:=[.A1]&amp;&quot; K&quot;\"/>"
                    + "</table:table-row>")
         << u"B2 hücresindeki formülün sonucu dosyada yok; formülleri değerlere çevirip dosyayı"
            " yeniden kaydediniz."_s;
+    QTest::newRow("a formula without its result, xlsx")
+        << u"formula.xlsx"_s
+        << xlsxFile("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\">"
+                    "<c r=\"C2\"><f>A1+1</f></c></row></sheetData>")
+        << u"C2 hücresindeki formülün sonucu dosyada yok; formülleri değerlere çevirip dosyayı"
+           " yeniden kaydediniz."_s;
+    QTest::newRow("an error value")
+        << u"error.xlsx"_s
+        << xlsxFile("<sheetData><row r=\"4\"><c r=\"B4\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+                    "</row></sheetData>")
+        << u"B4 hücresinde bir hata değeri var (#DIV/0!); hücreyi düzeltip dosyayı yeniden"
+           " kaydediniz."_s;
+    QTest::newRow("a shared string that is not there")
+        << u"strings.xlsx"_s
+        << xlsxFile("<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>3</v></c></row>"
+                    "</sheetData>",
+                    "<si><t>a</t></si>")
+        << notSpreadsheet;
+    QTest::newRow("a workbook without its sheet") << u"nosheet.xlsx"_s << [] {
+        ZipWriter zip;
+        zip.add(u"[Content_Types].xml"_s, "<Types/>");
+        return zip.finish();
+    }() << notSpreadsheet;
+    QTest::newRow("a row past the limit, xlsx")
+        << u"far.xlsx"_s
+        << xlsxFile("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"25000\">"
+                    "<c r=\"A25000\"><v>1</v></c></row></sheetData>")
+        << u"Dosyada en çok 20000 satır olabilir."_s;
     QTest::newRow("csv not UTF-8") << u"a.csv"_s
                                    << QByteArray("Ad\xFD\nAy\xFE"
                                                  "e\n")

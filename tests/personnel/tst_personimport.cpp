@@ -348,8 +348,7 @@ void TestPersonImport::redoSavesNothingTwice_data()
         << u"1. satır, \"Kart Seri No\" kutusu: 1234 kartı başka bir personelde kayıtlı: \"Ayşe"
            " Kaya\" (Sıra 1)."_s;
     QTest::newRow("one number twice in one file")
-        << sheet << Boxes{}
-        << Boxes{{B::CardNo, u"500\n500"_s}, {B::FirstName, u"Ali\nCan"_s}}
+        << sheet << Boxes{} << Boxes{{B::CardNo, u"500\n500"_s}, {B::FirstName, u"Ali\nCan"_s}}
         << QStringList{u"1 Ali "_s} << 0
         << u"2. satır, \"Parmak İzi / Kart No\" kutusu: 500 numarası başka bir personelde"
            " kayıtlı: \"Ali\" (Sıra 1)."_s;
@@ -390,8 +389,7 @@ void TestPersonImport::redoSavesNothingTwice()
     QCOMPARE(m_alreadyThere, alreadyThere);
     if (stop.isEmpty())
         QCOMPARE(m_done, u"Veri Aktarım Tamamlandı\r%1 personel kaydedildi; %2 satırın personeli"
-                         " zaten kayıtlıydı, ikinci kez kaydedilmedi."_s
-                             .arg(m_created.size())
+                         " zaten kayıtlıydı, ikinci kez kaydedilmedi."_s.arg(m_created.size())
                              .arg(alreadyThere));
 }
 

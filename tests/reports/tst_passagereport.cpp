@@ -599,8 +599,9 @@ void TestPassageReport::trailingBlankIsTheSameCompany()
     int sirakod = 0;
     for (const auto &[name, company] : passages) {
         ++sirakod;
-        QVERIFY(insert(db, {sirakod, day, in, allowed, QString::number(sirakod), name, u"K"_s,
-                            QTime(9, 0), {}, company, {}, {}, {}, {}}));
+        const QString code = QString::number(sirakod);
+        QVERIFY(insert(db, {sirakod, day, in, allowed, code, name, u"K"_s, QTime(9, 0), {},
+                            company, {}, {}, {}, {}}));
     }
     QString error;
     const auto rows = PassageReport::rows(db.db(), filter(2), FixedClock(), &error);

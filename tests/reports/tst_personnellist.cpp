@@ -132,9 +132,10 @@ void TestPersonnelList::trailingBlankIsTheSameGroup()
 {
     TestDatabase db;
     QVERIFY2(db.isValid(), qPrintable(db.errorText()));
-    const QList<QVariantList> persons = {
-        {1, 10, u"Ali"_s, u"B1"_s}, {2, 20, u"Can"_s, u"B1 "_s}, {3, 30, u"Ece"_s, u"B1"_s},
-        {4, 40, u"Nur"_s, u"B2"_s}};
+    const QList<QVariantList> persons = {{1, 10, u"Ali"_s, u"B1"_s},
+                                         {2, 20, u"Can"_s, u"B1 "_s},
+                                         {3, 30, u"Ece"_s, u"B1"_s},
+                                         {4, 40, u"Nur"_s, u"B2"_s}};
     for (const QVariantList &p : persons)
         QVERIFY(db.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, GRUBU) VALUES (?, ?, ?, ?)"_s, p));
     QString error;

@@ -1,4 +1,4 @@
-// libFuzzer target: the spreadsheet import's reader (.xlsx and .ods through liborcus, behind our
+// libFuzzer target: the spreadsheet import's reader (.xlsx and .ods, unpacked by liborcus, behind our
 // bounds on the archive and the rows). Any bytes: no crash, either a table within the limits or
 // a Turkish message, never both and never neither.
 
