@@ -118,9 +118,7 @@ private:
         }
         if (type == u"date"_s) {
             const QDate day = QDate::fromString(date.left(10), u"yyyy-MM-dd"_s);
-            if (!day.isValid())
-                throw NotReadable();
-            return ImportCell::ofDate(day);
+            return day.isValid() ? ImportCell::ofDate(day) : ImportCell::ofText(text);
         }
         if (type == u"boolean"_s)
             return ImportCell::ofText(boolean == u"true"_s || boolean == u"1"_s ? u"TRUE"_s

@@ -303,10 +303,10 @@ private:
         } else if (type == u"e"_s) {
             m_sheet.noteErrorValue(row, column, value->trimmed());
         } else if (type == u"d"_s) {
+            // A time alone ("T10:30:00") is no day: it stays the text it is.
             const QDate date = QDate::fromString(value->trimmed().left(10), u"yyyy-MM-dd"_s);
-            if (!date.isValid())
-                throw NotReadable();
-            m_sheet.put(row, column, ImportCell::ofDate(date));
+            m_sheet.put(row, column,
+                        date.isValid() ? ImportCell::ofDate(date) : ImportCell::ofText(*value));
         } else {
             bool ok = false;
             const double number = value->trimmed().toDouble(&ok);

@@ -213,8 +213,9 @@ void TestImportFiles::xlsxCellKinds_data()
         << row("<c r=\"A1\" t=\"d\"><v>2024-03-07</v></c>"
                "<c r=\"B1\" t=\"d\"><v>2025-12-31T00:00:00</v></c>"
                "<c r=\"C1\" s=\"1\"><v>45358</v></c><c r=\"D1\" s=\"2\"><v>46022</v></c>"
-               "<c r=\"E1\" s=\"0\"><v>45358</v></c>")
-        << QByteArray() << dateStyle << u"07.03.2024|31.12.2025|07.03.2024|31.12.2025|45358"_s;
+               "<c r=\"E1\" s=\"0\"><v>45358</v></c><c r=\"F1\" t=\"d\"><v>T10:30:00</v></c>")
+        << QByteArray() << dateStyle
+        << u"07.03.2024|31.12.2025|07.03.2024|31.12.2025|45358|T10:30:00"_s;
     QTest::newRow("cells and rows without their addresses")
         << QByteArray("<sheetData><row><c t=\"inlineStr\"><is><t>a</t></is></c><c><v>5</v></c>"
                       "</row><row><c t=\"inlineStr\"><is><t>b</t></is></c></row></sheetData>")
@@ -339,9 +340,9 @@ void TestImportFiles::badFiles_data()
     QTest::newRow("damaged part") << u"damaged.xlsx"_s << damaged.readAll() << notSpreadsheet;
     // A directory whose count says 0 entries holds more, one of them packed into 2 GB, found by
     // fuzzing: the unpacker reads them all and made room for that size.
-    QFile longer(QStringLiteral(
-        QT_TESTCASE_SOURCEDIR
-        "/../../tools/fuzz/seeds/fuzz_spreadsheet/regression-directory-longer-than-its-count.xlsx"));
+    QFile longer(
+        QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../tools/fuzz/seeds/fuzz_spreadsheet/"
+                                             "regression-directory-longer-than-its-count.xlsx"));
     QVERIFY(longer.open(QIODevice::ReadOnly));
     QTest::newRow("a directory longer than its count")
         << u"longer.xlsx"_s << longer.readAll() << notSpreadsheet;
