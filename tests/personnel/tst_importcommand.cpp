@@ -140,6 +140,7 @@ private slots:
     void stops();
     void runTwice_data();
     void runTwice();
+    void killedHalfwayThenRunAgain();
 
 private:
     Program import(const QString &name, const QByteArray &data, const QStringList &more = {});
@@ -313,6 +314,41 @@ void TestImportCommand::runTwice()
     QCOMPARE(again.out, out);
     QCOMPARE(again.err, err);
     QCOMPARE(personRows(m_db->db()).size(), 2 + out.count(u'\n'));
+}
+
+// The power cut of the story: the import is killed while it saves, then started again with the
+// same file. Every person is there once.
+void TestImportCommand::killedHalfwayThenRunAgain()
+{
+    QByteArray data = "Adı;Parmak İzi / Kart No\n";
+    const int persons = 400;
+    for (int i = 1; i <= persons; ++i)
+        data += "Kişi " + QByteArray::number(i) + ';' + QByteArray::number(1000 + i) + '\n';
+    const QString path = m_db->folder() + u"/many.csv"_s;
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(data) == data.size());
+    }
+    m_db->db().close();
+    QProcess cut;
+    cut.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
+              {u"--settings"_s, m_db->settingsFile(), u"--import-personnel"_s, path});
+    // Killed once a few persons are saved, wherever it then is.
+    QByteArray printed;
+    while (printed.count('\n') < 3 && cut.waitForReadyRead(60000))
+        printed += cut.readAllStandardOutput();
+    QVERIFY2(printed.count('\n') >= 3, cut.readAllStandardError().constData());
+    cut.kill();
+    QVERIFY(cut.waitForFinished(60000));
+    m_db->db().open();
+    const int saved = m_db->scalar(u"SELECT COUNT(*) FROM KART"_s).toInt();
+    QVERIFY(saved >= 3);
+
+    const Program again = import(u"many.csv"_s, QByteArray());
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    QCOMPARE(again.err.count(u"zaten kayıtlı"_s), saved);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM KART"_s).toInt(), persons);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(DISTINCT KARTNO) FROM KART"_s).toInt(), persons);
 }
 
 QTEST_GUILESS_MAIN(TestImportCommand)
