@@ -17,7 +17,9 @@ constexpr qint64 kMostBlanks = 1000;
 
 QString attribute(const QXmlStreamReader &xml, QStringView name)
 {
-    for (const QXmlStreamAttribute &a : xml.attributes()) {
+    // A const list: walking a temporary one would copy it for every element.
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute &a : attributes) {
         if (a.name() == name)
             return a.value().toString();
     }

@@ -23,7 +23,9 @@ bool is(const QXmlStreamReader &xml, QStringView name)
 
 QString attribute(const QXmlStreamReader &xml, QStringView name)
 {
-    for (const QXmlStreamAttribute &a : xml.attributes()) {
+    // A const list: walking a temporary one would copy it for every element.
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute &a : attributes) {
         if (a.name() == name)
             return a.value().toString();
     }
@@ -33,7 +35,9 @@ QString attribute(const QXmlStreamReader &xml, QStringView name)
 // The relationship id of a <sheet>, the attribute "id" of the relationships namespace.
 QString relationId(const QXmlStreamReader &xml)
 {
-    for (const QXmlStreamAttribute &a : xml.attributes()) {
+    // A const list: walking a temporary one would copy it for every element.
+    const QXmlStreamAttributes attributes = xml.attributes();
+    for (const QXmlStreamAttribute &a : attributes) {
         if (a.name() == u"id" && !a.namespaceUri().isEmpty())
             return a.value().toString();
     }
