@@ -279,7 +279,16 @@ bool PersonImport::save(QVariantMap &row, ImportStop *stop)
     if (m_kind == ImportKind::Spreadsheet) {
         row.insert(u"UYENO"_s, QString::number(sira));
     } else {
-        // The terminals know the person by this number, so it is the person's own number.
+        // The terminals know the person by this number, so it is the person's own number; a
+        // person registered otherwise (by the spreadsheet import) may already hold it.
+        std::optional<Holder> holder;
+        if (!findHolder(uow, u"KARTNO"_s, int(sira), row, &holder))
+            return fail(uow.errorText());
+        if (holder)
+            return fail(u"yeni personelin numarası %1 olurdu, ama bu numara %2 personelinin"
+                        " terminal numarası; iki kişi bir numarayı paylaşırsa terminal onları"
+                        " ayıramaz."_s.arg(sira)
+                            .arg(personText(*holder)));
         row.insert(u"KARTNO"_s, int(sira));
         row.insert(u"BASTAR"_s, m_today.addDays(-360));
         row.insert(u"BITTAR"_s, m_today.addDays(720));

@@ -32,6 +32,7 @@ private slots:
     void redoSavesNothingTwice_data();
     void redoSavesNothingTwice();
     void redoWritesTheCardACutLeftUnwritten();
+    void newNumberAnotherPersonHolds();
 
 private:
     // Runs an import of `boxes`; every box left out gets as many empty lines as "Adı" has.
@@ -410,6 +411,21 @@ void TestPersonImport::redoWritesTheCardACutLeftUnwritten()
     QCOMPARE(persons(), QStringList{u"1 Ali "_s});
     const QString users = emulator.userLines(0).join(u'\n');
     QVERIFY2(users.startsWith(u"500 \"\" card=77 "_s), qPrintable(users));
+}
+
+// The card import numbers a person by its SIRA, which a person of the spreadsheet import may
+// already hold as its terminal number.
+void TestPersonImport::newNumberAnotherPersonHolds()
+{
+    using B = ImportBox;
+    QVERIFY2(run(ImportKind::Spreadsheet,
+                 {{B::CardNo, u"3\n7"_s}, {B::FirstName, u"Ali\nCan"_s}, {B::LastName, u"A\nC"_s}}),
+             qPrintable(m_stop));
+    QVERIFY(!run(ImportKind::PersonnelAndCards, {{B::FirstName, u"Veli"_s}}));
+    QCOMPARE(m_stop, u"1. satır kaydedilemedi: yeni personelin numarası 3 olurdu, ama bu numara"
+                     " \"Ali A\" (Sıra 1) personelinin terminal numarası; iki kişi bir numarayı"
+                     " paylaşırsa terminal onları ayıramaz."_s);
+    QCOMPARE(persons(), (QStringList{u"1 Ali A"_s, u"2 Can C"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestPersonImport)
