@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "ImportCommand.h"
 #include "LoginService.h"
+#include "OptionHelp.h"
 #include "PollOnceCommand.h"
 #include "ReportCommand.h"
 
@@ -39,7 +40,8 @@ QList<StartUp::Mode> StartUp::modes()
          &StartUp::printOpenedDatabase},
         {u"poll-once"_s,
          u"Terminalleri bir kez yoklar, kaydedilen her geçişi bir satır yazar ve çıkar "
-         "(--institution KOD; --host: kurum kaydındaki ana makinanın veritabanına)."_s,
+         "(--institution KOD; --host: kurum kaydındaki ana makinanın veritabanına). Çıkış "
+         "kodu 0: yoklandı, 1: hata."_s,
          true,
          [](StartUp &s) {
              QTextStream err(stderr);
@@ -57,8 +59,10 @@ QList<StartUp::Mode> StartUp::modes()
          {},
          {u"host"_s}},
         {u"report"_s,
-         u"Geçiş raporunu (TÜR: 0-5 ya da 10) --output DOSYA dosyasına yazar ve çıkar; biçim "
-         "dosyanın uzantısından (.pdf, .xlsx, .csv, .html, .rtf, .bmp, .jpg)."_s,
+         u"Geçiş raporunu --output DOSYA dosyasına yazar ve çıkar. TÜR: 0 günlük geçiş listesi, "
+         "1 personel bazında, 2 şirket bazında, 3 departman bazında, 4 bölüm bazında, 5 grup "
+         "bazında, 10 günlük giriş-çıkış listesi. Çıkış kodu 0: yazıldı, 2: raporda satır yok, "
+         "1: hatalı giriş."_s,
          true,
          [](StartUp &s) {
              QTextStream err(stderr);
@@ -68,7 +72,10 @@ QList<StartUp::Mode> StartUp::modes()
                  s.out(), err);
          },
          ReportCommand::optionNames(), u"TÜR"_s},
-        {u"list"_s, u"Personel listesini (TÜR: 1-6) --output DOSYA dosyasına yazar ve çıkar."_s,
+        {u"list"_s,
+         u"Personel listesini --output DOSYA dosyasına yazar ve çıkar. TÜR: 1 personel listesi, "
+         "2 telefon listesi, 3 şirket, 4 departman, 5 bölüm, 6 grup listesi. Çıkış kodları "
+         "--report'unki gibidir."_s,
          true,
          [](StartUp &s) {
              QTextStream err(stderr);
@@ -120,6 +127,7 @@ void StartUp::addOptions(QCommandLineParser &parser)
     parser.addOption(
         {kEnsureOption, u"Ayarlardaki veritabanı yoksa sormadan oluşturur, sonra devam eder."_s});
     parser.addOption({{u"h"_s, u"help"_s}, u"Bu yardımı gösterir."_s});
+    parser.addOption({u"version"_s, u"Programın sürümünü yazar ve çıkar."_s});
     QStringList valueOptions;
     for (const Mode &mode : modes()) {
         if (mode.valueName.isEmpty())
@@ -128,11 +136,12 @@ void StartUp::addOptions(QCommandLineParser &parser)
             parser.addOption({mode.name, mode.description, mode.valueName});
         for (const QString &name : mode.valueOptions) {
             if (!valueOptions.contains(name))
-                parser.addOption({name, u"%1 için değer."_s.arg(mode.name), u"DEĞER"_s});
+                parser.addOption(
+                    {name, OptionHelp::describe(name, mode.name), OptionHelp::valueName(name)});
             valueOptions << name;
         }
         for (const QString &name : mode.flagOptions)
-            parser.addOption({name, u"%1 için seçenek."_s.arg(mode.name)});
+            parser.addOption({name, OptionHelp::describe(name, mode.name)});
     }
 }
 
@@ -142,7 +151,7 @@ bool StartUp::isConsoleRun(const QStringList &arguments)
     addOptions(parser);
     // A wrong command line is answered on the terminal too.
     if (!parser.parse(arguments) || parser.isSet(kCreateOption) || parser.isSet(u"help"_s)
-        || !parser.positionalArguments().isEmpty())
+        || parser.isSet(u"version"_s) || !parser.positionalArguments().isEmpty())
         return true;
     const QList<Mode> all = modes();
     return std::any_of(all.begin(), all.end(), [&parser](const Mode &mode) {
@@ -171,12 +180,17 @@ int StartUp::run(const QStringList &arguments)
 
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
-        return fail(unknown.isEmpty()
-                        ? u"Komut satırı hatalı: %1"_s.arg(parser.errorText())
-                        : u"Bilinmeyen komut satırı seçeneği: %1"_s.arg(unknown.join(u", "_s)));
+        return fail((unknown.isEmpty()
+                         ? u"Komut satırı hatalı: %1"_s.arg(parser.errorText())
+                         : u"Bilinmeyen komut satırı seçeneği: %1"_s.arg(unknown.join(u", "_s)))
+                    + u"\nSeçenekleri görmek için: velindo --help"_s);
     }
     if (parser.isSet(u"help"_s)) {
         m_out << parser.helpText() << Qt::flush;
+        return 0;
+    }
+    if (parser.isSet(u"version"_s)) {
+        m_out << programTitle() << u' ' << OptionHelp::version() << Qt::endl;
         return 0;
     }
     if (!parser.positionalArguments().isEmpty())

@@ -80,6 +80,19 @@ installed() {
 }
 help=$(installed "$usr/bin/velindo" --help) || fail "velindo --help failed: $help"
 grep -qF "Velindo Tuvalet Takip Programı" <<<"$help" || fail "velindo --help says: $help"
+# The help speaks Turkish, Qt's own words included, and names the report and list kinds.
+for words in "Kullanım:" "Seçenekler:" "TÜR: 0 günlük geçiş listesi" "TÜR: 1 personel listesi" \
+  "--from <gg.aa.yyyy>"; do
+  grep -qF -- "$words" <<<"$help" || fail "velindo --help lacks \"$words\": $help"
+done
+! grep -qE "Usage:|Options:|için değer" <<<"$help" || fail "velindo --help is not all Turkish: $help"
+version=$(installed "$usr/bin/velindo" --version) || fail "velindo --version failed: $version"
+grep -qE "^Velindo Tuvalet Takip Programı [0-9]+\.[0-9]+" <<<"$version" \
+  || fail "velindo --version says: $version"
+if unknown=$(installed "$usr/bin/velindo" --no-such-option 2>&1); then
+  fail "an unknown option was accepted"
+fi
+grep -qF -- "velindo --help" <<<"$unknown" || fail "an unknown option says: $unknown"
 # The schema inside the program and the embedded engine of the dependencies make a database.
 installed "$usr/bin/velindo" --settings "$tmp/velindo.ini" --create-database "$tmp/data/DENEME.GDB" \
   || fail "velindo --create-database failed"

@@ -9,6 +9,7 @@
 #include "GroupedMenuBar.h"
 #include "InsideNowModel.h"
 #include "ModulePassword.h"
+#include "OptionHelp.h"
 #include "PassageDetailsView.h"
 #include "PassagePoller.h"
 #include "PassageTableModel.h"
@@ -220,7 +221,7 @@ void MainWindow::buildStatusBar()
     for (const QString &text : texts)
         bar->addWidget(new QLabel(text));
     bar->addWidget(new QLabel, 1);
-    auto *version = new QLabel(u"Versiyon 5.04"_s);
+    auto *version = new QLabel(u"Versiyon "_s + OptionHelp::version());
     version->setObjectName(u"versionLabel"_s);
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_modulePasswordNotice = new QLabel(

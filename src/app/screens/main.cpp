@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
         } else {
             app = std::make_unique<QCoreApplication>(argc, argv);
         }
+        installTurkishQtTexts(*app); // Qt's own words of --help ("Kullanım:")
         QTextStream err(stderr);
         ConsoleDialogs dialogs(err);
         StartUp startUp(dialogs, out, startUpScreens());
