@@ -221,6 +221,8 @@ int StartUp::run(const QStringList &arguments)
     QString error;
     if (!m_dm->open(&error))
         return fail(error);
+    for (const QString &warning : m_dm->openWarnings())
+        m_dialogs.message(Dialogs::Icon::Warning, programTitle(), warning);
 
     for (const Mode &mode : all) {
         if (parser.isSet(mode.name))

@@ -117,6 +117,7 @@ bool DataModule::openConnection(const QString &name, const QString &host, const 
 bool DataModule::open(QString *error)
 {
     const QString path = m_settings.databasePath();
+    m_openWarnings.clear();
     if (!openConnection(m_databaseName, QString(), path, 0, error))
         return false;
     // Checked before anything is written, so a refused file stays exactly as it was found.
@@ -138,8 +139,16 @@ bool DataModule::open(QString *error)
             *error = openErrorText(path, checkError);
         return false;
     }
+    addJournalKey();
     installPassageSums();
     return openConnection(m_localName, QString(), path, 0, error);
+}
+
+void DataModule::addJournalKey()
+{
+    QString warning;
+    if (!SchemaCheck::addMissingJournalKey(database(), &warning))
+        m_openWarnings << warning;
 }
 
 bool DataModule::endLeftoverBackup(const QSqlDatabase &db)
@@ -157,18 +166,22 @@ bool DataModule::endLeftoverBackup(const QSqlDatabase &db)
 
 bool DataModule::openDatabaseAt(const QString &host, const QString &path, QString *error, int port)
 {
+    m_openWarnings.clear();
     if (!openConnection(m_databaseName, host, path, port, error))
         return false;
     // A host's database of an earlier version gets the audit trail too, or no passage could be
-    // changed by hand there, and the users' role, or its users screen could not open.
+    // changed by hand there, the users' role, or its users screen could not open, and the
+    // journal's columns, or no passage could be polled into it.
     QString checkError;
-    if (!SchemaCheck::addMissingTables(database(), &checkError)
+    if (!SchemaCheck::addMissingJournalColumns(database(), &checkError)
+        || !SchemaCheck::addMissingTables(database(), &checkError)
         || !SchemaCheck::addMissingUserRoleColumn(database(), &checkError)) {
         database().close();
         if (error)
             *error = openErrorText(host.isEmpty() ? path : host + u':' + path, checkError);
         return false;
     }
+    addJournalKey();
     installPassageSums();
     return true;
 }

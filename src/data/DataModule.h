@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include "Session.h"
 
@@ -32,6 +33,10 @@ public:
     // Reopens `database` on the local file.
     bool openLocalDatabase(QString *error);
 
+    // What the last opening found that the operator should know and that stops nothing (an
+    // upgrade step the database did not take), one Turkish message each.
+    QStringList openWarnings() const { return m_openWarnings; }
+
     QSqlDatabase database() const;
     QSqlDatabase localDatabase() const; // IBDatabase1
     AppSettings &settings() const { return m_settings; }
@@ -50,9 +55,13 @@ private:
     bool openConnection(const QString &name, const QString &host, const QString &path, int port,
                         QString *error);
     void installPassageSums();
+    // The journal's key, added when missing; a database that refuses it is noted in the
+    // warnings, not refused.
+    void addJournalKey();
 
     AppSettings &m_settings;
     Session m_session;
     QString m_databaseName;
     QString m_localName;
+    QStringList m_openWarnings;
 };

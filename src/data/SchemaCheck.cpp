@@ -85,8 +85,33 @@ bool addMissingJournalColumns(const QSqlDatabase &db, QString *error)
 {
     // The journal's columns that earlier versions did not have.
     return addMissingColumns(db, u"TERMINALKAYIT"_s,
-                             {{u"OKUNMA"_s, u"TIMESTAMP"_s}, {u"KAYDEDILDI"_s, u"SMALLINT"_s}},
+                             {{u"OKUNMA"_s, u"TIMESTAMP"_s},
+                              {u"KAYDEDILDI"_s, u"SMALLINT"_s},
+                              {u"SERINO"_s, u"BIGINT"_s}},
                              error);
+}
+
+bool addMissingJournalKey(const QSqlDatabase &db, QString *warning)
+{
+    static const QString key = u"TERMINALKAYIT_SERINO"_s;
+    QSqlQuery q(db);
+    q.prepare(u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"_s);
+    q.addBindValue(key);
+    if (q.exec() && q.next())
+        return true;
+    q.finish();
+    QSqlQuery make(db);
+    if (make.exec(u"CREATE UNIQUE INDEX %1 ON TERMINALKAYIT COMPUTED BY"
+                  " (IIF(SERINO IS NULL, NULL, AILE || '/' || SLOT || '/' || SERINO))"_s.arg(key)))
+        return true;
+    if (warning)
+        *warning = u"Terminal kayıtları günlüğüne (TERMINALKAYIT) aynı kaydın iki kez "
+                   "alınmasını önleyen anahtar eklenemedi; günlükte aynı terminalin aynı seri "
+                   "numaralı kaydı birden çok kez bulunuyor olabilir. Program anahtarsız "
+                   "çalışmaya devam ediyor ve kayıtları önceki gibi değerleriyle eşleştiriyor; "
+                   "anahtar bir sonraki açılışta yeniden denenecek.\n\nVeritabanının mesajı: "
+                   "%1"_s.arg(make.lastError().text());
+    return false;
 }
 
 bool addMissingUserRoleColumn(const QSqlDatabase &db, QString *error)

@@ -20,6 +20,9 @@ QString missingTablesText(const QString &path, const QStringList &missing);
 // versions gave it and a database made by an earlier one lacks. False with the database's
 // message in `error` when one could not be added.
 bool addMissingJournalColumns(const QSqlDatabase &db, QString *error);
+// Adds the journal's key on (AILE, SLOT, SERINO) when it is missing. A database whose journal
+// already holds rows the key would refuse stays without it: false, with a Turkish `warning`.
+bool addMissingJournalKey(const QSqlDatabase &db, QString *warning);
 
 // The tables a database made by an earlier version lacks and gets on opening: missingTables()
 // does not count them.

@@ -340,7 +340,10 @@ CREATE TABLE TEMPSMS (
 -- that deletes it, or, while the terminal may still hold it, marks it KAYDEDILDI, so that the
 -- terminal's next read can tell it from a new one. A crash or a database error anywhere between
 -- loses nothing and records nothing twice. Values are kept as the terminal sent them. OKUNMA is
--- when it was read, ALINMA when the terminal was known to have let it go.
+-- when it was read, ALINMA when the terminal was known to have let it go. SERINO is the number
+-- the terminal gave the record (empty when it numbers none); a recorded record with one stays ten
+-- minutes after its terminal let it go, and the key on (AILE, SLOT, SERINO) keeps a second reader of
+-- the same terminal from journaling it again. Rows without a serial are matched by their values.
 CREATE TABLE TERMINALKAYIT (
   KAYITNO INTEGER,
   AILE INTEGER,
@@ -356,9 +359,14 @@ CREATE TABLE TERMINALKAYIT (
   SANIYE INTEGER,
   ALINMA TIMESTAMP,
   OKUNMA TIMESTAMP,
-  KAYDEDILDI SMALLINT
+  KAYDEDILDI SMALLINT,
+  SERINO BIGINT
 );
 CREATE DESCENDING INDEX TERMINALKAYIT_KAYITNO ON TERMINALKAYIT (KAYITNO);
+-- A key of three columns would refuse two rows without a serial on one slot (Firebird compares
+-- a key with some empty columns); this one is empty, and so never compared, without a serial.
+CREATE UNIQUE INDEX TERMINALKAYIT_SERINO ON TERMINALKAYIT
+  COMPUTED BY (IIF(SERINO IS NULL, NULL, AILE || '/' || SLOT || '/' || SERINO));
 
 -- The audit trail: every hand change to a passage (the main window's "Satır Sil", the manual
 -- passage screen's saves and deletes) and every statement of the SQL screen, written in the

@@ -19,6 +19,8 @@ private slots:
     void killedAtEveryCheckpoint();
     void killedAgainAndAgain_data();
     void killedAgainAndAgain();
+    void killedBetweenClearAndConfirmation_data();
+    void killedBetweenClearAndConfirmation();
 
 private:
     bool presentThree();
@@ -27,7 +29,8 @@ private:
     // Runs the command with the test's own connection closed (one process at a time may open
     // the file). Returns the exit code.
     int runCommand(int crashAt, QString *out = nullptr,
-                   const QStringList &extra = {u"--institution"_s, u"1"_s});
+                   const QStringList &extra = {u"--institution"_s, u"1"_s},
+                   QString *errors = nullptr);
     // The recorded passages, "user@time" in order.
     QString recorded();
 
@@ -44,7 +47,8 @@ void TestPollOnce::init()
     PollerFixture::Kind terminalKind = PollerFixture::Kind::Zk;
     if (test == QByteArrayLiteral("killedAtEveryCheckpoint")) {
         terminalKind = m_kind;
-    } else if (test == QByteArrayLiteral("killedAgainAndAgain")) {
+    } else if (test == QByteArrayLiteral("killedAgainAndAgain")
+               || test == QByteArrayLiteral("killedBetweenClearAndConfirmation")) {
         QFETCH(PollerFixture::Kind, kind);
         terminalKind = kind;
     }
@@ -72,7 +76,8 @@ bool TestPollOnce::presentAll(const QStringList &records)
     return true;
 }
 
-int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra)
+int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra,
+                             QString *errorText)
 {
     m_f->db.db().close();
     QProcess process;
@@ -89,6 +94,8 @@ int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra
     if (!finished)
         return -1;
     const QByteArray errors = process.readAllStandardError();
+    if (errorText)
+        *errorText = QString::fromUtf8(errors);
     if (qEnvironmentVariableIsSet("VELINDO_TEST_VERBOSE")
         || (process.exitCode() != 0 && process.exitCode() != 86))
         qWarning().noquote() << crashAt << process.exitCode() << errors;
@@ -180,7 +187,7 @@ void TestPollOnce::killedAtEveryCheckpoint()
     QCOMPARE(doubled, 0);
     QCOMPARE(recorded(), expected);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
-    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 0);
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 0);
 }
 
 void TestPollOnce::killedAgainAndAgain_data()
@@ -211,6 +218,52 @@ void TestPollOnce::killedAgainAndAgain()
         QCOMPARE(code, 86);
     }
     QCOMPARE(runCommand(0), 0);
+    QCOMPARE(recorded(), expected);
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
+}
+
+void TestPollOnce::killedBetweenClearAndConfirmation_data()
+{
+    QTest::addColumn<PollerFixture::Kind>("kind");
+    QTest::addColumn<bool>("serials");
+    QTest::addColumn<QString>("expected");
+    const QString withSeconds = u"25@09:01:05.0000 25@09:01:05.0000"_s;
+    const QString toTheMinute = u"25@09:01:00.0000 25@09:01:00.0000"_s;
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << true << withSeconds;
+    QTest::newRow("SmackBio") << PollerFixture::Kind::SmackBio << true << withSeconds;
+    QTest::newRow("card reader") << PollerFixture::Kind::CardReader << true << toTheMinute;
+    QTest::newRow("ZKTeco without serials") << PollerFixture::Kind::Zk << false << withSeconds;
+}
+
+void TestPollOnce::killedBetweenClearAndConfirmation()
+{
+    // The terminal let its record go and the program died before it noted so; the same finger
+    // or card comes again in the same second (the reader: the same minute) before the next run.
+    QFETCH(bool, serials);
+    QFETCH(QString, expected);
+    EmulatorFaults faults;
+    faults.noSerials = !serials;
+    m_f->emulator.setFaults(0, faults);
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1, 5)));
+    QString errors;
+    int crashAt = 1;
+    for (;; ++crashAt) {
+        const int code = runCommand(crashAt, nullptr, {u"--institution"_s, u"1"_s}, &errors);
+        QVERIFY2(code == 86, "the run never came to the checkpoint");
+        if (errors.contains(u"terminal cleared, not confirmed"_s))
+            break;
+        cleanup();
+        init();
+        m_f->emulator.setFaults(0, faults);
+        QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1, 5)));
+    }
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1, 5)));
+    QCOMPARE(runCommand(0), 0);
+    QEXPECT_FAIL("ZKTeco without serials",
+                 "a terminal that numbers no records cannot tell the second record from the"
+                 " first, which the journal holds as possibly still on the terminal",
+                 Continue);
     QCOMPARE(recorded(), expected);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
 }

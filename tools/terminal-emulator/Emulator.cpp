@@ -267,6 +267,8 @@ bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
     QJsonObject reply = served.terminal->handle(request, c->session, changed);
     if (!control)
         applyPageFaults(served.faults, request, reply);
+    if (!control && served.faults.noSerials)
+        dropSerials(reply);
     if (changed)
         saveOrWarn();
     if (EmulatedTerminal::isFeedback(op)) {
@@ -297,6 +299,23 @@ void Emulator::send(Connection *c, QJsonObject reply, const QJsonValue &id, int 
         if (socket->state() == QAbstractSocket::ConnectedState)
             socket->write(frame);
     });
+}
+
+void Emulator::dropSerials(QJsonObject &reply)
+{
+    const auto plain = [](QJsonValue record) {
+        QJsonObject object = record.toObject();
+        object.remove(u"serial"_s);
+        return record.isObject() ? QJsonValue(object) : record;
+    };
+    if (reply.contains(u"record"_s))
+        reply.insert(u"record"_s, plain(reply.value(u"record"_s)));
+    if (reply.contains(u"records"_s)) {
+        QJsonArray records;
+        for (const QJsonValue &record : reply.value(u"records"_s).toArray())
+            records.append(plain(record));
+        reply.insert(u"records"_s, records);
+    }
 }
 
 void Emulator::applyPageFaults(const EmulatorFaults &faults, const QJsonObject &request,
@@ -337,6 +356,7 @@ QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
     if (args.has(u"clockOffsetSecs"_s))
         faults.clockOffsetSecs = args.integer64(u"clockOffsetSecs"_s);
     faults.wrongIds = args.integer(u"wrongIds"_s, faults.wrongIds ? 1 : 0) != 0;
+    faults.noSerials = args.integer(u"noSerials"_s, faults.noSerials ? 1 : 0) != 0;
     const int refuseMs = args.integer(u"refuseMs"_s, 0);
     const bool restarting = args.integer(u"restart"_s, 0) != 0;
     if (!args.ok() || faults.delayMs < 0 || faults.dropAfter < 0 || refuseMs < 0

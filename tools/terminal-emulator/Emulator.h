@@ -30,6 +30,7 @@ struct EmulatorFaults
     // negative); SetClock moves it.
     qint64 clockOffsetSecs = 0;
     bool wrongIds = false; // every reply carries an id the request did not have
+    bool noSerials = false; // log records go without their serial, as from a terminal of old
 };
 
 struct EmulatedTerminalConfig
@@ -91,6 +92,7 @@ private:
     QJsonObject handleFaults(Served &served, const QJsonObject &request);
     QJsonObject handleClock(Served &served, const QString &op, const QJsonObject &request);
     QDateTime baseTime() const;
+    static void dropSerials(QJsonObject &reply);
     static void applyPageFaults(const EmulatorFaults &faults, const QJsonObject &request,
                                 QJsonObject &reply);
     bool listen(Served &served, QString &error);

@@ -47,13 +47,15 @@ QJsonValue SmackBioEmulatedTerminal::recordJson(const Record &r, int terminal)
     record.insert(u"enrol"_s, r.enrol);
     record.insert(u"secondTerminal"_s, r.secondTerminal);
     record.insert(u"mode"_s, r.fields.verifyMode);
+    if (r.serial > 0)
+        record.insert(u"serial"_s, r.serial);
     return record;
 }
 
 bool SmackBioEmulatedTerminal::present(const PresentRequest &request, QString &problem)
 {
     if (!request.raw.isUndefined()) {
-        m_log.append(Record{request, 0, request.terminal, 1});
+        m_log.append(Record{request, 0, request.terminal, 1, m_nextSerial++});
         return true;
     }
     bool numeric = false;
@@ -62,7 +64,7 @@ bool SmackBioEmulatedTerminal::present(const PresentRequest &request, QString &p
         problem = u"Kullanıcı numarası tam sayı olmalı: %1"_s.arg(request.user);
         return false;
     }
-    m_log.append(Record{request, enrol, request.terminal, 1});
+    m_log.append(Record{request, enrol, request.terminal, 1, m_nextSerial++});
     return true;
 }
 
@@ -283,7 +285,7 @@ QJsonObject SmackBioEmulatedTerminal::toJson() const
     QJsonArray log;
     for (const Record &r : m_log) {
         if (!r.fields.raw.isUndefined()) {
-            log.append(QJsonObject{{u"raw"_s, r.fields.raw}});
+            log.append(QJsonObject{{u"raw"_s, r.fields.raw}, {u"serial"_s, r.serial}});
             continue;
         }
         QJsonObject json = dateTimeFields(r.fields);
@@ -291,12 +293,14 @@ QJsonObject SmackBioEmulatedTerminal::toJson() const
         json.insert(u"mode"_s, r.fields.verifyMode);
         json.insert(u"terminal"_s, r.terminal);
         json.insert(u"secondTerminal"_s, r.secondTerminal);
+        json.insert(u"serial"_s, r.serial);
         log.append(json);
     }
     return {{u"family"_s, family()},
             {u"users"_s, users},
             {u"log"_s, log},
-            {u"readMark"_s, m_readMark}};
+            {u"readMark"_s, m_readMark},
+            {u"nextSerial"_s, m_nextSerial}};
 }
 
 bool SmackBioEmulatedTerminal::fromJson(const QJsonObject &state, QString &problem)
@@ -324,6 +328,9 @@ bool SmackBioEmulatedTerminal::fromJson(const QJsonObject &state, QString &probl
                      })
         || !readObjects(state.value(u"log"_s).toArray(), log, failed, [](JsonArgs &a) {
                Record r;
+               // A state file of an earlier emulator numbered no records.
+               if (a.has(u"serial"_s))
+                   r.serial = a.integer64(u"serial"_s);
                if (a.has(u"raw"_s)) {
                    r.fields.raw = a.value(u"raw"_s);
                    return r;
@@ -345,8 +352,18 @@ bool SmackBioEmulatedTerminal::fromJson(const QJsonObject &state, QString &probl
         problem = u"readMark"_s;
         return false;
     }
+    qint64 nextSerial = 1;
+    for (const Record &r : std::as_const(log))
+        nextSerial = qMax(nextSerial, r.serial + 1);
+    if (a.has(u"nextSerial"_s))
+        nextSerial = qMax(nextSerial, a.integer64(u"nextSerial"_s));
+    if (!a.ok()) {
+        problem = u"nextSerial"_s;
+        return false;
+    }
     m_users = std::move(users);
     m_log = std::move(log);
     m_readMark = readMark;
+    m_nextSerial = nextSerial;
     return true;
 }

@@ -45,6 +45,7 @@ private:
         int enrol = 0;
         int terminal = 0; // 0: the terminal number the reader asks with
         int secondTerminal = 1;
+        qint64 serial = 0; // 0: a record kept from a state file that numbered none
     };
 
     static QJsonValue recordJson(const Record &r, int terminal);
@@ -54,4 +55,5 @@ private:
     QList<User> m_users;
     QList<Record> m_log;
     qsizetype m_readMark = 0; // records before it were delivered and acknowledged
+    qint64 m_nextSerial = 1;  // the serial of the next record, kept in the state file
 };

@@ -37,6 +37,8 @@ QJsonValue ZkEmulatedTerminal::recordJson(const Record &record, int machine)
     json.insert(u"work"_s, record.fields.workCode);
     json.insert(u"terminal"_s, record.terminal != 0 ? record.terminal : machine);
     json.insert(u"enrolTerminal"_s, record.enrolTerminal);
+    // Every record's own number, kept in the state file and never given twice.
+    json.insert(u"serial"_s, record.id);
     return json;
 }
 
@@ -261,6 +263,7 @@ QJsonObject ZkEmulatedTerminal::toJson() const
             continue;
         }
         QJsonObject json = recordJson(r, 0).toObject();
+        json.remove(u"serial"_s); // it is the id
         json.insert(u"id"_s, r.id);
         log.append(json);
     }

@@ -89,6 +89,8 @@ struct Options
     QCommandLineOption privilege{u"privilege"_s, u"privilege"_s, u"p"_s};
     QCommandLineOption enabled{u"enabled"_s, u"yes or no"_s, u"yes|no"_s};
     QCommandLineOption finger{u"finger"_s, u"finger 0 to 9 to enrol"_s, u"f"_s};
+    QCommandLineOption noSerials{u"no-serials"_s, u"1: log records go without their serial"_s,
+                                 u"0|1"_s};
     QCommandLineOption wrongIds{u"wrong-ids"_s, u"1: every reply carries another id"_s, u"0|1"_s};
     QCommandLineOption restart{u"restart"_s, u"1: close every connection now, as a restart"_s,
                                u"1"_s};
@@ -101,7 +103,8 @@ struct Options
                            keepLog,   to,         user,       inout,       mode,      work,
                            terminal,  at,         onTop,      count,       raw,       pageRows,
                            padBytes,  emptyPages, endlessLog, name,        password,  card,
-                           privilege, enabled,    finger,     clockOffset, wrongIds,  restart});
+                           privilege, enabled,    finger,     clockOffset, wrongIds,  restart,
+                           noSerials});
     }
 };
 
@@ -237,7 +240,8 @@ int control(const Options &o, const QString &command)
               std::pair{&o.refuse, u"refuseMs"_s}, std::pair{&o.keepLog, u"keepLog"_s},
               std::pair{&o.pageRows, u"pageRows"_s}, std::pair{&o.padBytes, u"padBytes"_s},
               std::pair{&o.emptyPages, u"emptyPages"_s}, std::pair{&o.endlessLog, u"endlessLog"_s},
-              std::pair{&o.wrongIds, u"wrongIds"_s}, std::pair{&o.restart, u"restart"_s}}) {
+              std::pair{&o.wrongIds, u"wrongIds"_s}, std::pair{&o.restart, u"restart"_s},
+              std::pair{&o.noSerials, u"noSerials"_s}}) {
             int value = 0;
             if (!intOption(o, *option, value, 0))
                 return usage(u"Hata anahtarları sıfır ya da pozitif tam sayı olmalı."_s);

@@ -101,3 +101,14 @@ bool JsonArgs::has(const QString &key) const
 {
     return m_message.contains(key);
 }
+
+qint64 JsonArgs::serialOf(JsonArgs &record)
+{
+    const QString key = QStringLiteral("serial");
+    if (!record.has(key))
+        return 0;
+    const qint64 serial = record.integer64(key);
+    if (serial < 1)
+        record.fail(key);
+    return record.ok() ? serial : 0;
+}

@@ -30,6 +30,9 @@ public:
     void fail(const QString &key);
 
     bool has(const QString &key) const;
+    // A passage record's optional "serial": a whole number from 1 on, 0 when it is absent; any
+    // other value marks the record as not ok.
+    static qint64 serialOf(JsonArgs &record);
     bool ok() const { return m_ok; }
     // The first field that failed, for the error reply.
     QString failedField() const { return m_failed; }

@@ -89,6 +89,7 @@ bool NetworkSmackBioTerminal::FetchLogRecord(int terminal, int &terminalNumber, 
                r.integer(u"mode"_s),     r.integer(u"year"_s),  r.integer(u"month"_s),
                r.integer(u"day"_s),      r.integer(u"hour"_s),  r.integer(u"minute"_s),
                r.integer(u"second"_s)};
+        const qint64 serial = JsonArgs::serialOf(r);
         if (!value.isObject() || !r.ok()) {
             // Kept as it came, for the caller to set aside; the next record is fetched.
             const QString text = QString::fromUtf8(json.mid(1, json.size() - 2));
@@ -107,6 +108,7 @@ bool NetworkSmackBioTerminal::FetchLogRecord(int terminal, int &terminalNumber, 
         hour = values[7];
         minute = values[8];
         second = values[9];
+        m_lastSerial = serial;
         return true;
     }
     m_fetchLeft = 0;

@@ -24,6 +24,7 @@ public:
     bool FetchLogRecord(int terminal, int &terminalNumber, int &enrolNumber, int &secondTerminal,
                         int &modeValue, int &year, int &month, int &day, int &hour, int &minute,
                         int &second) override;
+    qint64 lastRecordSerial() const override { return m_lastSerial; }
     bool AcknowledgeLog(int terminal) override;
     bool SignalCommand(int terminal, int command) override;
     QList<RefusedRecord> takeRefusedRecords() override;
@@ -67,6 +68,7 @@ private:
     qint64 m_fetchBytesLeft = 0;
     QDeadlineTimer m_fetchDeadline;
     QList<RefusedRecord> m_refused;
+    qint64 m_lastSerial = 0;
     QList<Entry> m_entries;
     qsizetype m_entryPosition = 0;
 };

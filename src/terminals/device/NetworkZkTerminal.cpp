@@ -84,6 +84,7 @@ bool NetworkZkTerminal::ReadLogToBuffer(int machine)
 {
     m_log.clear();
     m_logPosition = 0;
+    m_lastSerial = 0;
     m_logTaken = -1;
     m_refused.clear();
     const TerminalTimeouts &t = m_link.timeouts();
@@ -110,6 +111,7 @@ bool NetworkZkTerminal::ReadLogToBuffer(int machine)
         record.hour = r.integer(u"hour"_s);
         record.minute = r.integer(u"minute"_s);
         record.second = r.integer(u"second"_s);
+        record.serial = JsonArgs::serialOf(r);
         record.text = compactText(row);
         // One bad record is handed on as it came; the others are still read.
         if (!row.isObject())
@@ -132,6 +134,7 @@ bool NetworkZkTerminal::takeLogRecord(LogRecord &record)
     if (m_logPosition >= m_log.size())
         return false;
     record = m_log.at(m_logPosition++);
+    m_lastSerial = record.serial;
     return true;
 }
 

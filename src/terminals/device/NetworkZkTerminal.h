@@ -31,6 +31,7 @@ public:
     bool NextLogRecordNumeric(int machine, int &terminalNumber, int &userNumber, int &enrolTerminal,
                               int &verifyMode, int &inOutState, int &year, int &month, int &day,
                               int &hour, int &minute) override;
+    qint64 lastRecordSerial() const override { return m_lastSerial; }
     bool ClearLog(int machine) override;
     QList<RefusedRecord> takeRefusedRecords() override;
     bool lastReadWhole() const override { return m_logWhole; }
@@ -65,6 +66,7 @@ private:
         QString text; // as the terminal sent it
         int terminal = 0, enrolTerminal = 0, verifyMode = 0, inOut = 0, workCode = 0;
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+        qint64 serial = 0;
     };
     struct User
     {
@@ -80,6 +82,7 @@ private:
     SerialDeviceMap m_serialDevices;
     QList<LogRecord> m_log;
     qsizetype m_logPosition = 0;
+    qint64 m_lastSerial = 0;
     qsizetype m_logTaken = -1; // records the last read took from the terminal; -1: no read
     QList<RefusedRecord> m_refused;
     bool m_logWhole = true;

@@ -29,6 +29,9 @@ public:
                                 int &secondTerminal, int &modeValue, int &year, int &month,
                                 int &day, int &hour, int &minute, int &second)
         = 0;
+    // The number the terminal gave the record FetchLogRecord returned last, unique and rising
+    // per terminal; 0 when the terminal numbers none.
+    virtual qint64 lastRecordSerial() const { return 0; }
     // Marks every record fetched on this link as read: the program holds them now.
     virtual bool AcknowledgeLog(int terminal) = 0;
     virtual bool SignalCommand(int terminal, int command) = 0;

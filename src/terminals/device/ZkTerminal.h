@@ -42,6 +42,9 @@ public:
                                       int &enrolTerminal, int &verifyMode, int &inOutState,
                                       int &year, int &month, int &day, int &hour, int &minute)
         = 0;
+    // The number the terminal gave the record NextLogRecord(Numeric) returned last, unique and
+    // rising per terminal; 0 when the terminal numbers none.
+    virtual qint64 lastRecordSerial() const { return 0; }
     // Deletes the passage records of the last ReadLogToBuffer on the terminal (every record when
     // there was none); records it did not take stay.
     virtual bool ClearLog(int machine) = 0;

@@ -29,3 +29,12 @@ bool Identification::hasStorableDateTime() const
 {
     return year >= 1 && year <= 9999 && date().isValid() && time(true).isValid();
 }
+
+bool Identification::sameRecord(const Identification &other) const
+{
+    Identification a = *this, b = other;
+    if (a.serial != 0 && b.serial != 0)
+        return a == b;
+    a.serial = b.serial = 0;
+    return a == b;
+}

@@ -21,6 +21,9 @@ struct Identification
     int hour = 0;
     int minute = 0;
     int second = 0;
+    // The number the terminal gave the record, unique and rising per terminal; 0 when the
+    // terminal numbers none.
+    qint64 serial = 0;
 
     bool operator==(const Identification &) const = default;
 
@@ -35,4 +38,7 @@ struct Identification
     bool normaliseUserNumber();
     // A date and time that can be read and that the database can store (years 1 to 9999).
     bool hasStorableDateTime() const;
+    // Whether `other` is the same terminal record: the same serial when both have one, the same
+    // values otherwise (a terminal without serials cannot tell two identical records apart).
+    bool sameRecord(const Identification &other) const;
 };

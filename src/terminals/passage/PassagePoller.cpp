@@ -227,9 +227,9 @@ bool PassagePoller::loadUnconfirmed(TerminalFamily family)
     return true;
 }
 
-void PassagePoller::writeBackupLines(const QList<Identification> &lines, qsizetype from)
+void PassagePoller::writeBackupLines(const QList<Identification> &lines)
 {
-    for (qsizetype i = from; i < lines.size(); ++i) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         const PassageProfile profile = PassageProfile::forTerminal(lines[i].family, lines[i].slot);
         const bool written = m_decision.backupLine().append(profile.backupLineRecord(lines[i]));
         if (!written && !m_backupFailed)
@@ -247,17 +247,22 @@ bool PassagePoller::journalAndLetGo(TerminalFamily family, int k, const QList<Id
     QSet<int> &unconfirmed = m_unconfirmed[family];
     // Journaled and committed before the terminal lets them go: from then on, the journal is
     // the only place these records exist.
-    qsizetype firstNew = 0;
     QList<JournalEntry> staged;
-    if (!m_journal.stageRead(family, k, kept, &firstNew, &staged))
+    QList<qsizetype> takenAt;
+    if (!m_journal.stageRead(family, k, kept, nullptr, &staged, &takenAt))
         return fail(
             u"Terminal kayıtları saklanamadı; kayıtlar terminalde kaldı ve bir sonraki "
             "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(m_journal.errorText()));
     // Only the records new to the journal: one line per identification, however often the
     // terminal delivers it.
-    writeBackupLines(lines, firstNew);
+    QList<Identification> newLines, newRecords;
+    for (const qsizetype i : std::as_const(takenAt)) {
+        newLines.append(lines[i]);
+        newRecords.append(kept[i]);
+    }
+    writeBackupLines(newLines);
     if (m_health)
-        m_health->recordsRead(family, k, kept.mid(firstNew));
+        m_health->recordsRead(family, k, newRecords);
     bool letGone = false;
     if (letGo) {
         unconfirmed.insert(k);
@@ -318,6 +323,7 @@ bool PassagePoller::readSlot(int k)
         if (!zk->NextLogRecord(k, id.userNumber, id.verifyMode, id.inOut, id.year, id.month, id.day,
                                id.hour, id.minute, id.second, workCode))
             break;
+        id.serial = zk->lastRecordSerial();
         anyRecord = true;
         if (id.userNumber.isEmpty() || id.verifyMode >= kFirstIgnoredMode)
             continue;
@@ -399,6 +405,7 @@ bool PassagePoller::fetchSmackBio(int k)
                                 id.month, id.day, id.hour, id.minute, id.second))
             break;
         CrashPoint::reach("terminal record received");
+        id.serial = sb->lastRecordSerial();
         any = true;
         if (enrol <= 0 || id.verifyMode >= kFirstIgnoredMode)
             continue;
@@ -454,6 +461,7 @@ bool PassagePoller::readCardReader(int k)
         if (!zk->NextLogRecordNumeric(machine, terminal, user, enrolTerminal, id.verifyMode,
                                       id.inOut, id.year, id.month, id.day, id.hour, id.minute))
             break;
+        id.serial = zk->lastRecordSerial();
         machine = terminal;
         if (user <= 0 || id.verifyMode >= kFirstIgnoredMode)
             continue;

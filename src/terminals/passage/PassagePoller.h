@@ -109,7 +109,7 @@ private:
     // on an error (tickFailed was emitted); a terminal that does not let go changes nothing.
     bool journalAndLetGo(TerminalFamily family, int slot, const QList<Identification> &kept,
                          const QList<Identification> &lines, const std::function<bool()> &letGo);
-    void writeBackupLines(const QList<Identification> &lines, qsizetype from);
+    void writeBackupLines(const QList<Identification> &lines);
     bool loadUnconfirmed(TerminalFamily family);
     bool runCycle(TerminalFamily family);
     // Reads every registry row whose SIRA is 1 to `lastSlot` with `read`, in the stored order;

@@ -12,8 +12,29 @@ using namespace Qt::StringLiterals;
 namespace {
 const auto kColumns
     = u"KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS, DOGRULAMA, YIL, AY, GUN, SAAT,"
-      " DAKIKA, SANIYE, OKUNMA"_s;
-constexpr int kColumnCount = 13;
+      " DAKIKA, SANIYE, OKUNMA, SERINO"_s;
+constexpr int kColumnCount = 14;
+// A recorded record with a serial stays this long after its terminal let it go, so that a
+// second reader of the same terminal (two desks, a poller that lost its turn) that journals it
+// meets the key on (AILE, SLOT, SERINO) instead of recording it twice.
+constexpr int kSerialKeptSecs = 600;
+
+// Inserts one record with a serial; KEPT is 0 when the key on (AILE, SLOT, SERINO) already
+// holds it, also when another transaction put it there since this one began.
+const auto kKeyedInsert
+    = u"EXECUTE BLOCK (N INTEGER = ?, F INTEGER = ?, S INTEGER = ?, U VARCHAR(30) = ?,"
+      " IO INTEGER = ?, V INTEGER = ?, Y INTEGER = ?, MO INTEGER = ?, D INTEGER = ?,"
+      " H INTEGER = ?, MI INTEGER = ?, SE INTEGER = ?, T TIMESTAMP = ?, SN BIGINT = ?)"
+      " RETURNS (KEPT INTEGER) AS BEGIN"
+      " KEPT = 1;"
+      " BEGIN"
+      " INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS, DOGRULAMA,"
+      " YIL, AY, GUN, SAAT, DAKIKA, SANIYE, OKUNMA, SERINO)"
+      " VALUES (:N, :F, :S, :U, :IO, :V, :Y, :MO, :D, :H, :MI, :SE, :T, :SN);"
+      " WHEN GDSCODE no_dup, GDSCODE unique_key_violation DO KEPT = 0;"
+      " END"
+      " SUSPEND;"
+      " END"_s;
 
 // The user number as the journal can hold it. Only whole numbers match a person, so a longer
 // text or one with letters the database cannot store loses nothing by being cut or masked; a
@@ -77,6 +98,7 @@ QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &wher
         e.id.minute = q.value(10).toInt();
         e.id.second = q.value(11).toInt();
         e.taken = q.value(12).toDateTime();
+        e.id.serial = q.value(13).toLongLong();
         entries.append(e);
     }
     if (!done)
@@ -88,7 +110,7 @@ QList<JournalEntry> TerminalJournal::select(UnitOfWork &uow, const QString &wher
 
 bool TerminalJournal::stageRead(TerminalFamily family, int slot,
                                 const QList<Identification> &records, qsizetype *firstNew,
-                                QList<JournalEntry> *staged)
+                                QList<JournalEntry> *staged, QList<qsizetype> *takenAt)
 {
     QList<Identification> read = records;
     for (Identification &id : read) {
@@ -106,14 +128,15 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
 
     bool stillOnTerminal = !earlier.isEmpty() && read.size() >= earlier.size();
     for (qsizetype i = 0; stillOnTerminal && i < earlier.size(); ++i)
-        stillOnTerminal = earlier[i].id == read[i];
+        stillOnTerminal = earlier[i].id.sameRecord(read[i]);
     const qsizetype first = stillOnTerminal ? earlier.size() : 0;
     // The terminal no longer delivers them first, so it did let them go.
     if (!stillOnTerminal && !earlier.isEmpty() && !confirm(uow, family, slot))
         return false;
 
     QList<JournalEntry> added;
-    if (!insert(uow, read, first, &added))
+    QList<qsizetype> addedAt;
+    if (!insert(uow, read, first, &added, &addedAt))
         return false;
     CrashPoint::reach("journal written, not committed");
     if (!uow.commit()) {
@@ -124,12 +147,14 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
         *firstNew = first;
     if (staged)
         *staged = std::move(added);
+    if (takenAt)
+        *takenAt = std::move(addedAt);
     CrashPoint::reach("journal committed, terminal not cleared");
     return true;
 }
 
 bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,
-                             QList<JournalEntry> *staged)
+                             QList<JournalEntry> *staged, QList<qsizetype> *addedAt)
 {
     QList<QVariantList> last;
     if (!uow.fetch(u"SELECT MAX(KAYITNO) FROM TERMINALKAYIT"_s, {}, 1, &last) || last.isEmpty()) {
@@ -138,31 +163,85 @@ bool TerminalJournal::insert(UnitOfWork &uow, const QList<Identification> &read,
     }
     qint64 number = last.first().value(0).toLongLong();
     const QDateTime readAt = m_clock.now();
-    const QString insert = u"INSERT INTO TERMINALKAYIT (%1) VALUES"
-                           " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(kColumns);
     for (qsizetype i = first; i < read.size(); ++i) {
-        const Identification &id = read[i];
-        const QVariantList values{int(++number), int(id.family), id.slot,  id.userNumber, id.inOut,
-                                  id.verifyMode, id.year,        id.month, id.day,        id.hour,
-                                  id.minute,     id.second,      readAt};
-        if (!uow.exec(insert, values)) {
-            m_error = uow.errorText();
+        Identification id = read[i];
+        bool taken = true;
+        if (!insertOne(uow, id, int(number + 1), readAt, &taken))
             return false;
-        }
+        if (!taken)
+            continue; // journaled before, by this reader or another: recorded once all the same
+        ++number;
         staged->append(JournalEntry{number, id, readAt});
+        addedAt->append(i);
     }
     return true;
 }
 
+bool TerminalJournal::insertOne(UnitOfWork &uow, Identification &id, int number,
+                                const QDateTime &readAt, bool *taken)
+{
+    const auto values = [&] {
+        return QVariantList{number,  int(id.family), id.slot, id.userNumber, id.inOut,
+                            id.verifyMode, id.year,  id.month, id.day,       id.hour,
+                            id.minute, id.second,    readAt,
+                            id.serial ? QVariant(id.serial) : QVariant(QMetaType::fromType<qint64>())};
+    };
+    const auto fail = [&] {
+        m_error = uow.errorText();
+        return false;
+    };
+    *taken = true;
+    if (id.serial == 0) {
+        return uow.exec(u"INSERT INTO TERMINALKAYIT (%1) VALUES"
+                        " (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s.arg(kColumns),
+                        values())
+               || fail();
+    }
+    QList<QVariantList> kept;
+    if (!uow.fetch(kKeyedInsert, values(), 1, &kept) || kept.isEmpty())
+        return fail();
+    if (kept.first().value(0).toInt() == 1)
+        return true;
+    // The key holds this serial. When the row this transaction sees there is another record,
+    // the terminal numbers its records afresh (a reset): that row is an old one's, done with, or
+    // still on its way, and this record is new all the same.
+    bool ok = false;
+    const QList<JournalEntry> holder = select(uow, u"AILE = ? AND SLOT = ? AND SERINO = ?"_s,
+                                              {int(id.family), id.slot, id.serial}, &ok);
+    if (!ok)
+        return false;
+    if (holder.isEmpty() || holder.first().id.sameRecord(id)) {
+        *taken = false;
+        return true;
+    }
+    if (!uow.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = ? AND KAYDEDILDI = 1"
+                  " AND ALINMA IS NOT NULL"_s,
+                  {int(holder.first().number)}))
+        return fail();
+    QList<QVariantList> left;
+    if (!uow.fetch(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYITNO = ?"_s,
+                   {int(holder.first().number)}, 1, &left)
+        || left.isEmpty())
+        return fail();
+    if (left.first().value(0).toInt() != 0)
+        id.serial = 0; // the old one still waits: this one goes in without its serial
+    return insertOne(uow, id, number, readAt, taken);
+}
+
 bool TerminalJournal::confirm(UnitOfWork &uow, TerminalFamily family, int slot)
 {
+    // Recorded records with a serial stay a while, for the key; the others go at once.
+    const QDateTime now = m_clock.now();
     const bool done
         = uow.exec(u"DELETE FROM TERMINALKAYIT WHERE AILE = ? AND SLOT = ? AND ALINMA IS NULL"
-                   " AND KAYDEDILDI = 1"_s,
+                   " AND KAYDEDILDI = 1 AND SERINO IS NULL"_s,
                    {int(family), slot})
           && uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
                       " AND ALINMA IS NULL"_s,
-                      {m_clock.now(), int(family), slot});
+                      {now, int(family), slot})
+          && uow.exec(u"DELETE FROM TERMINALKAYIT WHERE AILE = ? AND SLOT = ?"
+                      " AND SERINO IS NOT NULL AND KAYDEDILDI = 1 AND ALINMA < ?"_s,
+                      {int(family), slot, now.addSecs(-kSerialKeptSecs)});
     if (!done)
         m_error = uow.errorText();
     return done;
@@ -224,7 +303,8 @@ QList<JournalEntry> TerminalJournal::unconfirmedOf(TerminalFamily family, bool *
 
 bool TerminalJournal::retire(UnitOfWork &uow, qint64 number)
 {
-    return uow.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = ? AND ALINMA IS NOT NULL"_s,
+    return uow.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = ? AND ALINMA IS NOT NULL"
+                    " AND SERINO IS NULL"_s,
                     {int(number)})
            && uow.exec(u"UPDATE TERMINALKAYIT SET KAYDEDILDI = 1 WHERE KAYITNO = ?"_s,
                        {int(number)});

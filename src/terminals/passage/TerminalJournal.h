@@ -44,9 +44,13 @@ public:
     // record of `read` new to the journal. `read` must be all the terminal delivers: a shorter
     // read would be taken as the terminal having let the earlier records go. False (nothing
     // written) on a database error; the terminal must then keep its records.
-    // `staged` gets the entries this read added, oldest first.
+    // `staged` gets the entries this read added, oldest first, and `takenAt` their indexes in
+    // `read`: a record with a serial the journal already holds for the slot (this reader or
+    // another journaled it) is not taken again, and one whose serial the slot's earlier
+    // entries do not hold is new however much it looks like one of them.
     bool stageRead(TerminalFamily family, int slot, const QList<Identification> &read,
-                   qsizetype *firstNew = nullptr, QList<JournalEntry> *staged = nullptr);
+                   qsizetype *firstNew = nullptr, QList<JournalEntry> *staged = nullptr,
+                   QList<qsizetype> *takenAt = nullptr);
     // Confirms that the terminal let its staged records go.
     bool markCleared(TerminalFamily family, int slot);
     // The same inside `uow`, so that the confirmation rides on the transaction of a passage.
@@ -74,7 +78,10 @@ private:
     QList<JournalEntry> unconfirmedOf(TerminalFamily family, bool *ok);
     // Inserts `read` from index `first` on with the next free numbers; false on an error.
     bool insert(UnitOfWork &uow, const QList<Identification> &read, qsizetype first,
-                QList<JournalEntry> *staged);
+                QList<JournalEntry> *staged, QList<qsizetype> *addedAt);
+    // Inserts one record as `number`; `taken` false when the key already holds its serial.
+    bool insertOne(UnitOfWork &uow, Identification &id, int number, const QDateTime &readAt,
+                   bool *taken);
     // The terminal let the slot's entries go: the recorded ones are done with.
     bool confirm(UnitOfWork &uow, TerminalFamily family, int slot);
     QList<JournalEntry> select(UnitOfWork &uow, const QString &where, const QVariantList &values,

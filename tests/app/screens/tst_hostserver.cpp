@@ -309,7 +309,7 @@ void TestHostServer::pollOnceThroughHost()
     QVERIFY2(run.err.contains(said), qPrintable(run.err));
     // Never polled into the local file: the record waits on the terminal for the host.
     QCOMPARE(count(*m_desk, u"ISLEM"_s), 0);
-    QCOMPARE(count(*m_desk, u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(count(*m_desk, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QCOMPARE(count(*m_host, u"ISLEM"_s), exitCode == 0 ? 1 : 0);
     QCOMPARE(onTerminal(), exitCode == 0 ? 1 : 0); // the turnstile was told only when recorded
 }
@@ -447,7 +447,7 @@ void TestHostServer::serverKilledMidRunLosesNothing()
                       u"25@09:34:00.0000"_s});
     QCOMPARE(window->passageModel()->rowCount(), 4);
     QCOMPARE(recordsOnTerminal(), 0);
-    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QCOMPARE(count(*m_desk, u"ISLEM"_s), 0);
     QVERIFY(window->statusBar()->currentMessage().contains(u"yeniden bağlanıldı"_s));
     QCOMPARE(dialogs.shown().size(), 1);
@@ -503,11 +503,11 @@ void TestHostServer::serverKilledBetweenJournalAndPassage()
     QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
     m_host->db().close();
     QVERIFY(m_host->db().open());
-    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 2);
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 2);
     for (int i = 0; i < 100 && count(*m_host, u"ISLEM"_s) < 3; ++i)
         tick();
     checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:32:00.0000"_s, u"25@09:33:00.0000"_s});
-    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QCOMPARE(backSaid.size(), 1);
     QCOMPARE(lostSaid.size(), 1);
     QVERIFY2(otherFailures.isEmpty(), qPrintable(otherFailures.join(u'\n')));

@@ -238,7 +238,7 @@ void TestPassageWork::timerTicksRecordEveryPassageOnceInOrder()
              u"Giriş İzni Verildi Teşekkürler"_s);
     QCOMPARE(m_emulator->signalLines(0),
              QStringList(6, u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s));
-    QCOMPARE(count(u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(count(u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QVERIFY(!recordedRows.isEmpty());
     QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
 }
@@ -257,7 +257,7 @@ void TestPassageWork::windowClosedDuringTickEndsIt()
     window.reset();
     QCOMPARE(ended.size(), 0);
     QCOMPARE(recordedUsers(), u"21 22"_s);
-    QCOMPARE(count(u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(count(u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QCOMPARE(m_emulator->signalLines(0).size(), 2);
 
     // The next start finds nothing left to record.
