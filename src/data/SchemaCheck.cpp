@@ -94,23 +94,46 @@ bool addMissingJournalColumns(const QSqlDatabase &db, QString *error)
 bool addMissingJournalKey(const QSqlDatabase &db, QString *warning)
 {
     static const QString key = u"TERMINALKAYIT_SERINO"_s;
-    QSqlQuery q(db);
-    q.prepare(u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"_s);
-    q.addBindValue(key);
-    if (q.exec() && q.next())
+    const auto present = [&db] {
+        QSqlQuery q(db);
+        q.prepare(u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"_s);
+        q.addBindValue(key);
+        return q.exec() && q.next();
+    };
+    if (present())
         return true;
-    q.finish();
-    QSqlQuery make(db);
-    if (make.exec(u"CREATE UNIQUE INDEX %1 ON TERMINALKAYIT COMPUTED BY"
-                  " (IIF(SERINO IS NULL, NULL, AILE || '/' || SLOT || '/' || SERINO))"_s.arg(key)))
-        return true;
+    // Rows the key would refuse are looked for first: the index is built only when its
+    // statement commits, and a refusal there is not reported to a statement run on its own.
+    QString failure, duplicate;
+    QSqlQuery twice(db);
+    if (!twice.exec(u"SELECT FIRST 1 AILE, SLOT, SERINO, COUNT(*) FROM TERMINALKAYIT"
+                    " WHERE SERINO IS NOT NULL GROUP BY AILE, SLOT, SERINO"
+                    " HAVING COUNT(*) > 1"_s)) {
+        failure = twice.lastError().text();
+    } else if (twice.next()) {
+        duplicate = u"AILE %1, SLOT %2, SERINO %3 (%4 satır)"_s.arg(twice.value(0).toString(),
+                                                                  twice.value(1).toString(),
+                                                                  twice.value(2).toString(),
+                                                                  twice.value(3).toString());
+    } else {
+        twice.finish();
+        QSqlQuery make(db);
+        if (!make.exec(u"CREATE UNIQUE INDEX %1 ON TERMINALKAYIT COMPUTED BY"
+                       " (IIF(SERINO IS NULL, NULL, AILE || '/' || SLOT || '/' || SERINO))"_s.arg(
+                           key)))
+            failure = make.lastError().text();
+        else if (present())
+            return true;
+    }
     if (warning)
         *warning = u"Terminal kayıtları günlüğüne (TERMINALKAYIT) aynı kaydın iki kez "
-                   "alınmasını önleyen anahtar eklenemedi; günlükte aynı terminalin aynı seri "
-                   "numaralı kaydı birden çok kez bulunuyor olabilir. Program anahtarsız "
-                   "çalışmaya devam ediyor ve kayıtları önceki gibi değerleriyle eşleştiriyor; "
-                   "anahtar bir sonraki açılışta yeniden denenecek.\n\nVeritabanının mesajı: "
-                   "%1"_s.arg(make.lastError().text());
+                   "alınmasını önleyen anahtar eklenemedi. Program anahtarsız çalışmaya devam "
+                   "ediyor ve kayıtları önceki gibi değerleriyle eşleştiriyor; anahtar bir sonraki "
+                   "açılışta yeniden denenecek.\n\n%1"_s.arg(
+                       duplicate.isEmpty()
+                           ? u"Veritabanının mesajı: "_s + failure
+                           : u"Günlükte aynı terminalin aynı seri numaralı kaydı birden çok kez "
+                             "bulunuyor: "_s + duplicate);
     return false;
 }
 

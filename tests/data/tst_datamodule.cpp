@@ -27,6 +27,7 @@ private slots:
     void openErrorNamesTheCause_data();
     void openErrorNamesTheCause();
     void journalOfAnEarlierVersionGetsItsColumns();
+    void journalHoldingDuplicatesOpensWithoutItsKey();
     void unitOfWorkFailsClosed_data();
     void unitOfWorkFailsClosed();
 };
@@ -223,8 +224,10 @@ void TestDataModule::journalOfAnEarlierVersionGetsItsColumns()
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
     // The journal as an earlier version made it, with a record still waiting in it.
+    QVERIFY(t.exec(u"DROP INDEX TERMINALKAYIT_SERINO"_s));
     QVERIFY(t.exec(u"ALTER TABLE TERMINALKAYIT DROP OKUNMA"_s));
     QVERIFY(t.exec(u"ALTER TABLE TERMINALKAYIT DROP KAYDEDILDI"_s));
+    QVERIFY(t.exec(u"ALTER TABLE TERMINALKAYIT DROP SERINO"_s));
     QVERIFY(t.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT) VALUES (1, 1, 1)"_s));
     // Program users from before roles, who stay administrators.
     QVERIFY(t.exec(u"ALTER TABLE PERSONEL DROP YETKI"_s));
@@ -235,11 +238,21 @@ void TestDataModule::journalOfAnEarlierVersionGetsItsColumns()
         QString error;
         QVERIFY2(dm.open(&error), qPrintable(error));
         QSqlQuery q(dm.database());
-        QVERIFY2(q.exec(u"SELECT KAYITNO, OKUNMA, KAYDEDILDI FROM TERMINALKAYIT"_s),
+        QVERIFY2(q.exec(u"SELECT KAYITNO, OKUNMA, KAYDEDILDI, SERINO FROM TERMINALKAYIT"_s),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         QVERIFY(q.value(1).isNull());
+        QVERIFY(q.value(3).isNull());
+        QVERIFY(dm.openWarnings().isEmpty());
+        // The key is there: a second row with the same serial on the slot is refused, a
+        // second one without a serial is not.
+        QVERIFY(q.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT, SERINO) VALUES"
+                       " (2, 1, 1, 7)"_s));
+        QVERIFY(q.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT) VALUES (3, 1, 1)"_s));
+        QVERIFY(!q.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT, SERINO) VALUES"
+                        " (4, 1, 1, 7)"_s));
+        QVERIFY(q.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO > 1"_s));
         QVERIFY2(q.exec(u"SELECT YETKI FROM PERSONEL WHERE SIRA = 1"_s),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.next());
@@ -248,6 +261,39 @@ void TestDataModule::journalOfAnEarlierVersionGetsItsColumns()
     // A second start finds nothing to add.
     DataModule again(t.settings());
     QVERIFY(again.open(nullptr));
+}
+
+void TestDataModule::journalHoldingDuplicatesOpensWithoutItsKey()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    // Rows the key would refuse, left by a hand or a version without the key.
+    QVERIFY(t.exec(u"DROP INDEX TERMINALKAYIT_SERINO"_s));
+    for (int number : {1, 2})
+        QVERIFY(t.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT, SERINO)"
+                       " VALUES (?, 1, 1, 7)"_s,
+                       {number}));
+    t.db().close();
+    {
+        DataModule dm(t.settings());
+        QString error;
+        QVERIFY2(dm.open(&error), qPrintable(error));
+        const QStringList warnings = dm.openWarnings();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().startsWith(u"Terminal kayıtları günlüğüne (TERMINALKAYIT)"_s)
+                     && warnings.first().endsWith(u"AILE 1, SLOT 1, SERINO 7 (2 satır)"_s),
+                 qPrintable(warnings.first()));
+        QSqlQuery q(dm.database());
+        QVERIFY(q.exec(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s) && q.next());
+        QCOMPARE(q.value(0).toInt(), 2);
+        QVERIFY(q.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = 2"_s));
+    }
+    // Once the duplicate is gone the next opening adds the key.
+    DataModule again(t.settings());
+    QVERIFY(again.open(nullptr));
+    QVERIFY(again.openWarnings().isEmpty());
+    QSqlQuery q(again.database());
+    QVERIFY(!q.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT, SERINO) VALUES (3, 1, 1, 7)"_s));
 }
 
 void TestDataModule::unitOfWorkFailsClosed_data()

@@ -20,6 +20,10 @@ private slots:
     void databaseErrorKeepsTheRestForLater();
     void recordedRecordsAreNotTakenAgain_data();
     void recordedRecordsAreNotTakenAgain();
+    void serialsTellRecordsApart_data();
+    void serialsTellRecordsApart();
+    void recordJournaledMeanwhileByAnotherReaderIsNotTakenAgain();
+    void recordedSerialsAreKeptForAWhile();
 
 private:
     QList<Identification> records(const QStringList &users, int firstMinute = 0) const;
@@ -203,6 +207,131 @@ void TestTerminalJournal::databaseErrorKeepsTheRestForLater()
                       " ORDER BY SIRAKOD)"_s)
                  .toString(),
              u"1,2,1"_s);
+}
+
+void TestTerminalJournal::serialsTellRecordsApart_data()
+{
+    // One record of user 25 staged and recorded, still unconfirmed (a crash came between the
+    // terminal letting it go and the program noting so); what the terminal delivers next.
+    // Serials, 0 for none; `taken` names the records of the read the journal took.
+    QTest::addColumn<int>("earlierSerial");
+    QTest::addColumn<QString>("reread");
+    QTest::addColumn<QString>("taken");
+    QTest::newRow("let go, the same finger again in the same second") << 5 << u"6"_s << u"0"_s;
+    QTest::newRow("still held, one more arrived") << 5 << u"5 6"_s << u"1"_s;
+    QTest::newRow("let go, the same one comes again all the same") << 5 << u"7 5"_s << u"0"_s;
+    // Journaled by a program of before, read now from a terminal that numbers its records.
+    QTest::newRow("journaled without a serial, still held") << 0 << u"5"_s << QString();
+    QTest::newRow("a terminal without serials, still held, one more") << 0 << u"0 0"_s << u"1"_s;
+}
+
+void TestTerminalJournal::serialsTellRecordsApart()
+{
+    QFETCH(int, earlierSerial);
+    QFETCH(QString, reread);
+    TerminalJournal journal(m_db->db(), m_clock);
+    Identification record = records({u"25"_s}).first();
+    record.serial = earlierSerial;
+    QVERIFY2(journal.stageRead(zk, 2, {record}), qPrintable(journal.errorText()));
+    const qint64 number = journal.pending().value(0).number;
+    {
+        UnitOfWork uow(m_db->db());
+        QVERIFY(TerminalJournal::retire(uow, number));
+        QVERIFY(uow.commit());
+    }
+    QList<Identification> read;
+    for (const QString &serial : reread.split(u' ')) {
+        Identification again = record;
+        again.serial = serial.toLongLong();
+        read.append(again);
+    }
+    QList<qsizetype> takenAt;
+    QList<JournalEntry> staged;
+    QVERIFY2(journal.stageRead(zk, 2, read, nullptr, &staged, &takenAt),
+             qPrintable(journal.errorText()));
+    QStringList taken;
+    for (const qsizetype i : std::as_const(takenAt))
+        taken << QString::number(i);
+    QTEST(taken.join(u' '), "taken");
+    QCOMPARE(journal.pending().size(), takenAt.size());
+    for (qsizetype i = 0; i < takenAt.size(); ++i)
+        QCOMPARE(staged[i].id, read[takenAt[i]]);
+}
+
+void TestTerminalJournal::recordJournaledMeanwhileByAnotherReaderIsNotTakenAgain()
+{
+    TestDatabase &t = *m_db;
+    // Another reader of the same terminal journals serial 5 and commits while this read is on
+    // its way: its row is one this read's transaction cannot see, only the key meets it.
+    QVERIFY(t.exec(u"CREATE TRIGGER ANOTHER_READER FOR TERMINALKAYIT BEFORE INSERT AS BEGIN"
+                   " IF (NEW.KAYITNO < 1000 AND NEW.SERINO = 5) THEN"
+                   " IN AUTONOMOUS TRANSACTION DO"
+                   " INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT, KULLANICINO, GIRISCIKIS,"
+                   " DOGRULAMA, YIL, AY, GUN, SAAT, DAKIKA, SANIYE, OKUNMA, SERINO)"
+                   " VALUES (1000, NEW.AILE, NEW.SLOT, NEW.KULLANICINO, NEW.GIRISCIKIS,"
+                   " NEW.DOGRULAMA, NEW.YIL, NEW.AY, NEW.GUN, NEW.SAAT, NEW.DAKIKA, NEW.SANIYE,"
+                   " NEW.OKUNMA, 5);"
+                   " END"_s));
+    TerminalJournal journal(t.db(), m_clock);
+    QList<Identification> read = records({u"25"_s, u"26"_s});
+    read[0].serial = 5;
+    read[1].serial = 6;
+    QList<qsizetype> takenAt;
+    QVERIFY2(journal.stageRead(zk, 2, read, nullptr, nullptr, &takenAt),
+             qPrintable(journal.errorText()));
+    // Not lost (the other reader holds it), not journaled twice, and the read went through.
+    QCOMPARE(takenAt, QList<qsizetype>{1});
+    QCOMPARE(t.scalar(u"SELECT LIST(KAYITNO) FROM (SELECT KAYITNO FROM TERMINALKAYIT"
+                      " WHERE SERINO = 5)"_s)
+                 .toString(),
+             u"1000"_s);
+    QCOMPARE(journal.pending().size(), 2);
+    QVERIFY(t.exec(u"DROP TRIGGER ANOTHER_READER"_s));
+    // The next read of the same records takes nothing again.
+    QVERIFY(journal.stageRead(zk, 2, read, nullptr, nullptr, &takenAt));
+    QCOMPARE(takenAt, QList<qsizetype>{});
+    QCOMPARE(journal.pending().size(), 2);
+}
+
+void TestTerminalJournal::recordedSerialsAreKeptForAWhile()
+{
+    TerminalJournal journal(m_db->db(), m_clock);
+    Identification record = records({u"25"_s}).first();
+    record.serial = 5;
+    const auto recordAll = [&] {
+        for (const JournalEntry &entry : journal.pending()) {
+            UnitOfWork uow(m_db->db());
+            if (!TerminalJournal::retire(uow, entry.number) || !uow.commit())
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(journal.stageRead(zk, 2, {record}));
+    QVERIFY(journal.markCleared(zk, 2));
+    QVERIFY(recordAll());
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT"_s).toInt(), 1);
+    // A read taken before the clearing, journaled only now (another desk's): not taken again.
+    QList<qsizetype> takenAt;
+    QVERIFY(journal.stageRead(zk, 2, {record}, nullptr, nullptr, &takenAt));
+    QVERIFY(takenAt.isEmpty());
+    QVERIFY(journal.pending().isEmpty());
+
+    // A terminal that numbers afresh (a reset) gives serial 5 to another record meanwhile.
+    Identification other = records({u"26"_s}, 10).first();
+    other.serial = 5;
+    QVERIFY(journal.stageRead(zk, 2, {other}, nullptr, nullptr, &takenAt));
+    QCOMPARE(takenAt, QList<qsizetype>{0});
+    QCOMPARE(journal.pending().first().id, other);
+    QVERIFY(journal.markCleared(zk, 2));
+    QVERIFY(recordAll());
+
+    // Ten minutes on, the next confirmation of the slot lets the kept one go.
+    m_clock.set(m_clock.now().addSecs(11 * 60));
+    Identification later = records({u"25"_s}, 20).first();
+    later.serial = 6;
+    QVERIFY(journal.stageRead(zk, 2, {later}));
+    QVERIFY(journal.markCleared(zk, 2));
+    QCOMPARE(m_db->scalar(u"SELECT LIST(SERINO) FROM TERMINALKAYIT"_s).toString(), u"6"_s);
 }
 
 QTEST_GUILESS_MAIN(TestTerminalJournal)

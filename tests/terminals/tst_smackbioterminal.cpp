@@ -48,6 +48,7 @@ private Q_SLOTS:
     void userListAndNames();
     void privilegesAndRemoval();
     void logDeliveredUntilAcknowledged();
+    void recordsCarryRisingSerials();
     void feedbackIsRecorded();
     void otherFamilyIsRefused();
     void closedLinkDeliversNothing();
@@ -232,6 +233,35 @@ void TestSmackBioTerminal::logDeliveredUntilAcknowledged()
     QVERIFY(m_sb->FetchLogRecord(1, t, enrol, second, mode, y, mo, d, h, mi, s));
     QCOMPARE(enrol, 17);
     QVERIFY(!m_sb->FetchLogRecord(1, t, enrol, second, mode, y, mo, d, h, mi, s));
+}
+
+void TestSmackBioTerminal::recordsCarryRisingSerials()
+{
+    int t, enrol, second, mode, y, mo, d, h, mi, s;
+    const auto fetchSerials = [&] {
+        QList<qint64> serials;
+        if (!m_sb->LoadLog(1))
+            return serials;
+        while (m_sb->FetchLogRecord(1, t, enrol, second, mode, y, mo, d, h, mi, s))
+            serials.append(m_sb->lastRecordSerial());
+        return serials;
+    };
+    QVERIFY(m_host.present(0, record(14, 1, 8, 5, 9)));
+    QVERIFY(m_host.present(0, record(14, 1, 8, 5, 9)));
+    const QList<qint64> first = fetchSerials();
+    QCOMPARE(first.size(), 2);
+    QVERIFY(first[0] > 0 && first[1] > first[0]);
+    QVERIFY(m_sb->AcknowledgeLog(1));
+    // Kept in the state file across a restart.
+    QVERIFY(restart());
+    QVERIFY(m_host.present(0, record(14, 1, 8, 5, 9)));
+    const QList<qint64> next = fetchSerials();
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next[0] > first[1]);
+    EmulatorFaults faults;
+    faults.noSerials = true;
+    m_host.setFaults(0, faults);
+    QCOMPARE(fetchSerials(), QList<qint64>{0});
 }
 
 void TestSmackBioTerminal::feedbackIsRecorded()

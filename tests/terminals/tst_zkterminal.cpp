@@ -63,6 +63,9 @@ private Q_SLOTS:
     void numericRecords();
     void numericRecordRefusesWhatIsNoNumber();
     void clearLogKeepsBufferAndLaterRecords();
+    void recordsCarryRisingSerials();
+    void recordSerialIsReadStrictly_data();
+    void recordSerialIsReadStrictly();
     void longLogIsReadWhole();
     void feedbackIsRecorded();
     void callsWithoutConnection();
@@ -314,6 +317,82 @@ void TestZkTerminal::numericRecords()
     QCOMPARE(verify, 4);
     QCOMPARE(inOut, 1);
     QCOMPARE(QList<int>({y, mo, d, h, mi}), QList<int>({2026, month, 30, 8, 15}));
+}
+
+void TestZkTerminal::recordsCarryRisingSerials()
+{
+    const auto readSerials = [this] {
+        QList<qint64> serials;
+        Record r;
+        if (!m_zk->ReadLogToBuffer(1))
+            return serials;
+        while (m_zk->NextLogRecord(1, r.user, r.verify, r.inOut, r.year, r.month, r.day, r.hour,
+                                   r.minute, r.second, r.work))
+            serials.append(m_zk->lastRecordSerial());
+        return serials;
+    };
+    const Record same{u"12"_s, 1, 0, 2026, 1, 31, 8, 15, 59, 0};
+    QVERIFY(present(same));
+    QVERIFY(present(same));
+    const QList<qint64> first = readSerials();
+    QCOMPARE(first.size(), 2);
+    QVERIFY(first[0] > 0 && first[1] > first[0]);
+    QVERIFY(m_zk->ClearLog(1));
+    // Kept in the state file: a restarted terminal goes on from there, never giving one again.
+    m_zk.reset();
+    m_host.stop();
+    QString error;
+    QVERIFY2(m_host.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}},
+                          m_dir->filePath(u"state.json"_s), &error),
+             qPrintable(error));
+    m_zk = std::make_unique<NetworkZkTerminal>();
+    QVERIFY(m_zk->ConnectNetwork(u"127.0.0.1"_s, m_host.port()));
+    QVERIFY(present(same));
+    const QList<qint64> next = readSerials();
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next[0] > first[1]);
+    // A terminal of old numbers nothing.
+    EmulatorFaults faults;
+    faults.noSerials = true;
+    m_host.setFaults(0, faults);
+    QCOMPARE(readSerials(), QList<qint64>{0});
+}
+
+void TestZkTerminal::recordSerialIsReadStrictly_data()
+{
+    QTest::addColumn<QJsonValue>("serial");
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<qint64>("expected");
+    QTest::newRow("none") << QJsonValue(QJsonValue::Undefined) << true << qint64(0);
+    QTest::newRow("given") << QJsonValue(7) << true << qint64(7);
+    QTest::newRow("beyond 32 bits") << QJsonValue(qint64(1) << 40) << true << (qint64(1) << 40);
+    QTest::newRow("zero") << QJsonValue(0) << false << qint64(0);
+    QTest::newRow("negative") << QJsonValue(-3) << false << qint64(0);
+    QTest::newRow("fraction") << QJsonValue(1.5) << false << qint64(0);
+    QTest::newRow("text") << QJsonValue(u"7"_s) << false << qint64(0);
+}
+
+void TestZkTerminal::recordSerialIsReadStrictly()
+{
+    QFETCH(QJsonValue, serial);
+    QFETCH(bool, readable);
+    QJsonObject raw{{u"user"_s, u"12"_s}, {u"verify"_s, 1},  {u"inout"_s, 0},    {u"work"_s, 0},
+                    {u"terminal"_s, 1},   {u"enrolTerminal"_s, 1}, {u"year"_s, 2026},
+                    {u"month"_s, 1},      {u"day"_s, 2},     {u"hour"_s, 3},     {u"minute"_s, 4},
+                    {u"second"_s, 5}};
+    if (!serial.isUndefined())
+        raw.insert(u"serial"_s, serial);
+    PresentRequest request;
+    request.raw = raw;
+    QVERIFY(m_host.present(0, request));
+    QVERIFY(m_zk->ReadLogToBuffer(1));
+    Record r;
+    QCOMPARE(m_zk->NextLogRecord(1, r.user, r.verify, r.inOut, r.year, r.month, r.day, r.hour,
+                                 r.minute, r.second, r.work),
+             readable);
+    QCOMPARE(m_zk->takeRefusedRecords().size(), readable ? 0 : 1);
+    if (readable)
+        QTEST(m_zk->lastRecordSerial(), "expected");
 }
 
 void TestZkTerminal::clearLogKeepsBufferAndLaterRecords()
