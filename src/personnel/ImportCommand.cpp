@@ -33,8 +33,9 @@ int run(DataModule &dm, const QString &file, const QString &institution, QTextSt
         err << error << Qt::endl;
         return Stopped;
     }
+    const TerminalFactories terminals = TerminalFactories::network(dm.settings());
     PersonImport import(dm.database(), ImportKind::Spreadsheet, code, Clock().today(),
-                        TerminalFactories::network(dm.settings()).smackBio());
+                        terminals.smackBio(), terminals.zk());
     if (!import.start(ImportMapping::fill(*table, ImportKind::Spreadsheet, *map, true), &error)) {
         err << u"Terminal listesi okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(error) << Qt::endl;
         return Stopped;
@@ -56,6 +57,9 @@ int run(DataModule &dm, const QString &file, const QString &institution, QTextSt
         const ImportedPerson &person = import.created().constLast();
         out << person.sira << u'\t' << person.firstName << u'\t' << person.lastName << Qt::endl;
     }
+    // Every person is saved; a card a terminal did not take is said, not a failure.
+    if (const QString missed = import.missedCardsText(); !missed.isEmpty())
+        err << missed << Qt::endl;
     return Imported;
 }
 

@@ -2,6 +2,8 @@
 
 #include "ImportValues.h"
 #include "SmackBioTerminal.h"
+#include "TerminalCardWriter.h"
+#include "ZkTerminal.h"
 #include "UnitOfWork.h"
 
 #include <QSqlRecord>
@@ -12,6 +14,12 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// The name a terminal shows for the person of an import line.
+QString personName(const QVariantMap &row)
+{
+    return (row.value(u"ADI"_s).toString() + u' ' + row.value(u"SOYADI"_s).toString()).trimmed();
+}
 
 struct BoxColumn
 {
@@ -104,12 +112,15 @@ QString ImportStop::text(qsizetype firstLine, const QString &placeWord) const
 }
 
 PersonImport::PersonImport(QSqlDatabase db, ImportKind kind, QString institution, QDate today,
-                           std::unique_ptr<SmackBioTerminal> terminal)
+                           std::unique_ptr<SmackBioTerminal> terminal,
+                           std::unique_ptr<ZkTerminal> zk)
     : m_db(std::move(db))
     , m_kind(kind)
     , m_institution(std::move(institution))
     , m_today(today)
     , m_terminal(std::move(terminal))
+    , m_zk(std::move(zk))
+    , m_cards(std::make_unique<TerminalCardWriter>(m_zk.get(), m_terminal.get()))
 {
 }
 
@@ -122,10 +133,17 @@ QString PersonImport::completedText()
 
 QString PersonImport::doneText() const
 {
-    return u"%1\r%2 personel kaydedildi; %3 satırın personeli zaten kayıtlıydı, ikinci kez"
-           " kaydedilmedi."_s.arg(completedText())
-               .arg(m_created.size())
-               .arg(m_alreadyThere.size());
+    const QString counts = u"%1\r%2 personel kaydedildi; %3 satırın personeli zaten kayıtlıydı,"
+                           " ikinci kez kaydedilmedi."_s.arg(completedText())
+                               .arg(m_created.size())
+                               .arg(m_alreadyThere.size());
+    const QString missed = missedCardsText();
+    return missed.isEmpty() ? counts : counts + u"\n\n"_s + missed;
+}
+
+QString PersonImport::missedCardsText() const
+{
+    return TerminalCardWriter::notTakenText(m_notTaken, m_notTakenCount);
 }
 
 bool PersonImport::start(const ImportColumns &columns, QString *error)
@@ -135,20 +153,11 @@ bool PersonImport::start(const ImportColumns &columns, QString *error)
     m_next = 0;
     m_created.clear();
     m_alreadyThere.clear();
-    m_terminals.clear();
-    UnitOfWork uow(m_db);
-    QSqlQuery query = uow.prepare(u"SELECT SIRA, IPADRES, IPPORT FROM BAGLANTI ORDER BY SIRA"_s);
-    query.setForwardOnly(true);
-    if (!uow.exec(query)) {
-        if (error)
-            *error = uow.errorText();
+    m_notTaken.clear();
+    m_notTakenCount.clear();
+    if (!m_cards->readRegistry(m_db, error))
         return false;
-    }
-    while (query.next()) {
-        m_terminals.append({{u"SIRA"_s, query.value(0)},
-                            {u"IPADRES"_s, query.value(1)},
-                            {u"IPPORT"_s, query.value(2)}});
-    }
+    UnitOfWork uow(m_db);
     if (!readCards(uow)) {
         if (error)
             *error = uow.errorText();
@@ -156,7 +165,6 @@ bool PersonImport::start(const ImportColumns &columns, QString *error)
     }
     return true;
 }
-
 bool PersonImport::readCards(UnitOfWork &uow)
 {
     // Cards are stored as typed ("1 234"), so they are found by their number, read once here.
@@ -317,19 +325,17 @@ bool PersonImport::save(QVariantMap &row, ImportStop *stop)
     return true;
 }
 
-void PersonImport::writeCard(int enrolNumber, qint64 card)
+void PersonImport::writeCard(int enrolNumber, qint64 card, const QString &name)
 {
-    if (!m_terminal)
+    if (!m_terminal && !m_zk)
         return;
-    // Every terminal is tried and none is reported: one that cannot be reached costs only its
-    // connect timeout.
-    for (const QVariantMap &t : std::as_const(m_terminals)) {
-        const int number = t.value(u"SIRA"_s).toInt();
-        if (m_terminal->OpenTcpLink(number, t.value(u"IPADRES"_s).toString(),
-                                    t.value(u"IPPORT"_s).toString().trimmed().toInt(), 0)) {
-            int reference = 0;
-            m_terminal->PutCardNumber(number, enrolNumber, 11, 0, reference, card);
-            m_terminal->CloseLink(number);
+    for (const QString &terminal : m_cards->write(enrolNumber, card, name)) {
+        const qsizetype at = m_notTaken.indexOf(terminal);
+        if (at < 0) {
+            m_notTaken << terminal;
+            m_notTakenCount << 1;
+        } else {
+            ++m_notTakenCount[at];
         }
     }
 }
@@ -346,7 +352,7 @@ bool PersonImport::importNext(ImportStop *stop)
     if (alreadyThere) {
         // The cut may have come between the person's commit and the card's writing.
         if (card && *alreadyThere > 0)
-            writeCard(*alreadyThere, *card);
+            writeCard(*alreadyThere, *card, personName(row));
         m_alreadyThere.append(m_next++);
         return true;
     }
@@ -357,7 +363,7 @@ bool PersonImport::importNext(ImportStop *stop)
     // a person the register lacks.
     if (card) {
         m_cardHolders.insert(*card, sira);
-        writeCard(row.value(u"KARTNO"_s).toInt(), *card);
+        writeCard(row.value(u"KARTNO"_s).toInt(), *card, personName(row));
     }
     m_created.append({sira, row.value(u"ADI"_s).toString(), row.value(u"SOYADI"_s).toString()});
     ++m_next;

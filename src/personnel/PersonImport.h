@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportBoxes.h"
+#include "ZkTerminal.h"
 
 #include <QDate>
 #include <QHash>
@@ -14,6 +15,7 @@
 
 class SmackBioTerminal;
 class UnitOfWork;
+class TerminalCardWriter;
 
 // A person the import created.
 struct ImportedPerson
@@ -44,10 +46,11 @@ struct ImportStop
 class PersonImport
 {
 public:
-    // `terminal` is the control the cards are written through; `today` gives the start and end
-    // dates of the personnel and card import.
+    // `terminal` and `zk` are the controls the cards are written through, each to the
+    // terminals of its family; `today` gives the start and end dates of the personnel and card
+    // import.
     PersonImport(QSqlDatabase db, ImportKind kind, QString institution, QDate today,
-                 std::unique_ptr<SmackBioTerminal> terminal);
+                 std::unique_ptr<SmackBioTerminal> terminal, std::unique_ptr<ZkTerminal> zk = {});
     ~PersonImport();
 
     // Takes the boxes' lines and reads the terminal registry. False with the database's
@@ -67,9 +70,12 @@ public:
     bool importNext(ImportStop *stop);
 
     static QString completedText();
-    // The end of a whole import: completedText() and how many persons were saved and how many
-    // lines were already there.
+    // The end of a whole import: completedText(), how many persons were saved and how many
+    // lines were already there, then the terminals that did not take a card of this import.
     QString doneText() const;
+    // The terminals that did not take a card of this import, and how many; empty when every
+    // terminal took every card.
+    QString missedCardsText() const;
 
 private:
     bool readLine(qsizetype line, QVariantMap *row, std::optional<qint64> *card,
@@ -78,15 +84,18 @@ private:
                           std::optional<int> *alreadyThere, ImportStop *stop);
     bool readCards(UnitOfWork &uow);
     bool save(QVariantMap &row, ImportStop *stop);
-    void writeCard(int enrolNumber, qint64 card);
+    void writeCard(int enrolNumber, qint64 card, const QString &name);
 
     QSqlDatabase m_db;
     ImportKind m_kind;
     QString m_institution;
     QDate m_today;
     std::unique_ptr<SmackBioTerminal> m_terminal;
+    std::unique_ptr<ZkTerminal> m_zk;
+    std::unique_ptr<TerminalCardWriter> m_cards;
     ImportColumns m_columns;
-    QList<QVariantMap> m_terminals; // SIRA, IPADRES, IPPORT of every BAGLANTI row
+    QStringList m_notTaken;    // terminals that missed a card, in the order first met
+    QList<int> m_notTakenCount; // how many each missed
     qsizetype m_total = 0;
     qsizetype m_next = 0;
     QList<ImportedPerson> m_created;

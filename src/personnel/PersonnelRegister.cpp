@@ -1,5 +1,7 @@
 #include "PersonnelRegister.h"
 
+#include "TerminalCardWriter.h"
+
 #include "Clock.h"
 #include "DbRules.h"
 #include "Dialogs.h"
@@ -412,7 +414,7 @@ void PersonnelRegister::scannerCommand()
     m_dialogs.message(Dialogs::Icon::Information, caption(), noScannerText());
 }
 
-void PersonnelRegister::registerCard(SmackBioTerminal &terminal)
+void PersonnelRegister::registerCard(ZkTerminal *zk, SmackBioTerminal *smackBio)
 {
     if (!hasPerson() || !m_persons->collectEdits())
         return;
@@ -429,25 +431,20 @@ void PersonnelRegister::registerCard(SmackBioTerminal &terminal)
         m_dialogs.message(Dialogs::Icon::Warning, caption(), u"Kart No Tanım bir sayı olmalıdır."_s);
         return;
     }
-    UnitOfWork work(m_db);
-    QSqlQuery query = work.prepare(u"SELECT SIRA, IPADRES, IPPORT FROM BAGLANTI ORDER BY SIRA"_s);
-    query.setForwardOnly(true);
-    if (!work.exec(query)) {
-        fail(work.errorText());
+    TerminalCardWriter writer(zk, smackBio);
+    QString error;
+    if (!writer.readRegistry(m_db, &error)) {
+        fail(error);
         return;
     }
-    const QList<QVariantMap> terminals = rowsOf(query);
-    query.finish();
-    // Every terminal is tried and none is reported: one that cannot be reached costs only its
-    // connect timeout.
-    for (const QVariantMap &row : terminals) {
-        const int number = row.value(u"SIRA"_s).toInt();
-        if (terminal.OpenTcpLink(number, row.value(u"IPADRES"_s).toString(),
-                                 row.value(u"IPPORT"_s).toString().trimmed().toInt(), 0)) {
-            int reference = 0;
-            terminal.PutCardNumber(number, kartNo.toInt(), 11, 0, reference, cardNumber);
-            terminal.CloseLink(number);
-        }
-    }
-    m_dialogs.message(Dialogs::Icon::Information, caption(), u"Cihaza Kart Numarası Tanımlandı"_s);
+    const QString name = (m_persons->value(u"ADI"_s).toString() + u' '
+                          + m_persons->value(u"SOYADI"_s).toString())
+                             .trimmed();
+    const QString missed = TerminalCardWriter::notTakenText(
+        writer.write(kartNo.toInt(), cardNumber, name));
+    const QString done = u"Cihaza Kart Numarası Tanımlandı"_s;
+    if (missed.isEmpty())
+        m_dialogs.message(Dialogs::Icon::Information, caption(), done);
+    else
+        m_dialogs.message(Dialogs::Icon::Warning, caption(), done + u"\n\n"_s + missed);
 }

@@ -14,6 +14,7 @@ class Clock;
 class Dialogs;
 class RecordScreen;
 class SmackBioTerminal;
+class ZkTerminal;
 
 // The personnel register without its widgets: the current person (one row of KART, read by its
 // SIRA, so that a register of twenty thousand persons loads as fast as one of ten), the moves in
@@ -85,8 +86,9 @@ public:
     static QString noClipboardImageText();
 
     // "Tanımla": writes the "Kart No Tanım" card of the person as edited to every terminal of
-    // the registry, whatever its answer, then says so.
-    void registerCard(SmackBioTerminal &terminal);
+    // the registry, each through the control of its family (either may be null), then says so,
+    // naming every terminal that did not take it.
+    void registerCard(ZkTerminal *zk, SmackBioTerminal *smackBio);
 
 signals:
     // The person's values changed by a command here (a photograph): editors show them again.

@@ -1,4 +1,5 @@
 #include "EmulatorHost.h"
+#include "NetworkZkTerminal.h"
 #include "NetworkSmackBioTerminal.h"
 #include "PastedLines.h"
 #include "PersonImport.h"
@@ -33,6 +34,7 @@ private slots:
     void redoSavesNothingTwice();
     void redoWritesTheCardACutLeftUnwritten();
     void newNumberAnotherPersonHolds();
+    void cardsGoThroughEachFamilyAndMissesAreNamed();
 
 private:
     // Runs an import of `boxes`; every box left out gets as many empty lines as "Adı" has.
@@ -426,6 +428,60 @@ void TestPersonImport::newNumberAnotherPersonHolds()
                      " \"Ali A\" (Sıra 1) personelinin terminal numarası; iki kişi bir numarayı"
                      " paylaşırsa terminal onları ayıramaz."_s);
     QCOMPARE(persons(), (QStringList{u"1 Ali A"_s, u"2 Can C"_s}));
+}
+
+// "Aktarım Modülü" with a ZKTeco and a SmackBio terminal and one switched off: each family takes
+// every card through its own operations, and the completion message names the one that took
+// none, with how many it missed.
+void TestPersonImport::cardsGoThroughEachFamilyAndMissesAreNamed()
+{
+    EmulatorHost zkEmulator, sbEmulator;
+    QString error;
+    QVERIFY2(zkEmulator.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}},
+                              m_db->folder() + u"/zk.json"_s, &error),
+             qPrintable(error));
+    QVERIFY2(sbEmulator.start({{u"sb"_s, u"smackbio"_s, QHostAddress::LocalHost, 0}},
+                              m_db->folder() + u"/sb.json"_s, &error),
+             qPrintable(error));
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 deadPort = closed.serverPort();
+    closed.close();
+    const QString terminal = u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PASSWORD)"
+                             " VALUES (?, ?, '127.0.0.1', ?, ?)"_s;
+    QVERIFY(m_db->exec(terminal, {1, u"Giriş"_s, QString::number(zkEmulator.port()),
+                                  u"ZKSOFTWARE"_s}));
+    QVERIFY(m_db->exec(terminal, {2, u"Kapalı"_s, QString::number(deadPort), u"SMACKBIO"_s}));
+    QVERIFY(m_db->exec(terminal, {3, u"Çıkış"_s, QString::number(sbEmulator.port()),
+                                  u"SMACKBIO"_s}));
+
+    const Boxes boxes{{ImportBox::FirstName, u"Ali\nVeli\nCan"_s},
+                      {ImportBox::LastName, u"Kaya\nDemir\nAk"_s},
+                      {ImportBox::CardSerial, u"1001\n\n1003"_s}};
+    ImportColumns columns;
+    for (const ImportBoxSpec &spec : ImportBoxes::of(ImportKind::PersonnelAndCards))
+        columns.insert(spec.box, boxes.contains(spec.box) ? pastedLines(boxes.value(spec.box))
+                                                          : QStringList(3, QString()));
+    PersonImport import(m_db->db(), ImportKind::PersonnelAndCards, u"1"_s, m_today,
+                        std::make_unique<NetworkSmackBioTerminal>(),
+                        std::make_unique<NetworkZkTerminal>());
+    QVERIFY2(import.start(columns, &error), qPrintable(error));
+    ImportStop stop;
+    while (!import.isDone())
+        QVERIFY2(import.importNext(&stop), qPrintable(stop.text(1, u"kutusu"_s)));
+    QCOMPARE(persons().size(), 3);
+    QCOMPARE(zkEmulator.userLines(0),
+             (QStringList{u"1 \"Ali Kaya\" card=1001 privilege=0 enabled=yes password=- fingers=-"_s,
+                          u"3 \"Can Ak\" card=1003 privilege=0 enabled=yes password=- fingers=-"_s}));
+    const QString sbUsers = sbEmulator.userLines(0).join(u'\n');
+    QVERIFY2(sbUsers.contains(u"1 \"\" card=1001 "_s) && sbUsers.contains(u"3 \"\" card=1003 "_s),
+             qPrintable(sbUsers));
+    QCOMPARE(import.missedCardsText(),
+             u"Kartı almayan terminaller (ulaşılamadı ya da kartı kabul etmedi):\n- Kapalı (Sıra 2,"
+             " 127.0.0.1): 2 kart"_s);
+    QCOMPARE(import.doneText(), u"Veri Aktarım Tamamlandı\r3 personel kaydedildi; 0 satırın"
+                                " personeli zaten kayıtlıydı, ikinci kez kaydedilmedi.\n\n"_s
+                                    + import.missedCardsText());
 }
 
 QTEST_GUILESS_MAIN(TestPersonImport)

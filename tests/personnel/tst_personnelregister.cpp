@@ -1,6 +1,7 @@
 #include "Clock.h"
 #include "EmulatorHost.h"
 #include "NetworkSmackBioTerminal.h"
+#include "NetworkZkTerminal.h"
 #include "PersonnelFixture.h"
 #include "PersonnelRegister.h"
 #include "RecordScreen.h"
@@ -385,35 +386,71 @@ void TestPersonnelRegister::clipboardAndScanner()
              u"Bilgisayarınızda Tarayıcı Programı Kurulu Değil!\rTaramaİşlemi Yapılamaz."_s);
 }
 
-// Two terminals in the registry, the first of them not listening: the card still reaches the
-// second, and the card typed is written though the person is not saved.
+// Terminals of both families and one switched off: each family takes the card through its own
+// operations, a ZKTeco terminal keeping its user as it holds it, and the message names the one
+// that did not take it. The card typed is written though the person is not saved.
 void TestPersonnelRegister::cardGoesToEveryTerminal()
 {
-    EmulatorHost emulator;
+    EmulatorHost zkEmulator, sbEmulator;
     QString error;
-    QVERIFY2(emulator.start({{u"sb"_s, u"smackbio"_s, QHostAddress::LocalHost, 0}},
-                            m_db->folder() + u"/emulator.json"_s, &error),
+    QVERIFY2(zkEmulator.start({{u"zk1"_s, u"zk"_s, QHostAddress::LocalHost, 0},
+                               {u"zk2"_s, u"zk"_s, QHostAddress::LocalHost, 0}},
+                              m_db->folder() + u"/zk.json"_s, &error),
              qPrintable(error));
+    QVERIFY2(sbEmulator.start({{u"sb"_s, u"smackbio"_s, QHostAddress::LocalHost, 0}},
+                              m_db->folder() + u"/sb.json"_s, &error),
+             qPrintable(error));
+    EnrolRequest held;
+    held.user = u"77"_s;
+    held.name = u"Ayşe K."_s;
+    held.password = u"12"_s;
+    held.privilege = 2;
+    held.enabled = false;
+    held.finger = 3;
+    QVERIFY(zkEmulator.enrol(0, held));
     QTcpServer closed;
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 deadPort = closed.serverPort();
     closed.close();
-    const QString terminal = u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT) VALUES (?, ?,"
-                             " '127.0.0.1', ?)"_s;
-    QVERIFY(m_db->exec(terminal, {1, u"Kapalı"_s, QString::number(deadPort)}));
-    QVERIFY(m_db->exec(terminal, {2, u"Turnike"_s, QString::number(emulator.port())}));
+    const QString terminal = u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PASSWORD)"
+                             " VALUES (?, ?, '127.0.0.1', ?, ?)"_s;
+    QVERIFY(m_db->exec(terminal, {1, u"Kapalı"_s, QString::number(deadPort), u"ZKSOFTWARE"_s}));
+    QVERIFY(m_db->exec(terminal, {2, u"Turnike"_s, QString::number(sbEmulator.port()),
+                                  u"SMACKBIO"_s}));
+    QVERIFY(m_db->exec(terminal, {3, u"Giriş"_s, QString::number(zkEmulator.port(0)),
+                                  u"ZKSOFTWARE"_s}));
+    QVERIFY(m_db->exec(terminal, {4, QString(), QString::number(zkEmulator.port(1)),
+                                  u"MAGICPASS"_s}));
     QVERIFY(PersonnelFixture::addPerson(*m_db, {1, 77, u"Ayşe"_s, u"Kaya"_s}));
 
     PersonnelRegister reg(m_db->db(), m_dialogs, m_clock);
     QVERIFY(reg.open());
-    reg.persons().setValue(u"OZELNOT5"_s, u"4294967297"_s); // 2^32 + 1: the low 32 bits are 1
+    reg.persons().setValue(u"OZELNOT5"_s, u"4294967297"_s); // 2^32 + 1
     NetworkSmackBioTerminal sb;
-    reg.registerCard(sb);
-    QCOMPARE(m_dialogs.texts(), QStringList{u"Cihaza Kart Numarası Tanımlandı"_s});
-    const QStringList users = emulator.userLines(0);
-    QVERIFY2(users.join(u'\n').contains(u"77 "_s) && users.join(u'\n').contains(u"card=1 "_s),
-             qPrintable(users.join(u'\n')));
+    NetworkZkTerminal zk;
+    reg.registerCard(&zk, &sb);
+    QCOMPARE(m_dialogs.shown().size(), 1);
+    QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Warning);
+    QCOMPARE(m_dialogs.texts().first(),
+             u"Cihaza Kart Numarası Tanımlandı\n\nKartı almayan terminaller (ulaşılamadı ya da"
+             " kartı kabul etmedi):\n- Kapalı (Sıra 1, 127.0.0.1)"_s);
+    // A SmackBio terminal keeps the low 32 bits of the number, a ZKTeco terminal its text.
+    QVERIFY2(sbEmulator.userLines(0).join(u'\n').contains(u"77 \"\" card=1 "_s),
+             qPrintable(sbEmulator.userLines(0).join(u'\n')));
+    QCOMPARE(zkEmulator.userLines(0),
+             QStringList{u"77 \"Ayşe K.\" card=4294967297 privilege=2 enabled=no password=12"
+                         " fingers=3"_s});
+    QCOMPARE(zkEmulator.userLines(1),
+             QStringList{u"77 \"Ayşe Kaya\" card=4294967297 privilege=0 enabled=yes password=-"
+                         " fingers=-"_s});
     QVERIFY(m_db->scalar(u"SELECT OZELNOT5 FROM KART"_s).isNull());
+
+    // With every terminal taking it, the message is the plain one.
+    QVERIFY(m_db->exec(u"DELETE FROM BAGLANTI WHERE SIRA = 1"_s));
+    m_dialogs.clear();
+    reg.registerCard(&zk, &sb);
+    QCOMPARE(m_dialogs.texts(), QStringList{u"Cihaza Kart Numarası Tanımlandı"_s});
+    QCOMPARE(m_dialogs.shown().first().icon, Dialogs::Icon::Information);
 }
 
 void TestPersonnelRegister::cardNeedsNumbers_data()
@@ -443,7 +480,8 @@ void TestPersonnelRegister::cardNeedsNumbers()
     reg.persons().setValue(u"KARTNO"_s, kartNo);
     reg.persons().setValue(u"OZELNOT5"_s, card.isEmpty() ? QVariant() : QVariant(card));
     NetworkSmackBioTerminal sb;
-    reg.registerCard(sb);
+    NetworkZkTerminal zk;
+    reg.registerCard(&zk, &sb);
     QCOMPARE(m_dialogs.texts(), QStringList{message});
     QVERIFY(!listener.hasPendingConnections());
 }

@@ -69,7 +69,7 @@ private:
     }
     std::unique_ptr<PersonnelRegisterDialog> open()
     {
-        return std::make_unique<PersonnelRegisterDialog>(m_db->db(), m_dialogs, m_clock, nullptr);
+        return std::make_unique<PersonnelRegisterDialog>(m_db->db(), m_dialogs, m_clock, TerminalFactories{});
     }
 
     std::unique_ptr<TestDatabase> m_db;
@@ -451,8 +451,9 @@ void TestPersonnelRegisterDialog::defineWritesTheTypedCard()
              qPrintable(error));
     QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, IPADRES, IPPORT) VALUES (1, '127.0.0.1', ?)"_s,
                        {QString::number(emulator.port())}));
-    PersonnelRegisterDialog dialog(m_db->db(), m_dialogs, m_clock,
-                                   [] { return std::make_unique<NetworkSmackBioTerminal>(); });
+    TerminalFactories terminals;
+    terminals.smackBio = [] { return std::make_unique<NetworkSmackBioTerminal>(); };
+    PersonnelRegisterDialog dialog(m_db->db(), m_dialogs, m_clock, terminals);
     child<QLineEdit>(&dialog, u"cardDefinitionEdit"_s)->setText(u"9876"_s);
     child<QPushButton>(&dialog, u"defineCardButton"_s)->click();
     QCOMPARE(m_dialogs.texts(), QStringList{u"Cihaza Kart Numarası Tanımlandı"_s});

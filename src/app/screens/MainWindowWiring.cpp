@@ -155,7 +155,7 @@ public:
         });
         window.setScreen(CommandMap::Screen::PersonnelRegister, [this](QWidget *parent) {
             PersonnelRegisterDialog::browse(m_dm.database(), m_dialogs, m_clock,
-                                            m_factories.smackBio, parent,
+                                            m_factories, parent,
                                             [this](int reportKind, QWidget *listParent) {
                                                 m_dm.session().reportKind = reportKind;
                                                 PersonnelListDialog::open(m_dm, m_dialogs,
@@ -185,11 +185,11 @@ public:
         // The personnel imports; "Aktarım Modülü" of "Genel Tanımlar" is the card import.
         window.setScreen(CommandMap::Screen::TransferModule, [this](QWidget *parent) {
             ImportBoxesDialog::openScreen<PersonnelCardImportDialog>(m_dm, m_dialogs, m_clock,
-                                                                     m_factories.smackBio, parent);
+                                                                     m_factories, parent);
         });
         window.setScreen(CommandMap::Screen::SpreadsheetImport, [this](QWidget *parent) {
             ImportBoxesDialog::openScreen<SpreadsheetImportDialog>(m_dm, m_dialogs, m_clock,
-                                                                   m_factories.smackBio, parent);
+                                                                   m_factories, parent);
         });
         attachAdministration(window);
         attachTerminalHealth(window);

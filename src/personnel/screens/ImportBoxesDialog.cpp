@@ -172,7 +172,8 @@ void ImportBoxesDialog::startImport()
         columns.insert(it.key(), pastedLines((*it)->document()->toRawText()));
     m_import = std::make_unique<PersonImport>(m_dm.database(), m_setup.kind,
                                               m_dm.session().activeInstitutionCode, m_clock.today(),
-                                              m_terminal ? m_terminal() : nullptr);
+                                              m_terminal.smackBio ? m_terminal.smackBio() : nullptr,
+                                              m_terminal.zk ? m_terminal.zk() : nullptr);
     QString error;
     if (!m_import->start(columns, &error)) {
         m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);

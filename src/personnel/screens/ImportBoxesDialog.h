@@ -2,6 +2,7 @@
 
 #include "ImportBoxes.h"
 #include "PersonImport.h"
+#include "TerminalFactories.h"
 
 #include <QDialog>
 #include <QHash>
@@ -26,7 +27,8 @@ class ImportBoxesDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using TerminalMaker = std::function<std::unique_ptr<SmackBioTerminal>()>;
+    // The controls the cards are written through, each to the terminals of its family.
+    using TerminalMaker = TerminalFactories;
     using FilePicker = std::function<QString(QWidget *parent)>;
     // Shows the column chooser; true when the operator accepted it.
     using MappingRunner = std::function<bool(ImportFileMappingDialog &)>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DefinitionLists.h"
+#include "TerminalFactories.h"
 
 #include <QDialog>
 #include <QSqlDatabase>
@@ -27,7 +28,8 @@ class PersonnelRegisterDialog : public QDialog
 {
     Q_OBJECT
 public:
-    using TerminalMaker = std::function<std::unique_ptr<SmackBioTerminal>()>;
+    // The controls "Tanımla" writes through, each to the terminals of its family.
+    using TerminalMaker = TerminalFactories;
     // Opens the definition screen of a list modally ("Ekle"); the list is read again afterwards.
     using DefinitionOpener = std::function<void(DefinitionLists::List list, QWidget *parent)>;
     using FilePicker = std::function<QString(QWidget *parent)>;
