@@ -150,6 +150,15 @@ public:
         return started;
     }
     quint16 port() const { return m_port; }
+    // Records go without their serials, as from a terminal that numbers none.
+    void dropSerials()
+    {
+        run([this] {
+            EmulatorFaults faults;
+            faults.noSerials = true;
+            m_emulator->setFaults(0, faults);
+        });
+    }
     bool present(const PresentRequest &request)
     {
         bool presented = false;

@@ -4,6 +4,9 @@
 //
 //   bench_tick [--passages N] [--rows N]
 //
+// With VELINDO_BENCH_NO_SERIALS=1 the terminal numbers no records, so the journal matches them
+// by their values (the path of a terminal without serials) instead of by serial and key.
+//
 // Prints table rows "| what | measured | goal |" for scripts/bench.
 
 #include "AppSettings.h"
@@ -43,6 +46,8 @@ int main(int argc, char *argv[])
     FeedbackTerminal terminal;
     if (!terminal.start())
         return 1;
+    if (qEnvironmentVariableIntValue("VELINDO_BENCH_NO_SERIALS") == 1)
+        terminal.dropSerials();
     const quint16 port = terminal.port();
 
     QTemporaryDir dir(QDir::tempPath() + u"/velindo-bench-XXXXXX"_s);

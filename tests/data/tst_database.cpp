@@ -274,11 +274,13 @@ void TestDatabaseCreation::noKeysTriggersOrGenerators()
                       "WHERE R.RDB$SYSTEM_FLAG = 0 AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL'"_s)
                  .toInt(),
              0);
-    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$INDICES I "
+    // The one unique index is the passage journal's (the program's own table): the same
+    // terminal record must never be journaled twice.
+    QCOMPARE(t.scalar(u"SELECT LIST(TRIM(I.RDB$INDEX_NAME)) FROM RDB$INDICES I "
                       "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME "
                       "WHERE R.RDB$SYSTEM_FLAG = 0 AND I.RDB$UNIQUE_FLAG = 1"_s)
-                 .toInt(),
-             0);
+                 .toString(),
+             u"TERMINALKAYIT_SERINO"_s);
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
                  .toInt(),
              0);
