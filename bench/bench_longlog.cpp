@@ -162,7 +162,9 @@ int main(int argc, char *argv[])
     out << records << " records on the terminal, " << timeouts.logRecordsPerRead << " per read\n"
         << "  ticks              " << tickMs.size() << "\n"
         << "  passages recorded  " << recorded << "\n"
-        << "  left in journal    " << count(dm.database(), u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s) << "\n"
+        << "  left in journal    "
+        << count(dm.database(), u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s)
+        << "\n"
         << "  tick ms, median    " << (sorted.empty() ? 0 : sorted[sorted.size() / 2]) << "\n"
         << "  tick ms, longest   " << (sorted.empty() ? 0 : sorted.back()) << "\n"
         << "  all ticks, s       " << total.elapsed() / 1000.0 << "\n"

@@ -112,15 +112,15 @@ bool addMissingJournalKey(const QSqlDatabase &db, QString *warning)
         failure = twice.lastError().text();
     } else if (twice.next()) {
         duplicate = u"AILE %1, SLOT %2, SERINO %3 (%4 satır)"_s.arg(twice.value(0).toString(),
-                                                                  twice.value(1).toString(),
-                                                                  twice.value(2).toString(),
-                                                                  twice.value(3).toString());
+                                                                    twice.value(1).toString(),
+                                                                    twice.value(2).toString(),
+                                                                    twice.value(3).toString());
     } else {
         twice.finish();
         QSqlQuery make(db);
-        if (!make.exec(u"CREATE UNIQUE INDEX %1 ON TERMINALKAYIT COMPUTED BY"
-                       " (IIF(SERINO IS NULL, NULL, AILE || '/' || SLOT || '/' || SERINO))"_s.arg(
-                           key)))
+        if (!make.exec(
+                u"CREATE UNIQUE INDEX %1 ON TERMINALKAYIT COMPUTED BY"
+                " (IIF(SERINO IS NULL, NULL, AILE || '/' || SLOT || '/' || SERINO))"_s.arg(key)))
             failure = make.lastError().text();
         else if (present())
             return true;
@@ -133,7 +133,8 @@ bool addMissingJournalKey(const QSqlDatabase &db, QString *warning)
                        duplicate.isEmpty()
                            ? u"Veritabanının mesajı: "_s + failure
                            : u"Günlükte aynı terminalin aynı seri numaralı kaydı birden çok kez "
-                             "bulunuyor: "_s + duplicate);
+                             "bulunuyor: "_s
+                                 + duplicate);
     return false;
 }
 

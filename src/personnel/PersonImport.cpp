@@ -3,8 +3,8 @@
 #include "ImportValues.h"
 #include "SmackBioTerminal.h"
 #include "TerminalCardWriter.h"
-#include "ZkTerminal.h"
 #include "UnitOfWork.h"
+#include "ZkTerminal.h"
 
 #include <QSqlRecord>
 

@@ -94,7 +94,7 @@ private:
     std::unique_ptr<ZkTerminal> m_zk;
     std::unique_ptr<TerminalCardWriter> m_cards;
     ImportColumns m_columns;
-    QStringList m_notTaken;    // terminals that missed a card, in the order first met
+    QStringList m_notTaken;     // terminals that missed a card, in the order first met
     QList<int> m_notTakenCount; // how many each missed
     qsizetype m_total = 0;
     qsizetype m_next = 0;

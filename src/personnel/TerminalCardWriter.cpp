@@ -68,8 +68,7 @@ QStringList TerminalCardWriter::write(int enrolNumber, qint64 card, const QStrin
     return notTaken;
 }
 
-bool TerminalCardWriter::writeZk(const Row &row, int enrolNumber, qint64 card,
-                                 const QString &name)
+bool TerminalCardWriter::writeZk(const Row &row, int enrolNumber, qint64 card, const QString &name)
 {
     if (!m_zk)
         return false;

@@ -293,7 +293,8 @@ void TestDataModule::journalHoldingDuplicatesOpensWithoutItsKey()
     QVERIFY(again.open(nullptr));
     QVERIFY(again.openWarnings().isEmpty());
     QSqlQuery q(again.database());
-    QVERIFY(!q.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT, SERINO) VALUES (3, 1, 1, 7)"_s));
+    QVERIFY(
+        !q.exec(u"INSERT INTO TERMINALKAYIT (KAYITNO, AILE, SLOT, SERINO) VALUES (3, 1, 1, 7)"_s));
 }
 
 void TestDataModule::unitOfWorkFailsClosed_data()

@@ -13,6 +13,15 @@ using namespace Qt::StringLiterals;
 // (08:00 to 12:00, prices 1, 2, 3, 4) valid through March 2024.
 namespace Fixture {
 
+// Journal rows still on their way: not yet recorded, or not yet known to be let go by their
+// terminal. Recorded rows with a serial stay a while after that, for the journal's key.
+inline int journalInFlight(TestDatabase &db)
+{
+    return db
+        .scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s)
+        .toInt();
+}
+
 inline const QDate kDay{2024, 3, 7};
 
 inline bool addPerson(TestDatabase &t, int sira, int kartNo, const QString &kontor = QString(),

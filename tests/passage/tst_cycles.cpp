@@ -273,7 +273,7 @@ void TestCycles::smackBioDatabaseErrorLosesNothing()
     QVERIFY(m_poller->tick());
     QCOMPARE(passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
                          " 25:Giriş:Giriş İzni Verildi Teşekkürler 25:Giriş:Giriş Reddedildi"_s);
-    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 0);
+    QCOMPARE(Fixture::journalInFlight(*m_db), 0);
     QCOMPARE(PollerCheck::smackBioRecordsAt(m_emulator->port(0)), 0);
     QCOMPARE(backupLines().size(), backupWritable ? 4 : 0);
 }
@@ -445,7 +445,7 @@ void TestCycles::receiptFailureEndsTheRun()
     // The row is saved; the next record waits in the journal.
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
     QCOMPARE(m_emulator->signalLines(0).size(), signalsBeforeFailure);
-    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 1);
+    QCOMPARE(Fixture::journalInFlight(*m_db), 1);
     m_poller->setReceiptStep(nullptr);
     QVERIFY(m_poller->tick());
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 2);

@@ -222,7 +222,7 @@ void TestHostileTerminal::unstorableRecordIsSetAside()
         = QFileInfo(QDir(m_f->db.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s))
               .permissions();
     QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
-    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 0);
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
 
     // It does not come back: not at the next tick, nor after a restart.
@@ -332,7 +332,7 @@ void TestHostileTerminal::longLogIsReadOverSeveralTicks()
     QVERIFY(tickUntilEmpty(records));
     QCOMPARE(islemRows(), records);
     QCOMPARE(m_f->backupLines().size(), records);
-    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 0);
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 }
 
 void TestHostileTerminal::shorterReadAfterARefusedClearDoublesNothing()

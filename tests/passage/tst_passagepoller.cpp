@@ -124,7 +124,7 @@ void TestPassagePoller::recordsBecomeRowsInOrder()
                           u"shut SignalState(1,0) SignalCode(2)"_s,
                           u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s}));
     QCOMPARE(m_poller->cursor(), 1);
-    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 0);
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 
     // The next tick finds nothing new.
     QVERIFY(m_poller->tick());
@@ -182,7 +182,7 @@ void TestPassagePoller::databaseErrorLosesNothing()
     QCOMPARE(m_f->passages(),
              u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
              " 25:Çıkış:Çıkış İzni Verildi Teşekkürler 25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
-    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 0);
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
     // One backup line per identification, however often its passage was tried.
     QCOMPARE(m_f->backupLines(),
              (QStringList{u"1,25,0,07.03.2024,09:01:00"_s, u"1,26,0,07.03.2024,09:02:00"_s,
@@ -237,7 +237,7 @@ void TestPassagePoller::unreadableRecordDoesNotBlockTheRest()
     QCOMPARE(m_f->backupLines(),
              (QStringList{u"1,25,0,07.13.2024,09:01:00"_s, u"1,25,0,07.03.2024,09:02:00"_s}));
     QCOMPARE(m_f->emulator.signalLines(0).size(), 1);
-    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 0);
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 }
 
 void TestPassagePoller::lateRecordsGetNoFeedback_data()
@@ -317,7 +317,7 @@ void TestPassagePoller::refusedClearStillRecordsOnce()
     QVERIFY(m_poller->tick());
     QCOMPARE(m_f->passages(), three);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
-    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 0);
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
     QCOMPARE(m_f->backupLines().size(), 3);
 }
 

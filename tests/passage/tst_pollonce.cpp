@@ -76,8 +76,7 @@ bool TestPollOnce::presentAll(const QStringList &records)
     return true;
 }
 
-int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra,
-                             QString *errorText)
+int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra, QString *errorText)
 {
     m_f->db.db().close();
     QProcess process;
@@ -187,7 +186,7 @@ void TestPollOnce::killedAtEveryCheckpoint()
     QCOMPARE(doubled, 0);
     QCOMPARE(recorded(), expected);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
-    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s).toInt(), 0);
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 }
 
 void TestPollOnce::killedAgainAndAgain_data()

@@ -1,6 +1,6 @@
 #include "EmulatorHost.h"
-#include "NetworkZkTerminal.h"
 #include "NetworkSmackBioTerminal.h"
+#include "NetworkZkTerminal.h"
 #include "PastedLines.h"
 #include "PersonImport.h"
 #include "PersonnelFixture.h"
@@ -449,11 +449,11 @@ void TestPersonImport::cardsGoThroughEachFamilyAndMissesAreNamed()
     closed.close();
     const QString terminal = u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PASSWORD)"
                              " VALUES (?, ?, '127.0.0.1', ?, ?)"_s;
-    QVERIFY(m_db->exec(terminal, {1, u"Giriş"_s, QString::number(zkEmulator.port()),
-                                  u"ZKSOFTWARE"_s}));
+    QVERIFY(
+        m_db->exec(terminal, {1, u"Giriş"_s, QString::number(zkEmulator.port()), u"ZKSOFTWARE"_s}));
     QVERIFY(m_db->exec(terminal, {2, u"Kapalı"_s, QString::number(deadPort), u"SMACKBIO"_s}));
-    QVERIFY(m_db->exec(terminal, {3, u"Çıkış"_s, QString::number(sbEmulator.port()),
-                                  u"SMACKBIO"_s}));
+    QVERIFY(
+        m_db->exec(terminal, {3, u"Çıkış"_s, QString::number(sbEmulator.port()), u"SMACKBIO"_s}));
 
     const Boxes boxes{{ImportBox::FirstName, u"Ali\nVeli\nCan"_s},
                       {ImportBox::LastName, u"Kaya\nDemir\nAk"_s},

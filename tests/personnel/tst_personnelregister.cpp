@@ -415,12 +415,12 @@ void TestPersonnelRegister::cardGoesToEveryTerminal()
     const QString terminal = u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PASSWORD)"
                              " VALUES (?, ?, '127.0.0.1', ?, ?)"_s;
     QVERIFY(m_db->exec(terminal, {1, u"Kapalı"_s, QString::number(deadPort), u"ZKSOFTWARE"_s}));
-    QVERIFY(m_db->exec(terminal, {2, u"Turnike"_s, QString::number(sbEmulator.port()),
-                                  u"SMACKBIO"_s}));
-    QVERIFY(m_db->exec(terminal, {3, u"Giriş"_s, QString::number(zkEmulator.port(0)),
-                                  u"ZKSOFTWARE"_s}));
-    QVERIFY(m_db->exec(terminal, {4, QString(), QString::number(zkEmulator.port(1)),
-                                  u"MAGICPASS"_s}));
+    QVERIFY(
+        m_db->exec(terminal, {2, u"Turnike"_s, QString::number(sbEmulator.port()), u"SMACKBIO"_s}));
+    QVERIFY(m_db->exec(terminal,
+                       {3, u"Giriş"_s, QString::number(zkEmulator.port(0)), u"ZKSOFTWARE"_s}));
+    QVERIFY(
+        m_db->exec(terminal, {4, QString(), QString::number(zkEmulator.port(1)), u"MAGICPASS"_s}));
     QVERIFY(PersonnelFixture::addPerson(*m_db, {1, 77, u"Ayşe"_s, u"Kaya"_s}));
 
     PersonnelRegister reg(m_db->db(), m_dialogs, m_clock);

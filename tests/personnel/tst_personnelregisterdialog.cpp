@@ -69,7 +69,8 @@ private:
     }
     std::unique_ptr<PersonnelRegisterDialog> open()
     {
-        return std::make_unique<PersonnelRegisterDialog>(m_db->db(), m_dialogs, m_clock, TerminalFactories{});
+        return std::make_unique<PersonnelRegisterDialog>(m_db->db(), m_dialogs, m_clock,
+                                                         TerminalFactories{});
     }
 
     std::unique_ptr<TestDatabase> m_db;

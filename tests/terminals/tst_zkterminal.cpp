@@ -376,10 +376,10 @@ void TestZkTerminal::recordSerialIsReadStrictly()
 {
     QFETCH(QJsonValue, serial);
     QFETCH(bool, readable);
-    QJsonObject raw{{u"user"_s, u"12"_s}, {u"verify"_s, 1},  {u"inout"_s, 0},    {u"work"_s, 0},
-                    {u"terminal"_s, 1},   {u"enrolTerminal"_s, 1}, {u"year"_s, 2026},
-                    {u"month"_s, 1},      {u"day"_s, 2},     {u"hour"_s, 3},     {u"minute"_s, 4},
-                    {u"second"_s, 5}};
+    QJsonObject raw{{u"user"_s, u"12"_s}, {u"verify"_s, 1},   {u"inout"_s, 0},
+                    {u"work"_s, 0},       {u"terminal"_s, 1}, {u"enrolTerminal"_s, 1},
+                    {u"year"_s, 2026},    {u"month"_s, 1},    {u"day"_s, 2},
+                    {u"hour"_s, 3},       {u"minute"_s, 4},   {u"second"_s, 5}};
     if (!serial.isUndefined())
         raw.insert(u"serial"_s, serial);
     PresentRequest request;

@@ -29,7 +29,7 @@ struct EmulatorFaults
     // The terminal's clock runs this many seconds ahead of the emulator's time (behind when
     // negative); SetClock moves it.
     qint64 clockOffsetSecs = 0;
-    bool wrongIds = false; // every reply carries an id the request did not have
+    bool wrongIds = false;  // every reply carries an id the request did not have
     bool noSerials = false; // log records go without their serial, as from a terminal of old
 };
 

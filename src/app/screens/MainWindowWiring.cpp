@@ -154,9 +154,8 @@ public:
             DefinitionDialog::edit(Kind::Group, m_dm, m_dialogs, p);
         });
         window.setScreen(CommandMap::Screen::PersonnelRegister, [this](QWidget *parent) {
-            PersonnelRegisterDialog::browse(m_dm.database(), m_dialogs, m_clock,
-                                            m_factories, parent,
-                                            [this](int reportKind, QWidget *listParent) {
+            PersonnelRegisterDialog::browse(m_dm.database(), m_dialogs, m_clock, m_factories,
+                                            parent, [this](int reportKind, QWidget *listParent) {
                                                 m_dm.session().reportKind = reportKind;
                                                 PersonnelListDialog::open(m_dm, m_dialogs,
                                                                           m_clock.today(),

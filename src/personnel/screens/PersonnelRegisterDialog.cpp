@@ -393,8 +393,9 @@ QWidget *PersonnelRegisterDialog::buildGeneralPage()
     QLineEdit *card = text(u"cardDefinitionEdit"_s, u"OZELNOT5"_s, 60);
     QPushButton *define = button(u"defineCardButton"_s, u"Tanımla"_s, general);
     connect(define, &QPushButton::clicked, this, [this] {
-        const std::unique_ptr<SmackBioTerminal> smackBio
-            = m_makeTerminal.smackBio ? m_makeTerminal.smackBio() : nullptr;
+        const std::unique_ptr<SmackBioTerminal> smackBio = m_makeTerminal.smackBio
+                                                               ? m_makeTerminal.smackBio()
+                                                               : nullptr;
         const std::unique_ptr<ZkTerminal> zk = m_makeTerminal.zk ? m_makeTerminal.zk() : nullptr;
         if (smackBio || zk)
             m_register->registerCard(zk.get(), smackBio.get());

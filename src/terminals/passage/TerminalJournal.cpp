@@ -181,10 +181,14 @@ bool TerminalJournal::insertOne(UnitOfWork &uow, Identification &id, int number,
                                 const QDateTime &readAt, bool *taken)
 {
     const auto values = [&] {
-        return QVariantList{number,  int(id.family), id.slot, id.userNumber, id.inOut,
-                            id.verifyMode, id.year,  id.month, id.day,       id.hour,
-                            id.minute, id.second,    readAt,
-                            id.serial ? QVariant(id.serial) : QVariant(QMetaType::fromType<qint64>())};
+        return QVariantList{
+            number,    int(id.family),
+            id.slot,   id.userNumber,
+            id.inOut,  id.verifyMode,
+            id.year,   id.month,
+            id.day,    id.hour,
+            id.minute, id.second,
+            readAt,    id.serial ? QVariant(id.serial) : QVariant(QMetaType::fromType<qint64>())};
     };
     const auto fail = [&] {
         m_error = uow.errorText();
