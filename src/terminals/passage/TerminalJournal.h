@@ -26,7 +26,10 @@ struct JournalEntry
 // and retired in the same transaction that writes its passage row, so that a database error, a
 // crash or a kill at any moment loses no record and records none twice. A record is recorded
 // whether or not the terminal let it go; while that is not confirmed, its recorded entry stays
-// as a witness, so that the terminal's next read does not record it again.
+// as a witness, so that the terminal's next read does not record it again. A record the terminal
+// numbered (its serial) is matched on that number; a recorded one stays ten minutes after its
+// terminal let it go, under the key on (AILE, SLOT, SERINO), so that another reader of the same
+// terminal cannot journal it again.
 class TerminalJournal
 {
 public:
