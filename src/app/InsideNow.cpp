@@ -1,5 +1,7 @@
 #include "InsideNow.h"
 
+#include "HostStatementWatchdog.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -31,6 +33,7 @@ bool read(QSqlDatabase db, const QDateTime &now, int overstayMinutes, QList<Visi
 bool Tracker::refresh(QSqlDatabase db, const QDateTime &now, int overstayMinutes,
                       QList<Visit> *visits, QString *error)
 {
+    const HostStatementWatchdog::Watch watch(db);
     visits->clear();
     QVariantList marks;
     if (!readChangeMarks(db, &marks, error))

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DataModule.h"
+#include "MainWindowData.h"
 #include "OverstayAlert.h"
 
 using namespace Qt::StringLiterals;
@@ -88,6 +89,10 @@ bool InsideNowModel::refresh()
 {
     if (!m_timer.isActive())
         m_timer.start();
+    if (MainWindowData::hostSeemsSilent(m_dm.database())) {
+        m_error = u"Veritabanı sunucusu yanıt vermiyor."_s;
+        return false;
+    }
     const QDateTime now = m_clock.now();
     QList<InsideNow::Visit> visits;
     QString error;

@@ -4,6 +4,7 @@
 #include "AuditTrail.h"
 #include "BackupLine.h"
 #include "DataModule.h"
+#include "HostStatementWatchdog.h"
 #include "UnitOfWork.h"
 
 #include <QDir>
@@ -39,12 +40,18 @@ MainWindowData::MainWindowData(DataModule &dm, const Clock *clock)
 {
 }
 
+bool MainWindowData::hostSeemsSilent(const QSqlDatabase &db)
+{
+    return HostStatementWatchdog::instance().seemsSilent(db, kHostPatienceMs);
+}
+
 std::optional<MainWindowData::Photo> MainWindowData::photo(const QString &ilgiliKisiKod,
                                                            QString *error) const
 {
     const auto sira = wholeNumber(ilgiliKisiKod);
     if (!sira)
         return std::nullopt;
+    const HostStatementWatchdog::Watch watch(m_dm.database());
     QSqlQuery query(m_dm.database());
     query.setForwardOnly(true);
     query.prepare(u"SELECT RESIM, ADI, SOYADI FROM KART WHERE SIRA = ?"_s);
@@ -60,6 +67,7 @@ std::optional<MainWindowData::Photo> MainWindowData::photo(const QString &ilgili
 
 QString MainWindowData::konu(qint64 sirakod, QString *error) const
 {
+    const HostStatementWatchdog::Watch watch(m_dm.database());
     QSqlQuery query(m_dm.database());
     query.setForwardOnly(true);
     query.prepare(u"SELECT FIRST 1 KONU FROM ISLEM WHERE SIRAKOD = ?"_s);

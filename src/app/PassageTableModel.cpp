@@ -1,6 +1,7 @@
 #include "PassageTableModel.h"
 
 #include "DataModule.h"
+#include "MainWindowData.h"
 #include "UnitOfWork.h"
 
 #include <QDate>
@@ -165,7 +166,8 @@ bool PassageTableModel::canFetchMore(const QModelIndex &parent) const
 
 void PassageTableModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
+    // Asked again at the next scroll once the server answers.
+    if (!canFetchMore(parent) || MainWindowData::hostSeemsSilent(m_statements.database()))
         return;
     QList<Row> page;
     const bool first = m_rows.isEmpty();
@@ -211,6 +213,8 @@ int PassageTableModel::fetchNewer()
 {
     if (!m_open)
         return 0;
+    if (MainWindowData::hostSeemsSilent(m_statements.database()))
+        return kNotNow;
     if (m_rows.isEmpty())
         return reload() ? int(m_rows.size()) : -1;
     QList<Row> newer;

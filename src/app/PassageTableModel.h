@@ -47,6 +47,7 @@ public:
     explicit PassageTableModel(DataModule &dm, QObject *parent = nullptr);
 
     static constexpr int PageSize = 200;
+    static constexpr int kNotNow = -2;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -61,8 +62,9 @@ public:
     // holds and fetches nothing, so no passage shows before the sign-in.
     bool reload();
     // Reads the rows whose SIRAKOD is above the newest one shown and puts them on top. Returns
-    // the number of rows added, or -1 on a database error. When more rows arrived than a page
-    // holds, the model reloads instead, so no gap can open between old and new rows.
+    // the number of rows added, or -1 on a database error, or kNotNow when the host's server
+    // seems silent and nothing was read. When more rows arrived than a page holds, the model
+    // reloads instead, so no gap can open between old and new rows.
     int fetchNewer();
 
     // The stored value of a field of a loaded row; invalid for a row that is not loaded.

@@ -159,6 +159,13 @@ int AppSettings::hostConnectTimeoutMs() const
     return value(u"HostConnectTimeoutMs"_s, 1000).toInt();
 }
 
+int AppSettings::hostStatementTimeoutMs() const
+{
+    bool ok = false;
+    const int ms = value(u"HostStatementTimeoutMs"_s, 10000).toInt(&ok);
+    return ok && ms > 0 ? ms : 10000;
+}
+
 QString AppSettings::serialDevice(int comNumber) const
 {
 #ifdef Q_OS_WIN

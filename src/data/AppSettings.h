@@ -41,6 +41,7 @@ public:
     bool runningSums() const;
     int terminalRequestTimeoutMs() const;      // TerminalRequestTimeoutMs
     int hostConnectTimeoutMs() const;          // HostConnectTimeoutMs
+    int hostStatementTimeoutMs() const;        // HostStatementTimeoutMs
     QString serialDevice(int comNumber) const; // SerialDevice/COMn
 
     QVariant value(const QString &key, const QVariant &defaultValue = QVariant()) const;

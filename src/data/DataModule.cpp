@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "HostProbe.h"
+#include "HostStatementWatchdog.h"
 #include "PassageSums.h"
 #include "SchemaCheck.h"
 
@@ -29,6 +30,7 @@ DataModule::DataModule(AppSettings &settings, QObject *parent)
 DataModule::~DataModule()
 {
     for (const QString &name : {m_databaseName, m_localName}) {
+        HostStatementWatchdog::instance().forget(name);
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen())
@@ -79,6 +81,7 @@ bool DataModule::openConnection(const QString &name, const QString &host, const 
     // removed once, when the data module ends.
     QSqlDatabase db = QSqlDatabase::contains(name) ? QSqlDatabase::database(name, false)
                                                    : QSqlDatabase::addDatabase(u"QIBASE"_s, name);
+    HostStatementWatchdog::instance().forget(name);
     if (db.isOpen())
         db.close();
     db.setHostName(host);
@@ -111,6 +114,8 @@ bool DataModule::openConnection(const QString &name, const QString &host, const 
                                    db.lastError().text());
         return false;
     }
+    if (!host.isEmpty())
+        HostStatementWatchdog::instance().watch(db, m_settings.hostStatementTimeoutMs());
     return true;
 }
 
@@ -169,6 +174,7 @@ bool DataModule::openDatabaseAt(const QString &host, const QString &path, QStrin
     m_openWarnings.clear();
     if (!openConnection(m_databaseName, host, path, port, error))
         return false;
+    const HostStatementWatchdog::Watch watch(database());
     // A host's database of an earlier version gets the audit trail too, or no passage could be
     // changed by hand there, the users' role, or its users screen could not open, and the
     // journal's columns, or no passage could be polled into it.
@@ -176,6 +182,7 @@ bool DataModule::openDatabaseAt(const QString &host, const QString &path, QStrin
     if (!SchemaCheck::addMissingJournalColumns(database(), &checkError)
         || !SchemaCheck::addMissingTables(database(), &checkError)
         || !SchemaCheck::addMissingUserRoleColumn(database(), &checkError)) {
+        HostStatementWatchdog::instance().forget(m_databaseName);
         database().close();
         if (error)
             *error = openErrorText(host.isEmpty() ? path : host + u':' + path, checkError);

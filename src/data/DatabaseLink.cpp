@@ -1,6 +1,7 @@
 #include "DatabaseLink.h"
 
 #include "DataModule.h"
+#include "HostStatementWatchdog.h"
 
 #include <QSqlQuery>
 
@@ -10,8 +11,10 @@ namespace DatabaseLink {
 
 bool answers(const QSqlDatabase &db)
 {
-    if (!db.isOpen())
+    // A connection the watchdog cut has no link left: it is not asked again.
+    if (!db.isOpen() || HostStatementWatchdog::instance().wasCut(db))
         return false;
+    const HostStatementWatchdog::Watch watch(db);
     QSqlQuery probe(db);
     return probe.exec(u"SELECT 1 FROM RDB$DATABASE"_s) && probe.next();
 }

@@ -43,6 +43,9 @@ public:
     bool run(const QString &sql, const QVariantList &values, QList<QVariantList> *rows,
              QString *error);
 
+    // The connection the statements run on.
+    QSqlDatabase database() const { return m_db(); }
+
     // How many statements are held prepared.
     qsizetype preparedCount() const { return m_statements.size(); }
 

@@ -7,6 +7,7 @@
 
 UnitOfWork::UnitOfWork(QSqlDatabase db)
     : m_db(std::move(db))
+    , m_watch(m_db)
 {
     m_active = m_db.transaction();
     if (!m_active)
@@ -15,12 +16,14 @@ UnitOfWork::UnitOfWork(QSqlDatabase db)
 
 UnitOfWork::UnitOfWork(PreparedStatements &statements)
     : m_statements(&statements)
+    , m_watch(statements.database())
 {
     m_active = statements.begin(&m_error);
 }
 
 UnitOfWork::UnitOfWork(PreparedStatements &statements, ReadingOnly)
     : m_statements(&statements)
+    , m_watch(statements.database())
 {
     m_active = statements.beginReading(&m_error);
 }
@@ -39,6 +42,7 @@ UnitOfWork::~UnitOfWork()
 
 QSqlQuery UnitOfWork::prepare(const QString &sql)
 {
+    m_watch.refresh();
     QSqlQuery query(m_db);
     if (m_statements) {
         failWith(QStringLiteral("Prepared statements run through exec() and fetch() only"));
@@ -59,6 +63,7 @@ bool UnitOfWork::exec(QSqlQuery &query)
         m_failed = true;
         return false;
     }
+    m_watch.refresh();
     if (!query.exec()) {
         m_error = query.lastError().text();
         m_failed = true;
@@ -82,6 +87,7 @@ bool UnitOfWork::fetch(const QString &sql, const QVariantList &values, int colum
 {
     if (!m_active)
         return failWith(m_error.isEmpty() ? QStringLiteral("No transaction") : m_error);
+    m_watch.refresh();
     if (m_statements) {
         QString error;
         return m_statements->run(sql, values, rows, &error) || failWith(error);
@@ -95,6 +101,7 @@ bool UnitOfWork::fetch(const QString &sql, const QVariantList &values, int colum
     // Qt's Firebird driver gives the row of an INSERT ... RETURNING again at every next().
     const bool oneRow = !sql.trimmed().startsWith(QStringLiteral("SELECT"), Qt::CaseInsensitive);
     while (rows && query.next()) {
+        m_watch.refresh();
         QVariantList row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
@@ -110,24 +117,29 @@ bool UnitOfWork::commit()
 {
     if (!m_active)
         return false;
+    m_watch.refresh();
     if (m_failed) {
         rollback();
         return false;
     }
     if (m_statements) {
         m_active = false;
-        return m_statements->commit(&m_error);
+        const bool committed = m_statements->commit(&m_error);
+        m_watch.release();
+        return committed;
     }
     if (!m_db.commit()) {
         m_error = m_db.lastError().text();
         return false;
     }
     m_active = false;
+    m_watch.release();
     return true;
 }
 
 void UnitOfWork::rollback()
 {
+    m_watch.refresh();
     if (m_active && m_statements) {
         m_statements->rollback();
         m_active = false;
@@ -135,4 +147,5 @@ void UnitOfWork::rollback()
         m_db.rollback();
         m_active = false;
     }
+    m_watch.release();
 }

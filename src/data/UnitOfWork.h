@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HostStatementWatchdog.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -10,6 +12,8 @@ class PreparedStatements;
 // commit() succeeded. Queries must be made after construction (a statement prepared before the
 // transaction runs outside it). It fails closed: once a statement inside it has failed, commit()
 // rolls back and returns false, so half of a command is never committed by accident.
+// On a host's connection no call inside it, nor the reading of a query's rows between its calls,
+// waits on the server longer than HostStatementTimeoutMs (HostStatementWatchdog).
 class UnitOfWork
 {
 public:
@@ -55,6 +59,7 @@ private:
 
     QSqlDatabase m_db;
     PreparedStatements *m_statements = nullptr;
+    HostStatementWatchdog::Watch m_watch;
     bool m_active = false;
     bool m_failed = false;
     QString m_error;

@@ -170,6 +170,7 @@ FirebirdServer::~FirebirdServer()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    resume();
     m_process.terminate();
     if (!m_process.waitForFinished(20000)) {
         m_process.kill();
@@ -212,6 +213,18 @@ void FirebirdServer::kill()
     m_process.kill();
     m_process.waitForFinished(20000);
     m_listening = false;
+}
+
+void FirebirdServer::pause()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void FirebirdServer::resume()
+{
+    if (m_process.state() == QProcess::Running)
+        ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
 bool FirebirdServer::start()

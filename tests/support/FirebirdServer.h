@@ -40,6 +40,10 @@ public:
 
     // Ends the server at once, as a crash or a pulled cable would (SIGKILL).
     void kill();
+    // Stops the server where it stands (SIGSTOP), as a frozen machine would: its connections
+    // stay open and nothing on them is answered until resume() (SIGCONT).
+    void pause();
+    void resume();
     // Starts it again on the same port; false (errorText() says why) when it does not listen.
     bool start();
 

@@ -401,6 +401,16 @@ void MainWindow::passageRecorded()
 {
     m_inside->refresh();
     const int added = m_passages->fetchNewer();
+    if (added == PassageTableModel::kNotNow) {
+        // The host does not answer now: shown once it does, without waiting for it here.
+        if (!m_showAgainAsked)
+            QTimer::singleShot(kShowAgainMs, this, [this] {
+                m_showAgainAsked = false;
+                passageRecorded();
+            });
+        m_showAgainAsked = true;
+        return;
+    }
     if (added < 0)
         return;
     widenPassageColumns(std::min(added, m_passages->rowCount()));
@@ -480,6 +490,8 @@ void MainWindow::currentPassageChanged()
         m_allowance->setMemos(QString(), QString());
         return;
     }
+    if (MainWindowData::hostSeemsSilent(m_dm.database()))
+        return;
     QString error;
     const qint64 sirakod = m_passages->value(row, PassageTableModel::Sirakod).toLongLong();
     m_allowance->setMemos(m_data.konu(sirakod, &error),
@@ -497,7 +509,8 @@ void MainWindow::currentPassageChanged()
 void MainWindow::refreshAllowancePanel()
 {
     const int row = currentPassageRow();
-    if (row < 0 || m_passages->text(row, PassageTableModel::IlgiliKisiKod).isEmpty())
+    if (row < 0 || m_passages->text(row, PassageTableModel::IlgiliKisiKod).isEmpty()
+        || MainWindowData::hostSeemsSilent(m_dm.database()))
         return;
     QString error;
     const auto figures

@@ -95,6 +95,8 @@ private:
     void showDatabaseError(const QString &text);
     int currentPassageRow() const;
 
+    static constexpr int kShowAgainMs = 1000;
+
     DataModule &m_dm;
     Dialogs &m_dialogs;
     MainWindowSeams m_seams;
@@ -105,6 +107,7 @@ private:
     QHash<CommandMap::Screen, ScreenOpener> m_screens;
     QList<QAction *> m_commandActions;
     bool m_started = false;
+    bool m_showAgainAsked = false;
 
     QLabel *m_headerCaption = nullptr;
     QLabel *m_institutionLabel = nullptr;

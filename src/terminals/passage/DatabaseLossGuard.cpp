@@ -2,6 +2,8 @@
 
 #include "DataModule.h"
 #include "DatabaseLink.h"
+#include "HostStatementWatchdog.h"
+#include "AppSettings.h"
 
 #include <QDir>
 
@@ -47,8 +49,14 @@ bool DatabaseLossGuard::absorbFailure(const QString &message)
     m_failedAttempts = 0;
     m_ticksToWait = 0;
     m_target = DatabaseLink::target(m_dm.database());
+    // A server that stopped answering is told apart from one that went away.
+    const QString silent
+        = HostStatementWatchdog::instance().wasCut(m_dm.database())
+              ? u"Veritabanı sunucusu %1 ms içinde yanıt vermediği için bağlantı kesildi.\n\n"_s.arg(
+                    m_dm.settings().hostStatementTimeoutMs())
+              : QString();
     emit databaseLost(
-        u"Veritabanı bağlantısı koptu: %1\n\nGeçişler şu an kaydedilemiyor. Okunan kayıtlar "
+        silent + u"Veritabanı bağlantısı koptu: %1\n\nGeçişler şu an kaydedilemiyor. Okunan kayıtlar "
         "terminallerde ya da sunucudaki kayıt günlüğünde bekliyor; hiçbiri kaybolmaz, hiçbiri iki "
         "kez kaydedilmez. Program "
         "veritabanına kendiliğinden yeniden bağlanmayı deniyor ve bağlandığında yoklama "

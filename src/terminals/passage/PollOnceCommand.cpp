@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "DbRules.h"
+#include "HostStatementWatchdog.h"
 #include "InstitutionStore.h"
 #include "NetworkSmackBioTerminal.h"
 #include "NetworkZkTerminal.h"
@@ -68,10 +69,23 @@ QString passageLine(const QSqlDatabase &db, qint64 sirakod)
                        q.value(7).toString()}
         .join(u'\t');
 }
-} // namespace
 
-int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStream &err,
-        const ReceiptStepFactory &receipt)
+// What the run ends with. A host whose server fell silent is said in plain words after the
+// messages of the steps it cut short.
+int finish(DataModule &dm, int code, QTextStream &err)
+{
+    if (!HostStatementWatchdog::instance().wasCut(dm.database()))
+        return code;
+    err << u"Ana makinadaki veritabanı sunucusu %1 ms içinde yanıt vermediği için bağlantı kesildi;"
+           " bu turda geçiş kaydedilmedi. Okunan kayıtlar terminallerde ya da sunucudaki kayıt "
+           "günlüğünde bekliyor ve bir sonraki çalıştırmada kaydedilecek."_s.arg(
+               dm.settings().hostStatementTimeoutMs())
+        << Qt::endl;
+    return 1;
+}
+
+int runSteps(DataModule &dm, const QString &institution, QTextStream &out, QTextStream &err,
+             const ReceiptStepFactory &receipt)
 {
     QString error;
     const QString code = institutionCode(dm.localDatabase(), institution, &error);
@@ -128,6 +142,13 @@ int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStrea
     if (!poller.isOffline() && poller.recordJournal())
         poller.tick();
     return failed ? 1 : 0;
+}
+} // namespace
+
+int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStream &err,
+        const ReceiptStepFactory &receipt)
+{
+    return finish(dm, runSteps(dm, institution, out, err, receipt), err);
 }
 
 } // namespace PollOnceCommand

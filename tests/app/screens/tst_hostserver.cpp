@@ -1,11 +1,13 @@
 // The database on a host machine, served by Firebird's own server: the sign-in's host path, the
 // main window polling into the host's database, a second desk on the same database, --poll-once
-// --host, and the hosts the sign-in must fall back from.
+// --host, the hosts the sign-in must fall back from, and a server that dies or falls silent.
 #include "DataModule.h"
 #include "DatabaseLossGuard.h"
 #include "EmulatorHost.h"
 #include "FirebirdServer.h"
 #include "FixedClock.h"
+#include "HostStatementWatchdog.h"
+#include "InsideNowModel.h"
 #include "LoginService.h"
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
@@ -20,7 +22,9 @@
 #include "TerminalSet.h"
 #include "TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -85,6 +89,8 @@ private slots:
     void serverKilledMidRunLosesNothing();
     void serverKilledBetweenJournalAndPassage_data() { terminalKinds(); }
     void serverKilledBetweenJournalAndPassage();
+    void pollOnceOnStoppedServer();
+    void serverStoppedMidTickLosesNothing();
 
 private:
     // The main window of a desk signed in to the host as the operator of the host's PERSONEL.
@@ -103,6 +109,11 @@ private:
     // pointing at the host's database on the server.
     std::unique_ptr<TestDatabase> makeDesk(const QString &hostAddress);
     int count(TestDatabase &db, const QString &table);
+    // Attachments of process `pid` on the server (the test's own left out), as Firebird counts
+    // them: a transaction lives in its attachment, so none outlives it.
+    int attachmentsOf(qint64 pid);
+    // A short statement bound for the desk, so that a silent server is given up on quickly.
+    void boundStatements(int ms);
 
     PollerFixture::Kind m_kind = PollerFixture::Kind::Zk;
     int m_cases = 0;
@@ -511,6 +522,151 @@ void TestHostServer::serverKilledBetweenJournalAndPassage()
     QCOMPARE(backSaid.size(), 1);
     QCOMPARE(lostSaid.size(), 1);
     QVERIFY2(otherFailures.isEmpty(), qPrintable(otherFailures.join(u'\n')));
+}
+
+int TestHostServer::attachmentsOf(qint64 pid)
+{
+    return m_host
+        ->scalar(u"SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = ?"
+                 " AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"_s,
+                 {pid})
+        .toInt();
+}
+
+void TestHostServer::boundStatements(int ms)
+{
+    m_desk->settings().setValue(u"HostStatementTimeoutMs"_s, ms);
+    m_desk->settings().sync();
+}
+
+void TestHostServer::pollOnceOnStoppedServer()
+{
+    // The run talks slowly to its terminal, so the server is stopped while it works in the
+    // host's database, before it is done.
+    boundStatements(1500);
+    EmulatorFaults slow;
+    slow.delayMs = 400;
+    m_emulator->setFaults(0, slow);
+    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
+    m_desk->db().close();
+    QProcess program;
+    program.start(programPath(),
+                  {u"--poll-once"_s, u"--host"_s, u"--settings"_s, m_desk->settingsFile()});
+    QVERIFY(program.waitForStarted());
+    const qint64 pid = program.processId();
+    // Past the probe's short attachment: attached, and still so a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(attachmentsOf(pid) > 0 || program.state() != QProcess::Running,
+                             30000);
+    QTest::qWait(300);
+    QVERIFY(attachmentsOf(pid) > 0);
+    QVERIFY2(program.state() == QProcess::Running,
+             qPrintable(u"the run ended before it met the server: "_s
+                        + QString::fromUtf8(program.readAllStandardError())));
+    m_server->pause();
+    const bool ended = program.waitForFinished(60000);
+    m_server->resume();
+    if (!ended)
+        program.kill();
+    QVERIFY2(ended, "--poll-once --host still waits on the stopped server");
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(err.contains(u"1500 ms içinde yanıt vermediği için bağlantı kesildi"_s),
+             qPrintable(err));
+    // Turkish first: the database's own words only after "Veritabanının mesajı".
+    for (const QString &line : err.split(u'\n', Qt::SkipEmptyParts))
+        QVERIFY2(!line.contains(u"connection"_s, Qt::CaseInsensitive)
+                     || line.contains(u"Veritabanının mesajı"_s),
+                 qPrintable(err));
+
+    // Firebird lets the cut attachment go once it runs again, its transaction rolled back.
+    QTRY_COMPARE_WITH_TIMEOUT(attachmentsOf(pid), 0, 30000);
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s) + recordsOnTerminal(), 1); // waiting, once
+    m_emulator->setFaults(0, EmulatorFaults{});
+    const Run again = runProgram({u"--poll-once"_s, u"--host"_s}, m_desk->settingsFile());
+    QVERIFY2(again.code == 0, qPrintable(again.err));
+    QVERIFY(m_desk->db().open());
+    checkExactlyOnce({u"25@09:31:00.0000"_s});
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(recordsOnTerminal(), 0);
+    QCOMPARE(count(*m_desk, u"ISLEM"_s), 0);
+}
+
+void TestHostServer::serverStoppedMidTickLosesNothing()
+{
+    boundStatements(1000);
+    DataModule dm(m_desk->settings());
+    ScriptedDialogs dialogs;
+    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
+    const std::unique_ptr<MainWindow> window = windowOnHost(dm, dialogs, clock);
+    QVERIFY(window);
+    window->pollTimer().stop();
+    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
+    QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(window->passageModel()->rowCount(), 1);
+    const int attachedBefore = attachmentsOf(QCoreApplication::applicationPid());
+
+    // How long the window's loop goes without a turn while the server is stopped: told, not
+    // judged (bench_window judges times).
+    QElapsedTimer sinceTurn;
+    qint64 longestBlockMs = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        longestBlockMs = std::max(longestBlockMs, sinceTurn.restart());
+    });
+
+    // Stopped while the tick talks to the terminal, which answers slowly: its next statement on
+    // the host meets the silence.
+    EmulatorFaults slow;
+    slow.delayMs = 200;
+    m_emulator->setFaults(0, slow);
+    const QStringList during{u"25 1 09:32:00"_s, u"25 0 09:33:00"_s};
+    for (const QString &record : during) {
+        const QStringList p = record.split(u' ');
+        QVERIFY(present(p[0], p[1].toInt(), QTime::fromString(p[2], u"hh:mm:ss"_s)));
+    }
+    QSignalSpy ended(window.get(), &MainWindow::passageWorkEnded);
+    sinceTurn.start();
+    probe.start();
+    window->pollTick();
+    QTest::qWait(100);
+    m_server->pause();
+    // Whatever fails, the server runs again, so the worker's wait can end with the test.
+    const auto resumed = qScopeGuard([this] { m_server->resume(); });
+    QVERIFY(ended.wait(PassageWorkWait::kBoundMs));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.shown().size() == 1, 30000);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(PassageWorkWait::tick(*window)); // skipped or given up within the bound
+        probe.start();
+    }
+    // The window's own reads (its timer's persons inside, a passage's panel) are not started on
+    // the silent server: its connection was never left waiting there, so never cut.
+    QVERIFY(!window->insideModel()->refresh());
+    window->refreshAllowancePanel();
+    QVERIFY(!HostStatementWatchdog::instance().wasCut(dm.database()));
+    QTest::qWait(500);
+    probe.stop();
+    qInfo("window's longest block while the server was stopped: %lld ms", longestBlockMs);
+    QVERIFY2(dialogs.texts()[0].contains(u"1000 ms içinde yanıt vermediği için"_s),
+             qPrintable(dialogs.texts()[0]));
+    QVERIFY(dialogs.texts()[0].contains(u"Veritabanı bağlantısı koptu"_s));
+    QVERIFY(window->statusBar()->currentMessage().contains(u"bağlantısı yok"_s));
+    QCOMPARE(window->passageModel()->rowCount(), 1);
+
+    m_server->resume();
+    m_emulator->setFaults(0, EmulatorFaults{});
+    for (int i = 0; i < 100 && window->passageModel()->rowCount() < 3; ++i)
+        QVERIFY(PassageWorkWait::tick(*window));
+    checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:32:00.0000"_s, u"25@09:33:00.0000"_s});
+    QCOMPARE(window->passageModel()->rowCount(), 3);
+    QCOMPARE(recordsOnTerminal(), 0);
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
+    QVERIFY(window->statusBar()->currentMessage().contains(u"yeniden bağlanıldı"_s));
+    QCOMPARE(dialogs.shown().size(), 1);
+    // The cut attachment is gone from the server with its transactions; the rebuilt one took
+    // its place.
+    QTRY_COMPARE_WITH_TIMEOUT(attachmentsOf(QCoreApplication::applicationPid()), attachedBefore,
+                              30000);
 }
 
 QTEST_MAIN(TestHostServer)
