@@ -89,7 +89,7 @@ bool InsideNowModel::refresh()
 {
     if (!m_timer.isActive())
         m_timer.start();
-    if (MainWindowData::hostSeemsSilent(m_dm.database())) {
+    if (!MainWindowData::mayRead(m_dm)) {
         m_error = u"Veritabanı sunucusu yanıt vermiyor."_s;
         return false;
     }

@@ -4,6 +4,7 @@
 #include "AuditTrail.h"
 #include "BackupLine.h"
 #include "DataModule.h"
+#include "DatabaseLink.h"
 #include "HostStatementWatchdog.h"
 #include "UnitOfWork.h"
 
@@ -40,9 +41,14 @@ MainWindowData::MainWindowData(DataModule &dm, const Clock *clock)
 {
 }
 
-bool MainWindowData::hostSeemsSilent(const QSqlDatabase &db)
+bool MainWindowData::mayRead(DataModule &dm)
 {
-    return HostStatementWatchdog::instance().seemsSilent(db, kHostPatienceMs);
+    const QSqlDatabase db = dm.database();
+    const HostStatementWatchdog &watchdog = HostStatementWatchdog::instance();
+    if (watchdog.seemsSilent(db, kHostPatienceMs))
+        return false;
+    QString ignored; // a reopen that fails leaves the link cut, and the next read tries again
+    return !watchdog.wasCut(db) || DatabaseLink::reopen(dm, &ignored);
 }
 
 std::optional<MainWindowData::Photo> MainWindowData::photo(const QString &ilgiliKisiKod,

@@ -17,12 +17,13 @@ public:
     // `clock` times the audit rows of deletePassage(); the computer's clock when null.
     explicit MainWindowData(DataModule &dm, const Clock *clock = nullptr);
 
-    // The window never starts a read on a host whose server keeps another call waiting longer
-    // than this (the passage worker's, typically) or whose connection was cut for silence: the
-    // read would hold the window until the watchdog cuts it too. It shows what it has instead
-    // and reads again later.
+    // Whether the window may read now. It never starts a read on a host whose server keeps
+    // another call waiting longer than kHostPatienceMs (the passage worker's, typically) or
+    // where a connection was cut for silence and nothing answered since: the read would hold
+    // the window until the watchdog cut it too. It shows what it has instead and reads again
+    // later. Its own connection, when cut, is opened again once the server answers.
     static constexpr int kHostPatienceMs = 250;
-    static bool hostSeemsSilent(const QSqlDatabase &db);
+    static bool mayRead(DataModule &dm);
 
     struct Photo
     {

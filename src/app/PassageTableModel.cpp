@@ -55,6 +55,7 @@ QString displayText(const QVariant &value)
 
 PassageTableModel::PassageTableModel(DataModule &dm, QObject *parent)
     : QAbstractTableModel(parent)
+    , m_dm(dm)
     , m_statements([&dm] { return dm.database(); })
 {
 }
@@ -167,7 +168,7 @@ bool PassageTableModel::canFetchMore(const QModelIndex &parent) const
 void PassageTableModel::fetchMore(const QModelIndex &parent)
 {
     // Asked again at the next scroll once the server answers.
-    if (!canFetchMore(parent) || MainWindowData::hostSeemsSilent(m_statements.database()))
+    if (!canFetchMore(parent) || !MainWindowData::mayRead(m_dm))
         return;
     QList<Row> page;
     const bool first = m_rows.isEmpty();
@@ -213,7 +214,7 @@ int PassageTableModel::fetchNewer()
 {
     if (!m_open)
         return 0;
-    if (MainWindowData::hostSeemsSilent(m_statements.database()))
+    if (!MainWindowData::mayRead(m_dm))
         return kNotNow;
     if (m_rows.isEmpty())
         return reload() ? int(m_rows.size()) : -1;

@@ -87,6 +87,7 @@ private:
     bool readRows(const QString &condition, const QVariantList &values, int limit, QList<Row> *rows);
     bool fail(const QString &text);
 
+    DataModule &m_dm;
     PreparedStatements m_statements;
     GridIcons m_icons;
     QList<Row> m_rows;

@@ -65,8 +65,7 @@ bool HostStatementWatchdog::seemsSilent(const QSqlDatabase &db, int waitedMs) co
     const QString target = targetOf(db);
     const Clock::time_point now = Clock::now();
     const std::lock_guard lock(m_mutex);
-    const auto own = m_entries.constFind(db.connectionName());
-    if (m_silentTargets.contains(target) || (own != m_entries.cend() && own->cut))
+    if (m_silentTargets.contains(target))
         return true;
     for (const Entry &entry : m_entries) {
         if (entry.target == target && entry.depth > 0
@@ -111,6 +110,11 @@ void HostStatementWatchdog::disarm(const QString &name)
     const auto found = m_entries.find(name);
     if (found == m_entries.end() || found->depth == 0)
         return;
+    // A call that began after a cut there and came back on a link still whole: the server
+    // answers again.
+    const auto silent = m_silentTargets.constFind(found->target);
+    if (!found->cut && silent != m_silentTargets.cend() && found->since > *silent)
+        m_silentTargets.erase(silent);
     if (--found->depth > 0) {
         // The enclosing watch goes on with a bound of its own for its next call.
         found->since = Clock::now();
@@ -137,7 +141,7 @@ void HostStatementWatchdog::run()
             isc_db_handle handle = entry.handle;
             fb_cancel_operation(status, &handle, fb_cancel_abort);
             entry.cut = true;
-            m_silentTargets.insert(entry.target, true);
+            m_silentTargets.insert(entry.target, now);
         }
         if (next == Clock::time_point::max())
             m_wake.wait(lock);

@@ -36,8 +36,8 @@ public:
     // again every statement on it fails.
     bool wasCut(const QSqlDatabase &db) const;
     // True while the server where `db` points is known not to answer: a watched call there has
-    // waited longer than `waitedMs`, or a connection there (`db` itself among them) was cut and
-    // none opened since. A
+    // waited longer than `waitedMs`, or a connection there was cut and since then no connection
+    // there opened and no call there came back. A
     // thread that must never wait long (the window's) skips its reads then.
     bool seemsSilent(const QSqlDatabase &db, int waitedMs) const;
 
@@ -82,7 +82,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     QHash<QString, Entry> m_entries;
-    QHash<QString, bool> m_silentTargets; // cut and not opened since
+    QHash<QString, Clock::time_point> m_silentTargets; // when a link there was cut
     std::thread m_thread;
     bool m_stop = false;
 };

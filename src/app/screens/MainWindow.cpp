@@ -490,7 +490,7 @@ void MainWindow::currentPassageChanged()
         m_allowance->setMemos(QString(), QString());
         return;
     }
-    if (MainWindowData::hostSeemsSilent(m_dm.database()))
+    if (!MainWindowData::mayRead(m_dm))
         return;
     QString error;
     const qint64 sirakod = m_passages->value(row, PassageTableModel::Sirakod).toLongLong();
@@ -510,7 +510,7 @@ void MainWindow::refreshAllowancePanel()
 {
     const int row = currentPassageRow();
     if (row < 0 || m_passages->text(row, PassageTableModel::IlgiliKisiKod).isEmpty()
-        || MainWindowData::hostSeemsSilent(m_dm.database()))
+        || !MainWindowData::mayRead(m_dm))
         return;
     QString error;
     const auto figures

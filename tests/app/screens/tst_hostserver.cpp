@@ -91,6 +91,7 @@ private slots:
     void serverKilledBetweenJournalAndPassage();
     void pollOnceOnStoppedServer();
     void serverStoppedMidTickLosesNothing();
+    void windowReadMeetsStoppedServerFirst();
 
 private:
     // The main window of a desk signed in to the host as the operator of the host's PERSONEL.
@@ -667,6 +668,42 @@ void TestHostServer::serverStoppedMidTickLosesNothing()
     // its place.
     QTRY_COMPARE_WITH_TIMEOUT(attachmentsOf(QCoreApplication::applicationPid()), attachedBefore,
                               30000);
+}
+
+void TestHostServer::windowReadMeetsStoppedServerFirst()
+{
+    boundStatements(1000);
+    DataModule dm(m_desk->settings());
+    ScriptedDialogs dialogs;
+    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
+    const std::unique_ptr<MainWindow> window = windowOnHost(dm, dialogs, clock);
+    QVERIFY(window);
+    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
+    QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(window->passageModel()->rowCount(), 1);
+
+    // Between ticks the window's persons-inside list is the first to ask the stopped server: it
+    // waits the bound, no longer, and then reads nothing there until the server answers.
+    m_server->pause();
+    const auto resumed = qScopeGuard([this] { m_server->resume(); });
+    QElapsedTimer held;
+    held.start();
+    QVERIFY(!window->insideModel()->refresh());
+    qInfo("the window's read that met the stopped server first held it %lld ms", held.elapsed());
+    const HostStatementWatchdog &watchdog = HostStatementWatchdog::instance();
+    QVERIFY(watchdog.wasCut(dm.database()));
+    QVERIFY(!window->insideModel()->refresh());
+
+    m_server->resume();
+    // The worker's link was never cut: it records at once, and the window opens its own link
+    // again to show the passage.
+    QVERIFY(present(u"25"_s, 1, QTime(9, 35)));
+    QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(window->passageModel()->rowCount(), 2);
+    QVERIFY(!watchdog.wasCut(dm.database()));
+    QVERIFY(window->insideModel()->refresh());
+    checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:35:00.0000"_s});
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
 }
 
 QTEST_MAIN(TestHostServer)
