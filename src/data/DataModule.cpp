@@ -115,7 +115,8 @@ bool DataModule::openConnection(const QString &name, const QString &host, const 
         return false;
     }
     if (!host.isEmpty())
-        HostStatementWatchdog::instance().watch(db, m_settings.hostStatementTimeoutMs());
+        HostStatementWatchdog::instance().watch(db, m_settings.hostStatementTimeoutMs(),
+                                                m_settings.hostConnectTimeoutMs());
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "HostStatementWatchdog.h"
 
+#include "HostProbe.h"
+
 #include <QSqlDriver>
 #include <QVariant>
 
@@ -29,7 +31,7 @@ QString HostStatementWatchdog::targetOf(const QSqlDatabase &db)
     return u"%1/%2:%3"_s.arg(db.hostName()).arg(db.port()).arg(db.databaseName());
 }
 
-void HostStatementWatchdog::watch(const QSqlDatabase &db, int timeoutMs)
+void HostStatementWatchdog::watch(const QSqlDatabase &db, int timeoutMs, int probeMs)
 {
     const QVariant handle = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
     if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
@@ -38,6 +40,11 @@ void HostStatementWatchdog::watch(const QSqlDatabase &db, int timeoutMs)
     entry.handle = *static_cast<const isc_db_handle *>(handle.constData());
     entry.timeout = std::chrono::milliseconds(std::max(timeoutMs, 1));
     entry.target = targetOf(db);
+    HostProbe::splitHost(db.hostName(), std::max(db.port(), 0), &entry.host, &entry.port);
+    entry.path = db.databaseName();
+    entry.user = db.userName();
+    entry.password = db.password();
+    entry.probeMs = probeMs;
     const std::lock_guard lock(m_mutex);
     m_entries.insert(db.connectionName(), entry);
     m_silentTargets.remove(entry.target);
@@ -126,28 +133,69 @@ void HostStatementWatchdog::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
-        const Clock::time_point now = Clock::now();
-        Clock::time_point next = Clock::time_point::max();
-        for (Entry &entry : m_entries) {
-            if (entry.depth == 0 || entry.cut)
-                continue;
-            if (entry.deadline > now) {
-                next = std::min(next, entry.deadline);
-                continue;
-            }
-            // Closes the link on this side at once; the call waiting on it returns with an
-            // error. Done under the lock, so forget() never lets a handle go while it is cut.
-            ISC_STATUS_ARRAY status;
-            isc_db_handle handle = entry.handle;
-            fb_cancel_operation(status, &handle, fb_cancel_abort);
-            entry.cut = true;
-            m_silentTargets.insert(entry.target, now);
-        }
+        const Clock::time_point next = check(lock);
+        if (m_stop)
+            break;
         if (next == Clock::time_point::max())
             m_wake.wait(lock);
         else
             m_wake.wait_until(lock, next);
     }
+}
+
+HostStatementWatchdog::Clock::time_point
+HostStatementWatchdog::check(std::unique_lock<std::mutex> &lock)
+{
+    struct Due
+    {
+        QString name;
+        Entry entry;
+    };
+    QList<Due> due;
+    Clock::time_point next = Clock::time_point::max();
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it->depth == 0 || it->cut)
+            continue;
+        if (it->deadline > Clock::now())
+            next = std::min(next, it->deadline);
+        else
+            due.append({it.key(), *it});
+    }
+    if (due.isEmpty())
+        return next;
+
+    // Asked without the lock, so the connections' own calls go on meanwhile.
+    QHash<QString, bool> answers;
+    lock.unlock();
+    for (const Due &d : due) {
+        if (!answers.contains(d.entry.target))
+            answers.insert(d.entry.target,
+                           HostProbe::attaches(d.entry.host, d.entry.port, d.entry.path,
+                                               d.entry.user, d.entry.password, d.entry.probeMs,
+                                               nullptr));
+    }
+    lock.lock();
+
+    const Clock::time_point now = Clock::now();
+    for (const Due &d : due) {
+        const auto found = m_entries.find(d.name);
+        // Let go, ended or begun again meanwhile: nothing to do.
+        if (found == m_entries.end() || found->handle != d.entry.handle || found->depth == 0
+            || found->cut || found->deadline > now)
+            continue;
+        if (answers.value(d.entry.target)) {
+            found->deadline = now + found->timeout;
+            continue;
+        }
+        // Closes the link on this side at once; the call waiting on it returns with an error.
+        // Done under the lock, so forget() never lets a handle go while it is cut.
+        ISC_STATUS_ARRAY status;
+        isc_db_handle handle = found->handle;
+        fb_cancel_operation(status, &handle, fb_cancel_abort);
+        found->cut = true;
+        m_silentTargets.insert(found->target, now);
+    }
+    return Clock::now(); // looked at again at once, for the next bound
 }
 
 HostStatementWatchdog::Watch::Watch(const QSqlDatabase &db)

@@ -18,6 +18,10 @@
 // would be sent over the same silent link. The waiting call then fails, and the connection is
 // rebuilt by whoever owns it.
 //
+// Before it cuts, it asks the server for a fresh attachment, bounded by HostConnectTimeoutMs: a
+// server that answers is working on a long statement (the removal of old passages, a report over
+// years of them), which is given another bound rather than thrown away half done.
+//
 // Only connections handed to watch() are watched; a local file has no server to fall silent.
 class HostStatementWatchdog
 {
@@ -26,8 +30,9 @@ public:
     ~HostStatementWatchdog();
 
     // Watches the attachment of the open connection `db` (its driver's handle) with the bound
-    // `timeoutMs`, until forget(). A host whose connection opens is no longer taken as silent.
-    void watch(const QSqlDatabase &db, int timeoutMs);
+    // `timeoutMs`, until forget(); `probeMs` bounds the check that the server still answers. A
+    // host whose connection opens is no longer taken as silent.
+    void watch(const QSqlDatabase &db, int timeoutMs, int probeMs);
     // Stops watching the connection: called before it is closed, so its handle is never cut
     // after it was let go.
     void forget(const QString &connectionName);
@@ -66,6 +71,10 @@ private:
         unsigned handle = 0;
         std::chrono::milliseconds timeout{0};
         QString target;
+        // How to ask the server for an attachment of its own.
+        QString host, path, user, password;
+        int port = 0;
+        int probeMs = 0;
         int depth = 0;
         Clock::time_point since;    // the current call began
         Clock::time_point deadline; // when it is cut
@@ -77,6 +86,10 @@ private:
     void refresh(const QString &name);
     void disarm(const QString &name);
     void run();
+    // Cuts the calls whose bound ran out, unless their server answers a fresh attachment;
+    // returns when the next bound runs out. Called with the lock held, which it lets go while
+    // it asks.
+    Clock::time_point check(std::unique_lock<std::mutex> &lock);
     static QString targetOf(const QSqlDatabase &db);
 
     mutable std::mutex m_mutex;

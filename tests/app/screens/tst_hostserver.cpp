@@ -21,6 +21,7 @@
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
 #include "TestDatabase.h"
+#include "UnitOfWork.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -92,6 +93,7 @@ private slots:
     void pollOnceOnStoppedServer();
     void serverStoppedMidTickLosesNothing();
     void windowReadMeetsStoppedServerFirst();
+    void longStatementOnAnsweringServerRuns();
 
 private:
     // The main window of a desk signed in to the host as the operator of the host's PERSONEL.
@@ -704,6 +706,28 @@ void TestHostServer::windowReadMeetsStoppedServerFirst()
     QVERIFY(window->insideModel()->refresh());
     checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:35:00.0000"_s});
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+}
+
+void TestHostServer::longStatementOnAnsweringServerRuns()
+{
+    // A statement that works longer than the bound on a server that answers (the removal of
+    // old passages, a report over years) is let run, not cut half done.
+    boundStatements(200);
+    DataModule dm(m_desk->settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    QVERIFY2(LoginService::switchToRegisteredHost(dm, &error), qPrintable(error));
+    UnitOfWork work(dm.database());
+    QList<QVariantList> rows;
+    QElapsedTimer took;
+    took.start();
+    QVERIFY2(work.fetch(u"SELECT COUNT(*) FROM RDB$FIELDS a, RDB$FIELDS b, RDB$RELATIONS c"_s, {},
+                        1, &rows),
+             qPrintable(work.errorText()));
+    qInfo("the statement ran %lld ms with a bound of 200 ms", took.elapsed());
+    QVERIFY(work.commit());
+    QVERIFY(!HostStatementWatchdog::instance().wasCut(dm.database()));
+    QVERIFY(rows.value(0).value(0).toLongLong() > 0);
 }
 
 QTEST_MAIN(TestHostServer)
