@@ -5,6 +5,7 @@
 #include "DbRules.h"
 #include "Dialogs.h"
 #include "HostAddress.h"
+#include "HostStatementWatchdog.h"
 #include "InstitutionStore.h"
 #include "PasswordHash.h"
 #include "UnitOfWork.h"
@@ -24,6 +25,7 @@ const auto kStandInHash = u"$2b$12$ZfGxz0sqWT7/RCtLJZWsg.LNms50nbeMLk8WjnhjchhH6
 // The number of PERSONEL rows on `db`, or -1 when the read fails.
 int personnelCount(const QSqlDatabase &db, QString *error)
 {
+    const HostStatementWatchdog::Watch watch(db);
     QSqlQuery query(db);
     if (!query.exec(u"SELECT COUNT(*) FROM PERSONEL"_s) || !query.next()) {
         *error = query.lastError().text();
@@ -152,6 +154,7 @@ bool LoginService::switchToRegisteredHost(DataModule &dm, QString *error)
 
 std::optional<LoginService::Match> LoginService::matchUser(const LoginRequest &request)
 {
+    const HostStatementWatchdog::Watch watch(m_dm.database());
     QSqlQuery query(m_dm.database());
     query.prepare(u"SELECT SIRA, AD, SOYAD, KULLANICI, PAROLA FROM PERSONEL WHERE KULLANICI = ? "
                   u"ORDER BY SIRA"_s);
@@ -189,6 +192,7 @@ UserRole LoginService::roleOf(const QVariant &number)
 {
     // Read apart from the sign-in's own query: a host machine's database made before roles has
     // no YETKI yet, and its users are all administrators, as they were.
+    const HostStatementWatchdog::Watch watch(m_dm.database());
     QSqlQuery query(m_dm.database());
     query.prepare(u"SELECT YETKI FROM PERSONEL WHERE SIRA = ?"_s);
     query.addBindValue(number);

@@ -1,5 +1,7 @@
 #include "DbRules.h"
 
+#include "HostStatementWatchdog.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +15,7 @@ namespace DbRules {
 qint64 nextNumber(const QSqlDatabase &db, const QString &table, const QString &column,
                   QString *error)
 {
+    const HostStatementWatchdog::Watch watch(db);
     QSqlQuery query(db);
     if (!query.exec(u"SELECT MAX(%1) FROM %2"_s.arg(column, table)) || !query.next()) {
         if (error)

@@ -1,6 +1,7 @@
 #include "InstitutionStore.h"
 
 #include "DbRules.h"
+#include "HostStatementWatchdog.h"
 #include "UnitOfWork.h"
 
 #include <QSqlError>
@@ -31,6 +32,7 @@ InstitutionStore::InstitutionStore(QSqlDatabase db)
 
 std::optional<QList<InstitutionStore::Record>> InstitutionStore::all(QString *error) const
 {
+    const HostStatementWatchdog::Watch watch(m_db);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(u"SELECT %1 FROM KOOPERATIF ORDER BY BLGLKODU"_s.arg(kColumns))) {
@@ -51,6 +53,7 @@ std::optional<InstitutionStore::Record> InstitutionStore::find(const QString &co
     const double number = code.toDouble(&ok);
     if (!ok)
         return std::nullopt;
+    const HostStatementWatchdog::Watch watch(m_db);
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     query.prepare(u"SELECT FIRST 1 %1 FROM KOOPERATIF WHERE BLGLKODU = ?"_s.arg(kColumns));
@@ -82,6 +85,7 @@ QVariantMap InstitutionStore::newRecord(qint64 code, const QString &oda)
 
 bool InstitutionStore::read(QString *error)
 {
+    const HostStatementWatchdog::Watch watch(m_db);
     QSqlQuery query(m_db);
     if (!query.exec(u"SELECT FIRST 1 TEL1, REGISTER FROM KOOPERATIF WHERE "_s + kFirstRow)) {
         if (error)

@@ -1,5 +1,7 @@
 #include "SoundDatabaseCopy.h"
 
+#include "HostStatementWatchdog.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +16,7 @@ namespace SoundDatabaseCopy {
 namespace {
 bool run(QSqlDatabase &db, const QString &sql, QString *error)
 {
+    const HostStatementWatchdog::Watch watch(db);
     QSqlQuery query(db);
     if (query.exec(sql))
         return true;
