@@ -22,7 +22,7 @@ InsideNowModel::InsideNowModel(DataModule &dm, const Clock &clock, QObject *pare
     , m_alert(new OverstayAlert(dm, this))
 {
     m_timer.setInterval(kRefreshMs);
-    connect(&m_timer, &QTimer::timeout, this, &InsideNowModel::refresh);
+    connect(&m_timer, &QTimer::timeout, this, &InsideNowModel::timedRefresh);
 }
 
 InsideNowModel::~InsideNowModel() = default;
@@ -101,11 +101,24 @@ bool InsideNowModel::refresh()
         m_error = error;
         return false;
     }
+    show(now, std::move(visits));
+    return true;
+}
+
+void InsideNowModel::timedRefresh()
+{
+    if (m_timedRead)
+        m_timedRead(m_clock.now(), OverstayAlert::overstayMinutes(m_dm));
+    else
+        refresh();
+}
+
+void InsideNowModel::show(const QDateTime &now, QList<InsideNow::Visit> visits)
+{
     m_error.clear();
     beginResetModel();
     m_visits = std::move(visits);
     endResetModel();
     m_alert->check(now.date(), m_visits);
     emit refreshed(int(m_visits.size()));
-    return true;
 }

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
+
 class Clock;
 class DataModule;
 class OverstayAlert;
@@ -44,6 +46,19 @@ public slots:
     // Reads the list again; on a database error keeps the last one (the passage layer already
     // says when the database is lost) and returns false.
     bool refresh();
+    // What the timer does every kRefreshMs: the timed read where it was set to run, else
+    // refresh().
+    void timedRefresh();
+
+public:
+    // Where the timed read runs instead of here: it is handed the moment and the overstay
+    // minutes, and gives its list to show(). The window hands it to the passage worker's
+    // connection, so that a host's server that falls silent between passages never holds the
+    // window's thread.
+    using TimedRead = std::function<void(const QDateTime &now, int overstayMinutes)>;
+    void setTimedRead(TimedRead read) { m_timedRead = std::move(read); }
+    // Shows a list read elsewhere at `now`.
+    void show(const QDateTime &now, QList<InsideNow::Visit> visits);
 
 signals:
     void refreshed(int count);
@@ -55,5 +70,6 @@ private:
     InsideNow::Tracker m_tracker;
     QList<InsideNow::Visit> m_visits;
     QTimer m_timer;
+    TimedRead m_timedRead;
     QString m_error;
 };

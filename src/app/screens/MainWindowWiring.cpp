@@ -14,6 +14,7 @@
 #include "DatabaseLink.h"
 #include "DefinitionDialog.h"
 #include "Dialogs.h"
+#include "InsideNowModel.h"
 #include "InstitutionDialog.h"
 #include "MainWindow.h"
 #include "ManualPassageDialog.h"
@@ -368,6 +369,31 @@ private:
                              m_window->terminalModel()->setLiveState(sira, code, state);
                          });
         watchDatabaseLoss(work);
+        readInsideNowOnWorker();
+    }
+
+    // The persons-inside list's timed read, the one read the window starts between passages by
+    // itself, runs on the worker's connection after the work asked before it: a host's server
+    // that falls silent then holds the worker, which gives up within HostStatementTimeoutMs,
+    // never the window. Its list is shown when it arrives; a failed read keeps the last one.
+    void readInsideNowOnWorker()
+    {
+        m_window->insideModel()->setTimedRead([this](const QDateTime &now, int overstayMinutes) {
+            m_passageThread->post([this, now, overstayMinutes](PassageWorker &worker) {
+                DataModule *dm = worker.dataModule();
+                QList<InsideNow::Visit> visits;
+                QString ignored;
+                if (!dm || !m_workerInside.refresh(dm->database(), now, overstayMinutes, &visits,
+                                                   &ignored))
+                    return;
+                QMetaObject::invokeMethod(
+                    m_window,
+                    [this, now, visits = std::move(visits)]() mutable {
+                        m_window->insideModel()->show(now, std::move(visits));
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
     }
 
     void showPassages()
@@ -448,6 +474,7 @@ private:
     TerminalFactories m_factories;
     TerminalHealthStats m_healthStats;
     TerminalHealth m_health;
+    InsideNow::Tracker m_workerInside; // used on the worker's thread only
     static constexpr int kBackMessageMs = 60000;
     bool m_tickAsked = false; // a tick is to run or running on the worker
     bool m_tickAgain = false; // and another was asked for meanwhile

@@ -66,6 +66,9 @@ public:
     // The controls, for a screen that stopped the polling (the health page's clock reads); null
     // before the first request made them.
     TerminalSet *terminals() { return m_terminals.get(); }
+    // The worker's data module, for a read that must not run on the window's thread; null
+    // before the first request opened it.
+    DataModule *dataModule() { return m_dm.get(); }
     // Ends the parts on this thread: connections closed, controls and attempts ended.
     void shutDown();
 

@@ -9,6 +9,7 @@
 #include "HostStatementWatchdog.h"
 #include "InsideNowModel.h"
 #include "LoginService.h"
+#include "MainWindowData.h"
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PassagePoller.h"
@@ -93,6 +94,7 @@ private slots:
     void pollOnceOnStoppedServer();
     void serverStoppedMidTickLosesNothing();
     void windowReadMeetsStoppedServerFirst();
+    void windowBetweenPassagesOnStoppedServer();
     void longStatementOnAnsweringServerRuns();
 
 private:
@@ -684,8 +686,9 @@ void TestHostServer::windowReadMeetsStoppedServerFirst()
     QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(window->passageModel()->rowCount(), 1);
 
-    // Between ticks the window's persons-inside list is the first to ask the stopped server: it
-    // waits the bound, no longer, and then reads nothing there until the server answers.
+    // A read of the window's own (the list or a passage's panel, as after a click) is the first
+    // to ask the stopped server: it waits the bound, no longer, and then the window reads nothing
+    // there until the server answers.
     m_server->pause();
     const auto resumed = qScopeGuard([this] { m_server->resume(); });
     QElapsedTimer held;
@@ -706,6 +709,56 @@ void TestHostServer::windowReadMeetsStoppedServerFirst()
     QVERIFY(window->insideModel()->refresh());
     checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:35:00.0000"_s});
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+}
+
+void TestHostServer::windowBetweenPassagesOnStoppedServer()
+{
+    boundStatements(1000);
+    DataModule dm(m_desk->settings());
+    ScriptedDialogs dialogs;
+    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
+    const std::unique_ptr<MainWindow> window = windowOnHost(dm, dialogs, clock);
+    QVERIFY(window);
+    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
+    QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(window->insideModel()->rowCount(), 1);
+
+    QElapsedTimer sinceTurn;
+    qint64 longestBlockMs = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    connect(&probe, &QTimer::timeout, this,
+            [&] { longestBlockMs = std::max(longestBlockMs, sinceTurn.restart()); });
+
+    // Between passages the persons-inside list's timer is what meets the stopped server (the
+    // window froze 8 s into such a stop): its read runs on the worker's connection, and the
+    // window's own reads wait for nothing while the worker's waits.
+    m_server->pause();
+    const auto resumed = qScopeGuard([this] { m_server->resume(); });
+    sinceTurn.start();
+    probe.start();
+    window->insideModel()->timedRefresh();
+    QTest::qWait(MainWindowData::kHostPatienceMs + 100);
+    QVERIFY(!window->insideModel()->refresh());
+    window->refreshAllowancePanel();
+    QVERIFY(PassageWorkWait::tick(*window));
+    QTRY_VERIFY_WITH_TIMEOUT(dialogs.shown().size() == 1, 30000);
+    probe.stop();
+    qInfo("window's longest block while its timed read met the stopped server: %lld ms",
+          longestBlockMs);
+    QVERIFY2(dialogs.texts()[0].contains(u"yanıt vermediği için"_s), qPrintable(dialogs.texts()[0]));
+    QVERIFY(!HostStatementWatchdog::instance().wasCut(dm.database()));
+    QCOMPARE(window->insideModel()->rowCount(), 1);
+
+    m_server->resume();
+    QVERIFY(present(u"25"_s, 1, QTime(9, 35)));
+    for (int i = 0; i < 100 && window->passageModel()->rowCount() < 2; ++i)
+        QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(window->passageModel()->rowCount(), 2);
+    window->insideModel()->timedRefresh();
+    QTRY_COMPARE(window->insideModel()->rowCount(), 0); // the exit, read on the worker's link
+    checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:35:00.0000"_s});
+    QCOMPARE(dialogs.shown().size(), 1);
 }
 
 void TestHostServer::longStatementOnAnsweringServerRuns()
