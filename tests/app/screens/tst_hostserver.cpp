@@ -52,6 +52,36 @@ int closedPort()
     return probe.serverPort(); // closed again when probe goes
 }
 
+// How long the event loop goes without a turn: told by the tests, not judged (bench_window
+// judges times).
+class LoopWatch
+{
+public:
+    LoopWatch()
+    {
+        m_probe.setInterval(10);
+        QObject::connect(&m_probe, &QTimer::timeout, &m_probe,
+                         [this] { m_longestMs = std::max(m_longestMs, m_sinceTurn.restart()); });
+    }
+    void start()
+    {
+        m_sinceTurn.start();
+        m_probe.start();
+    }
+    // A wait of the test's own (a tick to its end) restarts the count.
+    void resume() { m_probe.start(); }
+    qint64 stop()
+    {
+        m_probe.stop();
+        return m_longestMs;
+    }
+
+private:
+    QTimer m_probe;
+    QElapsedTimer m_sinceTurn;
+    qint64 m_longestMs = 0;
+};
+
 struct Run
 {
     int code = -1;
@@ -101,6 +131,19 @@ private:
     // The main window of a desk signed in to the host as the operator of the host's PERSONEL.
     std::unique_ptr<MainWindow> windowOnHost(DataModule &dm, ScriptedDialogs &dialogs,
                                              const Clock &clock);
+    // A desk's window on the host with the statement bound `boundMs`, after one passage.
+    struct DeskWindow
+    {
+        explicit DeskWindow(AppSettings &settings)
+            : dm(settings)
+        {
+        }
+        DataModule dm;
+        ScriptedDialogs dialogs;
+        FixedClock clock{QDateTime(kDay, QTime(9, 30))};
+        std::unique_ptr<MainWindow> window;
+    };
+    std::unique_ptr<DeskWindow> deskAfterOnePassage(int boundMs);
     // Passages in the host's database, "user@time" in order.
     QString hostPassages();
     // Compares the host's passages with `wanted` and says how many were lost and doubled.
@@ -544,6 +587,17 @@ void TestHostServer::boundStatements(int ms)
     m_desk->settings().sync();
 }
 
+std::unique_ptr<TestHostServer::DeskWindow> TestHostServer::deskAfterOnePassage(int boundMs)
+{
+    boundStatements(boundMs);
+    auto desk = std::make_unique<DeskWindow>(m_desk->settings());
+    desk->window = windowOnHost(desk->dm, desk->dialogs, desk->clock);
+    if (!desk->window || !present(u"25"_s, 0, QTime(9, 31)) || !PassageWorkWait::tick(*desk->window)
+        || desk->window->passageModel()->rowCount() != 1)
+        return nullptr;
+    return desk;
+}
+
 void TestHostServer::pollOnceOnStoppedServer()
 {
     // The run talks slowly to its terminal, so the server is stopped while it works in the
@@ -598,27 +652,14 @@ void TestHostServer::pollOnceOnStoppedServer()
 
 void TestHostServer::serverStoppedMidTickLosesNothing()
 {
-    boundStatements(1000);
-    DataModule dm(m_desk->settings());
-    ScriptedDialogs dialogs;
-    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
-    const std::unique_ptr<MainWindow> window = windowOnHost(dm, dialogs, clock);
-    QVERIFY(window);
-    window->pollTimer().stop();
-    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
-    QVERIFY(PassageWorkWait::tick(*window));
-    QCOMPARE(window->passageModel()->rowCount(), 1);
+    const std::unique_ptr<DeskWindow> desk = deskAfterOnePassage(1000);
+    QVERIFY(desk);
+    DataModule &dm = desk->dm;
+    ScriptedDialogs &dialogs = desk->dialogs;
+    MainWindow *window = desk->window.get();
     const int attachedBefore = attachmentsOf(QCoreApplication::applicationPid());
 
-    // How long the window's loop goes without a turn while the server is stopped: told, not
-    // judged (bench_window judges times).
-    QElapsedTimer sinceTurn;
-    qint64 longestBlockMs = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    connect(&probe, &QTimer::timeout, this, [&] {
-        longestBlockMs = std::max(longestBlockMs, sinceTurn.restart());
-    });
+    LoopWatch loop;
 
     // Stopped while the tick talks to the terminal, which answers slowly: its next statement on
     // the host meets the silence.
@@ -630,9 +671,8 @@ void TestHostServer::serverStoppedMidTickLosesNothing()
         const QStringList p = record.split(u' ');
         QVERIFY(present(p[0], p[1].toInt(), QTime::fromString(p[2], u"hh:mm:ss"_s)));
     }
-    QSignalSpy ended(window.get(), &MainWindow::passageWorkEnded);
-    sinceTurn.start();
-    probe.start();
+    QSignalSpy ended(window, &MainWindow::passageWorkEnded);
+    loop.start();
     window->pollTick();
     QTest::qWait(100);
     m_server->pause();
@@ -642,7 +682,7 @@ void TestHostServer::serverStoppedMidTickLosesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.shown().size() == 1, 30000);
     for (int i = 0; i < 3; ++i) {
         QVERIFY(PassageWorkWait::tick(*window)); // skipped or given up within the bound
-        probe.start();
+        loop.resume();
     }
     // The window's own reads (its timer's persons inside, a passage's panel) are not started on
     // the silent server: its connection was never left waiting there, so never cut.
@@ -650,8 +690,7 @@ void TestHostServer::serverStoppedMidTickLosesNothing()
     window->refreshAllowancePanel();
     QVERIFY(!HostStatementWatchdog::instance().wasCut(dm.database()));
     QTest::qWait(500);
-    probe.stop();
-    qInfo("window's longest block while the server was stopped: %lld ms", longestBlockMs);
+    qInfo("window's longest block while the server was stopped: %lld ms", loop.stop());
     QVERIFY2(dialogs.texts()[0].contains(u"1000 ms içinde yanıt vermediği için"_s),
              qPrintable(dialogs.texts()[0]));
     QVERIFY(dialogs.texts()[0].contains(u"Veritabanı bağlantısı koptu"_s));
@@ -676,15 +715,11 @@ void TestHostServer::serverStoppedMidTickLosesNothing()
 
 void TestHostServer::windowReadMeetsStoppedServerFirst()
 {
-    boundStatements(1000);
-    DataModule dm(m_desk->settings());
-    ScriptedDialogs dialogs;
-    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
-    const std::unique_ptr<MainWindow> window = windowOnHost(dm, dialogs, clock);
-    QVERIFY(window);
-    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
-    QVERIFY(PassageWorkWait::tick(*window));
-    QCOMPARE(window->passageModel()->rowCount(), 1);
+    const std::unique_ptr<DeskWindow> desk = deskAfterOnePassage(1000);
+    QVERIFY(desk);
+    DataModule &dm = desk->dm;
+    ScriptedDialogs &dialogs = desk->dialogs;
+    MainWindow *window = desk->window.get();
 
     // A read of the window's own (the list or a passage's panel, as after a click) is the first
     // to ask the stopped server: it waits the bound, no longer, and then the window reads nothing
@@ -713,39 +748,28 @@ void TestHostServer::windowReadMeetsStoppedServerFirst()
 
 void TestHostServer::windowBetweenPassagesOnStoppedServer()
 {
-    boundStatements(1000);
-    DataModule dm(m_desk->settings());
-    ScriptedDialogs dialogs;
-    FixedClock clock(QDateTime(kDay, QTime(9, 30)));
-    const std::unique_ptr<MainWindow> window = windowOnHost(dm, dialogs, clock);
-    QVERIFY(window);
-    QVERIFY(present(u"25"_s, 0, QTime(9, 31)));
-    QVERIFY(PassageWorkWait::tick(*window));
-    QCOMPARE(window->insideModel()->rowCount(), 1);
+    const std::unique_ptr<DeskWindow> desk = deskAfterOnePassage(1000);
+    QVERIFY(desk);
+    DataModule &dm = desk->dm;
+    ScriptedDialogs &dialogs = desk->dialogs;
+    MainWindow *window = desk->window.get();
 
-    QElapsedTimer sinceTurn;
-    qint64 longestBlockMs = 0;
-    QTimer probe;
-    probe.setInterval(10);
-    connect(&probe, &QTimer::timeout, this,
-            [&] { longestBlockMs = std::max(longestBlockMs, sinceTurn.restart()); });
+    LoopWatch loop;
 
     // Between passages the persons-inside list's timer is what meets the stopped server (the
     // window froze 8 s into such a stop): its read runs on the worker's connection, and the
     // window's own reads wait for nothing while the worker's waits.
     m_server->pause();
     const auto resumed = qScopeGuard([this] { m_server->resume(); });
-    sinceTurn.start();
-    probe.start();
+    loop.start();
     window->insideModel()->timedRefresh();
     QTest::qWait(MainWindowData::kHostPatienceMs + 100);
     QVERIFY(!window->insideModel()->refresh());
     window->refreshAllowancePanel();
     QVERIFY(PassageWorkWait::tick(*window));
     QTRY_VERIFY_WITH_TIMEOUT(dialogs.shown().size() == 1, 30000);
-    probe.stop();
     qInfo("window's longest block while its timed read met the stopped server: %lld ms",
-          longestBlockMs);
+          loop.stop());
     QVERIFY2(dialogs.texts()[0].contains(u"yanıt vermediği için"_s), qPrintable(dialogs.texts()[0]));
     QVERIFY(!HostStatementWatchdog::instance().wasCut(dm.database()));
     QCOMPARE(window->insideModel()->rowCount(), 1);
