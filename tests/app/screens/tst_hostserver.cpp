@@ -645,7 +645,8 @@ void TestHostServer::pollOnceOnStoppedServer()
     QVERIFY2(again.code == 0, qPrintable(again.err));
     QVERIFY(m_desk->db().open());
     checkExactlyOnce({u"25@09:31:00.0000"_s});
-    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
+    // Recorded rows with a serial stay a while as the journal's key; none is still on its way.
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QCOMPARE(recordsOnTerminal(), 0);
     QCOMPARE(count(*m_desk, u"ISLEM"_s), 0);
 }
@@ -704,7 +705,7 @@ void TestHostServer::serverStoppedMidTickLosesNothing()
     checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:32:00.0000"_s, u"25@09:33:00.0000"_s});
     QCOMPARE(window->passageModel()->rowCount(), 3);
     QCOMPARE(recordsOnTerminal(), 0);
-    QCOMPARE(count(*m_host, u"TERMINALKAYIT"_s), 0);
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QVERIFY(window->statusBar()->currentMessage().contains(u"yeniden bağlanıldı"_s));
     QCOMPARE(dialogs.shown().size(), 1);
     // The cut attachment is gone from the server with its transactions; the rebuilt one took
