@@ -9,8 +9,7 @@ namespace {
 QList<Command> build()
 {
     using enum Screen;
-    const FamilyRule A = FamilyRule::MatchOrKeep, B = FamilyRule::ByCode,
-                     C = FamilyRule::ZkOrSmackBio, Keep = FamilyRule::Keep;
+    using enum FamilyRule;
     const QStringList sms{u"Sms-EMail Gönder"_s};
     const QStringList transfer{u"Aktarım Modülü"_s};
     const QStringList reports{u"Raporlar{Dökümler}"_s};
@@ -25,28 +24,33 @@ QList<Command> build()
     };
 
     add({}, u"Personel Kayıt İşlemi"_s, PersonnelRegister, Keep);
-    add({}, u"Tuvalet Hareket Giriş"_s, ManualPassage, A).after = After::ReloadPassages;
+    add({}, u"Tuvalet Hareket Giriş"_s, ManualPassage, MatchOrKeep).after = After::ReloadPassages;
     c.last().beginsGroup = true;
-    add({}, u"Toplu Tuvalet Hakkı Ver"_s, BulkAllowance, A).beginsGroup = true;
+    add({}, u"Toplu Tuvalet Hakkı Ver"_s, BulkAllowance, MatchOrKeep).beginsGroup = true;
 
-    add(sms, u"Toplu Sms Gönder"_s, BulkSms, A);
-    add(sms, u"Toplu Mail Gönder"_s, BulkMail, A);
+    add(sms, u"Toplu Sms Gönder"_s, BulkSms, MatchOrKeep);
+    add(sms, u"Toplu Mail Gönder"_s, BulkMail, MatchOrKeep);
 
-    add(transfer, u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s, DeviceTransfer, A).closeSmackBioLinks
+    add(transfer, u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s, DeviceTransfer, MatchOrKeep)
+        .closeSmackBioLinks
         = true;
-    add(transfer, u"Programdaki Bilgileri Cihaz İle Eşitleme Modülü"_s, ProgramToDeviceSync, A);
-    add(transfer, u"Cihazdaki Bilgileri Programa Aktarma Modülü"_s, DeviceToProgram, A);
-    add(transfer, u"Cihazdaki Personel Bilgisini Sil"_s, DevicePersonDelete, C).closeSmackBioLinks
+    add(transfer, u"Programdaki Bilgileri Cihaz İle Eşitleme Modülü"_s, ProgramToDeviceSync,
+        MatchOrKeep);
+    add(transfer, u"Cihazdaki Bilgileri Programa Aktarma Modülü"_s, DeviceToProgram, MatchOrKeep);
+    add(transfer, u"Cihazdaki Personel Bilgisini Sil"_s, DevicePersonDelete, ZkOrSmackBio)
+        .closeSmackBioLinks
         = true;
-    add(transfer, u"Excel 'den Personel Bilgileri Alma Modülü"_s, SpreadsheetImport, C);
-    add(transfer, u"Cihazdaki Yöneticiyi Kaldır"_s, DeviceAdminRemove, C).closeSmackBioLinks = true;
-    add(transfer, u"Cihazdaki Tüm Bilgileri Sil"_s, DeviceClear, C).closeSmackBioLinks = true;
+    add(transfer, u"Excel 'den Personel Bilgileri Alma Modülü"_s, SpreadsheetImport, ZkOrSmackBio);
+    add(transfer, u"Cihazdaki Yöneticiyi Kaldır"_s, DeviceAdminRemove, ZkOrSmackBio).closeSmackBioLinks
+        = true;
+    add(transfer, u"Cihazdaki Tüm Bilgileri Sil"_s, DeviceClear, ZkOrSmackBio).closeSmackBioLinks
+        = true;
 
     const QString listTexts[] = {u"Personel Listesi"_s,        u"Personel Telefon Listesi"_s,
                                  u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
                                  u"Personel Bölüm Listesi"_s,  u"Personel Grup Listesi"_s};
     for (int i = 0; i < 6; ++i)
-        add(lists, listTexts[i], PersonnelLists, A).reportKind = i + 1;
+        add(lists, listTexts[i], PersonnelLists, MatchOrKeep).reportKind = i + 1;
     const QString passageTexts[] = {u"Günlük Personel Tuvalet Geçiş Listesi"_s,
                                     u"Personel Bazında Geçiş Listesi"_s,
                                     u"Şirket Bazında Personel Geçiş Listesi"_s,
@@ -54,34 +58,34 @@ QList<Command> build()
                                     u"Bölüm Bazında Personel Geçiş Listesi"_s,
                                     u"Grup Bazında Personel Geçiş Listesi"_s};
     for (int i = 0; i < 6; ++i)
-        add(passages, passageTexts[i], PassageReports, A).reportKind = i;
+        add(passages, passageTexts[i], PassageReports, MatchOrKeep).reportKind = i;
     Command &daily = add(reports, u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s, PassageReports,
-                         A);
+                         MatchOrKeep);
     daily.reportKind = 10;
     daily.clearDurum = true;
     // The audit trail: who changed passages by hand or ran SQL, and what stood there before.
-    add(reports, u"Değişiklik Kaydı Listesi"_s, AuditTrailList, A);
-    add(reports, u"Geçiş Grafikleri"_s, PassageCharts, A);
+    add(reports, u"Değişiklik Kaydı Listesi"_s, AuditTrailList, MatchOrKeep);
+    add(reports, u"Geçiş Grafikleri"_s, PassageCharts, MatchOrKeep);
 
-    add(general, u"Kurum Tanımı"_s, Institution, A).after = After::ReopenInstitution;
+    add(general, u"Kurum Tanımı"_s, Institution, MatchOrKeep).after = After::ReopenInstitution;
     add(general, u"Kullanıcı Tanımı"_s, ProgramUsers, Keep);
     add(general, u"Modül Şifresi Değiştir"_s, ModulePassword, Keep).after
         = After::RecheckModulePassword;
-    add(general, u"Şirket Tanımı"_s, CompanyDefinitions, A);
-    add(general, u"Departman Tanımı"_s, DepartmentDefinitions, A);
-    add(general, u"Bölüm Tanımı"_s, SectionDefinitions, A);
-    add(general, u"Grup Tanımı"_s, GroupDefinitions, A);
-    add(general, u"Hesap Tanımı"_s, AccountDefinitions, A);
-    add(general, u"Cihaz Bağlantı Tanımı"_s, TerminalSettings, B);
+    add(general, u"Şirket Tanımı"_s, CompanyDefinitions, MatchOrKeep);
+    add(general, u"Departman Tanımı"_s, DepartmentDefinitions, MatchOrKeep);
+    add(general, u"Bölüm Tanımı"_s, SectionDefinitions, MatchOrKeep);
+    add(general, u"Grup Tanımı"_s, GroupDefinitions, MatchOrKeep);
+    add(general, u"Hesap Tanımı"_s, AccountDefinitions, MatchOrKeep);
+    add(general, u"Cihaz Bağlantı Tanımı"_s, TerminalSettings, ByCode);
     // The health page talks to the polling cycles' own controls: polling stops while it is open.
-    add(general, u"Cihaz Durumu"_s, TerminalHealth, A);
-    add(general, u"Sms Hesap Tanım"_s, SmsAccount, B);
+    add(general, u"Cihaz Durumu"_s, TerminalHealth, MatchOrKeep);
+    add(general, u"Sms Hesap Tanım"_s, SmsAccount, ByCode);
     add(general, u"Sql Ekranı"_s, SqlScreen, Keep).after = After::ReloadPassages;
-    add(general, u"Yedek Al"_s, Backup, B);
+    add(general, u"Yedek Al"_s, Backup, ByCode);
     add(general, u"İndex Düzelt"_s, IndexRepair, Keep);
-    add(general, u"Aktarım Modülü"_s, TransferModule, A);
+    add(general, u"Aktarım Modülü"_s, TransferModule, MatchOrKeep);
     // Polling rests while the backup before the removal is made, as it does for "Yedek Al".
-    add(general, u"Eski Geçişleri Sil"_s, PassageRetention, B).after = After::ReloadPassages;
+    add(general, u"Eski Geçişleri Sil"_s, PassageRetention, ByCode).after = After::ReloadPassages;
 
     add({}, u"Çıkış"_s, Exit, Keep).beginsGroup = true;
     return c;

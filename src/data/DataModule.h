@@ -11,7 +11,7 @@ class AppSettings;
 
 // The data module: owns the two connections and the values that describe the signed-in session.
 // `database` is the main connection, which the sign-in may point at a host machine; the second
-// one (`IBDatabase1`) always opens the local file and serves the institution list.
+// one always opens the local file and serves the institution list.
 class DataModule : public QObject
 {
     Q_OBJECT
@@ -38,7 +38,7 @@ public:
     QStringList openWarnings() const { return m_openWarnings; }
 
     QSqlDatabase database() const;
-    QSqlDatabase localDatabase() const; // IBDatabase1
+    QSqlDatabase localDatabase() const; // the local file, whatever database() points at
     AppSettings &settings() const { return m_settings; }
 
     Session &session() { return m_session; }

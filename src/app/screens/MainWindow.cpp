@@ -112,7 +112,7 @@ MainWindow::MainWindow(DataModule &dm, Dialogs &dialogs, MainWindowSeams seams, 
     connect(m_downloadButton, &QPushButton::clicked, this, &MainWindow::downloadFromTerminals);
 
     // The timer runs for the window's whole life; its ticks do nothing while terminalFamily is 0.
-    m_pollTimer.setObjectName(u"Timer1"_s);
+    m_pollTimer.setObjectName(u"pollTimer"_s);
     m_pollTimer.setInterval(PassagePoller::kIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &MainWindow::pollTick);
     m_pollTimer.start();
