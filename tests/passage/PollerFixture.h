@@ -1,9 +1,16 @@
 #pragma once
 
+#include "DataModule.h"
 #include "EmulatorHost.h"
 #include "NetworkSmackBioTerminal.h"
 #include "NetworkZkTerminal.h"
 #include "PassageFixture.h"
+#include "PassagePoller.h"
+#include "TerminalRegistry.h"
+#include "TerminalSet.h"
+
+#include <memory>
+#include <optional>
 
 // What a poller test looks at: records still on a ZKTeco terminal (read by a connection of the
 // test's own), the passages recorded and the backup file's lines.
@@ -125,4 +132,49 @@ struct PollerFixture
     }
     QString passages() { return PollerCheck::passages(db); }
     QStringList backupLines() { return PollerCheck::backupLines(db); }
+};
+
+// A poller made as the passage worker makes it: a data module of its own on the test database,
+// the registry's terminals connected, the registry handed over, and then the local file opened,
+// since the main window makes its poller before the sign-in may open the database anew. The
+// family is the one the registry derives, unless a test names one.
+struct LivePoller
+{
+    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<TerminalSet> terminals;
+    std::unique_ptr<PassagePoller> poller;
+    QList<RegistryRow> registry;
+
+    bool start(AppSettings &settings, const Clock &clock,
+               std::optional<TerminalFamily> family = std::nullopt,
+               const TerminalTimeouts &timeouts = {})
+    {
+        stop();
+        dm = std::make_unique<DataModule>(settings);
+        QString error;
+        if (!dm->open(&error))
+            return false;
+        dm->session().activeInstitutionCode = u"1"_s;
+        terminals = std::make_unique<TerminalSet>(
+            [timeouts](int) { return std::make_unique<NetworkZkTerminal>(timeouts); },
+            [timeouts](int) { return std::make_unique<NetworkSmackBioTerminal>(timeouts); });
+        if (!TerminalRegistry::load(dm->database(), &registry, &error))
+            return false;
+        const TerminalFamily derived = TerminalRegistry::connectAll(dm->database(), registry,
+                                                                    *terminals, timeouts.connectMs,
+                                                                    TerminalFamily::None)
+                                           .terminalFamily;
+        dm->session().terminalFamily = family.value_or(derived);
+        poller = std::make_unique<PassagePoller>(*dm, *terminals, clock);
+        poller->setRegistry(registry);
+        return dm->openLocalDatabase(&error);
+    }
+
+    // Ends the poller, then the terminals it drives, then the database.
+    void stop()
+    {
+        poller.reset();
+        terminals.reset();
+        dm.reset();
+    }
 };

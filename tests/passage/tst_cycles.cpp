@@ -50,9 +50,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<EmulatorHost> m_emulator;
-    std::unique_ptr<DataModule> m_dm;
-    std::unique_ptr<TerminalSet> m_terminals;
-    std::unique_ptr<PassagePoller> m_poller;
+    LivePoller m_live;
     FixedClock m_clock{QDateTime(Fixture::kDay, QTime(9, 30))};
 };
 
@@ -75,9 +73,7 @@ void TestCycles::init()
 
 void TestCycles::cleanup()
 {
-    m_poller.reset();
-    m_terminals.reset();
-    m_dm.reset();
+    m_live.stop();
     m_emulator.reset();
     m_db.reset();
 }
@@ -112,25 +108,7 @@ bool TestCycles::present(int index, const QString &user, QTime at, int inOut, in
 
 bool TestCycles::startPoller(int family)
 {
-    m_dm = std::make_unique<DataModule>(m_db->settings());
-    QString error;
-    if (!m_dm->open(&error))
-        return false;
-    m_dm->session().activeInstitutionCode = u"1"_s;
-    m_terminals
-        = std::make_unique<TerminalSet>([](int) { return std::make_unique<NetworkZkTerminal>(); },
-                                        [](int) {
-                                            return std::make_unique<NetworkSmackBioTerminal>();
-                                        });
-    QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
-        return false;
-    TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, 1000,
-                                 TerminalFamily::None);
-    m_dm->session().terminalFamily = TerminalFamily(family);
-    m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
-    m_poller->setRegistry(registry);
-    return m_dm->openLocalDatabase(&error);
+    return m_live.start(m_db->settings(), m_clock, TerminalFamily(family));
 }
 
 int TestCycles::zkRecordsOn(int index)
@@ -177,7 +155,7 @@ void TestCycles::smackBioTerminalProfiles()
     QVERIFY(addTerminal(sira, 0, u"SMACKBIO"_s, u"Parmak İzi Okuyucu"_s, durumu));
     QVERIFY(present(0, u"25"_s, QTime(9, 5, 42)));
     QVERIFY(startPoller(2));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
 
     QSqlQuery row(m_db->db());
     QVERIFY(row.exec(u"SELECT ISLEMTIPI, COALESCE(GELISSAAT, CIKISSAAT), FIYAT, GIDISTARIHI,"
@@ -208,7 +186,7 @@ void TestCycles::smackBioSkipsAndSignals()
     QVERIFY(present(0, u"26"_s, QTime(9, 5)));
     QVERIFY(present(0, u"27"_s, QTime(9, 6)));
     QVERIFY(startPoller(2));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
                          " 27:Giriş:Giriş İzni Verildi Teşekkürler"_s);
     QCOMPARE(backupLines(),
@@ -217,8 +195,8 @@ void TestCycles::smackBioSkipsAndSignals()
     QCOMPARE(m_emulator->signalLines(0),
              (QStringList{u"opened SignalCommand(1,2) SignalCommand(1,1) SignalCommand(1,2)"_s,
                           u"shut SignalCommand(1,2)"_s, u"shut SignalCommand(1,2)"_s}));
-    QCOMPARE(m_poller->cursor(), 0);
-    QVERIFY(m_poller->tick()); // acknowledged: nothing again
+    QCOMPARE(m_live.poller->cursor(), 0);
+    QVERIFY(m_live.poller->tick()); // acknowledged: nothing again
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 3);
 }
 
@@ -259,18 +237,18 @@ void TestCycles::smackBioDatabaseErrorLosesNothing()
     QVERIFY(present(0, u"26"_s, QTime(9, 2)));
     QVERIFY(present(0, u"25"_s, QTime(9, 3)));
     QVERIFY(startPoller(2));
-    QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
-    QVERIFY(!m_poller->tick());
+    QSignalSpy failed(m_live.poller.get(), &PassagePoller::tickFailed);
+    QVERIFY(!m_live.poller->tick());
     QCOMPARE(failed.size(), 1);
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), recordedFirst);
     QCOMPARE(PollerCheck::smackBioRecordsAt(m_emulator->port(0)), leftOnTerminal);
 
     // The program starts again with nothing of the first run in memory.
-    m_poller.reset();
+    m_live.poller.reset();
     QVERIFY(m_db->exec(u"DROP TRIGGER REFUSE"_s));
     QVERIFY(present(0, u"25"_s, QTime(9, 4)));
     QVERIFY(startPoller(2));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
                          " 25:Giriş:Giriş İzni Verildi Teşekkürler 25:Giriş:Giriş Reddedildi"_s);
     QCOMPARE(Fixture::journalInFlight(*m_db), 0);
@@ -290,7 +268,7 @@ void TestCycles::cardReaderRun()
     QVERIFY(present(1, u"25"_s, QTime(8, 17), 0, 180000)); // all skipped: not cleared
     QVERIFY(present(2, u"25"_s, QTime(8, 18)));
     QVERIFY(startPoller(4));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
 
     QSqlQuery row(m_db->db());
     QVERIFY(row.exec(u"SELECT GELISSAAT, KONU, ACIKLAMA FROM ISLEM"_s));
@@ -307,7 +285,7 @@ void TestCycles::cardReaderRun()
     QCOMPARE(zkRecordsOn(0), 0);
     QCOMPARE(zkRecordsOn(1), 1);
     QCOMPARE(zkRecordsOn(2), 1);
-    QCOMPARE(m_poller->cursor(), 2);
+    QCOMPARE(m_live.poller->cursor(), 2);
 }
 
 void TestCycles::cardReaderNeedsCardReaderFirst()
@@ -317,8 +295,8 @@ void TestCycles::cardReaderNeedsCardReaderFirst()
     QVERIFY(addTerminal(2, 1, u"ZKSOFTWARE"_s, u"Kart Okuyucu"_s));
     QVERIFY(present(1, u"25"_s, QTime(8, 15)));
     QVERIFY(startPoller(4));
-    m_poller->setCursor(1);
-    QVERIFY(m_poller->tick());
+    m_live.poller->setCursor(1);
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
     QCOMPARE(zkRecordsOn(1), 1);
 }
@@ -337,7 +315,7 @@ void TestCycles::cardReaderExitByRecord()
     QVERIFY(addTerminal(2, 0, u"ZKSOFTWARE"_s, u"Kart Okuyucu"_s, durumu));
     QVERIFY(present(0, u"25"_s, QTime(10, 12), 1));
     QVERIFY(startPoller(4));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(passages(), u"25:Çıkış:Çıkış İzni Verildi Teşekkürler"_s);
     QCOMPARE(m_db->scalar(u"SELECT CIKISSAAT FROM ISLEM"_s).toTime(), QTime(10, 12));
     QCOMPARE(m_emulator->signalLines(0),
@@ -371,10 +349,10 @@ void TestCycles::runOnceStartsFromFirstRow()
     QVERIFY(addTerminal(8, 1, password, lastPortNo)); // polled by none of the cycles
     QVERIFY(present(0, u"25"_s, QTime(9, 1)));
     QVERIFY(startPoller(family));
-    m_poller->setCursor(1); // where a completed run leaves it
-    QVERIFY(m_poller->runOnce(TerminalFamily(family)));
+    m_live.poller->setCursor(1); // where a completed run leaves it
+    QVERIFY(m_live.poller->runOnce(TerminalFamily(family)));
     QCOMPARE(passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
-    QCOMPARE(m_poller->cursor(), 1);
+    QCOMPARE(m_live.poller->cursor(), 1);
 }
 
 bool TestCycles::startReceiptTerminal(int family, int sira, const QString &pdf)
@@ -385,7 +363,8 @@ bool TestCycles::startReceiptTerminal(int family, int sira, const QString &pdf)
                         smackBio ? u"Parmak İzi Okuyucu"_s : u"Kart Okuyucu"_s)
         || !startPoller(family))
         return false;
-    m_poller->setReceiptStep(CycleReceipt::step(*m_dm, m_clock, ReceiptPrinter::pdfOutput(pdf)));
+    m_live.poller->setReceiptStep(
+        CycleReceipt::step(*m_live.dm, m_clock, ReceiptPrinter::pdfOutput(pdf)));
     return true;
 }
 
@@ -416,7 +395,7 @@ void TestCycles::receiptAfterAllowedEntry()
     const QString pdf = m_dir->filePath(u"fis.pdf"_s);
     QVERIFY(startReceiptTerminal(family, sira, pdf));
     QVERIFY(present(0, user, QTime(9, 1)));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QTEST(QFileInfo(pdf).size() > 0, "printed");
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
 }
@@ -438,16 +417,16 @@ void TestCycles::receiptFailureEndsTheRun()
     QVERIFY(startReceiptTerminal(family, sira, m_dir->filePath(u"no/such/folder/fis.pdf"_s)));
     QVERIFY(present(0, u"25"_s, QTime(9, 1)));
     QVERIFY(present(0, u"25"_s, QTime(9, 2)));
-    QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
-    QVERIFY(!m_poller->tick());
+    QSignalSpy failed(m_live.poller.get(), &PassagePoller::tickFailed);
+    QVERIFY(!m_live.poller->tick());
     QCOMPARE(failed.size(), 1);
     QVERIFY(failed.first().first().toString().startsWith(u"Fiş yazdırılamadı"_s));
     // The row is saved; the next record waits in the journal.
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
     QCOMPARE(m_emulator->signalLines(0).size(), signalsBeforeFailure);
     QCOMPARE(Fixture::journalInFlight(*m_db), 1);
-    m_poller->setReceiptStep(nullptr);
-    QVERIFY(m_poller->tick());
+    m_live.poller->setReceiptStep(nullptr);
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 2);
 }
 

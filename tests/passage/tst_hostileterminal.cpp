@@ -41,9 +41,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PollerFixture> m_f;
-    std::unique_ptr<DataModule> m_dm;
-    std::unique_ptr<TerminalSet> m_terminals;
-    std::unique_ptr<PassagePoller> m_poller;
+    LivePoller m_live;
     TerminalTimeouts m_timeouts;
     FixedClock m_clock{QDateTime(Fixture::kDay, QTime(9, 30))};
 };
@@ -56,9 +54,7 @@ void TestHostileTerminal::init()
 
 void TestHostileTerminal::cleanup()
 {
-    m_poller.reset();
-    m_terminals.reset();
-    m_dm.reset();
+    m_live.stop();
     m_f.reset();
 }
 
@@ -70,30 +66,11 @@ bool TestHostileTerminal::setUp(PollerFixture::Kind kind)
 
 bool TestHostileTerminal::startPoller()
 {
-    m_poller.reset();
-    m_terminals.reset();
-    m_dm.reset();
-    m_dm = std::make_unique<DataModule>(m_f->db.settings());
-    QString error;
-    if (!m_dm->open(&error))
-        return false;
-    m_dm->session().activeInstitutionCode = u"1"_s;
-    const TerminalTimeouts timeouts = m_timeouts;
-    m_terminals = std::make_unique<TerminalSet>(
-        [timeouts](int) { return std::make_unique<NetworkZkTerminal>(timeouts); },
-        [timeouts](int) { return std::make_unique<NetworkSmackBioTerminal>(timeouts); });
-    QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
-        return false;
-    TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, 1000,
-                                 TerminalFamily::None);
-    m_dm->session().terminalFamily = m_f->kind == PollerFixture::Kind::Zk ? TerminalFamily::ZkTeco
-                                     : m_f->kind == PollerFixture::Kind::SmackBio
-                                         ? TerminalFamily::SmackBio
-                                         : TerminalFamily::CardReader;
-    m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
-    m_poller->setRegistry(registry);
-    return m_dm->openLocalDatabase(&error);
+    using Kind = PollerFixture::Kind;
+    const TerminalFamily family = m_f->kind == Kind::Zk         ? TerminalFamily::ZkTeco
+                                  : m_f->kind == Kind::SmackBio ? TerminalFamily::SmackBio
+                                                                : TerminalFamily::CardReader;
+    return m_live.start(m_f->db.settings(), m_clock, family, m_timeouts);
 }
 
 bool TestHostileTerminal::presentRaw(const QByteArray &json)
@@ -120,7 +97,7 @@ bool TestHostileTerminal::presentFields(const QString &user, int year, int month
 bool TestHostileTerminal::tickUntilEmpty(int maxTicks)
 {
     for (int i = 0; i < maxTicks; ++i) {
-        if (!m_poller->tick())
+        if (!m_live.poller->tick())
             return false;
         if (m_f->recordsOnTerminal() == 0)
             return true;
@@ -192,10 +169,10 @@ void TestHostileTerminal::unstorableRecordIsSetAside()
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 2)));
     QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 3)));
     QVERIFY(startPoller());
-    QSignalSpy skipped(m_poller.get(), &PassagePoller::recordSkipped);
-    QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
+    QSignalSpy skipped(m_live.poller.get(), &PassagePoller::recordSkipped);
+    QSignalSpy failed(m_live.poller.get(), &PassagePoller::tickFailed);
 
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(failed.size(), 0);
     QCOMPARE(m_f->passages(),
              u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"_s);
@@ -227,10 +204,10 @@ void TestHostileTerminal::unstorableRecordIsSetAside()
 
     // It does not come back: not at the next tick, nor after a restart.
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 4)));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QVERIFY(startPoller());
-    QSignalSpy skippedAfter(m_poller.get(), &PassagePoller::recordSkipped);
-    QVERIFY(m_poller->tick());
+    QSignalSpy skippedAfter(m_live.poller.get(), &PassagePoller::recordSkipped);
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(skipped.size() + skippedAfter.size(), 1);
     QCOMPARE(setAsideLines().size(), 1);
     QCOMPARE(islemRows(), 3);
@@ -246,14 +223,14 @@ void TestHostileTerminal::unwritableSetAsideFileKeepsTheTerminal()
         = QDir(m_f->db.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s);
     QVERIFY(QDir().mkpath(file));
     QVERIFY(startPoller());
-    QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
-    QVERIFY(!m_poller->tick());
+    QSignalSpy failed(m_live.poller.get(), &PassagePoller::tickFailed);
+    QVERIFY(!m_live.poller->tick());
     QCOMPARE(failed.size(), 1);
     QVERIFY(failed.first().first().toString().contains(u"terminalde duruyor"_s));
     QCOMPARE(m_f->recordsOnTerminal(), 2);
 
     QVERIFY(QDir(file).removeRecursively());
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(setAsideLines().size(), 1);
     QCOMPARE(m_f->passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
@@ -278,7 +255,7 @@ void TestHostileTerminal::userNumberIsReadWhole()
     QVERIFY(setUp(PollerFixture::Kind::Zk));
     QVERIFY(m_f->present(user, 0, QTime(9, 1)));
     QVERIFY(startPoller());
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QTEST(m_f->passages(), "passages");
     QVERIFY(setAsideLines().isEmpty());
     QCOMPARE(m_f->recordsOnTerminal(), 0);
@@ -324,7 +301,7 @@ void TestHostileTerminal::longLogIsReadOverSeveralTicks()
     m_timeouts.logBytesPerRead = bytesPerRead;
     QVERIFY(startPoller());
 
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     m_f->emulator.setFaults(0, {});
     QCOMPARE(m_f->recordsOnTerminal(), leftAfterFirstTick);
     QCOMPARE(islemRows(), records - leftAfterFirstTick);
@@ -347,14 +324,14 @@ void TestHostileTerminal::shorterReadAfterARefusedClearDoublesNothing()
     faults.keepLog = true;
     m_f->emulator.setFaults(0, faults);
     QVERIFY(startPoller());
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(islemRows(), 10);
 
     faults.keepLog = false;
     faults.pageRows = 3;
     faults.emptyPages = true;
     m_f->emulator.setFaults(0, faults);
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(islemRows(), 10);
     m_f->emulator.setFaults(0, {});
     QCOMPARE(m_f->recordsOnTerminal(), 10);
@@ -376,7 +353,7 @@ void TestHostileTerminal::slowPagesEndTheReadInTime()
     m_f->emulator.setFaults(0, faults);
     m_timeouts.logReadMs = 100;
     QVERIFY(startPoller());
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     const int left = m_f->recordsOnTerminal();
     QVERIFY2(left > 0 && left < 40, qPrintable(QString::number(left)));
     QCOMPARE(islemRows(), 40 - left);
@@ -392,11 +369,11 @@ void TestHostileTerminal::endlessSmackBioLogEndsTheTick()
     faults.endlessLog = true;
     m_f->emulator.setFaults(0, faults);
     QVERIFY(startPoller());
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     // No more than the two it announced.
     QCOMPARE(m_f->passages(),
              u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"_s);
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(islemRows(), 2);
 }
 

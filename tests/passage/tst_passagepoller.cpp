@@ -36,9 +36,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PollerFixture> m_f;
-    std::unique_ptr<DataModule> m_dm;
-    std::unique_ptr<TerminalSet> m_terminals;
-    std::unique_ptr<PassagePoller> m_poller;
+    LivePoller m_live;
     FixedClock m_clock{QDateTime(Fixture::kDay, QTime(9, 30))};
 };
 
@@ -52,9 +50,7 @@ void TestPassagePoller::init()
 
 void TestPassagePoller::cleanup()
 {
-    m_poller.reset();
-    m_terminals.reset();
-    m_dm.reset();
+    m_live.stop();
     m_f.reset();
 }
 
@@ -73,27 +69,7 @@ void TestPassagePoller::keepLog(bool keep)
 
 bool TestPassagePoller::startPoller()
 {
-    m_dm = std::make_unique<DataModule>(m_f->db.settings());
-    QString error;
-    if (!m_dm->open(&error))
-        return false;
-    m_dm->session().activeInstitutionCode = u"1"_s;
-    m_terminals
-        = std::make_unique<TerminalSet>([](int) { return std::make_unique<NetworkZkTerminal>(); },
-                                        [](int) {
-                                            return std::make_unique<NetworkSmackBioTerminal>();
-                                        });
-    QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
-        return false;
-    m_dm->session().terminalFamily = TerminalRegistry::connectAll(m_dm->database(), registry,
-                                                                  *m_terminals, 1000,
-                                                                  TerminalFamily::None)
-                                         .terminalFamily;
-    m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
-    m_poller->setRegistry(registry);
-    // The main window makes its poller before the sign-in, which may open the database anew.
-    return m_dm->openLocalDatabase(&error);
+    return m_live.start(m_f->db.settings(), m_clock);
 }
 
 void TestPassagePoller::recordsBecomeRowsInOrder()
@@ -105,9 +81,9 @@ void TestPassagePoller::recordsBecomeRowsInOrder()
     QVERIFY(m_f->present(u"27"_s, 0, QTime(9, 4)));
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 5)));
     QVERIFY(startPoller());
-    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
-    QSignalSpy recorded(m_poller.get(), &PassagePoller::passageRecorded);
-    QVERIFY(m_poller->tick());
+    QCOMPARE(m_live.dm->session().terminalFamily, TerminalFamily::ZkTeco);
+    QSignalSpy recorded(m_live.poller.get(), &PassagePoller::passageRecorded);
+    QVERIFY(m_live.poller->tick());
 
     QCOMPARE(m_f->passages(),
              u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
@@ -123,11 +99,11 @@ void TestPassagePoller::recordsBecomeRowsInOrder()
                           u"shut SignalState(1,0) SignalCode(2)"_s,
                           u"shut SignalState(1,0) SignalCode(2)"_s,
                           u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s}));
-    QCOMPARE(m_poller->cursor(), 1);
+    QCOMPARE(m_live.poller->cursor(), 1);
     QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 
     // The next tick finds nothing new.
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(recorded.size(), 4);
 }
 
@@ -152,8 +128,8 @@ void TestPassagePoller::tickDoesNothing()
         QVERIFY(m_f->db.exec(u"UPDATE BAGLANTI SET PORTNO = 'Kart Okuyucu'"_s));
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(startPoller());
-    m_dm->session().terminalFamily = TerminalFamily(family);
-    QVERIFY(m_poller->tick());
+    m_live.dm->session().terminalFamily = TerminalFamily(family);
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
     QCOMPARE(m_f->recordsOnTerminal(), 1);
     QVERIFY(m_f->backupLines().isEmpty());
@@ -168,17 +144,17 @@ void TestPassagePoller::databaseErrorLosesNothing()
     QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
     QVERIFY(startPoller());
-    QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
+    QSignalSpy failed(m_live.poller.get(), &PassagePoller::tickFailed);
     // Three runs fail on the second passage, then one goes through.
     for (int run = 0; run < 3; ++run)
-        QVERIFY(!m_poller->tick());
+        QVERIFY(!m_live.poller->tick());
     QCOMPARE(failed.size(), 3);
     QCOMPARE(m_f->recordsOnTerminal(), 0); // cleared: the journal holds the rest
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
 
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 10)));
     QVERIFY(m_f->db.exec(u"DROP TRIGGER REFUSE_TWO"_s));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_f->passages(),
              u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
              " 25:Çıkış:Çıkış İzni Verildi Teşekkürler 25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
@@ -194,12 +170,12 @@ void TestPassagePoller::lastRowCardReaderStopsLaterTicks()
     QVERIFY(m_f->addTerminal(2, u"ZKSOFTWARE"_s, m_f->emulator.port(), u"Kart Okuyucu"_s));
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(startPoller());
-    m_dm->session().terminalFamily = TerminalFamily::ZkTeco; // as the first row gives
-    QVERIFY(m_poller->tick());
+    m_live.dm->session().terminalFamily = TerminalFamily::ZkTeco; // as the first row gives
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
-    QCOMPARE(m_poller->cursor(), 1);
+    QCOMPARE(m_live.poller->cursor(), 1);
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 2)));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
     QCOMPARE(m_f->recordsOnTerminal(), 1);
 }
@@ -212,14 +188,14 @@ void TestPassagePoller::unwritableJournalLeavesTheTerminalAlone()
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
     QVERIFY(startPoller());
-    QSignalSpy failed(m_poller.get(), &PassagePoller::tickFailed);
-    QVERIFY(!m_poller->tick());
+    QSignalSpy failed(m_live.poller.get(), &PassagePoller::tickFailed);
+    QVERIFY(!m_live.poller->tick());
     QCOMPARE(failed.size(), 1);
     QCOMPARE(m_f->recordsOnTerminal(), 2);
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 0);
 
     QVERIFY(m_f->db.exec(u"DROP TRIGGER REFUSE_ALL"_s));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_f->passages(),
              u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"_s);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
@@ -230,8 +206,8 @@ void TestPassagePoller::unreadableRecordDoesNotBlockTheRest()
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1), 1, 13));
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 2)));
     QVERIFY(startPoller());
-    QSignalSpy skipped(m_poller.get(), &PassagePoller::recordSkipped);
-    QVERIFY(m_poller->tick());
+    QSignalSpy skipped(m_live.poller.get(), &PassagePoller::recordSkipped);
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(skipped.size(), 1);
     QCOMPARE(m_f->passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
     QCOMPARE(m_f->backupLines(),
@@ -245,12 +221,13 @@ void TestPassagePoller::lateRecordsGetNoFeedback_data()
     QTest::addColumn<int>("delaySecs");
     QTest::addColumn<bool>("clearRefusedFirst");
     QTest::addColumn<int>("signals");
-    const int window = PassagePoller::kFeedbackWindowSecs;
+    // The window is ten seconds, written out here so that a changed constant shows.
     QTest::newRow("moments later: turnstile opens") << 5 << false << 3;
-    QTest::newRow("at the window's edge: turnstile opens") << window << false << 3;
-    QTest::newRow("a second past it, person has gone: kept shut") << window + 1 << false << 1;
+    QTest::newRow("ten seconds, the window's edge: turnstile opens") << 10 << false << 3;
+    QTest::newRow("eleven seconds, person has gone: kept shut") << 11 << false << 1;
     // The window counts from the read, not from the clearing that came later.
-    QTest::newRow("clear refused, then person gone: kept shut") << window + 1 << true << 1;
+    QTest::newRow("clear refused, then person gone: kept shut") << 11 << true << 1;
+    QTest::newRow("a minute later: kept shut") << 60 << false << 1;
 }
 
 void TestPassagePoller::lateRecordsGetNoFeedback()
@@ -265,11 +242,11 @@ void TestPassagePoller::lateRecordsGetNoFeedback()
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
     QVERIFY(startPoller());
     keepLog(clearRefusedFirst);
-    QVERIFY(!m_poller->tick()); // the first is recorded, the others wait in the journal
+    QVERIFY(!m_live.poller->tick()); // the first is recorded, the others wait in the journal
     QVERIFY(m_f->db.exec(u"DROP TRIGGER REFUSE_TWO"_s));
     keepLog(false);
     m_clock.set(m_clock.now().addSecs(delaySecs));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 3);
     QTEST(int(m_f->emulator.signalLines(0).size()), "signals");
 }
@@ -296,15 +273,15 @@ void TestPassagePoller::refusedClearStillRecordsOnce()
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
     QVERIFY(startPoller());
-    m_dm->session().terminalFamily = kind == PollerFixture::Kind::Zk ? TerminalFamily::ZkTeco
-                                     : kind == PollerFixture::Kind::SmackBio
-                                         ? TerminalFamily::SmackBio
-                                         : TerminalFamily::CardReader;
+    m_live.dm->session().terminalFamily = kind == PollerFixture::Kind::Zk ? TerminalFamily::ZkTeco
+                                          : kind == PollerFixture::Kind::SmackBio
+                                              ? TerminalFamily::SmackBio
+                                              : TerminalFamily::CardReader;
     keepLog(true);
-    m_poller->tick();
+    m_live.poller->tick();
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
-    m_poller->tick();
-    m_poller->tick();
+    m_live.poller->tick();
+    m_live.poller->tick();
     const QString three = u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi "_s
                           + third;
     QCOMPARE(m_f->passages(), three);
@@ -313,8 +290,8 @@ void TestPassagePoller::refusedClearStillRecordsOnce()
     QCOMPARE(m_f->emulator.signalLines(0).size(), 3);
 
     keepLog(false);
-    QVERIFY(m_poller->tick());
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_f->passages(), three);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
     QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
@@ -329,10 +306,10 @@ void TestPassagePoller::unwritableBackupFolderIsSaidOnce()
     blocker.close();
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(startPoller());
-    QSignalSpy warned(m_poller.get(), &PassagePoller::warning);
-    QVERIFY(m_poller->tick());
+    QSignalSpy warned(m_live.poller.get(), &PassagePoller::warning);
+    QVERIFY(m_live.poller->tick());
     QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 2);
     QCOMPARE(warned.size(), 1);
     QVERIFY(warned.first().first().toString().contains(QDir::toNativeSeparators(folder)));
@@ -340,13 +317,13 @@ void TestPassagePoller::unwritableBackupFolderIsSaidOnce()
     // Mended, then broken again: said again.
     QVERIFY(QFile::remove(folder));
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(m_f->backupLines(), QStringList{u"1,25,1,07.03.2024,09:03:00"_s});
     QVERIFY(QDir(folder).removeRecursively());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     QVERIFY(m_f->present(u"26"_s, 1, QTime(9, 4)));
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(warned.size(), 2);
 }
 
@@ -355,7 +332,7 @@ void TestPassagePoller::backupFilesAreTheOwnersOnly()
     // The lines tell who used the toilet and when.
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
     QVERIFY(startPoller());
-    QVERIFY(m_poller->tick());
+    QVERIFY(m_live.poller->tick());
     const QString path = m_f->db.settings().backupLinePath();
     const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;

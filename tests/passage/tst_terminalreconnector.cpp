@@ -45,9 +45,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<EmulatorHost> m_emulator;
-    std::unique_ptr<DataModule> m_dm;
-    std::unique_ptr<TerminalSet> m_terminals;
-    std::unique_ptr<PassagePoller> m_poller;
+    LivePoller m_live;
     std::unique_ptr<TerminalReconnector> m_reconnector;
     bool m_smackBio = false;
     TerminalTimeouts m_timeouts;
@@ -66,9 +64,7 @@ void TestTerminalReconnector::init()
 void TestTerminalReconnector::cleanup()
 {
     m_reconnector.reset();
-    m_poller.reset();
-    m_terminals.reset();
-    m_dm.reset();
+    m_live.stop();
     m_emulator.reset();
     m_db.reset();
 }
@@ -99,25 +95,11 @@ bool TestTerminalReconnector::setUp(bool smackBio)
 
 bool TestTerminalReconnector::startPolling()
 {
-    m_dm = std::make_unique<DataModule>(m_db->settings());
-    QString error;
-    if (!m_dm->open(&error))
+    if (!m_live.start(m_db->settings(), m_clock,
+                      m_smackBio ? TerminalFamily::SmackBio : TerminalFamily::ZkTeco, m_timeouts))
         return false;
-    m_dm->session().activeInstitutionCode = u"1"_s;
-    const TerminalTimeouts timeouts = m_timeouts;
-    m_terminals = std::make_unique<TerminalSet>(
-        [timeouts](int) { return std::make_unique<NetworkZkTerminal>(timeouts); },
-        [timeouts](int) { return std::make_unique<NetworkSmackBioTerminal>(timeouts); });
-    QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(m_dm->database(), &registry, &error))
-        return false;
-    TerminalRegistry::connectAll(m_dm->database(), registry, *m_terminals, m_timeouts.connectMs,
-                                 TerminalFamily::None);
-    m_dm->session().terminalFamily = m_smackBio ? TerminalFamily::SmackBio : TerminalFamily::ZkTeco;
-    m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
-    m_poller->setRegistry(registry);
-    m_reconnector = std::make_unique<TerminalReconnector>(*m_terminals, m_clock);
-    return m_dm->openLocalDatabase(&error);
+    m_reconnector = std::make_unique<TerminalReconnector>(*m_live.terminals, m_clock);
+    return true;
 }
 
 bool TestTerminalReconnector::present(int terminal, const QString &user, QTime at, int count)
@@ -136,7 +118,7 @@ bool TestTerminalReconnector::present(int terminal, const QString &user, QTime a
 bool TestTerminalReconnector::tick()
 {
     m_reconnector->check();
-    const bool ticked = m_poller->tick();
+    const bool ticked = m_live.poller->tick();
     m_reconnector->check();
     return ticked;
 }
@@ -197,7 +179,7 @@ void TestTerminalReconnector::lostTerminalComesBack()
                 if (sira == 2)
                     shown.append(state);
             });
-    m_reconnector->setRegistry(m_poller->registry());
+    m_reconnector->setRegistry(m_live.poller->registry());
 
     if (fault == Fault::DropsMidRead) {
         // One record a page (one fetch a record): the link goes after the first of three.
@@ -265,7 +247,7 @@ void TestTerminalReconnector::terminalAwayForAMinuteIsTriedFiveTimes()
     away.refuse = true;
     m_emulator->setFaults(1, away);
     QVERIFY(startPolling());
-    m_reconnector->setRegistry(m_poller->registry());
+    m_reconnector->setRegistry(m_live.poller->registry());
     for (int ms = 0; ms <= 60000; ms += PassagePoller::kIntervalMs / 3) {
         QVERIFY(tick());
         m_reconnector->waitForAttempts();
@@ -282,8 +264,8 @@ void TestTerminalReconnector::screenWithTheTerminalsIsLeftAlone()
     // connects behind the screen's back until polling resumes.
     QVERIFY(setUp(true));
     QVERIFY(startPolling());
-    m_reconnector->setRegistry(m_poller->registry());
-    m_terminals->smackBio(2)->CloseLink(2);
+    m_reconnector->setRegistry(m_live.poller->registry());
+    m_live.terminals->smackBio(2)->CloseLink(2);
     m_reconnector->check(false);
     QCOMPARE(m_reconnector->stateText(1), u"Bağlantı Yok"_s);
     advance(TerminalReconnector::kLongestRetryMs);
@@ -293,10 +275,10 @@ void TestTerminalReconnector::screenWithTheTerminalsIsLeftAlone()
     m_reconnector->waitForAttempts();
     m_reconnector->check(true);
     QCOMPARE(m_reconnector->stateText(1), u"Bağlandı"_s);
-    QVERIFY(m_terminals->smackBio(2)->isLinkUp());
+    QVERIFY(m_live.terminals->smackBio(2)->isLinkUp());
 
     // A link the window closed for such a screen stays closed until the next start.
-    m_terminals->smackBio(1)->CloseLink(1);
+    m_live.terminals->smackBio(1)->CloseLink(1);
     m_reconnector->keepClosed(1, u"SMACKBIO"_s);
     QCOMPARE(m_reconnector->stateText(0), u"Bağlantı Yok"_s);
     advance(TerminalReconnector::kLongestRetryMs);
