@@ -31,6 +31,7 @@ const auto kToilet = u"Tuvalet Hakkı Var"_s;
 const auto kNo = u"Geçiş Hakkı Yok"_s;
 const auto kNoAccount = u"Hesap Tanımsız"_s;
 const QVariant kNull;
+const QTime kAt(9, 5, 42);
 
 QVariant text(const char *s)
 {
@@ -38,79 +39,243 @@ QVariant text(const char *s)
 }
 } // namespace
 
+// A passage to judge, by what sets it apart from a first entry at 09:05:42 on slot 1 within an
+// allowance of three under "Sabah".
+struct Given
+{
+    int slot = 1;
+    QString durumu = {}; // BAGLANTI.DURUMU of the terminal
+    int inOut = 0;       // the record's direction
+    QTime at = kAt;
+    int miktar = 3;         // -1: no allowance row
+    int priorSame = 0;      // entries already under "Sabah" that day
+    int priorOther = 0;     // entries already under another account that day
+    bool credit = false;    // KART.KONTOR "True"
+    QString expiry = {};    // KONTORHAKKI.TARIHB: "" no row, "null", or a date
+    bool departed = false;  // BASTAR set, BITTAR yesterday
+    bool noTrigger = false; // KART.TETIK "True"
+};
+
+// What the passage row and the feedback must say.
+struct Verdict
+{
+    bool entry = true;
+    QString aciklama = {};
+    QVariant konu = {};
+    QVariant ogunadi = {};
+    QVariant bankaad = {};
+    QVariant fiyat = {};
+    QTime stored
+        = {}; // GELISSAAT of an entry, CIKISSAAT of an exit; the passage's own time when unset
+    bool open = true;
+};
+Q_DECLARE_METATYPE(Given)
+Q_DECLARE_METATYPE(Verdict)
+
 void TestPassageDecision::verdict_data()
 {
-    QTest::addColumn<int>("slot");
-    QTest::addColumn<QString>("durumu");
-    QTest::addColumn<int>("inOut");
-    QTest::addColumn<QTime>("at");
-    QTest::addColumn<int>("miktar");     // -1: no allowance row
-    QTest::addColumn<int>("priorSame");  // entries already under "Sabah" that day
-    QTest::addColumn<int>("priorOther"); // entries already under another account that day
-    QTest::addColumn<bool>("credit");    // KART.KONTOR "True"
-    QTest::addColumn<QString>("expiry"); // KONTORHAKKI.TARIHB: "" no row, "null", or a date
-    QTest::addColumn<bool>("departed");  // BASTAR set, BITTAR yesterday
-    QTest::addColumn<bool>("noTrigger"); // KART.TETIK "True"
-    QTest::addColumn<bool>("entry");
-    QTest::addColumn<QString>("aciklama");
-    QTest::addColumn<QVariant>("konu");
-    QTest::addColumn<QVariant>("ogunadi");
-    QTest::addColumn<QVariant>("bankaad");
-    QTest::addColumn<QVariant>("fiyat");
-    QTest::addColumn<QTime>("stored"); // GELISSAAT of an entry, CIKISSAAT of an exit
-    QTest::addColumn<bool>("open");
+    QTest::addColumn<Given>("given");
+    QTest::addColumn<Verdict>("verdict");
 
-    const QTime t(9, 5, 42);
     const QTime m(9, 5);
-    const QVariant sabah = text("Sabah");
-    // clang-format off
-    QTest::newRow("first entry, slot 1")        << 1 << "" << 0 << t << 3 << 0 << 0 << false << "" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << true;
-    QTest::newRow("second entry, slot 2")       << 2 << "" << 0 << t << 3 << 1 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(2.0) << t << true;
-    QTest::newRow("third entry at TUTAR2")      << 1 << "" << 0 << t << 3 << 2 << 0 << false << "" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(3.0) << t << true;
-    QTest::newRow("fourth entry over MIKTAR")   << 1 << "" << 0 << t << 3 << 3 << 0 << false << "" << false << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(0.0) << t << false;
-    QTest::newRow("fourth at TUTAR3, slot 1")   << 1 << "" << 0 << t << 5 << 3 << 0 << false << "" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(4.0) << t << true;
-    QTest::newRow("fourth at TUTAR3, slot 2")   << 2 << "" << 0 << t << 5 << 3 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(4.0) << t << true;
-    QTest::newRow("fourth at TUTAR2, slot 3")   << 3 << "" << 0 << t << 5 << 3 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(3.0) << m << true;
-    QTest::newRow("fifth at TUTAR2, slot 4")    << 4 << "" << 0 << t << 5 << 4 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(3.0) << m << true;
-    QTest::newRow("other accounts not counted") << 1 << "" << 0 << t << 1 << 0 << 4 << false << "" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << true;
-    QTest::newRow("no allowance")               << 1 << "" << 0 << t << -1 << 0 << 0 << false << "" << false << false << true << kRefused << QVariant(kNo) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << t << false;
-    QTest::newRow("seconds past the window")    << 1 << "" << 0 << QTime(12, 0, 30) << 3 << 0 << 0 << false << "" << false << false << true << kRefused << QVariant(kNo) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << QTime(12, 0, 30) << false;
-    QTest::newRow("slot 3 judges the minute")   << 3 << "" << 0 << QTime(12, 0, 30) << 3 << 0 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << QTime(12, 0) << true;
-    QTest::newRow("departed")                   << 1 << "" << 0 << t << 3 << 0 << 0 << false << "" << true << false << true << kRefused << QVariant(u"Personel Ayrılmıştır"_s) << sabah << sabah << QVariant(1.0) << t << false;
-    QTest::newRow("departed, credit allows")    << 1 << "" << 0 << t << 3 << 0 << 0 << true << "31.12.2024" << true << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << true;
-    QTest::newRow("departed, credit no grant")  << 1 << "" << 0 << t << 3 << 0 << 0 << true << "" << true << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(1.0) << t << false;
-    QTest::newRow("credit, expiry missing")     << 1 << "" << 0 << t << 3 << 0 << 0 << true << "null" << false << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(1.0) << t << false;
-    QTest::newRow("credit, expired yesterday")  << 1 << "" << 0 << t << 3 << 0 << 0 << true << "06.03.2024" << false << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(1.0) << t << false;
-    QTest::newRow("credit, expires today")      << 2 << "" << 0 << t << 3 << 0 << 0 << true << "07.03.2024" << false << false << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << true;
-    QTest::newRow("credit total reached")       << 1 << "" << 0 << t << 2 << 0 << 2 << true << "31.12.2024" << false << false << true << kRefused << QVariant(kNo) << sabah << sabah << QVariant(1.0) << t << false;
-    QTest::newRow("credit lifts no account")    << 1 << "" << 0 << QTime(13, 0) << 3 << 0 << 0 << true << "31.12.2024" << false << false << true << kAllowed << QVariant(kYes) << QVariant(kNoAccount) << QVariant(kNoAccount) << QVariant(0.0) << QTime(13, 0) << true;
-    QTest::newRow("TETIK: allowed, kept shut")  << 1 << "" << 0 << t << 3 << 0 << 0 << false << "" << false << true << true << kAllowed << QVariant(kYes) << sabah << sabah << QVariant(1.0) << t << false;
-    QTest::newRow("exit, slot 1")               << 1 << "" << 1 << t << 3 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << text("Tanımsız") << sabah << QVariant(0.0) << t << true;
-    QTest::newRow("exit, slot 2")               << 2 << "" << 1 << t << 3 << 3 << 0 << false << "" << false << false << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << true;
-    QTest::newRow("exit, slot 4 without price") << 4 << "" << 1 << t << 3 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << kNull << sabah << kNull << m << true;
-    QTest::newRow("exit without allowance")     << 1 << "" << 1 << t << -1 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << text("Tanımsız") << kNull << QVariant(0.0) << t << true;
-    QTest::newRow("exit of a departed person")  << 2 << "" << 1 << t << 3 << 0 << 0 << true << "" << true << false << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << true;
-    QTest::newRow("exit, TETIK kept shut")      << 2 << "" << 1 << t << 3 << 0 << 0 << false << "" << false << true << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << false;
-    QTest::newRow("DURUMU Giriş beats record")  << 2 << "Giriş" << 1 << t << 3 << 0 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << t << true;
-    QTest::newRow("DURUMU Çıkış beats record")  << 2 << "Çıkış" << 0 << t << 3 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << true;
-    QTest::newRow("Giriş / Çıkış: record exit") << 2 << "Giriş / Çıkış" << 7 << t << 3 << 0 << 0 << false << "" << false << false << false << kExitAllowed << kNull << kNull << sabah << QVariant(0.0) << t << true;
-    QTest::newRow("Giriş / Çıkış: record entry")<< 2 << "Giriş / Çıkış" << 0 << t << 3 << 0 << 0 << false << "" << false << false << true << kAllowed << QVariant(kToilet) << sabah << sabah << QVariant(1.0) << t << true;
-    // clang-format on
+    const QString sabah = u"Sabah"_s;
+    QTest::newRow("first entry, slot 1") << Given{}
+                                         << Verdict{.aciklama = kAllowed,
+                                                    .konu = kYes,
+                                                    .ogunadi = sabah,
+                                                    .bankaad = sabah,
+                                                    .fiyat = 1.0};
+    QTest::newRow("second entry, slot 2") << Given{.slot = 2, .priorSame = 1}
+                                          << Verdict{.aciklama = kAllowed,
+                                                     .konu = kToilet,
+                                                     .ogunadi = sabah,
+                                                     .bankaad = sabah,
+                                                     .fiyat = 2.0};
+    QTest::newRow("third entry at TUTAR2") << Given{.priorSame = 2}
+                                           << Verdict{.aciklama = kAllowed,
+                                                      .konu = kYes,
+                                                      .ogunadi = sabah,
+                                                      .bankaad = sabah,
+                                                      .fiyat = 3.0};
+    QTest::newRow("fourth entry over MIKTAR") << Given{.priorSame = 3}
+                                              << Verdict{.aciklama = kRefused,
+                                                         .konu = kNo,
+                                                         .ogunadi = sabah,
+                                                         .bankaad = sabah,
+                                                         .fiyat = 0.0,
+                                                         .open = false};
+    QTest::newRow("fourth at TUTAR3, slot 1") << Given{.miktar = 5, .priorSame = 3}
+                                              << Verdict{.aciklama = kAllowed,
+                                                         .konu = kYes,
+                                                         .ogunadi = sabah,
+                                                         .bankaad = sabah,
+                                                         .fiyat = 4.0};
+    QTest::newRow("fourth at TUTAR3, slot 2") << Given{.slot = 2, .miktar = 5, .priorSame = 3}
+                                              << Verdict{.aciklama = kAllowed,
+                                                         .konu = kToilet,
+                                                         .ogunadi = sabah,
+                                                         .bankaad = sabah,
+                                                         .fiyat = 4.0};
+    QTest::newRow("fourth at TUTAR2, slot 3") << Given{.slot = 3, .miktar = 5, .priorSame = 3}
+                                              << Verdict{.aciklama = kAllowed,
+                                                         .konu = kToilet,
+                                                         .ogunadi = sabah,
+                                                         .bankaad = sabah,
+                                                         .fiyat = 3.0,
+                                                         .stored = m};
+    QTest::newRow("fifth at TUTAR2, slot 4") << Given{.slot = 4, .miktar = 5, .priorSame = 4}
+                                             << Verdict{.aciklama = kAllowed,
+                                                        .konu = kToilet,
+                                                        .ogunadi = sabah,
+                                                        .bankaad = sabah,
+                                                        .fiyat = 3.0,
+                                                        .stored = m};
+    QTest::newRow("other accounts not counted") << Given{.miktar = 1, .priorOther = 4}
+                                                << Verdict{.aciklama = kAllowed,
+                                                           .konu = kYes,
+                                                           .ogunadi = sabah,
+                                                           .bankaad = sabah,
+                                                           .fiyat = 1.0};
+    QTest::newRow("no allowance") << Given{.miktar = -1}
+                                  << Verdict{.aciklama = kRefused,
+                                             .konu = kNo,
+                                             .ogunadi = kNoAccount,
+                                             .bankaad = kNoAccount,
+                                             .fiyat = 0.0,
+                                             .open = false};
+    QTest::newRow("seconds past the window") << Given{.at = QTime(12, 0, 30)}
+                                             << Verdict{.aciklama = kRefused,
+                                                        .konu = kNo,
+                                                        .ogunadi = kNoAccount,
+                                                        .bankaad = kNoAccount,
+                                                        .fiyat = 0.0,
+                                                        .open = false};
+    QTest::newRow("slot 3 judges the minute") << Given{.slot = 3, .at = QTime(12, 0, 30)}
+                                              << Verdict{.aciklama = kAllowed,
+                                                         .konu = kToilet,
+                                                         .ogunadi = sabah,
+                                                         .bankaad = sabah,
+                                                         .fiyat = 1.0,
+                                                         .stored = QTime(12, 0)};
+    QTest::newRow("departed") << Given{.departed = true}
+                              << Verdict{.aciklama = kRefused,
+                                         .konu = u"Personel Ayrılmıştır"_s,
+                                         .ogunadi = sabah,
+                                         .bankaad = sabah,
+                                         .fiyat = 1.0,
+                                         .open = false};
+    QTest::newRow("departed, credit allows")
+        << Given{.credit = true, .expiry = u"31.12.2024"_s, .departed = true}
+        << Verdict{.aciklama = kAllowed,
+                   .konu = kYes,
+                   .ogunadi = sabah,
+                   .bankaad = sabah,
+                   .fiyat = 1.0};
+    QTest::newRow("departed, credit no grant") << Given{.credit = true, .departed = true}
+                                               << Verdict{.aciklama = kRefused,
+                                                          .konu = kNo,
+                                                          .ogunadi = sabah,
+                                                          .bankaad = sabah,
+                                                          .fiyat = 1.0,
+                                                          .open = false};
+    QTest::newRow("credit, expiry missing") << Given{.credit = true, .expiry = u"null"_s}
+                                            << Verdict{.aciklama = kRefused,
+                                                       .konu = kNo,
+                                                       .ogunadi = sabah,
+                                                       .bankaad = sabah,
+                                                       .fiyat = 1.0,
+                                                       .open = false};
+    QTest::newRow("credit, expired yesterday") << Given{.credit = true, .expiry = u"06.03.2024"_s}
+                                               << Verdict{.aciklama = kRefused,
+                                                          .konu = kNo,
+                                                          .ogunadi = sabah,
+                                                          .bankaad = sabah,
+                                                          .fiyat = 1.0,
+                                                          .open = false};
+    QTest::newRow("credit, expires today")
+        << Given{.slot = 2, .credit = true, .expiry = u"07.03.2024"_s}
+        << Verdict{.aciklama = kAllowed,
+                   .konu = kYes,
+                   .ogunadi = sabah,
+                   .bankaad = sabah,
+                   .fiyat = 1.0};
+    QTest::newRow("credit total reached")
+        << Given{.miktar = 2, .priorOther = 2, .credit = true, .expiry = u"31.12.2024"_s}
+        << Verdict{.aciklama = kRefused,
+                   .konu = kNo,
+                   .ogunadi = sabah,
+                   .bankaad = sabah,
+                   .fiyat = 1.0,
+                   .open = false};
+    QTest::newRow("credit lifts no account")
+        << Given{.at = QTime(13, 0), .credit = true, .expiry = u"31.12.2024"_s}
+        << Verdict{.aciklama = kAllowed,
+                   .konu = kYes,
+                   .ogunadi = kNoAccount,
+                   .bankaad = kNoAccount,
+                   .fiyat = 0.0};
+    QTest::newRow("TETIK: allowed, kept shut") << Given{.noTrigger = true}
+                                               << Verdict{.aciklama = kAllowed,
+                                                          .konu = kYes,
+                                                          .ogunadi = sabah,
+                                                          .bankaad = sabah,
+                                                          .fiyat = 1.0,
+                                                          .open = false};
+    QTest::newRow("exit, slot 1") << Given{.inOut = 1}
+                                  << Verdict{.entry = false,
+                                             .aciklama = kExitAllowed,
+                                             .ogunadi = text("Tanımsız"),
+                                             .bankaad = sabah,
+                                             .fiyat = 0.0};
+    QTest::newRow("exit, slot 2") << Given{.slot = 2, .inOut = 1, .priorSame = 3}
+                                  << Verdict{.entry = false,
+                                             .aciklama = kExitAllowed,
+                                             .bankaad = sabah,
+                                             .fiyat = 0.0};
+    QTest::newRow("exit, slot 4 without price")
+        << Given{.slot = 4, .inOut = 1}
+        << Verdict{.entry = false, .aciklama = kExitAllowed, .bankaad = sabah, .stored = m};
+    QTest::newRow("exit without allowance") << Given{.inOut = 1, .miktar = -1}
+                                            << Verdict{.entry = false,
+                                                       .aciklama = kExitAllowed,
+                                                       .ogunadi = text("Tanımsız"),
+                                                       .fiyat = 0.0};
+    QTest::newRow("exit of a departed person")
+        << Given{.slot = 2, .inOut = 1, .credit = true, .departed = true}
+        << Verdict{.entry = false, .aciklama = kExitAllowed, .bankaad = sabah, .fiyat = 0.0};
+    QTest::newRow("exit, TETIK kept shut") << Given{.slot = 2, .inOut = 1, .noTrigger = true}
+                                           << Verdict{.entry = false,
+                                                      .aciklama = kExitAllowed,
+                                                      .bankaad = sabah,
+                                                      .fiyat = 0.0,
+                                                      .open = false};
+    QTest::newRow("DURUMU Giriş beats record") << Given{.slot = 2, .durumu = u"Giriş"_s, .inOut = 1}
+                                               << Verdict{.aciklama = kAllowed,
+                                                          .konu = kToilet,
+                                                          .ogunadi = sabah,
+                                                          .bankaad = sabah,
+                                                          .fiyat = 1.0};
+    QTest::newRow("DURUMU Çıkış beats record")
+        << Given{.slot = 2, .durumu = u"Çıkış"_s}
+        << Verdict{.entry = false, .aciklama = kExitAllowed, .bankaad = sabah, .fiyat = 0.0};
+    QTest::newRow("Giriş / Çıkış: record exit")
+        << Given{.slot = 2, .durumu = u"Giriş / Çıkış"_s, .inOut = 7}
+        << Verdict{.entry = false, .aciklama = kExitAllowed, .bankaad = sabah, .fiyat = 0.0};
+    QTest::newRow("Giriş / Çıkış: record entry") << Given{.slot = 2, .durumu = u"Giriş / Çıkış"_s}
+                                                 << Verdict{.aciklama = kAllowed,
+                                                            .konu = kToilet,
+                                                            .ogunadi = sabah,
+                                                            .bankaad = sabah,
+                                                            .fiyat = 1.0};
 }
 
 void TestPassageDecision::verdict()
 {
-    QFETCH(int, slot);
-    QFETCH(QString, durumu);
-    QFETCH(int, inOut);
-    QFETCH(QTime, at);
-    QFETCH(int, miktar);
-    QFETCH(int, priorSame);
-    QFETCH(int, priorOther);
-    QFETCH(bool, credit);
-    QFETCH(QString, expiry);
-    QFETCH(bool, departed);
-    QFETCH(bool, noTrigger);
+    QFETCH(Given, given);
+    QFETCH(Verdict, verdict);
+    const auto [slot, durumu, inOut, at, miktar, priorSame, priorOther, credit, expiry, departed,
+                noTrigger]
+        = given;
 
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
@@ -148,14 +313,8 @@ void TestPassageDecision::verdict()
                      " TARIH, GIDISTARIHI, DONUSTARIHI, GELISSAAT, CIKISSAAT FROM ISLEM"
                      " WHERE SIRAKOD = %1"_s.arg(out.sirakod)));
     QVERIFY(row.next());
-    QFETCH(bool, entry);
-    QFETCH(QString, aciklama);
-    QFETCH(QVariant, konu);
-    QFETCH(QVariant, ogunadi);
-    QFETCH(QVariant, bankaad);
-    QFETCH(QVariant, fiyat);
-    QFETCH(QTime, stored);
-    QFETCH(bool, open);
+    const auto [entry, aciklama, konu, ogunadi, bankaad, fiyat, storedGiven, open] = verdict;
+    const QTime stored = storedGiven.isValid() ? storedGiven : at;
     QCOMPARE(row.value(0).toString(), entry ? u"Giriş"_s : u"Çıkış"_s);
     QCOMPARE(row.value(1).toString(), entry ? u"Geldi"_s : u"Çıktı"_s);
     QCOMPARE(row.value(2).toString(), aciklama);
