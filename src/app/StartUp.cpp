@@ -11,6 +11,7 @@
 #include "OptionHelp.h"
 #include "PollOnceCommand.h"
 #include "ReportCommand.h"
+#include "SiteCommand.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -94,6 +95,26 @@ QList<StartUp::Mode> StartUp::modes()
                                        s.optionValue(u"institution"_s), s.out(), err);
          },
          {u"institution"_s},
+         u"DOSYA"_s},
+        {u"apply-site"_s,
+         u"DOSYA (JSON) dosyasındaki kurumu, terminalleri, hesapları, tanımları ve personeli "
+         "önce bütünüyle denetler, sonra tek seferde kaydeder ve çıkar."_s,
+         true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             return SiteCommand::apply(*s.dataModule(), s.optionValue(u"apply-site"_s), s.out(),
+                                       err);
+         },
+         {},
+         u"DOSYA"_s},
+        {u"export-site"_s,
+         u"Bugünkü kurulumu --apply-site biçiminde DOSYA dosyasına yazar ve çıkar."_s, true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             return SiteCommand::exportTo(*s.dataModule(), s.optionValue(u"export-site"_s),
+                                          s.out(), err);
+         },
+         {},
          u"DOSYA"_s},
     };
 }
