@@ -145,7 +145,7 @@ public:
                 continue;
             for (const QChar c : text) {
                 QStringEncoder one("windows-1254");
-                (void)one.encode(QStringView(&c, 1));
+                const QByteArray encoded = one.encode(QStringView(&c, 1));
                 if (one.hasError() || c.isSurrogate()) {
                     *m_errors << u"%1: \"%2\" karakteri veritabanının karakter kümesinde"
                                  " (WIN1254) yok"_s.arg(at, QString(c));
