@@ -171,12 +171,14 @@ public:
     }
 
     // Plans the file's row against the database's row of the same key (none when `stored` is
-    // empty): an insert of `onInsert` plus the file's values, an update of what differs, or
-    // nothing. Returns false when the database holds the key twice.
+    // empty): an insert of `onInsert`, `derived` and the file's values, an update of what
+    // differs, or nothing. `derived` holds columns that follow from other rows (an allowance's
+    // copy of its account's window); they count as changes too.
     void place(const Section &section, const Row &row, const std::optional<QVariantMap> &stored,
-               const QVariantMap &onInsert, const QStringList &keyColumns, const QString &name,
-               SectionReport *counts)
+               const QVariantMap &onInsert, const QString &name, SectionReport *counts,
+               const QVariantMap &derived = {})
     {
+        const QStringList &keyColumns = section.keyColumns;
         if (m_twice.contains(section.key + keyOf(stored ? *stored : row.values, keyColumns))) {
             *m_errors << u"%1: veritabanında %2 iki kez var; hangisinin değişeceği belli değil"_s.arg(
                 row.path, name);
@@ -184,8 +186,8 @@ public:
         }
         if (!stored) {
             QVariantMap values = onInsert;
-            for (auto it = row.values.cbegin(); it != row.values.cend(); ++it)
-                values.insert(it.key(), it.value());
+            values.insert(derived);
+            values.insert(row.values);
             QStringList names;
             QVariantList bound;
             for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -212,7 +214,17 @@ public:
             sets << field.column + u" = ?"_s;
             bound << wanted;
         }
-        addDerived(section, row, *stored, &changedKeys, &sets, &bound);
+        const Field time{QString(), QString(), Kind::Time};
+        bool derivedChanged = false;
+        for (auto it = derived.cbegin(); it != derived.cend(); ++it) {
+            if (sameValue(time, stored->value(it.key()), it.value()))
+                continue;
+            derivedChanged = true;
+            sets << it.key() + u" = ?"_s;
+            bound << it.value();
+        }
+        if (derivedChanged)
+            changedKeys << u"hesabın saatleri"_s;
         if (sets.isEmpty()) {
             ++counts->same;
             return;
@@ -227,24 +239,6 @@ public:
                              bound});
         m_report->lines << u"Değişti: %1 (%2)"_s.arg(name, changedKeys.join(u", "_s));
         ++counts->changed;
-    }
-
-    // An allowance carries its account's window, which is no key of its own.
-    QVariantMap m_window;
-    void addDerived(const Section &section, const Row &, const QVariantMap &stored,
-                    QStringList *changedKeys, QStringList *sets, QVariantList *bound)
-    {
-        if (section.key != u"allowances"_s)
-            return;
-        for (const QString &column : {u"BASSAAT"_s, u"BITSAAT"_s}) {
-            const QVariant wanted = m_window.value(column);
-            const QVariant have = stored.value(column);
-            if (isNull(wanted) == isNull(have) && (isNull(wanted) || wanted.toTime() == have.toTime()))
-                continue;
-            *changedKeys << (column == u"BASSAAT"_s ? u"account.start"_s : u"account.end"_s);
-            *sets << column + u" = ?"_s;
-            *bound << wanted;
-        }
     }
 
     bool execute(QStringList *errors)
@@ -319,7 +313,7 @@ bool apply(const QSqlDatabase &db, const Site &site, Report *report, QStringList
         onInsert.insert(u"ODA"_s, QVariant()); // no copy of the database is made for it
         plan.place(institution, kurum,
                    found.contains(key) ? std::optional(found.value(key)) : std::nullopt,
-                   onInsert, institution.keyColumns, rowName(institution, kurum.values), &counts);
+                   onInsert, rowName(institution, kurum.values), &counts);
         report->sections << counts;
     }
 
@@ -374,8 +368,7 @@ bool apply(const QSqlDatabase &db, const Site &site, Report *report, QStringList
                 onInsert.insert(u"KOOPID"_s, QString::number(code));
                 ++next;
             }
-            plan.place(section, row, match, onInsert, section.keyColumns,
-                       rowName(section, row.values), &counts);
+            plan.place(section, row, match, onInsert, rowName(section, row.values), &counts);
             if (section.key == u"accounts"_s) {
                 QVariantMap window = match ? *match : QVariantMap();
                 for (const QString &column : {u"BASLAMA"_s, u"BITIS"_s}) {
@@ -423,15 +416,14 @@ bool apply(const QSqlDatabase &db, const Site &site, Report *report, QStringList
             plan.checkTexts(allowances, allowance);
             Row row = allowance;
             row.values.insert(u"KARTID"_s, sira);
-            const QVariantMap window = accountWindows.value(account);
-            plan.m_window = {{u"BASSAAT"_s, window.value(u"BASLAMA"_s)},
-                             {u"BITSAAT"_s, window.value(u"BITIS"_s)}};
+            const QVariantMap window{{u"BASSAAT"_s, accountWindows.value(account).value(u"BASLAMA"_s)},
+                                     {u"BITSAAT"_s, accountWindows.value(account).value(u"BITIS"_s)}};
             const QString key = keyOf(row.values, allowances.keyColumns);
             const std::optional<QVariantMap> match
                 = storedByKey.contains(key) ? std::optional(storedByKey.value(key)) : std::nullopt;
-            plan.place(allowances, row, match, match ? QVariantMap() : plan.m_window,
-                       allowances.keyColumns,
-                       u"Personel %1, %2"_s.arg(number, rowName(allowances, row.values)), &counts);
+            plan.place(allowances, row, match, {},
+                       u"Personel %1, %2"_s.arg(number, rowName(allowances, row.values)), &counts,
+                       window);
         }
     }
     report->sections << counts;

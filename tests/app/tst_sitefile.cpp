@@ -26,6 +26,7 @@ private slots:
     void secondApplicationChangesNothing();
     void changedFileChangesOnlyWhatDiffers();
     void exportAppliedToEmptyDatabaseGivesSameRows();
+    void keyHeldTwiceByTheDatabaseIsRefused();
 
 private:
     struct Run
@@ -352,6 +353,10 @@ void TestSiteFile::changedFileChangesOnlyWhatDiffers()
     exit.remove(u"direction"_s); // left out: the column keeps its value
     terminals.replace(1, exit);
     site.insert(u"terminals"_s, terminals);
+    // A new window reaches the allowances that carry the account's name.
+    QJsonObject account = site.value(u"accounts"_s).toArray().at(0).toObject();
+    account.insert(u"end"_s, u"22:00"_s);
+    site.insert(u"accounts"_s, QJsonArray{account});
     QJsonArray persons = site.value(u"persons"_s).toArray();
     QJsonObject second = persons.at(0).toObject();
     second.insert(u"number"_s, 102);
@@ -362,9 +367,13 @@ void TestSiteFile::changedFileChangesOnlyWhatDiffers()
     const Run result = run(*m_db, {u"--apply-site"_s, writeFile(json(site))});
     QVERIFY2(result.code == 0, qPrintable(result.err));
     const QStringList said = result.out.split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(said.mid(0, 3),
-             (QStringList{u"Değişti: Terminal 2 (name)"_s, u"Eklendi: Personel 102"_s,
-                          u"Eklendi: Personel 102, Geçiş hakkı \"Tuvalet\" 01.01.2027–31.12.2027"_s}));
+    QCOMPARE(said.mid(0, 5),
+             (QStringList{
+                 u"Değişti: Terminal 2 (name)"_s, u"Değişti: Hesap \"Tuvalet\" (end)"_s,
+                 u"Eklendi: Personel 102"_s,
+                 u"Değişti: Personel 101, Geçiş hakkı \"Tuvalet\" 01.01.2027–31.12.2027"
+                 " (hesabın saatleri)"_s,
+                 u"Eklendi: Personel 102, Geçiş hakkı \"Tuvalet\" 01.01.2027–31.12.2027"_s}));
     QVERIFY(said.contains(u"Terminal: 0 eklendi, 1 değişti, 1 aynı kaldı"_s));
     QCOMPARE(m_db->scalar(u"SELECT LIST(SIRA || ':' || CIHAZADI || ':' || DURUMU, ' ')"
                           " FROM (SELECT * FROM BAGLANTI WHERE SIRA < 5 ORDER BY SIRA)"_s)
@@ -377,9 +386,9 @@ void TestSiteFile::changedFileChangesOnlyWhatDiffers()
     QCOMPARE(m_db->scalar(u"SELECT CAST(SIRA AS INTEGER) || '/' || UYENO || '/' || KOOPID || '/' || ISLEM FROM KART"
                           " WHERE KARTNO = 102"_s).toString(),
              u"2/2/1/NORMAL"_s);
-    QCOMPARE(m_db->scalar(u"SELECT BASSAAT || '-' || BITSAAT || '/' || MIKTAR FROM HAKEDIS"
-                          " WHERE KARTID = 2"_s).toString(),
-             u"06:00:00.0000-23:59:00.0000/4"_s);
+    QCOMPARE(m_db->scalar(u"SELECT LIST(KARTID || ':' || BASSAAT || '-' || BITSAAT || '/' || MIKTAR,"
+                          " ' ') FROM (SELECT * FROM HAKEDIS ORDER BY KARTID)"_s).toString(),
+             u"1:06:00:00.0000-22:00:00.0000/4 2:06:00:00.0000-22:00:00.0000/4"_s);
 }
 
 void TestSiteFile::exportAppliedToEmptyDatabaseGivesSameRows()
@@ -411,6 +420,21 @@ void TestSiteFile::exportAppliedToEmptyDatabaseGivesSameRows()
     // The copy has no e-mail password; everything else is the same row for row.
     QVERIFY(m_db->exec(u"UPDATE KOOPERATIF SET FAX = NULL"_s));
     QCOMPARE(rows(copy), rows(*m_db));
+}
+
+void TestSiteFile::keyHeldTwiceByTheDatabaseIsRefused()
+{
+    QCOMPARE(run(*m_db, {u"--apply-site"_s, kExample}).code, 0);
+    // Nothing keeps two persons from one terminal number; the file cannot say which it means.
+    QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, KARTNO, ADI) VALUES (2, 101, 'İkinci')"_s));
+    const QString before = rows(*m_db);
+    const Run result
+        = run(*m_db, {u"--apply-site"_s,
+                      writeFile(exampleWith(u"persons"_s, 0, u"firstName"_s, u"Ali"_s))});
+    QCOMPARE(result.code, 1);
+    QVERIFY2(result.err.contains(u"$.persons[0]: veritabanında Personel 101 iki kez var"_s),
+             qPrintable(result.err));
+    QCOMPARE(rows(*m_db), before);
 }
 
 QTEST_GUILESS_MAIN(TestSiteFile)
