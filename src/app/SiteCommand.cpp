@@ -30,8 +30,9 @@ std::optional<QByteArray> readBounded(const QString &path, QString *error)
         return std::nullopt;
     }
     const auto tooBig = [&] {
-        return u"Site dosyası çok büyük: %1 (en çok %2 MB okunur); hiçbir şey kaydedilmedi."_s.arg(
-            shown).arg(SiteFile::kMaxBytes / (1024 * 1024));
+        return u"Site dosyası çok büyük: %1 (en çok %2 MB okunur); hiçbir şey kaydedilmedi."_s
+            .arg(shown)
+            .arg(SiteFile::kMaxBytes / (1024 * 1024));
     };
     if (info.size() > SiteFile::kMaxBytes) {
         *error = tooBig();
@@ -74,8 +75,10 @@ int apply(DataModule &dm, const QString &path, QTextStream &out, QTextStream &er
     for (const QString &line : std::as_const(report.lines))
         out << line << Qt::endl;
     for (const SiteStore::SectionReport &s : std::as_const(report.sections))
-        out << u"%1: %2 eklendi, %3 değişti, %4 aynı kaldı"_s.arg(s.label).arg(s.added).arg(
-            s.changed).arg(s.same)
+        out << u"%1: %2 eklendi, %3 değişti, %4 aynı kaldı"_s.arg(s.label)
+                   .arg(s.added)
+                   .arg(s.changed)
+                   .arg(s.same)
             << Qt::endl;
     out << (report.changedAnything() ? u"Site kaydedildi."_s : u"Değişiklik yok."_s) << Qt::endl;
     return 0;

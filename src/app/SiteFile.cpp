@@ -33,39 +33,51 @@ Section definition(const QString &key, const QString &label, const QString &tabl
 
 QList<Section> makeSections()
 {
-    const Section institution{
-        u"institution"_s,
-        u"Kurum"_s,
-        u"KOOPERATIF"_s,
-        {{u"code"_s, u"BLGLKODU"_s, Kind::Integer, false, {}, 1},
-         {u"title"_s, u"UNVANI"_s, Kind::Text},
-         {u"manager"_s, u"ADI_SOYADI"_s, Kind::Text},
-         {u"workingMode"_s, u"TEL1"_s, Kind::Choice, false, {u"Online"_s, u"Ofline"_s}},
-         {u"backupFolder"_s, u"TEL3"_s, Kind::Text}},
-        {u"BLGLKODU"_s},
-        u"BLGLKODU"_s};
+    const Section
+        institution{u"institution"_s,
+                    u"Kurum"_s,
+                    u"KOOPERATIF"_s,
+                    {{u"code"_s, u"BLGLKODU"_s, Kind::Integer, false, {}, 1},
+                     {u"title"_s, u"UNVANI"_s, Kind::Text},
+                     {u"manager"_s, u"ADI_SOYADI"_s, Kind::Text},
+                     {u"workingMode"_s, u"TEL1"_s, Kind::Choice, false, {u"Online"_s, u"Ofline"_s}},
+                     {u"backupFolder"_s, u"TEL3"_s, Kind::Text}},
+                    {u"BLGLKODU"_s},
+                    u"BLGLKODU"_s};
     // Slot 1 to 8: the main window has eight controls of each family.
-    const Section terminals{
-        u"terminals"_s,
-        u"Terminal"_s,
-        u"BAGLANTI"_s,
-        {{u"slot"_s, u"SIRA"_s, Kind::Integer, true, {}, 1, 8},
-         {u"number"_s, u"CIHAZNO"_s, Kind::Integer},
-         {u"name"_s, u"CIHAZADI"_s, Kind::Text},
-         {u"connection"_s, u"BAGTIP"_s, Kind::Choice, false, {u"Ethernet"_s, u"Comm Port"_s, QString()}},
-         {u"address"_s, u"IPADRES"_s, Kind::Address, true},
-         {u"port"_s, u"IPPORT"_s, Kind::Port},
-         {u"machineNumber"_s, u"MAKINENO"_s, Kind::Integer},
-         {u"reader"_s, u"PORTNO"_s, Kind::Choice, false,
-          {u"Parmak İzi Okuyucu"_s, u"Kart Okuyucu"_s}},
-         {u"baudRate"_s, u"BAUDRATE"_s, Kind::Integer, false, {}, 1},
-         {u"direction"_s, u"DURUMU"_s, Kind::Choice, false,
-          {u"Giriş"_s, u"Çıkış"_s, u"Giriş / Çıkış"_s, QString()}},
-         {u"family"_s, u"PASSWORD"_s, Kind::Choice, false,
-          {u"ZKSOFTWARE"_s, u"SMACKBIO"_s, u"MAGICPASS"_s, u"MAGICPASS 2"_s, u"SMACKBIO2"_s,
-           u"GOLDENKEY"_s}}},
-        {u"SIRA"_s},
-        QString()};
+    const Section terminals{u"terminals"_s,
+                            u"Terminal"_s,
+                            u"BAGLANTI"_s,
+                            {{u"slot"_s, u"SIRA"_s, Kind::Integer, true, {}, 1, 8},
+                             {u"number"_s, u"CIHAZNO"_s, Kind::Integer},
+                             {u"name"_s, u"CIHAZADI"_s, Kind::Text},
+                             {u"connection"_s,
+                              u"BAGTIP"_s,
+                              Kind::Choice,
+                              false,
+                              {u"Ethernet"_s, u"Comm Port"_s, QString()}},
+                             {u"address"_s, u"IPADRES"_s, Kind::Address, true},
+                             {u"port"_s, u"IPPORT"_s, Kind::Port},
+                             {u"machineNumber"_s, u"MAKINENO"_s, Kind::Integer},
+                             {u"reader"_s,
+                              u"PORTNO"_s,
+                              Kind::Choice,
+                              false,
+                              {u"Parmak İzi Okuyucu"_s, u"Kart Okuyucu"_s}},
+                             {u"baudRate"_s, u"BAUDRATE"_s, Kind::Integer, false, {}, 1},
+                             {u"direction"_s,
+                              u"DURUMU"_s,
+                              Kind::Choice,
+                              false,
+                              {u"Giriş"_s, u"Çıkış"_s, u"Giriş / Çıkış"_s, QString()}},
+                             {u"family"_s,
+                              u"PASSWORD"_s,
+                              Kind::Choice,
+                              false,
+                              {u"ZKSOFTWARE"_s, u"SMACKBIO"_s, u"MAGICPASS"_s, u"MAGICPASS 2"_s,
+                               u"SMACKBIO2"_s, u"GOLDENKEY"_s}}},
+                            {u"SIRA"_s},
+                            QString()};
     const Section accounts{u"accounts"_s,
                            u"Hesap"_s,
                            u"OGUNTANIM"_s,
@@ -123,13 +135,20 @@ const QString kDateFormat = u"dd.MM.yyyy"_s;
 QString jsonTypeName(const QJsonValue &value)
 {
     switch (value.type()) {
-    case QJsonValue::Null: return u"null"_s;
-    case QJsonValue::Bool: return u"true/false"_s;
-    case QJsonValue::Double: return u"sayı"_s;
-    case QJsonValue::String: return u"metin"_s;
-    case QJsonValue::Array: return u"liste"_s;
-    case QJsonValue::Object: return u"nesne"_s;
-    case QJsonValue::Undefined: break;
+    case QJsonValue::Null:
+        return u"null"_s;
+    case QJsonValue::Bool:
+        return u"true/false"_s;
+    case QJsonValue::Double:
+        return u"sayı"_s;
+    case QJsonValue::String:
+        return u"metin"_s;
+    case QJsonValue::Array:
+        return u"liste"_s;
+    case QJsonValue::Object:
+        return u"nesne"_s;
+    case QJsonValue::Undefined:
+        break;
     }
     return u"değer"_s;
 }
@@ -182,10 +201,13 @@ bool readValue(const Field &field, const QJsonValue &json, QVariant *out, QStrin
         const qint64 min = field.kind == Kind::Port ? 1 : field.min;
         const qint64 max = field.kind == Kind::Port ? 65535 : field.max;
         if (d != std::floor(d) || d < double(min) || d > double(max)) {
-            *reason = u"%1 ile %2 arasında bir tam sayı olmalı: %3"_s.arg(min).arg(max).arg(d, 0, 'g', 17);
+            *reason = u"%1 ile %2 arasında bir tam sayı olmalı: %3"_s.arg(min).arg(max).arg(d, 0,
+                                                                                            'g',
+                                                                                            17);
             return false;
         }
-        *out = field.kind == Kind::Port ? QVariant(QString::number(qint64(d))) : QVariant(qint64(d));
+        *out = field.kind == Kind::Port ? QVariant(QString::number(qint64(d)))
+                                        : QVariant(qint64(d));
         return true;
     }
     case Kind::Amount:
@@ -299,8 +321,8 @@ std::optional<Row> readRow(const Section &section, const QJsonValue &json, const
         } else {
             const QJsonArray array = list.toArray();
             for (qsizetype i = 0; i < array.size(); ++i) {
-                if (auto allowance = readRow(kAllowances, array.at(i),
-                                             u"%1[%2]"_s.arg(at).arg(i), errors))
+                if (auto allowance = readRow(kAllowances, array.at(i), u"%1[%2]"_s.arg(at).arg(i),
+                                             errors))
                     row.allowances << *allowance;
                 else
                     good = false;
@@ -332,8 +354,9 @@ void checkDuplicates(const Section &section, const QList<Row> &rows, const QStri
     for (const Row &row : rows) {
         const QString key = keyText(row.values, keys);
         if (const auto it = seen.constFind(key); it != seen.cend()) {
-            *errors << u"%1: %2 dosyada iki kez var (ilki %3)"_s.arg(
-                row.path, rowName(section, row.values), it.value());
+            *errors << u"%1: %2 dosyada iki kez var (ilki %3)"_s.arg(row.path,
+                                                                     rowName(section, row.values),
+                                                                     it.value());
             continue;
         }
         seen.insert(key, row.path);
@@ -455,7 +478,8 @@ std::optional<Site> parse(const QByteArray &input, QStringList *errors)
         return std::nullopt;
     }
     if (!document.isObject()) {
-        *errors << u"$: nesne olmalı, %1 verilmiş"_s.arg(document.isArray() ? u"liste"_s : u"değer"_s);
+        *errors << u"$: nesne olmalı, %1 verilmiş"_s.arg(document.isArray() ? u"liste"_s
+                                                                            : u"değer"_s);
         return std::nullopt;
     }
     const QJsonObject top = document.object();
@@ -514,22 +538,27 @@ QVariant fileValue(const Field &field, const QVariant &value)
     if (!value.isValid() || value.isNull())
         return QVariant();
     switch (field.kind) {
-    case Kind::Integer: return qint64(std::llround(value.toDouble()));
+    case Kind::Integer:
+        return qint64(std::llround(value.toDouble()));
     case Kind::Port: {
         bool ok = false;
         const int port = value.toString().trimmed().toInt(&ok);
         return ok ? QVariant(port) : QVariant();
     }
-    case Kind::Amount: return value.toDouble();
+    case Kind::Amount:
+        return value.toDouble();
     case Kind::Time: {
         const QTime t = value.toTime();
         return t.toString(t.second() == 0 && t.msec() == 0 ? u"HH:mm"_s : u"HH:mm:ss"_s);
     }
-    case Kind::Date: return value.toDate().toString(kDateFormat);
-    case Kind::Flag: return DbRules::isTrue(value);
+    case Kind::Date:
+        return value.toDate().toString(kDateFormat);
+    case Kind::Flag:
+        return DbRules::isTrue(value);
     case Kind::Text:
     case Kind::Choice:
-    case Kind::Address: return value.toString();
+    case Kind::Address:
+        return value.toString();
     }
     return QVariant();
 }
@@ -540,7 +569,8 @@ QJsonObject objectOf(const Section &section, const Row &row)
     QJsonObject object;
     for (const Field &field : section.fields) {
         if (row.values.contains(field.column))
-            object.insert(field.key, QJsonValue::fromVariant(fileValue(field, row.values.value(field.column))));
+            object.insert(field.key, QJsonValue::fromVariant(
+                                         fileValue(field, row.values.value(field.column))));
     }
     return object;
 }

@@ -44,12 +44,12 @@ struct Field
 // One kind of object of the file: where its rows go and which columns identify a row.
 struct Section
 {
-    QString key;        // the top-level key ("terminals"), or "allowances" inside a person
-    QString label;      // how messages call one of its rows ("Terminal")
+    QString key;   // the top-level key ("terminals"), or "allowances" inside a person
+    QString label; // how messages call one of its rows ("Terminal")
     QString table;
     QList<Field> fields;
-    QStringList keyColumns;  // the columns that identify a row
-    QString numberColumn;    // a new row's number: the largest plus 1 (empty: none)
+    QStringList keyColumns; // the columns that identify a row
+    QString numberColumn;   // a new row's number: the largest plus 1 (empty: none)
 };
 
 // The sections in the order they are written; the institution is the first, an object rather

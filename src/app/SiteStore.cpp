@@ -42,9 +42,12 @@ QString keyPart(const QVariant &v)
     if (isNull(v))
         return QString();
     switch (v.metaType().id()) {
-    case QMetaType::QString: return DbRules::withoutTrailingBlanks(v.toString());
-    case QMetaType::QDate: return v.toDate().toString(Qt::ISODate);
-    default: return QString::number(whole(v));
+    case QMetaType::QString:
+        return DbRules::withoutTrailingBlanks(v.toString());
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    default:
+        return QString::number(whole(v));
     }
 }
 
@@ -61,15 +64,21 @@ bool sameValue(const Field &field, const QVariant &stored, const QVariant &wante
     if (isNull(stored) || isNull(wanted))
         return isNull(stored) == isNull(wanted);
     switch (field.kind) {
-    case Kind::Integer: return whole(stored) == whole(wanted);
-    case Kind::Amount: return stored.toDouble() == wanted.toDouble();
-    case Kind::Time: return stored.toTime() == wanted.toTime();
-    case Kind::Date: return stored.toDate() == wanted.toDate();
-    case Kind::Port: return stored.toString().trimmed() == wanted.toString();
+    case Kind::Integer:
+        return whole(stored) == whole(wanted);
+    case Kind::Amount:
+        return stored.toDouble() == wanted.toDouble();
+    case Kind::Time:
+        return stored.toTime() == wanted.toTime();
+    case Kind::Date:
+        return stored.toDate() == wanted.toDate();
+    case Kind::Port:
+        return stored.toString().trimmed() == wanted.toString();
     case Kind::Text:
     case Kind::Choice:
     case Kind::Address:
-    case Kind::Flag: return stored.toString() == wanted.toString();
+    case Kind::Flag:
+        return stored.toString() == wanted.toString();
     }
     return false;
 }
@@ -137,8 +146,10 @@ public:
             const QString at = row.path + u'.' + field.key;
             const int length = m_lengths.value(section.table + u'.' + field.column, -1);
             if (length >= 0 && text.size() > length)
-                *m_errors << u"%1: %2 karakter; %3.%4 sütunu en çok %5 karakter alır"_s.arg(at).arg(
-                    text.size()).arg(section.table, field.column).arg(length);
+                *m_errors << u"%1: %2 karakter; %3.%4 sütunu en çok %5 karakter alır"_s.arg(at)
+                                 .arg(text.size())
+                                 .arg(section.table, field.column)
+                                 .arg(length);
             const bool ascii = std::all_of(text.cbegin(), text.cend(),
                                            [](QChar c) { return c.unicode() < 0x80; });
             if (ascii || !win1254.isValid())
@@ -180,8 +191,8 @@ public:
     {
         const QStringList &keyColumns = section.keyColumns;
         if (m_twice.contains(section.key + keyOf(stored ? *stored : row.values, keyColumns))) {
-            *m_errors << u"%1: veritabanında %2 iki kez var; hangisinin değişeceği belli değil"_s.arg(
-                row.path, name);
+            *m_errors << u"%1: veritabanında %2 iki kez var; hangisinin değişeceği belli değil"_s
+                             .arg(row.path, name);
             return;
         }
         if (!stored) {
@@ -194,9 +205,9 @@ public:
                 names << it.key();
                 bound << it.value();
             }
-            m_statements.append({u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(
-                                     section.table, names.join(u", "_s),
-                                     QStringList(names.size(), u"?"_s).join(u", "_s)),
+            m_statements.append({u"INSERT INTO %1 (%2) VALUES (%3)"_s
+                                     .arg(section.table, names.join(u", "_s),
+                                          QStringList(names.size(), u"?"_s).join(u", "_s)),
                                  bound});
             m_report->lines << u"Eklendi: %1"_s.arg(name);
             ++counts->added;
@@ -312,8 +323,8 @@ bool apply(const QSqlDatabase &db, const Site &site, Report *report, QStringList
         QVariantMap onInsert = InstitutionStore::newRecord(code, QString());
         onInsert.insert(u"ODA"_s, QVariant()); // no copy of the database is made for it
         plan.place(institution, kurum,
-                   found.contains(key) ? std::optional(found.value(key)) : std::nullopt,
-                   onInsert, rowName(institution, kurum.values), &counts);
+                   found.contains(key) ? std::optional(found.value(key)) : std::nullopt, onInsert,
+                   rowName(institution, kurum.values), &counts);
         report->sections << counts;
     }
 
@@ -339,17 +350,20 @@ bool apply(const QSqlDatabase &db, const Site &site, Report *report, QStringList
             storedAccounts = stored;
         if (isPerson)
             storedPersons = stored;
-        qint64 next = section.numberColumn.isEmpty() ? 0 : largest(stored, section.numberColumn) + 1;
+        qint64 next = section.numberColumn.isEmpty() ? 0
+                                                     : largest(stored, section.numberColumn) + 1;
         const auto found = plan.byKey(section, stored, section.keyColumns);
         SectionReport counts{section.label};
         for (const Row &row : rows) {
             plan.checkTexts(section, row);
             const QString key = keyOf(row.values, section.keyColumns);
-            const std::optional<QVariantMap> match
-                = found.contains(key) ? std::optional(found.value(key)) : std::nullopt;
+            const std::optional<QVariantMap> match = found.contains(key)
+                                                         ? std::optional(found.value(key))
+                                                         : std::nullopt;
             QVariantMap onInsert;
             if (!section.numberColumn.isEmpty() && !match)
-                onInsert.insert(section.numberColumn, isPerson ? QVariant(double(next)) : QVariant(next++));
+                onInsert.insert(section.numberColumn,
+                                isPerson ? QVariant(double(next)) : QVariant(next++));
             if (isTerminal) {
                 const qint64 slot = whole(row.values.value(u"SIRA"_s));
                 const QString family = row.values.value(u"PASSWORD"_s, u"ZKSOFTWARE"_s).toString();
@@ -391,8 +405,8 @@ bool apply(const QSqlDatabase &db, const Site &site, Report *report, QStringList
     // Allowances, person by person: a new person's number is the one planned above.
     const Section &allowances = allowanceSection();
     Rows storedAllowances;
-    const QStringList allowanceColumns
-        = columnsOf(allowances, {u"KARTID"_s, u"BASSAAT"_s, u"BITSAAT"_s});
+    const QStringList allowanceColumns = columnsOf(allowances,
+                                                   {u"KARTID"_s, u"BASSAAT"_s, u"BITSAAT"_s});
     if (!load(uow, allowances.table, allowanceColumns, &storedAllowances)) {
         *errors << readFailed(uow);
         return false;
@@ -405,22 +419,26 @@ bool apply(const QSqlDatabase &db, const Site &site, Report *report, QStringList
     SectionReport counts{allowances.label};
     for (const Row &person : site.lists.value(u"persons"_s)) {
         const QString number = keyPart(person.values.value(u"KARTNO"_s));
-        const qint64 sira = personNumbers.contains(number) ? personNumbers.value(number) : nextPerson++;
+        const qint64 sira = personNumbers.contains(number) ? personNumbers.value(number)
+                                                           : nextPerson++;
         for (const Row &allowance : person.allowances) {
             const QString account = keyPart(allowance.values.value(u"OGUNADI"_s));
             if (!accountWindows.contains(account)) {
-                *errors << u"%1.account: \"%2\" adlı hesap ne dosyada ne veritabanında var"_s.arg(
-                    allowance.path, account);
+                *errors << u"%1.account: \"%2\" adlı hesap ne dosyada ne veritabanında var"_s
+                               .arg(allowance.path, account);
                 continue;
             }
             plan.checkTexts(allowances, allowance);
             Row row = allowance;
             row.values.insert(u"KARTID"_s, sira);
-            const QVariantMap window{{u"BASSAAT"_s, accountWindows.value(account).value(u"BASLAMA"_s)},
-                                     {u"BITSAAT"_s, accountWindows.value(account).value(u"BITIS"_s)}};
+            const QVariantMap window{{u"BASSAAT"_s,
+                                      accountWindows.value(account).value(u"BASLAMA"_s)},
+                                     {u"BITSAAT"_s,
+                                      accountWindows.value(account).value(u"BITIS"_s)}};
             const QString key = keyOf(row.values, allowances.keyColumns);
-            const std::optional<QVariantMap> match
-                = storedByKey.contains(key) ? std::optional(storedByKey.value(key)) : std::nullopt;
+            const std::optional<QVariantMap> match = storedByKey.contains(key)
+                                                         ? std::optional(storedByKey.value(key))
+                                                         : std::nullopt;
             plan.place(allowances, row, match, {},
                        u"Personel %1, %2"_s.arg(number, rowName(allowances, row.values)), &counts,
                        window);
@@ -498,11 +516,12 @@ std::optional<Site> read(const QSqlDatabase &db, QStringList *warnings, QStringL
             continue;
         const bool isPerson = section.key == u"persons"_s;
         const QString order = section.key == u"terminals"_s ? u"SIRA"_s
-                              : isPerson                   ? u"KARTNO, SIRA"_s
-                                                           : u"SIRA"_s;
+                              : isPerson                    ? u"KARTNO, SIRA"_s
+                                                            : u"SIRA"_s;
         Rows stored;
-        if (!load(uow, section.table, columnsOf(section, isPerson ? QStringList{u"SIRA"_s} : QStringList()),
-                  &stored, u"ORDER BY "_s + order)) {
+        if (!load(uow, section.table,
+                  columnsOf(section, isPerson ? QStringList{u"SIRA"_s} : QStringList()), &stored,
+                  u"ORDER BY "_s + order)) {
             *errors << u"Veritabanı okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(uow.errorText());
             return std::nullopt;
         }
@@ -523,9 +542,10 @@ std::optional<Site> read(const QSqlDatabase &db, QStringList *warnings, QStringL
             }
             const Section &allowances = allowanceSection();
             Rows storedAllowances;
-            if (!load(uow, allowances.table, columnsOf(allowances, {u"KARTID"_s}), &storedAllowances,
-                      u"ORDER BY KARTID, BASTAR, BITTAR, OGUNADI"_s)) {
-                *errors << u"Veritabanı okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(uow.errorText());
+            if (!load(uow, allowances.table, columnsOf(allowances, {u"KARTID"_s}),
+                      &storedAllowances, u"ORDER BY KARTID, BASTAR, BITTAR, OGUNADI"_s)) {
+                *errors << u"Veritabanı okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(
+                    uow.errorText());
                 return std::nullopt;
             }
             QHash<qsizetype, Rows> byPerson;
@@ -535,9 +555,9 @@ std::optional<Site> read(const QSqlDatabase &db, QStringList *warnings, QStringL
                     byPerson[it.value()] << values;
             }
             for (auto it = byPerson.cbegin(); it != byPerson.cend(); ++it)
-                rows[it.key()].allowances = fileRows(
-                    allowances, it.value(), {u"OGUNADI"_s, u"BASTAR"_s, u"BITTAR"_s},
-                    rowName(section, rows[it.key()].values) + u", "_s, warnings);
+                rows[it.key()].allowances
+                    = fileRows(allowances, it.value(), {u"OGUNADI"_s, u"BASTAR"_s, u"BITTAR"_s},
+                               rowName(section, rows[it.key()].values) + u", "_s, warnings);
         }
         site.lists.insert(section.key, rows);
     }

@@ -29,8 +29,7 @@ struct Report
 // transaction and commits. Rows of the database the file does not name are left as they are,
 // and so is a column whose key a row of the file leaves out. False with every fault in `errors`
 // (each with its JSON path) and nothing written.
-bool apply(const QSqlDatabase &db, const SiteFile::Site &site, Report *report,
-           QStringList *errors);
+bool apply(const QSqlDatabase &db, const SiteFile::Site &site, Report *report, QStringList *errors);
 
 // Today's set-up: the first institution, every terminal, account, definition and person with a
 // number, and the persons' allowances. A row the format cannot carry (a person without a

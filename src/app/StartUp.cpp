@@ -108,11 +108,12 @@ QList<StartUp::Mode> StartUp::modes()
          {},
          u"DOSYA"_s},
         {u"export-site"_s,
-         u"Bugünkü kurulumu --apply-site biçiminde DOSYA dosyasına yazar ve çıkar."_s, true,
+         u"Bugünkü kurulumu --apply-site biçiminde DOSYA dosyasına yazar ve çıkar."_s,
+         true,
          [](StartUp &s) {
              QTextStream err(stderr);
-             return SiteCommand::exportTo(*s.dataModule(), s.optionValue(u"export-site"_s),
-                                          s.out(), err);
+             return SiteCommand::exportTo(*s.dataModule(), s.optionValue(u"export-site"_s), s.out(),
+                                          err);
          },
          {},
          u"DOSYA"_s},

@@ -124,9 +124,9 @@ QString TestSiteFile::writeFile(const QByteArray &bytes, const QString &name)
 QString TestSiteFile::rows(TestDatabase &db)
 {
     QStringList result;
-    const QStringList tables{u"KOOPERATIF"_s,     u"BAGLANTI"_s,   u"OGUNTANIM"_s,
-                             u"SIRKETTANIM"_s,    u"DEPARTMANTANIM"_s, u"BOLUMTANIM"_s,
-                             u"GRUPTANIM"_s,      u"KART"_s,       u"HAKEDIS"_s};
+    const QStringList tables{u"KOOPERATIF"_s,  u"BAGLANTI"_s,       u"OGUNTANIM"_s,
+                             u"SIRKETTANIM"_s, u"DEPARTMANTANIM"_s, u"BOLUMTANIM"_s,
+                             u"GRUPTANIM"_s,   u"KART"_s,           u"HAKEDIS"_s};
     for (const QString &table : tables) {
         QSqlQuery columns(db.db());
         columns.prepare(u"SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF"
@@ -205,28 +205,23 @@ void TestSiteFile::badFileWritesNothing_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("named");
     const QString name41(41, u'ş');
-    QTest::newRow("unknown key")
-        << exampleWith(u"terminals"_s, 1, u"colour"_s, u"red"_s)
-        << QStringList{u"$.terminals[1].colour: bilinmeyen anahtar"_s};
-    QTest::newRow("unknown top-level key")
-        << json([] {
-               QJsonObject s = exampleSite();
-               s.insert(u"terminal"_s, QJsonArray());
-               return s;
-           }())
-        << QStringList{u"$.terminal: bilinmeyen anahtar"_s};
+    QTest::newRow("unknown key") << exampleWith(u"terminals"_s, 1, u"colour"_s, u"red"_s)
+                                 << QStringList{u"$.terminals[1].colour: bilinmeyen anahtar"_s};
+    QTest::newRow("unknown top-level key") << json([] {
+        QJsonObject s = exampleSite();
+        s.insert(u"terminal"_s, QJsonArray());
+        return s;
+    }()) << QStringList{u"$.terminal: bilinmeyen anahtar"_s};
     QTest::newRow("number as text")
         << exampleWith(u"terminals"_s, 0, u"slot"_s, u"1"_s)
         << QStringList{u"$.terminals[0].slot: tam sayı olmalı, metin verilmiş"_s};
     QTest::newRow("text as number") << exampleWith(u"persons"_s, 0, u"firstName"_s, 7)
                                     << QStringList{u"$.persons[0].firstName: metin olmalı"_s};
-    QTest::newRow("list as object")
-        << json([] {
-               QJsonObject s = exampleSite();
-               s.insert(u"accounts"_s, QJsonObject());
-               return s;
-           }())
-        << QStringList{u"$.accounts: liste olmalı, nesne verilmiş"_s};
+    QTest::newRow("list as object") << json([] {
+        QJsonObject s = exampleSite();
+        s.insert(u"accounts"_s, QJsonObject());
+        return s;
+    }()) << QStringList{u"$.accounts: liste olmalı, nesne verilmiş"_s};
     QTest::newRow("fraction for a whole number")
         << exampleWith(u"persons"_s, 0, u"number"_s, 101.5)
         << QStringList{u"$.persons[0].number: 1 ile 2147483647 arasında"_s};
@@ -260,9 +255,8 @@ void TestSiteFile::badFileWritesNothing_data()
     QTest::newRow("working mode not letter for letter")
         << exampleWith(u"institution"_s, -1, u"workingMode"_s, u"Offline"_s)
         << QStringList{u"$.institution.workingMode: \"Offline\" olamaz"_s};
-    QTest::newRow("date not a date")
-        << exampleWith(u"persons"_s, 0, u"endDate"_s, u"2027-12-31"_s)
-        << QStringList{u"$.persons[0].endDate: bir tarih değil"_s};
+    QTest::newRow("date not a date") << exampleWith(u"persons"_s, 0, u"endDate"_s, u"2027-12-31"_s)
+                                     << QStringList{u"$.persons[0].endDate: bir tarih değil"_s};
     QTest::newRow("allowance of an unknown account")
         << exampleWith(u"persons"_s, 0, u"allowances"_s,
                        QJsonArray{QJsonObject{{u"account"_s, u"Yemek"_s},
@@ -284,16 +278,16 @@ void TestSiteFile::badFileWritesNothing_data()
                s.insert(u"institution"_s, institution);
                return s;
            }())
-        << QStringList{u"$.institution.code: tam sayı olmalı"_s,
-                       u"$.terminals[1].address: eksik"_s,
+        << QStringList{u"$.institution.code: tam sayı olmalı"_s, u"$.terminals[1].address: eksik"_s,
                        u"$.terminals[1].port: 1 ile 65535 arasında"_s};
     QTest::newRow("not JSON") << QByteArray("{\n  \"institution\": {\n    \"title\": 'x'\n")
                               << QStringList{u"Dosya JSON değil: 3. satır"_s};
-    QTest::newRow("not an object") << QByteArray("[1, 2]")
-                                   << QStringList{u"$: nesne olmalı, liste verilmiş"_s};
+    QTest::newRow("not an object")
+        << QByteArray("[1, 2]") << QStringList{u"$: nesne olmalı, liste verilmiş"_s};
     // Ö in ISO 8859-9, not UTF-8.
-    QTest::newRow("invalid UTF-8") << QByteArray("{\n  \"institution\": {\"title\": \"\xD6rnek\"}}")
-                                   << QStringList{u"Dosya geçerli UTF-8 değil: 2. satır, 29. sütun"_s};
+    QTest::newRow("invalid UTF-8")
+        << QByteArray("{\n  \"institution\": {\"title\": \"\xD6rnek\"}}")
+        << QStringList{u"Dosya geçerli UTF-8 değil: 2. satır, 29. sütun"_s};
     QTest::newRow("100 MB") << QByteArray("100MB")
                             << QStringList{u"Site dosyası çok büyük"_s, u"en çok 16 MB"_s};
 }
@@ -368,26 +362,28 @@ void TestSiteFile::changedFileChangesOnlyWhatDiffers()
     QVERIFY2(result.code == 0, qPrintable(result.err));
     const QStringList said = result.out.split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(said.mid(0, 5),
-             (QStringList{
-                 u"Değişti: Terminal 2 (name)"_s, u"Değişti: Hesap \"Tuvalet\" (end)"_s,
-                 u"Eklendi: Personel 102"_s,
-                 u"Değişti: Personel 101, Geçiş hakkı \"Tuvalet\" 01.01.2027–31.12.2027"
-                 " (hesabın saatleri)"_s,
-                 u"Eklendi: Personel 102, Geçiş hakkı \"Tuvalet\" 01.01.2027–31.12.2027"_s}));
+             (QStringList{u"Değişti: Terminal 2 (name)"_s, u"Değişti: Hesap \"Tuvalet\" (end)"_s,
+                          u"Eklendi: Personel 102"_s,
+                          u"Değişti: Personel 101, Geçiş hakkı \"Tuvalet\" 01.01.2027–31.12.2027"
+                          " (hesabın saatleri)"_s,
+                          u"Eklendi: Personel 102, Geçiş hakkı \"Tuvalet\" 01.01.2027–31.12.2027"_s}));
     QVERIFY(said.contains(u"Terminal: 0 eklendi, 1 değişti, 1 aynı kaldı"_s));
     QCOMPARE(m_db->scalar(u"SELECT LIST(SIRA || ':' || CIHAZADI || ':' || DURUMU, ' ')"
                           " FROM (SELECT * FROM BAGLANTI WHERE SIRA < 5 ORDER BY SIRA)"_s)
                  .toString(),
              u"1:Giriş Turnikesi:Giriş 2:Arka Kapı:Çıkış"_s);
-    QCOMPARE(m_db->scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 5"_s).toString(),
-             u"Elle"_s);
+    QCOMPARE(m_db->scalar(u"SELECT CIHAZADI FROM BAGLANTI WHERE SIRA = 5"_s).toString(), u"Elle"_s);
     // The new person is numbered after the largest, belongs to the institution and holds
     // the account's window.
-    QCOMPARE(m_db->scalar(u"SELECT CAST(SIRA AS INTEGER) || '/' || UYENO || '/' || KOOPID || '/' || ISLEM FROM KART"
-                          " WHERE KARTNO = 102"_s).toString(),
+    QCOMPARE(m_db->scalar(u"SELECT CAST(SIRA AS INTEGER) || '/' || UYENO || '/' || KOOPID || '/' "
+                          u"|| ISLEM FROM KART"
+                          " WHERE KARTNO = 102"_s)
+                 .toString(),
              u"2/2/1/NORMAL"_s);
-    QCOMPARE(m_db->scalar(u"SELECT LIST(KARTID || ':' || BASSAAT || '-' || BITSAAT || '/' || MIKTAR,"
-                          " ' ') FROM (SELECT * FROM HAKEDIS ORDER BY KARTID)"_s).toString(),
+    QCOMPARE(m_db->scalar(
+                     u"SELECT LIST(KARTID || ':' || BASSAAT || '-' || BITSAAT || '/' || MIKTAR,"
+                     " ' ') FROM (SELECT * FROM HAKEDIS ORDER BY KARTID)"_s)
+                 .toString(),
              u"1:06:00:00.0000-22:00:00.0000/4 2:06:00:00.0000-22:00:00.0000/4"_s);
 }
 
@@ -428,9 +424,9 @@ void TestSiteFile::keyHeldTwiceByTheDatabaseIsRefused()
     // Nothing keeps two persons from one terminal number; the file cannot say which it means.
     QVERIFY(m_db->exec(u"INSERT INTO KART (SIRA, KARTNO, ADI) VALUES (2, 101, 'İkinci')"_s));
     const QString before = rows(*m_db);
-    const Run result
-        = run(*m_db, {u"--apply-site"_s,
-                      writeFile(exampleWith(u"persons"_s, 0, u"firstName"_s, u"Ali"_s))});
+    const Run result = run(*m_db,
+                           {u"--apply-site"_s,
+                            writeFile(exampleWith(u"persons"_s, 0, u"firstName"_s, u"Ali"_s))});
     QCOMPARE(result.code, 1);
     QVERIFY2(result.err.contains(u"$.persons[0]: veritabanında Personel 101 iki kez var"_s),
              qPrintable(result.err));
