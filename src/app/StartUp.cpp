@@ -97,8 +97,10 @@ QList<StartUp::Mode> StartUp::modes()
          {u"institution"_s},
          u"DOSYA"_s},
         {u"apply-site"_s,
-         u"DOSYA (JSON) dosyasındaki kurumu, terminalleri, hesapları, tanımları ve personeli "
-         "önce bütünüyle denetler, sonra tek seferde kaydeder ve çıkar."_s,
+         u"DOSYA (JSON; biçimi README.md'de, örneği docs/site-example.json) dosyasındaki kurumu, "
+         "terminalleri, hesapları, tanımları ve personeli önce bütünüyle denetler, sonra tek "
+         "seferde kaydeder, eklenen ve değişeni yazar ve çıkar. Çıkış kodu 0: kaydedildi ya da "
+         "değişiklik yok, 1: dosyada hata var, hiçbir şey kaydedilmedi."_s,
          true,
          [](StartUp &s) {
              QTextStream err(stderr);
@@ -108,7 +110,8 @@ QList<StartUp::Mode> StartUp::modes()
          {},
          u"DOSYA"_s},
         {u"export-site"_s,
-         u"Bugünkü kurulumu --apply-site biçiminde DOSYA dosyasına yazar ve çıkar."_s,
+         u"Bugünkü kurulumu --apply-site biçiminde DOSYA dosyasına yazar ve çıkar (e-posta ve "
+         "SMS parolaları yazılmaz). Çıkış kodu 0: yazıldı, 1: hata."_s,
          true,
          [](StartUp &s) {
              QTextStream err(stderr);
