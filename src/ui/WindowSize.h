@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <Qt>
 
 class QWidget;
 
@@ -11,5 +12,6 @@ void resizeWithinScreen(QWidget *window, QSize wanted);
 // The room a window may take on the screen `window` is on.
 QSize screenRoom(const QWidget *window);
 // `content` inside a frameless scroll area that scrolls only when the window is smaller than
-// what `content` needs, so a small or scaled screen shows scroll bars instead of cut boxes.
-QWidget *scrollable(QWidget *content);
+// what `content` needs, so a small or scaled screen shows scroll bars instead of cut boxes. In
+// a direction that does not scroll, `content` shrinks to the room there is, as without the area.
+QWidget *scrollable(QWidget *content, Qt::Orientations scrolls = Qt::Horizontal | Qt::Vertical);

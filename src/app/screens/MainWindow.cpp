@@ -191,7 +191,9 @@ QWidget *MainWindow::buildTabs()
     auto *tabs = new QTabWidget;
     tabs->setObjectName(u"passageTabs"_s);
     tabs->setFixedHeight(181);
-    tabs->addTab(scrollable(page), u"Parmak İzli - Kartlı - Yüz Tanımalı Giriş Çıkış İşlemi"_s);
+    // The panel keeps its height; a narrow or scaled screen scrolls it sideways.
+    tabs->addTab(scrollable(page, Qt::Horizontal),
+                 u"Parmak İzli - Kartlı - Yüz Tanımalı Giriş Çıkış İşlemi"_s);
     tabs->addTab(buildInsideTab(tabs), QString());
     return tabs;
 }
