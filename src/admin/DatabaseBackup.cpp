@@ -3,7 +3,6 @@
 #include "AppSettings.h"
 #include "DataModule.h"
 #include "Dialogs.h"
-#include "SoundDatabaseCopy.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +49,12 @@ QString existingFile(const QString &folder, const QString &name)
 DatabaseBackup::DatabaseBackup(DataModule &dm, Dialogs &dialogs, CopyStep copy)
     : m_dm(dm)
     , m_dialogs(dialogs)
-    , m_copy(copy ? std::move(copy) : CopyStep(&SoundDatabaseCopy::copy))
+    , m_copy(copy ? std::move(copy)
+                  : CopyStep([this](QSqlDatabase live, const QString &source,
+                                    const QString &target, QString *error) {
+                        return SoundDatabaseCopy::copy(live, source, target, error,
+                                                       m_checkpoint);
+                    }))
 {
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoundDatabaseCopy.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -29,10 +31,17 @@ public:
     };
 
     DatabaseBackup(DataModule &dm, Dialogs &dialogs, CopyStep copy = {});
+    DatabaseBackup(const DatabaseBackup &) = delete;
+    DatabaseBackup &operator=(const DatabaseBackup &) = delete;
 
     // Called with true before the files are copied and with false after, so the screen can show
     // that the program is busy.
     void setBusyHook(std::function<void(bool busy)> hook) { m_busy = std::move(hook); }
+    // Called at every step of each sound copy, so a test can end the process there.
+    void setCheckpoint(SoundDatabaseCopy::Checkpoint checkpoint)
+    {
+        m_checkpoint = std::move(checkpoint);
+    }
 
     static QString title();
     static QString emptyFolderText();
@@ -61,4 +70,5 @@ private:
     Dialogs &m_dialogs;
     CopyStep m_copy;
     std::function<void(bool)> m_busy;
+    SoundDatabaseCopy::Checkpoint m_checkpoint;
 };

@@ -1,10 +1,13 @@
 #include "DataModule.h"
 
 #include "AppSettings.h"
+#include "BackupLock.h"
 #include "HostProbe.h"
 #include "HostStatementWatchdog.h"
+#include "LeftoverFiles.h"
 #include "PassageSums.h"
 #include "SchemaCheck.h"
+#include "SoundDatabaseCopy.h"
 
 #include <QFileInfo>
 #include <QSqlError>
@@ -137,6 +140,7 @@ bool DataModule::open(QString *error)
         return false;
     }
     endLeftoverBackup(database());
+    removeLeftoverFiles();
     if (!SchemaCheck::addMissingJournalColumns(database(), &checkError)
         || !SchemaCheck::addMissingTables(database(), &checkError)
         || !SchemaCheck::addMissingUserRoleColumn(database(), &checkError)) {
@@ -159,15 +163,26 @@ void DataModule::addJournalKey()
 
 bool DataModule::endLeftoverBackup(const QSqlDatabase &db)
 {
-    // A copy of the live file runs between BEGIN BACKUP and END BACKUP; a crash in between
-    // leaves the database writing to its delta file until someone ends it.
-    QSqlQuery state(db);
-    if (!state.exec(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s) || !state.next()
-        || state.value(0).toInt() == 0)
-        return false;
-    state.finish();
-    QSqlQuery end(db);
-    return end.exec(u"ALTER DATABASE END BACKUP"_s);
+    BackupLock lock(db.databaseName());
+    return SoundDatabaseCopy::endLeftoverBackup(db, lock);
+}
+
+void DataModule::removeLeftoverFiles()
+{
+    // Where this program makes files under hidden names: beside the database (its making, an
+    // institution's copy) and in the backup folders of the institutions.
+    QStringList folders{QFileInfo(m_settings.databasePath()).absolutePath(),
+                        m_settings.dataFolder()};
+    {
+        QSqlQuery backupFolders(database());
+        if (backupFolders.exec(u"SELECT DISTINCT TEL3 FROM KOOPERATIF WHERE TEL3 <> ''"_s)) {
+            while (backupFolders.next())
+                folders << backupFolders.value(0).toString().replace(u'\\', u'/');
+        }
+    }
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders))
+        LeftoverFiles::removeDead(folder);
 }
 
 bool DataModule::openDatabaseAt(const QString &host, const QString &path, QString *error, int port)

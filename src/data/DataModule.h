@@ -47,8 +47,9 @@ public:
     // Turkish message for a database that could not be opened.
     static QString openErrorText(const QString &path, const QString &databaseText);
 
-    // Ends a backup state that a crash during a copy of the live file left set; true when one
-    // was ended. open() calls it.
+    // Ends a backup state that a copy of the live file killed halfway left set, but never one
+    // that a live process is making (SoundDatabaseCopy::endLeftoverBackup); true when one was
+    // ended. open() calls it.
     static bool endLeftoverBackup(const QSqlDatabase &db);
 
 private:
@@ -58,6 +59,9 @@ private:
     // The journal's key, added when missing; a database that refuses it is noted in the
     // warnings, not refused.
     void addJournalKey();
+    // Removes the hidden part-files (a database being made, a copy) of runs of the program that
+    // were killed meanwhile.
+    void removeLeftoverFiles();
 
     AppSettings &m_settings;
     Session m_session;

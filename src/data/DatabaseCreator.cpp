@@ -1,13 +1,11 @@
 #include "DatabaseCreator.h"
 
 #include "FirebirdStatus.h"
+#include "LeftoverFiles.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <atomic>
 
 using namespace Qt::StringLiterals;
 
@@ -18,15 +16,6 @@ QByteArray quoted(const QByteArray &text)
     QByteArray out = text;
     out.replace('\'', "''");
     return '\'' + out + '\'';
-}
-
-// A hidden name beside `path`, unique to this process and call.
-QString buildingName(const QString &path)
-{
-    static std::atomic_int counter{0};
-    const QFileInfo info(path);
-    return info.absolutePath() + u"/."_s + info.fileName()
-           + u".olusturuluyor-%1-%2"_s.arg(QCoreApplication::applicationPid()).arg(++counter);
 }
 
 } // namespace
@@ -91,7 +80,10 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
 
     // Made under a name of its own and renamed into place only when complete, so a kill or a
     // power cut halfway leaves no half-made database that a later start would take for real.
-    const QString building = buildingName(path);
+    const QFileInfo target(path);
+    LeftoverFiles::removeDead(target.absolutePath());
+    const QString building =
+        LeftoverFiles::ownedName(target.absolutePath(), target.fileName(), u"olusturuluyor"_s);
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;

@@ -1,20 +1,21 @@
 #include "SoundDatabaseCopy.h"
 
+#include "BackupLock.h"
 #include "HostStatementWatchdog.h"
+#include "LeftoverFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 using namespace Qt::StringLiterals;
 
 namespace SoundDatabaseCopy {
 
 namespace {
-bool run(QSqlDatabase &db, const QString &sql, QString *error)
+bool run(const QSqlDatabase &db, const QString &sql, QString *error)
 {
     const HostStatementWatchdog::Watch watch(db);
     QSqlQuery query(db);
@@ -22,6 +23,64 @@ bool run(QSqlDatabase &db, const QString &sql, QString *error)
         return true;
     *error = query.lastError().text();
     return false;
+}
+
+int backupState(const QSqlDatabase &db)
+{
+    const HostStatementWatchdog::Watch watch(db);
+    QSqlQuery state(db);
+    if (!state.exec(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s) || !state.next())
+        return -1;
+    return state.value(0).toInt();
+}
+
+bool othersAttached(const QSqlDatabase &db)
+{
+    const HostStatementWatchdog::Watch watch(db);
+    QSqlQuery others(db);
+    if (!others.exec(u"SELECT COUNT(*) FROM MON$ATTACHMENTS "
+                     u"WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"_s)
+        || !others.next())
+        return true; // unknown: taken as someone else being there
+    return others.value(0).toInt() > 0;
+}
+
+// The plain copy, a part at a time, so a kill in the middle leaves a part-copy as it would be.
+bool copyFile(const QString &source, const QString &target, const Checkpoint &checkpoint,
+              QString *error)
+{
+    QFile in(source);
+    QFile out(target);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = in.errorString();
+        return false;
+    }
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    bool first = true;
+    for (;;) {
+        const qint64 n = in.read(buffer.data(), buffer.size());
+        if (n < 0 || (n > 0 && out.write(buffer.constData(), n) != n)) {
+            *error = n < 0 ? in.errorString() : out.errorString();
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (first && checkpoint) {
+            out.flush();
+            checkpoint("database copy under way");
+        }
+        first = false;
+    }
+    if (!out.flush()) {
+        *error = out.errorString();
+        return false;
+    }
+    out.setPermissions(in.permissions());
+    return true;
 }
 
 // A copy taken in backup mode is marked as such; nbackup -F makes it an ordinary database.
@@ -46,8 +105,39 @@ bool fixUp(const QString &target, QString *error)
 }
 } // namespace
 
-bool copy(QSqlDatabase live, const QString &source, const QString &target, QString *error)
+QString busyText(const QString &owner)
 {
+    QString text = u"Bu veritabanının yedeği şu anda başka bir programda alınıyor"_s;
+    if (!owner.isEmpty())
+        text += u" (%1)"_s.arg(owner);
+    return text + u"; o bitince yeniden deneyin."_s;
+}
+
+bool endLeftoverBackup(const QSqlDatabase &db, BackupLock &lock)
+{
+    if (lock.state() == BackupLock::State::Busy)
+        return false;
+    const int state = backupState(db);
+    const bool left = state > 0
+                      && ((lock.state() == BackupLock::State::Held && !lock.owner().isEmpty())
+                          || !othersAttached(db));
+    bool ended = false;
+    if (left) {
+        QString ignored;
+        ended = run(db, u"ALTER DATABASE END BACKUP"_s, &ignored);
+    }
+    if (state == 0 || ended)
+        lock.markEnded();
+    return ended;
+}
+
+bool copy(QSqlDatabase live, const QString &source, const QString &target, QString *error,
+          const Checkpoint &checkpoint)
+{
+    const auto reach = [&checkpoint](const char *step) {
+        if (checkpoint)
+            checkpoint(step);
+    };
     QString reason;
     auto fail = [&](const QString &text) {
         if (error)
@@ -58,23 +148,37 @@ bool copy(QSqlDatabase live, const QString &source, const QString &target, QStri
         return fail(u"Bu adda bir dosya zaten var; üzerine yazılmadı."_s);
     if (!live.isOpen())
         return fail(u"Kaynak veritabanı açık değil."_s);
+    BackupLock lock(source);
+    if (lock.state() == BackupLock::State::Busy)
+        return fail(busyText(lock.owner()));
+    endLeftoverBackup(live, lock);
+    const QFileInfo targetInfo(target);
+    LeftoverFiles::removeDead(targetInfo.absolutePath());
     // The copy is made under a name of its own and takes the target's name only once it is
     // whole, so a copy cut short never sits there looking like a finished one.
-    QTemporaryFile part(QFileInfo(target).absolutePath() + u"/.XXXXXX.kopya"_s);
-    if (!part.open())
-        return fail(part.errorString());
-    part.close();
-    const QString partName = part.fileName();
-    part.remove();
-    if (!run(live, u"ALTER DATABASE BEGIN BACKUP"_s, &reason))
+    const QString partName = LeftoverFiles::ownedName(targetInfo.absolutePath(),
+                                                      targetInfo.fileName(), u"kopya"_s);
+    if (lock.state() == BackupLock::State::Held && !lock.markBegun())
+        return fail(u"Yedekleme kilidi yazılamadı: %1"_s.arg(BackupLock::lockPath(source)));
+    reach("backup lock taken");
+    if (!run(live, u"ALTER DATABASE BEGIN BACKUP"_s, &reason)) {
+        lock.markEnded();
+        if (reason.contains(u"already in the physical backup mode"_s, Qt::CaseInsensitive))
+            reason = u"Veritabanı başka bir yedekleme (nbackup) sürerken yedekleme kipinde; o "
+                     u"bitince yeniden deneyin.\n\nVeritabanının mesajı: "_s
+                     + reason;
         return fail(reason);
-    QFile file(source);
-    const bool copied = file.copy(partName);
-    if (!copied)
-        reason = file.errorString();
+    }
+    reach("backup begun");
+    const bool copied = copyFile(source, partName, checkpoint, &reason);
+    reach("database copied, backup not ended");
     // The live database must leave backup mode even when the copy failed.
     QString endReason;
     const bool ended = run(live, u"ALTER DATABASE END BACKUP"_s, &endReason);
+    if (ended)
+        lock.markEnded();
+    lock.release();
+    reach("backup ended");
     if (!copied) {
         QFile::remove(partName);
         return fail(reason);
@@ -83,10 +187,12 @@ bool copy(QSqlDatabase live, const QString &source, const QString &target, QStri
         QFile::remove(partName);
         return fail(ended ? reason : endReason);
     }
+    reach("copy fixed up");
     if (!QFile::rename(partName, target)) {
         QFile::remove(partName);
         return fail(u"Bu adda bir dosya zaten var; üzerine yazılmadı."_s);
     }
+    reach("copy in place");
     return true;
 }
 

@@ -1,5 +1,7 @@
+#include "BackupLock.h"
 #include "DataModule.h"
 #include "DatabaseBackup.h"
+#include "LeftoverFiles.h"
 #include "ScriptedDialogs.h"
 #include "SoundDatabaseCopy.h"
 #include "TestDatabase.h"
@@ -9,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
+#include <QSemaphore>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -96,10 +99,18 @@ private slots:
     void failedCopyIsNoSuccess();
     void backupWhilePassagesAreWrittenValidates();
     void pollingIsSuspendedDuringTheCopy();
+    void killedBackupLeavesNothingInTheWay_data();
+    void killedBackupLeavesNothingInTheWay();
+    void leftBackupStateIsEndedBeforeTheNextCopy_data();
+    void leftBackupStateIsEndedBeforeTheNextCopy();
+    void liveCopyIsLeftAlone();
 
 private:
     void setFolder(const QString &text);
     void validate(const QString &path);
+    int backupState(const QString &path);
+    // Runs backup_run on the test's database, which this process must not hold meanwhile.
+    int runBackup(const QProcessEnvironment &environment, QString *output = nullptr);
 
     // TEL3 holds 30 characters: the backup folders live in a folder with a short name.
     std::unique_ptr<QTemporaryDir> m_short;
@@ -262,6 +273,190 @@ void TestDatabaseBackup::pollingIsSuspendedDuringTheCopy()
     backup.run();
     QCOMPARE(during, QList<TerminalFamily>{TerminalFamily::None});
     QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::SmackBio);
+}
+
+int TestDatabaseBackup::backupState(const QString &path)
+{
+    int state = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"state"_s);
+        db.setDatabaseName(path);
+        db.setUserName(m_db->settings().serverUser());
+        db.setPassword(m_db->settings().serverPassword());
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s) && q.next())
+                state = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(u"state"_s);
+    return state;
+}
+
+int TestDatabaseBackup::runBackup(const QProcessEnvironment &environment, QString *output)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/tests/admin/backup_run"_s,
+                {m_db->settingsFile()});
+    if (!child.waitForFinished(120000))
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(child.readAll());
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+}
+
+void TestDatabaseBackup::killedBackupLeavesNothingInTheWay_data()
+{
+    // The steps of one sound copy, for the program's database and then an institution's copy.
+    const char *steps[] = {"backup lock taken", "backup begun", "database copy under way",
+                           "database copied, backup not ended", "backup ended", "copy fixed up",
+                           "copy in place"};
+    QTest::addColumn<int>("crashAt");
+    int n = 0;
+    for (const char *file : {"DERNAMO", "Dernamo2"}) {
+        for (const char *step : steps)
+            QTest::addRow("%s, %s", file, step) << ++n;
+    }
+}
+
+// Killed at any step of "Yedek Al", the program leaves no database in backup mode and no part
+// copy behind it by the end of the next backup, which is made whole; and the copy that
+// "Eski Geçişleri Sil" makes first works too.
+void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
+{
+    QFETCH(int, crashAt);
+    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
+    setFolder(folder);
+    const QString second = QDir(m_db->folder()).filePath(u"Dernamo2.GDB"_s);
+    QString error;
+    QVERIFY2(SoundDatabaseCopy::copy(m_dm->localDatabase(), m_db->path(), second, &error),
+             qPrintable(error));
+    m_dm.reset();
+    m_db->db().close();
+
+    QProcessEnvironment crashing = QProcessEnvironment::systemEnvironment();
+    crashing.insert(u"VELINDO_CRASH_AT"_s, QString::number(crashAt));
+    QString output;
+    QCOMPARE(runBackup(crashing, &output), 86);
+    QVERIFY2(output.contains(u"crash point %1"_s.arg(crashAt)), qPrintable(output));
+
+    QVERIFY2(runBackup(QProcessEnvironment::systemEnvironment(), &output) == 0,
+             qPrintable(output));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{u"DERNAMOYEDEK.GDB"_s, u"DERNAMOYEDEK2.GDB"_s}));
+    // Beside the databases only the databases and their backup locks.
+    QCOMPARE(QDir(m_db->folder()).entryList({u"*.GDB*"_s}, QDir::Files | QDir::Hidden, QDir::Name),
+             (QStringList{u".DERNAMO.GDB.yedekleniyor"_s, u".Dernamo2.GDB.yedekleniyor"_s,
+                          u"DERNAMO.GDB"_s, u"Dernamo2.GDB"_s}));
+    QCOMPARE(backupState(m_db->path()), 0);
+    QCOMPARE(backupState(second), 0);
+    validate(QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s));
+    validate(QDir(folder).filePath(u"DERNAMOYEDEK2.GDB"_s));
+
+    DataModule dm(m_db->settings());
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    dm.session().activeInstitutionCode = u"1"_s;
+    QString target;
+    QVERIFY2(DatabaseBackup(dm, m_dialogs).backUpDatabaseAs(u"DERNAMOYEDEK-1.GDB"_s, &target,
+                                                            &error),
+             qPrintable(error));
+}
+
+void TestDatabaseBackup::leftBackupStateIsEndedBeforeTheNextCopy_data()
+{
+    QTest::addColumn<QString>("copier"); // what the lock file names
+    QTest::addColumn<bool>("ended");
+    // Another desk or the service was killed while it copied the database this program holds.
+    QTest::newRow("a copier that died") << u"masa 4242 2027-01-04T10:00:00"_s << true;
+    // Someone runs nbackup beside the program: not the program's state to end.
+    QTest::newRow("no copier of the program, someone attached") << QString() << false;
+}
+
+// The state is found while the program runs, not only at its start: without ending it, every
+// later backup and "Eski Geçişleri Sil" failed with "already in the physical backup mode".
+void TestDatabaseBackup::leftBackupStateIsEndedBeforeTheNextCopy()
+{
+    QFETCH(QString, copier);
+    QFETCH(bool, ended);
+    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
+    setFolder(folder);
+    QFile lock(BackupLock::lockPath(m_db->path()));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    lock.write(copier.toUtf8());
+    lock.close();
+    QVERIFY(m_db->exec(u"ALTER DATABASE BEGIN BACKUP"_s));
+
+    DatabaseBackup(*m_dm, m_dialogs).run();
+    QCOMPARE(m_dialogs.texts().size(), 1);
+    const QString text = m_dialogs.texts().first();
+    if (ended) {
+        QCOMPARE(text, DatabaseBackup::doneText(folder));
+        QCOMPARE(m_db->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 0);
+        validate(QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s));
+    } else {
+        QVERIFY2(text.startsWith(u"Yedekleme tamamlanamadı."_s) && text.contains(u"nbackup"_s)
+                     && text.contains(u"already in the physical backup mode"_s),
+                 qPrintable(text));
+        QCOMPARE(m_db->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 1);
+        QVERIFY(m_db->exec(u"ALTER DATABASE END BACKUP"_s));
+    }
+}
+
+// A copy in progress in another process (here another thread with a lock of its own, which the
+// system treats alike) keeps its backup state and its part copy, and a second copy waits its turn
+// with a message instead of ending the first one's state.
+void TestDatabaseBackup::liveCopyIsLeftAlone()
+{
+    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s);
+    QSemaphore begun, goOn;
+    bool copied = false;
+    QString copyError;
+    const QString path = m_db->path();
+    AppSettings &settings = m_db->settings();
+    std::unique_ptr<QThread> copier(QThread::create([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(u"QIBASE"_s, u"copier"_s);
+            db.setDatabaseName(path);
+            db.setUserName(settings.serverUser());
+            db.setPassword(settings.serverPassword());
+            if (db.open()) {
+                copied = SoundDatabaseCopy::copy(db, path, target, &copyError,
+                                                 [&](const char *step) {
+                                                     if (qstrcmp(step, "database copy under way")
+                                                         == 0) {
+                                                         begun.release();
+                                                         goOn.acquire();
+                                                     }
+                                                 });
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(u"copier"_s);
+        begun.release();
+    }));
+    copier->start();
+    QVERIFY(begun.tryAcquire(1, 60000));
+    const QStringList parts = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(parts.size(), 1);
+
+    QVERIFY(!DataModule::endLeftoverBackup(m_dm->database()));
+    QCOMPARE(m_db->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 1);
+    QCOMPARE(LeftoverFiles::removeDead(folder), QStringList());
+    QString error;
+    QVERIFY(!SoundDatabaseCopy::copy(m_dm->localDatabase(), path,
+                                     QDir(folder).filePath(u"ZWEITE.GDB"_s), &error));
+    QVERIFY2(error.contains(SoundDatabaseCopy::busyText(QString()).left(40)), qPrintable(error));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), parts);
+
+    goOn.release();
+    copier->wait();
+    QVERIFY2(copied, qPrintable(copyError));
+    QCOMPARE(m_db->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 0);
+    validate(target);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseBackup)
