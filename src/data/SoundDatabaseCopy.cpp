@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace SoundDatabaseCopy {
@@ -81,6 +83,16 @@ bool copyFile(const QString &source, const QString &target, const Checkpoint &ch
     }
     out.setPermissions(in.permissions());
     return true;
+}
+
+// Firebird makes the delta file with this process's rights; every process on the database (the
+// service, other desks of its group) writes its changes into it until END BACKUP.
+void shareDeltaWithGroup(const QString &database)
+{
+    const QFileInfo delta(database + u".delta"_s);
+    if (delta.exists() && delta.ownerId() == ::geteuid())
+        QFile::setPermissions(delta.filePath(), delta.permissions() | QFile::ReadGroup
+                                                    | QFile::WriteGroup);
 }
 
 // A copy taken in backup mode is marked as such; nbackup -F makes it an ordinary database.
@@ -169,6 +181,7 @@ bool copy(QSqlDatabase live, const QString &source, const QString &target, QStri
                      + reason;
         return fail(reason);
     }
+    shareDeltaWithGroup(source);
     reach("backup begun");
     const bool copied = copyFile(source, partName, checkpoint, &reason);
     reach("database copied, backup not ended");

@@ -327,12 +327,15 @@ void TestDatabaseBackup::killedBackupLeavesNothingInTheWay_data()
 void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
 {
     QFETCH(int, crashAt);
-    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
-    setFolder(folder);
+    // The institution's copy is made before KOOPERATIF's row is changed: a copy taken while
+    // Firebird has yet to clean the row's old version up may hold a pointer page whose "swept"
+    // bit lags its data page's, which validation reports as a warning (seen about once in 500).
     const QString second = QDir(m_db->folder()).filePath(u"Dernamo2.GDB"_s);
     QString error;
     QVERIFY2(SoundDatabaseCopy::copy(m_dm->localDatabase(), m_db->path(), second, &error),
              qPrintable(error));
+    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
+    setFolder(folder);
     m_dm.reset();
     m_db->db().close();
 
@@ -443,6 +446,8 @@ void TestDatabaseBackup::liveCopyIsLeftAlone()
     const QStringList parts = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     QCOMPARE(parts.size(), 1);
 
+    // The other processes on the file, of the same group, write into the delta meanwhile.
+    QVERIFY(QFileInfo(path + u".delta"_s).permissions() & QFile::WriteGroup);
     QVERIFY(!DataModule::endLeftoverBackup(m_dm->database()));
     QCOMPARE(m_db->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 1);
     QCOMPARE(LeftoverFiles::removeDead(folder), QStringList());
