@@ -71,6 +71,67 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$desktop" || fail "desktop entry is not valid"
 fi
 
+# The passage service: its unit, registered by the maintainer scripts and never enabled by them.
+unit=$usr/lib/systemd/system/velindo.service
+[ -f "$unit" ] || fail "no usr/lib/systemd/system/velindo.service"
+unit_value() { sed -n "s/^$1=//p" "$unit"; }
+exec_start=$(unit_value ExecStart)
+read -r exec_program _ <<<"$exec_start"
+[ "$exec_program" = /usr/bin/velindo ] && [ -x "$tmp/root$exec_program" ] \
+  || fail "the unit runs '$exec_program', which the package does not install"
+case " $exec_start " in
+  *" --serve "*" "* | *" --serve ") ;;
+  *) fail "the unit does not run --serve: $exec_start" ;;
+esac
+grep -qE -- '--settings /var/lib/velindo/[^ ]+' <<<"$exec_start" || fail "no settings file of its own: $exec_start"
+[ "$(unit_value User)" = velindo ] || fail "the service runs as '$(unit_value User)'"
+[ "$(unit_value Restart)" = on-failure ] || fail "Restart=$(unit_value Restart)"
+# Every process on a database must see one lock folder; a private /tmp would give it another.
+case $(unit_value PrivateTmp) in "" | no | false | 0) ;; *) fail "PrivateTmp=$(unit_value PrivateTmp)" ;; esac
+case $(unit_value StandardError) in "" | journal | journal+console | inherit) ;;
+  *) fail "StandardError=$(unit_value StandardError): the <N> prefixes need the journal" ;;
+esac
+case $(unit_value SyslogLevelPrefix) in "" | yes | true | 1) ;; *) fail "SyslogLevelPrefix is off" ;; esac
+# Not enabled by default: no link of the package's own starts it.
+if find "$tmp/root" -path '*/systemd/system/*.wants/*' | grep -q .; then
+  fail "the package enables units by itself: $(find "$tmp/root" -path '*/systemd/system/*.wants/*')"
+fi
+if command -v systemd-analyze >/dev/null; then
+  # Checked as the machine would read it; the program it runs is the unpacked one, since this
+  # machine need not have the package installed.
+  sed "s#^ExecStart=/usr/bin/velindo#ExecStart=$usr/bin/velindo#" "$unit" >"$tmp/velindo.service"
+  # A key it does not know is only a warning there, and one here.
+  if ! systemd-analyze verify "$tmp/velindo.service" >"$tmp/verify.log" 2>&1 \
+    || [ -s "$tmp/verify.log" ]; then
+    fail "systemd-analyze verify: $(cat "$tmp/verify.log")"
+  fi
+fi
+
+dpkg-deb -e "$deb" "$tmp/control"
+for script in postinst prerm postrm; do
+  [ -x "$tmp/control/$script" ] || fail "no $script maintainer script"
+  sh -n "$tmp/control/$script" || fail "$script is not valid sh"
+done
+grep -q "deb-systemd-helper update-state 'velindo.service'" "$tmp/control/postinst" \
+  || fail "postinst does not register velindo.service through deb-systemd-helper"
+# Enabled only where the administrator had enabled it before (an upgrade): every enable line
+# follows a was-enabled test.
+awk '/^[[:space:]]*(#|$)/ { next }
+     /deb-systemd-helper enable/ && previous !~ /was-enabled/ { bad = 1 }
+     { previous = $0 }
+     END { exit bad }' "$tmp/control/postinst" || fail "postinst enables velindo.service"
+grep -q 'adduser --system' "$tmp/control/postinst" || fail "postinst makes no system user"
+grep -q "deb-systemd-invoke stop 'velindo.service'" "$tmp/control/prerm" || fail "prerm does not stop it"
+grep -q "deb-systemd-helper purge 'velindo.service'" "$tmp/control/postrm" \
+  || fail "postrm does not forget it on purge"
+if command -v lintian >/dev/null; then
+  # What lintian says of the package, but for what it has said from the start (no changelog and
+  # copyright file, no manual pages, the long summary line).
+  lintian --allow-root --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
+  unexpected=$(grep -E '^[EW]: ' "$tmp/lintian.log" | grep -vE ' (no-changelog|no-copyright-file|no-manual-page|extended-description-line-too-long)( |$)' || true)
+  [ -z "$unexpected" ] || fail "lintian: $unexpected"
+fi
+
 # As installed: no display, a home of the test's own, the programs started from the root.
 mkdir -p "$tmp/home" "$tmp/data"
 printf '[General]\nDatabasePath=%s\n' "$tmp/data/DENEME.GDB" >"$tmp/velindo.ini"
