@@ -349,10 +349,13 @@ void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
              qPrintable(output));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{u"DERNAMOYEDEK.GDB"_s, u"DERNAMOYEDEK2.GDB"_s}));
-    // Beside the databases only the databases and their backup locks.
-    QCOMPARE(QDir(m_db->folder()).entryList({u"*.GDB*"_s}, QDir::Files | QDir::Hidden, QDir::Name),
-             (QStringList{u".DERNAMO.GDB.yedekleniyor"_s, u".Dernamo2.GDB.yedekleniyor"_s,
-                          u"DERNAMO.GDB"_s, u"Dernamo2.GDB"_s}));
+    // No part copy, and no database in the making, beside the databases either.
+    for (const QString &path : {m_db->path(), second}) {
+        const QFileInfo database(path);
+        QCOMPARE(database.dir().entryList({u"."_s + database.fileName() + u".*-*"_s},
+                                          QDir::Files | QDir::Hidden),
+                 QStringList());
+    }
     QCOMPARE(backupState(m_db->path()), 0);
     QCOMPARE(backupState(second), 0);
     validate(QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s));
