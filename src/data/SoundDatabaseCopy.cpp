@@ -27,13 +27,21 @@ bool run(const QSqlDatabase &db, const QString &sql, QString *error)
     return false;
 }
 
+// 0 when the database is in no backup state, above 0 when it is. Firebird keeps the state twice:
+// in the header (MON$BACKUP_STATE) and as the "backing up" flag (64) of a row of RDB$FILES, which
+// BEGIN BACKUP sets and END BACKUP clears in its own transaction. A process killed while END
+// BACKUP merged leaves the header normal and the flag set, and BEGIN BACKUP then refuses with
+// "already in the physical backup mode" for ever; END BACKUP clears it.
 int backupState(const QSqlDatabase &db)
 {
     const HostStatementWatchdog::Watch watch(db);
     QSqlQuery state(db);
-    if (!state.exec(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s) || !state.next())
+    if (!state.exec(u"SELECT MON$BACKUP_STATE, (SELECT COUNT(*) FROM RDB$FILES "
+                    u"WHERE BIN_AND(RDB$FILE_FLAGS, 64) <> 0) FROM MON$DATABASE"_s)
+        || !state.next())
         return -1;
-    return state.value(0).toInt();
+    const int header = state.value(0).toInt();
+    return header > 0 ? header : (state.value(1).toInt() > 0 ? 1 : 0);
 }
 
 bool othersAttached(const QSqlDatabase &db)
