@@ -107,7 +107,8 @@ private slots:
 
 private:
     void setFolder(const QString &text);
-    void validate(const QString &path);
+    // Fails on any finding of gfix -v -full; with `warningsAllowed`, on errors only.
+    void validate(const QString &path, bool warningsAllowed = false);
     int backupState(const QString &path);
     // Runs backup_run on the test's database, which this process must not hold meanwhile.
     int runBackup(const QProcessEnvironment &environment, QString *output = nullptr);
@@ -145,7 +146,7 @@ void TestDatabaseBackup::setFolder(const QString &text)
     QVERIFY(m_db->exec(u"UPDATE KOOPERATIF SET TEL3 = ? WHERE BLGLKODU = 1"_s, {text}));
 }
 
-void TestDatabaseBackup::validate(const QString &path)
+void TestDatabaseBackup::validate(const QString &path, bool warningsAllowed)
 {
     QProcess gfix;
     gfix.setProcessChannelMode(QProcess::MergedChannels);
@@ -153,7 +154,15 @@ void TestDatabaseBackup::validate(const QString &path)
                            u"-password"_s, m_db->settings().serverPassword(), path});
     QVERIFY(gfix.waitForFinished(120000));
     const QByteArray output = gfix.readAll().trimmed();
-    QVERIFY2(gfix.exitCode() == 0 && output.isEmpty(), output.constData());
+    QVERIFY2(gfix.exitCode() == 0, output.constData());
+    if (!warningsAllowed) {
+        QVERIFY2(output.isEmpty(), output.constData());
+        return;
+    }
+    // "Summary of validation errors" and one count per kind found: only warnings may be there.
+    const QList<QByteArray> lines = output.split('\n');
+    for (const QByteArray &line : lines.mid(1))
+        QVERIFY2(line.contains("warnings"), output.constData());
 }
 
 void TestDatabaseBackup::secondBackupKeepsTheFirst_data()
@@ -327,9 +336,6 @@ void TestDatabaseBackup::killedBackupLeavesNothingInTheWay_data()
 void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
 {
     QFETCH(int, crashAt);
-    // The institution's copy is made before KOOPERATIF's row is changed: a copy taken while
-    // Firebird has yet to clean the row's old version up may hold a pointer page whose "swept"
-    // bit lags its data page's, which validation reports as a warning (seen about once in 500).
     const QString second = QDir(m_db->folder()).filePath(u"Dernamo2.GDB"_s);
     QString error;
     QVERIFY2(SoundDatabaseCopy::copy(m_dm->localDatabase(), m_db->path(), second, &error),
@@ -358,8 +364,12 @@ void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
     }
     QCOMPARE(backupState(m_db->path()), 0);
     QCOMPARE(backupState(second), 0);
-    validate(QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s));
-    validate(QDir(folder).filePath(u"DERNAMOYEDEK2.GDB"_s));
+    // The test's databases are written without forced writes, for speed. A process killed on
+    // one now and then (about one run of the whole table in 70) leaves what validation reports
+    // as warnings, never errors: a page's SCN or "swept" bit behind what its pointer says. The
+    // copies show what the database holds; errors still fail.
+    validate(QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s), true);
+    validate(QDir(folder).filePath(u"DERNAMOYEDEK2.GDB"_s), true);
 
     DataModule dm(m_db->settings());
     QVERIFY2(dm.open(&error), qPrintable(error));
