@@ -1,5 +1,6 @@
 // The bulk allowance against bare insert-and-commit, and the register's quick search keystroke
-// by keystroke, and the register's moves, on a register of twenty thousand persons.
+// by keystroke (held in memory, beside the database's own search), and the register's moves, on
+// a register of twenty thousand persons (--people 100000 for the quick search's goal).
 //
 //   bench_personnel [--people N] [--search-only]
 //
@@ -151,38 +152,63 @@ int main(int argc, char *argv[])
     ConsoleDialogs dialogs(out);
     Clock clock;
     PersonnelRegister reg(db, dialogs, clock);
-    // Typing into "Arama", as the screen does per keystroke: a screenful of the list, then the
-    // first person found made current with the allowances and passages. Every prefix of each
-    // word is one keystroke, and clearing the box.
-    Timing keystrokes;
-    for (const QString &word : {u"12345"_s, u"ayşe"_s, u"şahin"_s, u"hüseyin"_s, u"%_x"_s}) {
+    // Typing into "Arama", as the screen does per keystroke: the register held in memory is
+    // searched, its first screenful shown and its first person made current with the
+    // allowances and passages. Every prefix of each word is one keystroke, and clearing the
+    // box. The same keys through the database's own search (a read and sort of the register
+    // per key) are timed beside it.
+    t.start();
+    RegisterQuickSearch::Register held;
+    if (!held.read(db, &error))
+        ++failures;
+    const double heldMs = double(t.nsecsElapsed()) / 1e6;
+    const QStringList words{u"12345"_s, u"ayşe"_s, u"şahin"_s, u"hüseyin"_s, u"%_x"_s, u"qq"_s};
+    Timing keystrokes, inDatabase;
+    QString worstKey;
+    double worstMs = -1;
+    for (const QString &word : words) {
         for (qsizetype n = 1; n <= word.size(); ++n) {
             const QString typed = RegisterQuickSearch::turkishUpper(word.left(n));
             t.start();
-            const auto found = RegisterQuickSearch::find(db, typed, &error, 0, kScreenful);
-            const bool shown = reg.setSearch(typed);
+            const QList<int> places = held.find(typed);
+            QList<RegisterPerson> screenful;
+            for (int i = 0; i < std::min<qsizetype>(places.size(), kScreenful); ++i)
+                screenful.append(held.person(places.at(i)));
+            const bool shown = reg.setSearch(typed, screenful.isEmpty() ? QVariant()
+                                                                        : screenful.first().sira);
             reg.passages();
             const double ms = double(t.nsecsElapsed()) / 1e6;
-            if (!found || !shown)
+            t.start();
+            const auto fromDatabase = RegisterQuickSearch::find(db, typed, &error, 0, kScreenful);
+            const bool shownBefore = reg.setSearch(typed);
+            reg.passages();
+            const double beforeMs = double(t.nsecsElapsed()) / 1e6;
+            if (!shown || !fromDatabase || !shownBefore || *fromDatabase != screenful)
                 ++failures;
             keystrokes.add(ms);
-            out << "  \"" << word.left(n) << "\": " << (found ? found->size() : -1) << " persons, "
-                << ms << " ms" << Qt::endl;
+            inDatabase.add(beforeMs);
+            if (ms > worstMs) {
+                worstMs = ms;
+                worstKey = word.left(n);
+            }
+            out << "  \"" << word.left(n) << "\": " << places.size() << " persons, " << ms
+                << " ms (database search " << beforeMs << " ms)" << Qt::endl;
         }
     }
     t.start();
-    const auto everybody = RegisterQuickSearch::find(db, QString(), &error, 0, kScreenful);
-    if (!reg.setSearch(QString()))
+    const QList<int> everybody = held.find(QString());
+    if (!reg.setSearch(QString(), everybody.isEmpty() ? QVariant() : held.person(0).sira))
         ++failures;
     const double clearMs = double(t.nsecsElapsed()) / 1e6;
-    t.start();
-    const auto all = RegisterQuickSearch::find(db, u"a"_s, &error);
-    const double allMs = double(t.nsecsElapsed()) / 1e6;
-    out << "Quick search: median " << keystrokes.percentile(0.5) << " ms, slowest "
-        << keystrokes.percentile(1.0) << " ms per keystroke (goal well under 100 ms); cleared "
-        << (everybody ? everybody->size() : -1) << " persons in " << clearMs << " ms" << Qt::endl;
-    out << "  (read whole instead of a screenful: \"a\" gives " << (all ? all->size() : -1)
-        << " persons in " << allMs << " ms)" << Qt::endl;
+    out << "Quick search: register held in " << heldMs << " ms; median "
+        << keystrokes.percentile(0.5) << " ms, worst key \"" << worstKey << "\" " << worstMs
+        << " ms (goal <= 20 ms at 100000 persons); cleared " << everybody.size() << " persons in "
+        << clearMs << " ms" << Qt::endl;
+    out << "  database search per key instead: median " << inDatabase.percentile(0.5)
+        << " ms, slowest " << inDatabase.percentile(1.0) << " ms" << Qt::endl;
+    out << "| quick search per key at " << people << " persons, worst key | " << worstMs
+        << " ms (database search " << inDatabase.percentile(1.0) << " ms) | <= 20 ms at 100000 |"
+        << Qt::endl;
 
     // The register's moves: each reads one person, the person's allowances and passages.
     Timing moves, forwards, backwards, chosen;

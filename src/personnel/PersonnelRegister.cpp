@@ -207,6 +207,12 @@ bool PersonnelRegister::setSearch(const QString &typed)
     return first();
 }
 
+bool PersonnelRegister::setSearch(const QString &typed, const QVariant &firstFound)
+{
+    m_narrowing = RegisterQuickSearch::condition(typed);
+    return show(firstFound);
+}
+
 bool PersonnelRegister::goTo(const QVariant &sira)
 {
     return sira.isValid() && show(sira);

@@ -52,6 +52,9 @@ public:
     // becomes current (nobody when it finds none) and the moves visit only those it finds (all
     // for an empty text). False, with the person kept, when the person cannot be left.
     bool setSearch(const QString &typed);
+    // The same with the first person it finds already known (the search list's first row), so
+    // that nothing is searched in the database; `firstFound` invalid when it finds nobody.
+    bool setSearch(const QString &typed, const QVariant &firstFound);
     // Makes the person with this SIRA current (a row chosen in the search list).
     bool goTo(const QVariant &sira);
 

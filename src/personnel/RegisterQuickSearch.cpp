@@ -96,4 +96,48 @@ std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString 
     return persons;
 }
 
+bool Register::read(const QSqlDatabase &db, QString *error)
+{
+    UnitOfWork uow(db);
+    QSqlQuery query = uow.prepare(u"SELECT SIRA, KARTNO, ADI, SOYADI, CAST(KARTNO AS VARCHAR(11)),"
+                                  " UPPER(ADI), UPPER(SOYADI) FROM KART ORDER BY KARTNO, SIRA"_s);
+    query.setForwardOnly(true);
+    if (!uow.exec(query)) {
+        if (error)
+            *error = uow.errorText();
+        return false;
+    }
+    QList<Entry> entries;
+    // Names mostly come in upper case already: those share the text instead of holding it twice.
+    const auto sharing = [](const QString &upper, const QString &plain) {
+        return upper == plain ? plain : upper;
+    };
+    while (query.next()) {
+        Entry entry;
+        entry.person = {query.value(0), query.value(1), query.value(2).toString(),
+                        query.value(3).toString()};
+        entry.kartText = query.value(4).toString();
+        entry.adiUpper = sharing(query.value(5).toString(), entry.person.adi);
+        entry.soyadiUpper = sharing(query.value(6).toString(), entry.person.soyadi);
+        entries.append(std::move(entry));
+    }
+    m_entries = std::move(entries);
+    return true;
+}
+
+QList<int> Register::find(const QString &typed) const
+{
+    QList<int> places;
+    if (typed.size() > kLongestName || !fitsTheColumns(typed))
+        return places;
+    const QString upper = turkishUpper(typed);
+    for (int i = 0; i < m_entries.size(); ++i) {
+        const Entry &entry = m_entries.at(i);
+        if (upper.isEmpty() || entry.kartText.contains(upper) || entry.adiUpper.contains(upper)
+            || entry.soyadiUpper.contains(upper))
+            places.append(i);
+    }
+    return places;
+}
+
 } // namespace RegisterQuickSearch

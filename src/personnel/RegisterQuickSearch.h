@@ -46,4 +46,29 @@ Condition condition(const QString &typed);
 std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString &typed,
                                           QString *error = nullptr, int skip = 0, int count = -1);
 
+// The register held for the search list: read once in card-number order, with the texts the
+// database matches (the card number as text, the names upper-cased by the columns' own rules),
+// then searched without a read, so that a key costs the same at twenty or a hundred thousand
+// persons. Finds what find() finds, in the same order.
+class Register
+{
+public:
+    // Reads the register again; false with the database's message in `error`, the last one kept.
+    bool read(const QSqlDatabase &db, QString *error = nullptr);
+    // The places, in card-number order, of the persons `typed` finds.
+    QList<int> find(const QString &typed) const;
+    const RegisterPerson &person(int place) const { return m_entries.at(place).person; }
+    int size() const { return int(m_entries.size()); }
+
+private:
+    struct Entry
+    {
+        RegisterPerson person;
+        QString kartText;
+        QString adiUpper;
+        QString soyadiUpper;
+    };
+    QList<Entry> m_entries;
+};
+
 } // namespace RegisterQuickSearch

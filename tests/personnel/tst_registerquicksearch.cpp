@@ -78,6 +78,14 @@ void TestRegisterQuickSearch::finds()
     const auto persons = RegisterQuickSearch::find(m_db->db(), typed, &error);
     QVERIFY2(persons, qPrintable(error));
     QCOMPARE(cardNumbers(*persons), kartNos);
+
+    // The register held for the search list finds the same persons in the same order.
+    RegisterQuickSearch::Register held;
+    QVERIFY2(held.read(m_db->db(), &error), qPrintable(error));
+    QList<RegisterPerson> inMemory;
+    for (int place : held.find(typed))
+        inMemory << held.person(place);
+    QCOMPARE(inMemory, *persons);
 }
 
 void TestRegisterQuickSearch::pages_data()

@@ -165,7 +165,7 @@ PersonnelRegisterDialog::PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialo
     loadAccounts();
     EnterAsTabFilter::install(this);
     resizeWithinScreen(this, {1100, 700});
-    m_search->search(QString());
+    readSearchList();
     m_register->open();
     pages->setCurrentIndex(0);
     showPerson();
@@ -213,12 +213,12 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
         {u"saveButton"_s, u"Bilgileri Kaydet"_s,
          [this] {
              if (m_register->save())
-                 m_search->search(m_typed);
+                 readSearchList();
          }},
         {u"deleteButton"_s, u"Kayıt Sil"_s,
          [this] {
              if (m_register->remove())
-                 m_search->search(m_typed);
+                 readSearchList();
          }},
     };
     for (const auto &[name, caption, action] : commands) {
@@ -286,11 +286,9 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
             return;
         }
         m_typed = upper;
-        QString error;
-        if (!m_search->search(upper, &error))
-            m_dialogs.message(Dialogs::Icon::Critical, PersonnelRegister::caption(), error);
-        // The list is read first, so that the person the search makes current is highlighted.
-        if (!m_register->setSearch(upper))
+        m_search->search(upper);
+        // The list is searched first: its first person becomes current, and is highlighted.
+        if (!m_register->setSearch(upper, m_search->siraAt(0)))
             showPerson();
     });
     connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -304,6 +302,15 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
     layout->addLayout(form);
     layout->addWidget(list, 1);
     return page;
+}
+
+void PersonnelRegisterDialog::readSearchList()
+{
+    QString error;
+    if (!m_search->readRegister(&error))
+        m_dialogs.message(Dialogs::Icon::Critical, PersonnelRegister::caption(),
+                          u"Personel listesi okunamadı.\n\nVeritabanının mesajı: "_s + error);
+    m_search->search(m_typed);
 }
 
 QLineEdit *PersonnelRegisterDialog::text(const QString &name, const QString &column, int maxLength)

@@ -67,6 +67,8 @@ private:
     void loadList(DefinitionLists::List list);
     void loadAccounts();
     void showPerson();
+    // Reads the search list's register again and searches the typed text in it.
+    void readSearchList();
     void showPhoto();
     void showPassages();
     void updateTitle();

@@ -14,33 +14,28 @@ RegisterSearchModel::RegisterSearchModel(QSqlDatabase db, QObject *parent)
 {
 }
 
-QList<RegisterPerson> RegisterSearchModel::page(int skip, QString *error) const
+bool RegisterSearchModel::readRegister(QString *error)
 {
-    return RegisterQuickSearch::find(m_db, m_typed, error, skip, kScreenful)
-        .value_or(QList<RegisterPerson>());
+    return m_register.read(m_db, error);
 }
 
-bool RegisterSearchModel::search(const QString &typed, QString *error)
+void RegisterSearchModel::search(const QString &typed)
 {
-    QString problem;
     beginResetModel();
     m_typed = typed;
-    m_persons = page(0, &problem);
-    m_complete = m_persons.size() < kScreenful;
+    m_found = m_register.find(typed);
+    m_shown = int(std::min<qsizetype>(m_found.size(), kScreenful));
     endResetModel();
-    if (error)
-        *error = problem;
-    return problem.isEmpty();
 }
 
 QVariant RegisterSearchModel::siraAt(int row) const
 {
-    return row >= 0 && row < m_persons.size() ? m_persons[row].sira : QVariant();
+    return row >= 0 && row < m_shown ? m_register.person(m_found.at(row)).sira : QVariant();
 }
 
 int RegisterSearchModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_persons.size());
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int RegisterSearchModel::columnCount(const QModelIndex &parent) const
@@ -50,9 +45,9 @@ int RegisterSearchModel::columnCount(const QModelIndex &parent) const
 
 QVariant RegisterSearchModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_persons.size())
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shown)
         return {};
-    const RegisterPerson &person = m_persons[index.row()];
+    const RegisterPerson &person = m_register.person(m_found.at(index.row()));
     switch (index.column()) {
     case 0:
         return DbRules::wholeNumberText(person.kartNo);
@@ -73,19 +68,15 @@ QVariant RegisterSearchModel::headerData(int section, Qt::Orientation orientatio
 
 bool RegisterSearchModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_complete;
+    return !parent.isValid() && m_shown < m_found.size();
 }
 
 void RegisterSearchModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || m_complete)
+    if (!canFetchMore(parent))
         return;
-    QString error;
-    const QList<RegisterPerson> more = page(int(m_persons.size()), &error);
-    m_complete = !error.isEmpty() || more.size() < kScreenful;
-    if (more.isEmpty())
-        return;
-    beginInsertRows({}, int(m_persons.size()), int(m_persons.size() + more.size() - 1));
-    m_persons += more;
+    const int more = int(std::min<qsizetype>(m_found.size() - m_shown, kScreenful));
+    beginInsertRows({}, m_shown, m_shown + more - 1);
+    m_shown += more;
     endInsertRows();
 }

@@ -5,17 +5,20 @@
 #include <QAbstractTableModel>
 #include <QSqlDatabase>
 
-// The register's search list ("No", "Adı", "Soyadı"): the persons the typed text finds, read a
-// screenful at a time as the list scrolls, so a keystroke on twenty thousand persons reads only
-// what shows.
+// The register's search list ("No", "Adı", "Soyadı"): the persons the typed text finds, searched
+// in the register held in memory and shown a screenful at a time as the list scrolls, so a
+// keystroke reads nothing and the view sizes only what shows.
 class RegisterSearchModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit RegisterSearchModel(QSqlDatabase db, QObject *parent = nullptr);
 
-    // Starts the list again for `typed`; false with the database's message in `error`.
-    bool search(const QString &typed, QString *error = nullptr);
+    // Reads the register again (on opening, after a save or a removal); false with the
+    // database's message in `error`, the last one kept.
+    bool readRegister(QString *error = nullptr);
+    // Starts the list again for `typed`.
+    void search(const QString &typed);
     QVariant siraAt(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -27,10 +30,9 @@ public:
     void fetchMore(const QModelIndex &parent) override;
 
 private:
-    QList<RegisterPerson> page(int skip, QString *error) const;
-
     QSqlDatabase m_db;
+    RegisterQuickSearch::Register m_register;
     QString m_typed;
-    QList<RegisterPerson> m_persons;
-    bool m_complete = true;
+    QList<int> m_found; // places in m_register
+    int m_shown = 0;
 };
