@@ -107,6 +107,8 @@ bool InsideNowModel::refresh()
 
 void InsideNowModel::timedRefresh()
 {
+    if (!m_timer.isActive())
+        m_timer.start();
     if (m_timedRead)
         m_timedRead(m_clock.now(), OverstayAlert::overstayMinutes(m_dm));
     else
@@ -116,6 +118,14 @@ void InsideNowModel::timedRefresh()
 void InsideNowModel::show(const QDateTime &now, QList<InsideNow::Visit> visits)
 {
     m_error.clear();
+    QSet<qint64> before;
+    for (const InsideNow::Visit &visit : std::as_const(m_visits))
+        before.insert(visit.sirakod);
+    m_rowsToMeasure.clear();
+    for (int row = 0; row < visits.size() && m_rowsToMeasure.size() < kRowsToMeasure; ++row) {
+        if (row == 0 || !before.contains(visits.at(row).sirakod))
+            m_rowsToMeasure.append(row);
+    }
     beginResetModel();
     m_visits = std::move(visits);
     endResetModel();

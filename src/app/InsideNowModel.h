@@ -46,8 +46,8 @@ public slots:
     // Reads the list again; on a database error keeps the last one (the passage layer already
     // says when the database is lost) and returns false.
     bool refresh();
-    // What the timer does every kRefreshMs: the timed read where it was set to run, else
-    // refresh().
+    // The read the window starts, after a passage, at start and every kRefreshMs: the timed read
+    // where it was set to run (its list is shown when it arrives), else refresh().
     void timedRefresh();
 
 public:
@@ -59,6 +59,11 @@ public:
     void setTimedRead(TimedRead read) { m_timedRead = std::move(read); }
     // Shows a list read elsewhere at `now`.
     void show(const QDateTime &now, QList<InsideNow::Visit> visits);
+    // The rows the last list brought whose texts may not fit the columns yet: the visits new
+    // since the list before, and the first (the longest inside, with the most minutes). At most
+    // kRowsToMeasure of them.
+    static constexpr int kRowsToMeasure = 1000;
+    const QList<int> &rowsToMeasure() const { return m_rowsToMeasure; }
 
 signals:
     void refreshed(int count);
@@ -69,6 +74,7 @@ private:
     OverstayAlert *m_alert;
     InsideNow::Tracker m_tracker;
     QList<InsideNow::Visit> m_visits;
+    QList<int> m_rowsToMeasure;
     QTimer m_timer;
     TimedRead m_timedRead;
     QString m_error;

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -209,7 +210,7 @@ QWidget *MainWindow::buildInsideTab(QTabWidget *tabs)
     tabs->setTabText(1, caption(0));
     connect(m_inside, &InsideNowModel::refreshed, this, [this, tabs, grid, caption](int count) {
         tabs->setTabText(tabs->indexOf(grid), caption(count));
-        grid->resizeColumnsToContents();
+        widenColumnsForRows(grid, m_inside->rowsToMeasure());
         m_passages->setHighlighted(m_inside->overstayingEntries(), InsideNowModel::overstayColour());
     });
     return grid;
@@ -401,7 +402,7 @@ void MainWindow::downloadFromTerminals()
 
 void MainWindow::passageRecorded()
 {
-    m_inside->refresh();
+    m_inside->timedRefresh();
     const int added = m_passages->fetchNewer();
     if (added == PassageTableModel::kNotNow) {
         // The host does not answer now: shown once it does, without waiting for it here.
@@ -415,14 +416,16 @@ void MainWindow::passageRecorded()
     }
     if (added < 0)
         return;
-    widenPassageColumns(std::min(added, m_passages->rowCount()));
+    QList<int> newRows(std::min(added, m_passages->rowCount()));
+    std::iota(newRows.begin(), newRows.end(), 0);
+    widenColumnsForRows(m_passageGrid, newRows);
     // The first row becomes current, which brings its photo and allowance figures.
     goToFirstPassage();
 }
 
 void MainWindow::reloadPassages()
 {
-    m_inside->refresh();
+    m_inside->timedRefresh();
     m_passages->reload();
     fitPassageColumns();
     goToFirstPassage();
@@ -435,26 +438,6 @@ void MainWindow::fitPassageColumns()
     QHeaderView *header = m_passageGrid->horizontalHeader();
     header->setStretchLastSection(false);
     header->setStretchLastSection(true);
-}
-
-// Only the rows just added on top are measured: sizing every loaded row to its contents again
-// costs the window more than the rest of showing a passage.
-void MainWindow::widenPassageColumns(int newRows)
-{
-    QHeaderView *header = m_passageGrid->horizontalHeader();
-    const int stretched = header->logicalIndex(header->count() - 1);
-    const int gridLine = m_passageGrid->showGrid() ? 1 : 0; // as sizing to contents counts it
-    for (int column = 0; column < m_passages->columnCount(); ++column) {
-        if (column == stretched || header->isSectionHidden(column))
-            continue;
-        int width = header->sectionSize(column);
-        for (int row = 0; row < newRows; ++row)
-            width = std::max(width,
-                             m_passageGrid->sizeHintForIndex(m_passages->index(row, column)).width()
-                                 + gridLine);
-        if (width > header->sectionSize(column))
-            header->resizeSection(column, width);
-    }
 }
 
 int MainWindow::currentPassageRow() const

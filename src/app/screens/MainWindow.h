@@ -69,7 +69,6 @@ public slots:
     // Reads the passage log again from its newest row and goes to the first row.
     void reloadPassages();
     void fitPassageColumns();
-    void widenPassageColumns(int newRows);
     // The allowance panel for the current passage row.
     void refreshAllowancePanel();
     // One tick of the polling timer, which the passage layer runs.

@@ -194,6 +194,7 @@ public:
         attachAdministration(window);
         attachTerminalHealth(window);
         attachChartsAndRetention(window);
+        readInsideNowOnWorker();
     }
 
 private:
@@ -369,22 +370,27 @@ private:
                              m_window->terminalModel()->setLiveState(sira, code, state);
                          });
         watchDatabaseLoss(work);
-        readInsideNowOnWorker();
     }
 
-    // The persons-inside list's timed read, the one read the window starts between passages by
-    // itself, runs on the worker's connection after the work asked before it: a host's server
-    // that falls silent then holds the worker, which gives up within HostStatementTimeoutMs,
-    // never the window. Its list is shown when it arrives; a failed read keeps the last one.
+    // The persons-inside list's reads the window starts (at start, after a passage, by its
+    // timer) run on the worker's connection after the work asked before them: the day's first
+    // read is no wait for the window, and a host's server that falls silent then holds the
+    // worker, which gives up within HostStatementTimeoutMs, never the window. Its list is shown
+    // when it arrives; a failed read keeps the last one.
     void readInsideNowOnWorker()
     {
         m_window->insideModel()->setTimedRead([this](const QDateTime &now, int overstayMinutes) {
+            // The start's first read, the whole day's, comes before the terminals are connected:
+            // the worker is made for it, after the sign-in as always.
+            if (!m_passageThread)
+                startPassageWork();
             m_passageThread->post([this, now, overstayMinutes](PassageWorker &worker) {
                 DataModule *dm = worker.dataModule();
                 QList<InsideNow::Visit> visits;
                 QString ignored;
-                if (!dm || !m_workerInside.refresh(dm->database(), now, overstayMinutes, &visits,
-                                                   &ignored))
+                if (!dm
+                    || !m_workerInside.refresh(dm->database(), now, overstayMinutes, &visits,
+                                               &ignored))
                     return;
                 QMetaObject::invokeMethod(
                     m_window,

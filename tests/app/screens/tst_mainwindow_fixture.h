@@ -9,6 +9,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -78,8 +79,10 @@ protected:
                             portNo, aciklama}));
     }
 
-    std::unique_ptr<MainWindow> startedWindow(const QString &workingMode = QString(),
-                                              const QString &dogyer = QString())
+    // `beforeStart` sees the window made and not yet started.
+    std::unique_ptr<MainWindow> startedWindow(
+        const QString &workingMode = QString(), const QString &dogyer = QString(),
+        const std::function<void(MainWindow &)> &beforeStart = {})
     {
         m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1, DOGYER) VALUES (1, ?, ?, ?)"_s,
                    {u"Çağlar Tekstil"_s, workingMode, dogyer});
@@ -89,6 +92,8 @@ protected:
             m_dm->session().activeInstitutionCode = u"1"_s;
         };
         auto window = std::make_unique<MainWindow>(*m_dm, m_dialogs, seams);
+        if (beforeStart)
+            beforeStart(*window);
         window->start();
         return window;
     }

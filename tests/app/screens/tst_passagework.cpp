@@ -289,7 +289,8 @@ void TestPassageWork::passagesOfOneTickAreShownTogether()
     // One read of what is new, however many passages the tick brought; the newest on top.
     QCOMPARE(recordedUsers(), u"21 22 23 24 25"_s);
     QCOMPARE(inserted.size(), 1);
-    QCOMPARE(insideRead.size(), 1);
+    // The persons inside are read on the worker's connection and shown when they arrive.
+    QTRY_COMPARE(insideRead.size(), 1);
     QCOMPARE(window->insideModel()->rowCount(), 5);
     QCOMPARE(window->passageModel()->rowCount(), 5);
     QCOMPARE(window->passageModel()->text(0, PassageTableModel::ParmakIziNo), u"25"_s);
