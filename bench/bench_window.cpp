@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QMutex>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -43,6 +44,18 @@ using namespace Qt::StringLiterals;
 using namespace LivePathBench;
 
 namespace {
+// The process's resident memory now, in MiB.
+double rssMiB()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
+}
+
 // The longest stretch between two turns of the window thread's event loop while it runs: a
 // timer that fires as often as it can notes the gaps.
 class LoopWatch
@@ -142,12 +155,20 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    const double rssAtStart = rssMiB();
     PreparedStatements bareStatements([&dm] { return dm.database(); });
     std::vector<double> bare, tick, toFeedback, windowBlock;
     int failures = 0;
     int bareNumber = 2000000000;
     const QDateTime base = QDateTime::currentDateTime();
-    const int rowsBefore = window->passageModel()->rowCount();
+    // Every passage shown, each once: counted as rows come on top, the grid holding a bounded
+    // number of them.
+    int shown = 0;
+    QObject::connect(window->passageModel(), &QAbstractItemModel::rowsInserted,
+                     [&shown](const QModelIndex &, int first, int last) {
+                         if (first == 0)
+                             shown += last - first + 1;
+                     });
     QEventLoop waiting;
     QObject::connect(window.get(), &MainWindow::passageWorkEnded, &waiting, &QEventLoop::quit);
     // Two passes: the first times the tick and the feedback with the window's loop left alone,
@@ -187,6 +208,7 @@ int main(int argc, char *argv[])
                 ++failures;
         }
     }
+    const double rssHalfway = rssMiB();
     for (int i = 0; i < passages; ++i) {
         if (!presentNext())
             ++failures;
@@ -195,8 +217,8 @@ int main(int argc, char *argv[])
         waiting.exec();
         windowBlock.push_back(watch.stopMs());
     }
-    // Every passage shown, each once.
-    const int shown = window->passageModel()->rowCount() - rowsBefore;
+    const double rssAtEnd = rssMiB();
+    const int held = window->passageModel()->rowCount();
     window.reset();
 
     row(u"Window at start, 7 of 8 terminals dead: longest stretch its thread did not turn (start"
@@ -214,6 +236,13 @@ int main(int argc, char *argv[])
     row(u"Window thread's longest block per tick (median %1, p99 %2)"_s
             .arg(ms(percentile(windowBlock, 0.5)), ms(percentile(windowBlock, 0.99))),
         ms(percentile(windowBlock, 1.0)), u"≤ 16 ms"_s);
+    row(u"Window's memory over %1 passages: RSS after start %2 MiB, halfway %3 MiB, grid rows"
+        " held %4"_s.arg(2 * passages)
+            .arg(rssAtStart, 0, 'f', 1)
+            .arg(rssHalfway, 0, 'f', 1)
+            .arg(held),
+        u"%1 MiB"_s.arg(rssAtEnd, 0, 'f', 1),
+        u"bounded (rows ≤ %1)"_s.arg(PassageTableModel::kMostRows));
     if (shown < 2 * passages)
         out() << "shown: " << shown << " of " << 2 * passages << Qt::endl;
     if (failures)

@@ -231,3 +231,21 @@ int PassageTableModel::fetchNewer()
     endInsertRows();
     return int(newer.size());
 }
+
+int PassageTableModel::forgetOldRows(int keepRow)
+{
+    qsizetype cut = std::max<qsizetype>(kMostRows, qsizetype(keepRow) + 1);
+    // The rows of one key go together: the page read again from below the last key held would
+    // miss the rest of a key cut in two.
+    while (cut > 0 && cut < m_rows.size()
+           && m_rows.at(cut).at(Sirakod) == m_rows.at(cut - 1).at(Sirakod))
+        ++cut;
+    if (cut >= m_rows.size())
+        return 0;
+    const int forgotten = int(m_rows.size() - cut);
+    beginRemoveRows(QModelIndex(), int(cut), int(m_rows.size() - 1));
+    m_rows.resize(cut);
+    m_atEnd = false;
+    endRemoveRows();
+    return forgotten;
+}

@@ -14,7 +14,8 @@ class DataModule;
 // The passage log ISLEM, newest first, for the main window's grid. Rows are fetched in pages
 // by key with short transactions over statements kept prepared (never one long-lived cursor, which would hold back the
 // database's garbage collection, and never the whole table), so the grid opens at once on
-// millions of rows. New passages are added on top without reading the rest again.
+// millions of rows. New passages are added on top without reading the rest again, and the
+// oldest rows held are let go as they come (see forgetOldRows()).
 class PassageTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -66,6 +67,14 @@ public:
     // seems silent and nothing was read. When more rows arrived than a page holds, the model
     // reloads instead, so no gap can open between old and new rows.
     int fetchNewer();
+
+    // The most rows held once new passages came on top: the older ones are forgotten and read
+    // again by key when the grid is scrolled to them, so a window that runs for months holds
+    // no more than this.
+    static constexpr int kMostRows = 10 * PageSize;
+    // Forgets the rows beyond kMostRows, never `keepRow` or a row above it (the current row,
+    // whose details show), nor part of the rows that share a SIRAKOD. Returns the rows forgotten.
+    int forgetOldRows(int keepRow);
 
     // The stored value of a field of a loaded row; invalid for a row that is not loaded.
     QVariant value(int row, Field field) const;

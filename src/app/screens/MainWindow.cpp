@@ -421,6 +421,7 @@ void MainWindow::passageRecorded()
     widenColumnsForRows(m_passageGrid, newRows);
     // The first row becomes current, which brings its photo and allowance figures.
     goToFirstPassage();
+    m_passages->forgetOldRows(currentPassageRow());
 }
 
 void MainWindow::reloadPassages()

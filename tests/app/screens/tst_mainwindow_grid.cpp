@@ -21,6 +21,9 @@ private slots:
 
     void pagesReadEveryRowOnceAcrossEqualKeys();
     void newPassageComesOnTopWithoutReread();
+    void gridHoldsBoundedRowsAsPassagesCome();
+    void forgettingKeepsCurrentRowAndWholeKeys_data();
+    void forgettingKeepsCurrentRowAndWholeKeys();
     void deleteRowOnlyOnYes_data();
     void deleteRowOnlyOnYes();
     void terminalGridColours();
@@ -89,6 +92,71 @@ void TestMainWindowGrid::newPassageComesOnTopWithoutReread()
 
     window->passageRecorded(); // nothing new
     QCOMPARE(model->rowCount(), 302);
+}
+
+// A window that runs long holds no more than kMostRows: the rows scrolled to long ago are let
+// go when passages come on top, the newest stay on top with the current row and its details,
+// and scrolling down reads the forgotten ones again by key, each once, in order.
+void TestMainWindowGrid::gridHoldsBoundedRowsAsPassagesCome()
+{
+    const int most = PassageTableModel::kMostRows;
+    insertPassages(1, most + 400);
+    auto window = startedWindow();
+    PassageTableModel *model = window->passageModel();
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    QCOMPARE(model->rowCount(), most + 400);
+
+    insertPassage(most + 401, u"7"_s, u"Giriş"_s, u"Giriş Reddedildi"_s);
+    window->passageRecorded();
+    QCOMPARE(model->rowCount(), most);
+    QCOMPARE(model->value(0, PassageTableModel::Sirakod).toInt(), most + 401);
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(window->findChild<QPlainTextEdit *>(u"aciklamaMemo"_s)->toPlainText(),
+             u"Giriş Reddedildi"_s);
+
+    QVERIFY(model->canFetchMore(QModelIndex()));
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    QCOMPARE(model->rowCount(), most + 401);
+    for (int row = 0; row < model->rowCount(); ++row)
+        QCOMPARE(model->value(row, PassageTableModel::Sirakod).toInt(), most + 401 - row);
+}
+
+void TestMainWindowGrid::forgettingKeepsCurrentRowAndWholeKeys_data()
+{
+    const int most = PassageTableModel::kMostRows;
+    QTest::addColumn<int>("sharedKey"); // a key given to two more rows, 0 for none
+    QTest::addColumn<int>("keepRow");
+    QTest::addColumn<int>("held");
+    QTest::newRow("the bound") << 0 << 0 << most;
+    QTest::newRow("the current row below the bound") << 0 << most + 50 << most + 51;
+    // Newest first, the bound's last row holds key 301 of 1..most+300.
+    QTest::newRow("a key cut by the bound") << 301 << 0 << most + 2;
+}
+
+void TestMainWindowGrid::forgettingKeepsCurrentRowAndWholeKeys()
+{
+    QFETCH(int, sharedKey);
+    QFETCH(int, keepRow);
+    QFETCH(int, held);
+    const int most = PassageTableModel::kMostRows;
+    insertPassages(1, most + 300);
+    if (sharedKey > 0) {
+        insertPassages(sharedKey, sharedKey);
+        insertPassages(sharedKey, sharedKey);
+    }
+    PassageTableModel model(*m_dm);
+    QVERIFY(model.reload());
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    const int all = model.rowCount();
+    QCOMPARE(model.forgetOldRows(keepRow), all - held);
+    QCOMPARE(model.rowCount(), held);
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    QCOMPARE(model.rowCount(), all);
 }
 
 void TestMainWindowGrid::deleteRowOnlyOnYes_data()
