@@ -9,6 +9,7 @@
 #include "NetworkSmackBioTerminal.h"
 #include "NetworkZkTerminal.h"
 #include "PassagePoller.h"
+#include "ProcessMemory.h"
 #include "TerminalReconnector.h"
 #include "TerminalRegistry.h"
 #include "TerminalSet.h"
@@ -23,6 +24,9 @@
 using namespace Qt::StringLiterals;
 
 namespace ProofRig {
+
+using ProcessMemory::peakRssKiB;
+using ProcessMemory::rssKiB;
 
 enum class Kind { Zk, SmackBio, CardReader };
 
@@ -119,26 +123,6 @@ struct Polling
     }
 };
 
-// Resident and peak memory of this process in KiB, from /proc.
-inline qint64 statusKiB(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
-inline qint64 rssKiB()
-{
-    return statusKiB("VmRSS:");
-}
-inline qint64 peakRssKiB()
-{
-    return statusKiB("VmHWM:");
-}
 inline int openHandles()
 {
     return int(QDir(u"/proc/self/fd"_s).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());

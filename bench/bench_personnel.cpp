@@ -11,6 +11,7 @@
 #include "Clock.h"
 #include "ConsoleDialogs.h"
 #include "PersonnelRegister.h"
+#include "ProcessMemory.h"
 #include "RecordScreen.h"
 #include "RegisterQuickSearch.h"
 #include "UnitOfWork.h"
@@ -157,11 +158,13 @@ int main(int argc, char *argv[])
     // allowances and passages. Every prefix of each word is one keystroke, and clearing the
     // box. The same keys through the database's own search (a read and sort of the register
     // per key) are timed beside it.
+    const qint64 rssBefore = ProcessMemory::rssKiB();
     t.start();
     RegisterQuickSearch::Register held;
     if (!held.read(db, &error))
         ++failures;
     const double heldMs = double(t.nsecsElapsed()) / 1e6;
+    const double heldMiB = double(ProcessMemory::rssKiB() - rssBefore) / 1024.0;
     const QStringList words{u"12345"_s, u"ayşe"_s, u"şahin"_s, u"hüseyin"_s, u"%_x"_s, u"qq"_s};
     Timing keystrokes, inDatabase;
     QString worstKey;
@@ -200,7 +203,7 @@ int main(int argc, char *argv[])
     if (!reg.setSearch(QString(), everybody.isEmpty() ? QVariant() : held.person(0).sira))
         ++failures;
     const double clearMs = double(t.nsecsElapsed()) / 1e6;
-    out << "Quick search: register held in " << heldMs << " ms; median "
+    out << "Quick search: register held in " << heldMs << " ms, " << heldMiB << " MiB; median "
         << keystrokes.percentile(0.5) << " ms, worst key \"" << worstKey << "\" " << worstMs
         << " ms (goal <= 20 ms at 100000 persons); cleared " << everybody.size() << " persons in "
         << clearMs << " ms" << Qt::endl;

@@ -21,13 +21,13 @@
 #include "MainWindowWiring.h"
 #include "PassageTableModel.h"
 #include "PreparedStatements.h"
+#include "ProcessMemory.h"
 #include "UnitOfWork.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QMutex>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -47,13 +47,7 @@ namespace {
 // The process's resident memory now, in MiB.
 double rssMiB()
 {
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
+    return double(ProcessMemory::rssKiB()) / 1024.0;
 }
 
 // The longest stretch between two turns of the window thread's event loop while it runs: a
