@@ -140,7 +140,7 @@ bool PassageTableModel::fail(const QString &text)
 }
 
 bool PassageTableModel::readRows(const QString &condition, const QVariantList &values, int limit,
-                                 QList<Row> *rows)
+                                 QList<Row> *rows, bool ascending)
 {
     // Rows without SIRAKOD cannot be reached by key; the program never writes them.
     QString sql = u"SELECT "_s;
@@ -148,7 +148,7 @@ bool PassageTableModel::readRows(const QString &condition, const QVariantList &v
         sql += u"FIRST %1 "_s.arg(limit);
     sql += selectList() + u" FROM ISLEM WHERE "_s
            + (condition.isEmpty() ? u"SIRAKOD IS NOT NULL"_s : condition)
-           + u" ORDER BY SIRAKOD DESC"_s;
+           + (ascending ? u" ORDER BY SIRAKOD"_s : u" ORDER BY SIRAKOD DESC"_s);
     // A short reading transaction: it sees what was committed when the read ran and costs the
     // disk nothing, while the statement stays prepared for the next one.
     UnitOfWork uow(m_statements, UnitOfWork::ReadingOnly{});
@@ -181,22 +181,87 @@ void PassageTableModel::fetchMore(const QModelIndex &parent)
         return;
     }
     m_atEnd = page.size() < PageSize;
-    if (!m_atEnd) {
-        // SIRAKOD is not unique in the database; rows sharing the page's last key could be cut
-        // in two by the page boundary, so that key's rows are read whole.
-        const QVariant lastKey = page.last().at(Sirakod);
-        while (!page.isEmpty() && page.last().at(Sirakod) == lastKey)
-            page.removeLast();
-        if (!readRows(u"SIRAKOD = ?"_s, {lastKey}, 0, &page)) {
-            m_atEnd = true;
-            return;
-        }
+    if (!m_atEnd && !completeLastKey(&page)) {
+        m_atEnd = true;
+        return;
     }
     if (page.isEmpty())
         return;
     beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size() + page.size() - 1));
     m_rows.append(page);
     endInsertRows();
+    forgetNewestRows();
+}
+
+// SIRAKOD is not unique in the database; rows sharing a full page's last key could be cut in two
+// by the page boundary, so that key's rows are read whole.
+bool PassageTableModel::completeLastKey(QList<Row> *page)
+{
+    const QVariant lastKey = page->last().at(Sirakod);
+    while (!page->isEmpty() && page->last().at(Sirakod) == lastKey)
+        page->removeLast();
+    return readRows(u"SIRAKOD = ?"_s, {lastKey}, 0, page);
+}
+
+void PassageTableModel::setKeptRow(int row)
+{
+    m_keptKey = value(row, Sirakod);
+}
+
+void PassageTableModel::forgetNewestRows()
+{
+    qsizetype cut = m_rows.size() - kMostRows;
+    if (cut <= 0)
+        return;
+    if (m_keptKey.isValid()) {
+        for (qsizetype row = 0; row < cut; ++row) {
+            if (m_rows.at(row).at(Sirakod) == m_keptKey) {
+                cut = row;
+                break;
+            }
+        }
+    }
+    // The rows of one key go together, as the page read back from above the first key held
+    // would miss the rest of it.
+    while (cut > 0 && cut < m_rows.size()
+           && m_rows.at(cut - 1).at(Sirakod) == m_rows.at(cut).at(Sirakod))
+        --cut;
+    if (cut <= 0)
+        return;
+    beginRemoveRows(QModelIndex(), 0, int(cut - 1));
+    m_rows.remove(0, cut);
+    m_atTop = false;
+    endRemoveRows();
+    emit slidAtTop(-int(cut));
+}
+
+int PassageTableModel::fetchAbove()
+{
+    if (!canFetchAbove() || !MainWindowData::mayRead(m_dm))
+        return 0;
+    QList<Row> page;
+    if (!readRows(u"SIRAKOD > ?"_s, {m_rows.first().at(Sirakod)}, PageSize, &page, true))
+        return -1;
+    const bool top = page.size() < PageSize;
+    if (!top && !completeLastKey(&page))
+        return -1;
+    m_atTop = top;
+    if (page.isEmpty())
+        return 0;
+    beginInsertRows(QModelIndex(), 0, int(page.size() - 1));
+    for (Row &row : page)
+        m_rows.prepend(std::move(row));
+    endInsertRows();
+    emit slidAtTop(int(page.size()));
+    int kept = -1;
+    for (int row = 0; m_keptKey.isValid() && row < m_rows.size(); ++row) {
+        if (m_rows.at(row).at(Sirakod) == m_keptKey) {
+            kept = row;
+            break;
+        }
+    }
+    forgetOldRows(kept);
+    return int(page.size());
 }
 
 bool PassageTableModel::reload()
@@ -205,6 +270,7 @@ bool PassageTableModel::reload()
     m_rows.clear();
     m_open = true;
     m_atEnd = false;
+    m_atTop = true;
     endResetModel();
     fetchMore(QModelIndex());
     return m_error.isEmpty();
@@ -223,6 +289,8 @@ int PassageTableModel::fetchNewer()
         return -1;
     if (newer.size() > PageSize)
         return reload() ? int(newer.size()) : -1;
+    // Everything above the first row held is read now, forgotten rows included.
+    m_atTop = true;
     if (newer.isEmpty())
         return 0;
     beginInsertRows(QModelIndex(), 0, int(newer.size() - 1));

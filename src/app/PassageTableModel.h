@@ -68,13 +68,21 @@ public:
     // reloads instead, so no gap can open between old and new rows.
     int fetchNewer();
 
-    // The most rows held once new passages came on top: the older ones are forgotten and read
-    // again by key when the grid is scrolled to them, so a window that runs for months holds
-    // no more than this.
+    // The most rows held: a window of them that slides as the grid is scrolled. Scrolling down
+    // past it forgets the newest rows held, scrolling back to the top reads them again
+    // (fetchAbove()), and passages coming on top forget the oldest ones, which scrolling down
+    // reads again; all by key. So a window that runs for months holds no more than this, give
+    // or take the rows of one key and the current row.
     static constexpr int kMostRows = 10 * PageSize;
     // Forgets the rows beyond kMostRows, never `keepRow` or a row above it (the current row,
     // whose details show), nor part of the rows that share a SIRAKOD. Returns the rows forgotten.
     int forgetOldRows(int keepRow);
+    // The row never forgotten while scrolling (the current one); -1 for none.
+    void setKeptRow(int row);
+    // Whether newer rows than the first held were forgotten, and reads a page of them back on
+    // top; returns the rows added (0 when none, -1 on a database error).
+    bool canFetchAbove() const { return m_open && !m_atTop && !m_rows.isEmpty(); }
+    int fetchAbove();
 
     // The stored value of a field of a loaded row; invalid for a row that is not loaded.
     QVariant value(int row, Field field) const;
@@ -90,10 +98,16 @@ public:
 
 signals:
     void databaseError(const QString &text);
+    // Rows were added (a positive count) or forgotten (a negative one) above those shown, by
+    // scrolling rather than by new passages: a view keeps its rows in place by as many.
+    void slidAtTop(int rows);
 
 private:
     using Row = QList<QVariant>;
-    bool readRows(const QString &condition, const QVariantList &values, int limit, QList<Row> *rows);
+    bool readRows(const QString &condition, const QVariantList &values, int limit, QList<Row> *rows,
+                  bool ascending = false);
+    bool completeLastKey(QList<Row> *page);
+    void forgetNewestRows();
     bool fail(const QString &text);
 
     DataModule &m_dm;
@@ -102,6 +116,8 @@ private:
     QList<Row> m_rows;
     bool m_open = false;
     bool m_atEnd = false;
+    bool m_atTop = true;
+    QVariant m_keptKey;
     QString m_error;
     QSet<qint64> m_highlighted;
     QColor m_highlightColour;

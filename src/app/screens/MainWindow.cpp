@@ -15,6 +15,7 @@
 #include "PassageTableModel.h"
 #include "PhotoView.h"
 #include "RecordCommandBar.h"
+#include "SlidingGridScroll.h"
 #include "TerminalGridModel.h"
 #include "TerminalRules.h"
 #include "WindowSize.h"
@@ -92,6 +93,7 @@ MainWindow::MainWindow(DataModule &dm, Dialogs &dialogs, MainWindowSeams seams, 
     m_passageGrid = readOnlyGrid(u"passageGrid"_s);
     AccessibleNames::name(m_passageGrid, u"Geçişler"_s);
     m_passageGrid->setModel(m_passages);
+    new SlidingGridScroll(m_passageGrid, m_passages);
     m_passageGrid->setColumnHidden(PassageTableModel::IslemAd, true);
     m_passageGrid->horizontalHeader()->setStretchLastSection(true);
     // Columns fit the newest rows, which are on top; measuring only those keeps a resize cheap

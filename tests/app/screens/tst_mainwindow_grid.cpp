@@ -24,12 +24,18 @@ private slots:
     void gridHoldsBoundedRowsAsPassagesCome();
     void forgettingKeepsCurrentRowAndWholeKeys_data();
     void forgettingKeepsCurrentRowAndWholeKeys();
+    void windowSlidesAndHoldsWholeKeys_data();
+    void windowSlidesAndHoldsWholeKeys();
+    void scrollingSlidesTheGridInPlace();
     void deleteRowOnlyOnYes_data();
     void deleteRowOnlyOnYes();
     void terminalGridColours();
     void currentRowShowsPersonPhotoAndTexts();
     void allowancePanelFollowsCurrentRow_data();
     void allowancePanelFollowsCurrentRow();
+
+private:
+    void insertLog(int newest);
 };
 
 void TestMainWindowGrid::pagesReadEveryRowOnceAcrossEqualKeys()
@@ -149,14 +155,128 @@ void TestMainWindowGrid::forgettingKeepsCurrentRowAndWholeKeys()
     }
     PassageTableModel model(*m_dm);
     QVERIFY(model.reload());
+    model.setKeptRow(0); // the current row on top: scrolling down forgets nothing above it
     while (model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());
     const int all = model.rowCount();
+    QCOMPARE(all, most + 300 + (sharedKey > 0 ? 2 : 0));
     QCOMPARE(model.forgetOldRows(keepRow), all - held);
     QCOMPARE(model.rowCount(), held);
     while (model.canFetchMore(QModelIndex()))
         model.fetchMore(QModelIndex());
     QCOMPARE(model.rowCount(), all);
+}
+
+namespace {
+// Every 137th key is held by three rows. The rows held must be a run of keys one apart, newest
+// first, each key with all its rows.
+constexpr int kSharedEvery = 137;
+void verifyWholeRun(const PassageTableModel &model)
+{
+    QMap<int, int> seen;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const int key = model.value(row, PassageTableModel::Sirakod).toInt();
+        if (row > 0) {
+            const int before = model.value(row - 1, PassageTableModel::Sirakod).toInt();
+            QVERIFY2(key == before || key == before - 1,
+                     qPrintable(u"%1 after %2"_s.arg(key).arg(before)));
+        }
+        ++seen[key];
+    }
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        QCOMPARE(it.value(), it.key() % kSharedEvery == 0 ? 3 : 1);
+}
+} // namespace
+
+// Passages 1..newest, every kSharedEvery-th key thrice.
+void TestMainWindowGrid::insertLog(int newest)
+{
+    insertPassages(1, newest);
+    for (int key = kSharedEvery; key <= newest; key += kSharedEvery) {
+        insertPassages(key, key);
+        insertPassages(key, key);
+    }
+}
+
+// Scrolling down the whole log and back up again holds a bounded window of rows, each key
+// whole, and reaches both ends; the current row is never forgotten.
+void TestMainWindowGrid::windowSlidesAndHoldsWholeKeys_data()
+{
+    QTest::addColumn<int>("keptRow"); // -1 for none
+    QTest::newRow("no current row") << -1;
+    QTest::newRow("a current row in the first pages") << 150;
+}
+
+void TestMainWindowGrid::windowSlidesAndHoldsWholeKeys()
+{
+    QFETCH(int, keptRow);
+    const int most = PassageTableModel::kMostRows;
+    const int newest = most + 1500;
+    insertLog(newest);
+    PassageTableModel model(*m_dm);
+    QVERIFY(model.reload());
+    while (keptRow >= model.rowCount())
+        model.fetchMore(QModelIndex());
+    model.setKeptRow(keptRow);
+    const QVariant kept = model.value(keptRow, PassageTableModel::Sirakod);
+    int largest = 0;
+    while (model.canFetchMore(QModelIndex())) {
+        model.fetchMore(QModelIndex());
+        largest = std::max(largest, model.rowCount());
+        verifyWholeRun(model);
+    }
+    QCOMPARE(model.value(model.rowCount() - 1, PassageTableModel::Sirakod).toInt(), 1);
+    if (keptRow < 0) {
+        QVERIFY(largest <= most + PassageTableModel::PageSize + 2);
+        QVERIFY(model.canFetchAbove());
+    } else {
+        // Held from the current row down: what the operator scrolled past it.
+        QCOMPARE(model.value(0, PassageTableModel::Sirakod), kept);
+    }
+    while (model.canFetchAbove()) {
+        QVERIFY(model.fetchAbove() > 0);
+        QVERIFY(model.rowCount() <= std::max(largest, most + 2));
+        verifyWholeRun(model);
+    }
+    QCOMPARE(model.value(0, PassageTableModel::Sirakod).toInt(), newest);
+    QVERIFY(model.errorText().isEmpty());
+}
+
+// The grid scrolled by the operator: down the log with the current row following, the rows held
+// stay bounded; back at the top the forgotten rows come back above the ones shown, which stay
+// where they are, and the current row is the same passage all along.
+void TestMainWindowGrid::scrollingSlidesTheGridInPlace()
+{
+    const int most = PassageTableModel::kMostRows;
+    const int newest = most + 1000;
+    insertLog(newest);
+    auto window = startedWindow();
+    window->resize(1000, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    PassageTableModel *model = window->passageModel();
+    auto *grid = window->findChild<QTableView *>(u"passageGrid"_s);
+    for (int i = 0; i < 100 && model->canFetchMore(QModelIndex()); ++i) {
+        grid->setCurrentIndex(model->index(model->rowCount() - 1, 0));
+        grid->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(model->rowCount() <= most + PassageTableModel::PageSize + 1);
+    }
+    QVERIFY(!model->canFetchMore(QModelIndex()));
+    QVERIFY(model->canFetchAbove());
+    const QVariant current = model->value(grid->currentIndex().row(), PassageTableModel::Sirakod);
+
+    for (int i = 0; i < 100 && model->canFetchAbove(); ++i) {
+        // At the top the rows above come back, and the grid still shows the row it reached.
+        const QVariant firstHeld = model->value(0, PassageTableModel::Sirakod);
+        grid->scrollToTop();
+        QCoreApplication::processEvents();
+        QCOMPARE(model->value(grid->indexAt(QPoint(1, 1)).row(), PassageTableModel::Sirakod),
+                 firstHeld);
+        verifyWholeRun(*model);
+    }
+    QCOMPARE(model->value(0, PassageTableModel::Sirakod).toInt(), newest);
+    QCOMPARE(model->value(grid->currentIndex().row(), PassageTableModel::Sirakod), current);
 }
 
 void TestMainWindowGrid::deleteRowOnlyOnYes_data()
