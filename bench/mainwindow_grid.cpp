@@ -159,6 +159,8 @@ int main(int argc, char **argv)
             out << model.errorText() << Qt::endl;
             return 1;
         }
+        // The window's current row is on top, as after a passage: paging down keeps it.
+        model.setKeptRow(0);
         t.restart();
         for (int i = 0; i < 10; ++i)
             model.fetchMore(QModelIndex());
