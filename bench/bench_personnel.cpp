@@ -165,6 +165,10 @@ int main(int argc, char *argv[])
         ++failures;
     const double heldMs = double(t.nsecsElapsed()) / 1e6;
     const double heldMiB = double(ProcessMemory::rssKiB() - rssBefore) / 1024.0;
+    t.start();
+    if (!held.readPerson(db, double(people / 2), &error)) // as after a save
+        ++failures;
+    const double onePersonMs = double(t.nsecsElapsed()) / 1e6;
     const QStringList words{u"12345"_s, u"ayşe"_s, u"şahin"_s, u"hüseyin"_s, u"%_x"_s, u"qq"_s};
     Timing keystrokes, inDatabase;
     QString worstKey;
@@ -203,7 +207,8 @@ int main(int argc, char *argv[])
     if (!reg.setSearch(QString(), everybody.isEmpty() ? QVariant() : held.person(0).sira))
         ++failures;
     const double clearMs = double(t.nsecsElapsed()) / 1e6;
-    out << "Quick search: register held in " << heldMs << " ms, " << heldMiB << " MiB; median "
+    out << "Quick search: register held in " << heldMs << " ms, " << heldMiB
+        << " MiB, one person read again in " << onePersonMs << " ms; median "
         << keystrokes.percentile(0.5) << " ms, worst key \"" << worstKey << "\" " << worstMs
         << " ms (goal <= 20 ms at 100000 persons); cleared " << everybody.size() << " persons in "
         << clearMs << " ms" << Qt::endl;

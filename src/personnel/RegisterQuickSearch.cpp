@@ -4,6 +4,7 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -96,11 +97,41 @@ std::optional<QList<RegisterPerson>> find(const QSqlDatabase &db, const QString 
     return persons;
 }
 
+namespace {
+const QString kHeldColumns = u"SELECT SIRA, KARTNO, ADI, SOYADI, CAST(KARTNO AS VARCHAR(11)),"
+                             " UPPER(ADI), UPPER(SOYADI) FROM KART"_s;
+
+// Card-number order as the database gives it: persons without a card number first.
+bool comesBefore(const RegisterPerson &a, const RegisterPerson &b)
+{
+    if (a.kartNo.isNull() != b.kartNo.isNull())
+        return a.kartNo.isNull();
+    if (!a.kartNo.isNull() && a.kartNo.toLongLong() != b.kartNo.toLongLong())
+        return a.kartNo.toLongLong() < b.kartNo.toLongLong();
+    return a.sira.toDouble() < b.sira.toDouble();
+}
+} // namespace
+
+bool Register::read(QSqlQuery &query, Entry *entry)
+{
+    if (!query.next())
+        return false;
+    entry->person = {query.value(0), query.value(1), query.value(2).toString(),
+                     query.value(3).toString()};
+    entry->kartText = query.value(4).toString();
+    // Names mostly come in upper case already: those share the text instead of holding it twice.
+    const auto sharing = [](const QString &upper, const QString &plain) {
+        return upper == plain ? plain : upper;
+    };
+    entry->adiUpper = sharing(query.value(5).toString(), entry->person.adi);
+    entry->soyadiUpper = sharing(query.value(6).toString(), entry->person.soyadi);
+    return true;
+}
+
 bool Register::read(const QSqlDatabase &db, QString *error)
 {
     UnitOfWork uow(db);
-    QSqlQuery query = uow.prepare(u"SELECT SIRA, KARTNO, ADI, SOYADI, CAST(KARTNO AS VARCHAR(11)),"
-                                  " UPPER(ADI), UPPER(SOYADI) FROM KART ORDER BY KARTNO, SIRA"_s);
+    QSqlQuery query = uow.prepare(kHeldColumns + u" ORDER BY KARTNO, SIRA"_s);
     query.setForwardOnly(true);
     if (!uow.exec(query)) {
         if (error)
@@ -108,20 +139,30 @@ bool Register::read(const QSqlDatabase &db, QString *error)
         return false;
     }
     QList<Entry> entries;
-    // Names mostly come in upper case already: those share the text instead of holding it twice.
-    const auto sharing = [](const QString &upper, const QString &plain) {
-        return upper == plain ? plain : upper;
-    };
-    while (query.next()) {
-        Entry entry;
-        entry.person = {query.value(0), query.value(1), query.value(2).toString(),
-                        query.value(3).toString()};
-        entry.kartText = query.value(4).toString();
-        entry.adiUpper = sharing(query.value(5).toString(), entry.person.adi);
-        entry.soyadiUpper = sharing(query.value(6).toString(), entry.person.soyadi);
+    for (Entry entry; read(query, &entry);)
         entries.append(std::move(entry));
-    }
     m_entries = std::move(entries);
+    return true;
+}
+
+bool Register::readPerson(const QSqlDatabase &db, const QVariant &sira, QString *error)
+{
+    UnitOfWork uow(db);
+    QSqlQuery query = uow.prepare(kHeldColumns + u" WHERE SIRA = ?"_s);
+    query.addBindValue(sira);
+    if (!uow.exec(query)) {
+        if (error)
+            *error = uow.errorText();
+        return false;
+    }
+    m_entries.removeIf([&sira](const Entry &entry) { return entry.person.sira == sira; });
+    for (Entry entry; read(query, &entry);) {
+        const auto place = std::lower_bound(m_entries.begin(), m_entries.end(), entry,
+                                            [](const Entry &a, const Entry &b) {
+                                                return comesBefore(a.person, b.person);
+                                            });
+        m_entries.insert(place, std::move(entry));
+    }
     return true;
 }
 

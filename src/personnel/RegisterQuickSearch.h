@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -55,6 +56,9 @@ class Register
 public:
     // Reads the register again; false with the database's message in `error`, the last one kept.
     bool read(const QSqlDatabase &db, QString *error = nullptr);
+    // Reads one person again (saved or removed here), in place of a whole read; false with the
+    // database's message in `error`.
+    bool readPerson(const QSqlDatabase &db, const QVariant &sira, QString *error = nullptr);
     // The places, in card-number order, of the persons `typed` finds.
     QList<int> find(const QString &typed) const;
     const RegisterPerson &person(int place) const { return m_entries.at(place).person; }
@@ -68,6 +72,7 @@ private:
         QString adiUpper;
         QString soyadiUpper;
     };
+    static bool read(QSqlQuery &query, Entry *entry);
     QList<Entry> m_entries;
 };
 

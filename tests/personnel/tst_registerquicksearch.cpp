@@ -12,6 +12,8 @@ private slots:
     void pages();
     void pattern_data();
     void pattern();
+    void readsOnePersonAgain_data();
+    void readsOnePersonAgain();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -27,10 +29,9 @@ QList<int> cardNumbers(const QList<RegisterPerson> &persons)
 }
 } // namespace
 
-void TestRegisterQuickSearch::initTestCase()
+namespace {
+bool addPersons(TestDatabase &db)
 {
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY(m_db->isValid());
     using PersonnelFixture::Person;
     // Inserted out of card-number order; names in the case the imports bring them in.
     const QList<Person> persons{
@@ -40,8 +41,19 @@ void TestRegisterQuickSearch::initTestCase()
         {7, 62, u"A_B"_s, u"C\\D"_s},     {8, 9, u"AB5"_s, u"X"_s},
         {9, 63, u"AXB"_s, u"CD"_s},
     };
-    for (const Person &p : persons)
-        QVERIFY(PersonnelFixture::addPerson(*m_db, p));
+    for (const Person &p : persons) {
+        if (!PersonnelFixture::addPerson(db, p))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+void TestRegisterQuickSearch::initTestCase()
+{
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY(m_db->isValid());
+    QVERIFY(addPersons(*m_db));
 }
 
 void TestRegisterQuickSearch::finds_data()
@@ -128,6 +140,47 @@ void TestRegisterQuickSearch::pattern()
     QFETCH(QString, typed);
     QFETCH(QString, pattern);
     QCOMPARE(RegisterQuickSearch::containsPattern(typed), pattern);
+}
+
+// After a person is saved or removed the held register reads that person alone, and finds
+// what the database finds, in its order.
+void TestRegisterQuickSearch::readsOnePersonAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<double>("sira");
+    QTest::newRow("renamed") << u"UPDATE KART SET ADI = 'Kemal' WHERE SIRA = 1"_s << 1.0;
+    QTest::newRow("card number moved down the order")
+        << u"UPDATE KART SET KARTNO = 7 WHERE SIRA = 3"_s << 3.0;
+    QTest::newRow("card number shared, SIRA decides")
+        << u"UPDATE KART SET KARTNO = 40 WHERE SIRA = 9"_s << 9.0;
+    QTest::newRow("card number cleared")
+        << u"UPDATE KART SET KARTNO = NULL WHERE SIRA = 4"_s << 4.0;
+    QTest::newRow("removed") << u"DELETE FROM KART WHERE SIRA = 2"_s << 2.0;
+    QTest::newRow("added") << u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES"
+                              " (10, 50, 'Ayşegül', 'Kaya')"_s
+                           << 10.0;
+}
+
+void TestRegisterQuickSearch::readsOnePersonAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(double, sira);
+    TestDatabase db;
+    QVERIFY(db.isValid());
+    QVERIFY(addPersons(db));
+    RegisterQuickSearch::Register held;
+    QString error;
+    QVERIFY2(held.read(db.db(), &error), qPrintable(error));
+    QVERIFY(db.exec(change));
+    QVERIFY2(held.readPerson(db.db(), sira, &error), qPrintable(error));
+    for (const QString &typed : {QString(), u"a"_s, u"4"_s}) {
+        const auto persons = RegisterQuickSearch::find(db.db(), typed, &error);
+        QVERIFY2(persons, qPrintable(error));
+        QList<RegisterPerson> inMemory;
+        for (int place : held.find(typed))
+            inMemory << held.person(place);
+        QCOMPARE(inMemory, *persons);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRegisterQuickSearch)

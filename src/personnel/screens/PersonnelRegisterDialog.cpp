@@ -212,13 +212,15 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
         // The list shows a saved name or a deleted person at once.
         {u"saveButton"_s, u"Bilgileri Kaydet"_s,
          [this] {
+             const QVariant sira = currentSira();
              if (m_register->save())
-                 readSearchList();
+                 readSearchList(sira);
          }},
         {u"deleteButton"_s, u"Kayıt Sil"_s,
          [this] {
+             const QVariant sira = currentSira();
              if (m_register->remove())
-                 readSearchList();
+                 readSearchList(sira);
          }},
     };
     for (const auto &[name, caption, action] : commands) {
@@ -304,10 +306,17 @@ QWidget *PersonnelRegisterDialog::buildSearchPage()
     return page;
 }
 
-void PersonnelRegisterDialog::readSearchList()
+QVariant PersonnelRegisterDialog::currentSira() const
+{
+    return m_register->hasPerson() ? m_register->persons().value(u"SIRA"_s) : QVariant();
+}
+
+void PersonnelRegisterDialog::readSearchList(const QVariant &sira)
 {
     QString error;
-    if (!m_search->readRegister(&error))
+    const bool read = sira.isValid() ? m_search->readPerson(sira, &error)
+                                     : m_search->readRegister(&error);
+    if (!read)
         m_dialogs.message(Dialogs::Icon::Critical, PersonnelRegister::caption(),
                           u"Personel listesi okunamadı.\n\nVeritabanının mesajı: "_s + error);
     m_search->search(m_typed);

@@ -67,8 +67,10 @@ private:
     void loadList(DefinitionLists::List list);
     void loadAccounts();
     void showPerson();
-    // Reads the search list's register again and searches the typed text in it.
-    void readSearchList();
+    // Reads the search list's register again, or only the person `sira` when valid (after a
+    // save or a removal of that person), and searches the typed text in it.
+    void readSearchList(const QVariant &sira = QVariant());
+    QVariant currentSira() const;
     void showPhoto();
     void showPassages();
     void updateTitle();

@@ -19,6 +19,11 @@ bool RegisterSearchModel::readRegister(QString *error)
     return m_register.read(m_db, error);
 }
 
+bool RegisterSearchModel::readPerson(const QVariant &sira, QString *error)
+{
+    return m_register.readPerson(m_db, sira, error);
+}
+
 void RegisterSearchModel::search(const QString &typed)
 {
     beginResetModel();

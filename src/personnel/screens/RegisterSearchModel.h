@@ -14,9 +14,11 @@ class RegisterSearchModel : public QAbstractTableModel
 public:
     explicit RegisterSearchModel(QSqlDatabase db, QObject *parent = nullptr);
 
-    // Reads the register again (on opening, after a save or a removal); false with the
-    // database's message in `error`, the last one kept.
+    // Reads the register again (on opening); false with the database's message in `error`, the
+    // last one kept.
     bool readRegister(QString *error = nullptr);
+    // Reads one person of it again (after that person's save or removal).
+    bool readPerson(const QVariant &sira, QString *error = nullptr);
     // Starts the list again for `typed`.
     void search(const QString &typed);
     QVariant siraAt(int row) const;
