@@ -11,11 +11,13 @@
 #include "OptionHelp.h"
 #include "PollOnceCommand.h"
 #include "ReportCommand.h"
+#include "ServeCommand.h"
 #include "SiteCommand.h"
 
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -30,6 +32,21 @@ const auto kEnsureOption = u"ensure-database"_s;
 void databaseCreationStep()
 {
     CrashPoint::reach("database creation");
+}
+
+QString missingServiceDatabaseText(const QString &path)
+{
+    // "host:/path" names a database on another machine, which a file path cannot reach.
+    static const QRegularExpression onHost(u"^[^/\\\\]{2,}:"_s);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (onHost.match(path).hasMatch())
+        return u"Veritabanı açılamadı: %1\n\nAyar dosyasındaki DatabasePath başka bir makinedeki "
+               "veritabanını gösteriyor; servis DatabasePath'te bu makinedeki bir dosya bekler. "
+               "Ana makinadaki veritabanı için kurum kaydının REGISTER alanına ana makinayı yazıp "
+               "--host ile başlatın."_s.arg(shown);
+    return u"Veritabanı dosyası bulunamadı: %1\n\nServis veritabanı oluşturmaz: ayar dosyasındaki "
+           "DatabasePath değerini denetleyin ya da veritabanını --create-database ile "
+           "oluşturun."_s.arg(shown);
 }
 
 } // namespace
@@ -55,6 +72,26 @@ QList<StartUp::Mode> StartUp::modes()
              }
              return PollOnceCommand::run(*s.dataModule(), s.optionValue(u"institution"_s), s.out(),
                                          err, s.m_parts.receiptStep);
+         },
+         {u"institution"_s},
+         {},
+         {u"host"_s}},
+        {u"serve"_s,
+         u"Pencere ve oturum açmadan geçiş servisi olarak çalışır: terminalleri 1500 ms'de bir "
+         "yoklar, her geçişi, uyarıyı ve hatayı standart hataya bir satır yazar; SIGTERM ya da "
+         "SIGINT ile durur (--institution KOD; --host: kurum kaydındaki ana makinanın "
+         "veritabanına)."_s,
+         true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             QString error;
+             if (s.flagSet(u"host"_s)
+                 && !LoginService::switchToRegisteredHost(*s.dataModule(), &error)) {
+                 err << u"<3>"_s << QString(error).replace(u'\n', u' ').simplified() << Qt::endl;
+                 return 1;
+             }
+             return ServeCommand::run(*s.dataModule(), s.optionValue(u"institution"_s), err,
+                                      s.m_parts.receiptStep);
          },
          {u"institution"_s},
          {},
@@ -165,8 +202,11 @@ void StartUp::addOptions(QCommandLineParser &parser)
                     {name, OptionHelp::describe(name, mode.name), OptionHelp::valueName(name)});
             valueOptions << name;
         }
-        for (const QString &name : mode.flagOptions)
-            parser.addOption({name, OptionHelp::describe(name, mode.name)});
+        for (const QString &name : mode.flagOptions) {
+            if (!valueOptions.contains(name))
+                parser.addOption({name, OptionHelp::describe(name, mode.name)});
+            valueOptions << name;
+        }
     }
 }
 
@@ -188,7 +228,9 @@ bool StartUp::drawsPages(const QStringList &arguments)
 {
     QCommandLineParser parser;
     addOptions(parser);
-    return parser.parse(arguments) && (parser.isSet(u"report"_s) || parser.isSet(u"list"_s));
+    // The service prints receipts.
+    return parser.parse(arguments)
+           && (parser.isSet(u"report"_s) || parser.isSet(u"list"_s) || parser.isSet(u"serve"_s));
 }
 
 int StartUp::fail(const QString &text)
@@ -239,6 +281,9 @@ int StartUp::run(const QStringList &arguments)
 
     if (parser.isSet(kCreateOption))
         return createDatabaseAt(parser.value(kCreateOption));
+    // A service asks nobody: a missing database is said and it ends.
+    if (parser.isSet(u"serve"_s) && !QFileInfo::exists(m_settings->databasePath()))
+        return fail(missingServiceDatabaseText(m_settings->databasePath()));
     if (!prepareDataFolder() || !ensureDatabaseFile(parser.isSet(kEnsureOption)))
         return 1;
 

@@ -29,6 +29,9 @@ void TerminalGridModel::setLiveState(int sira, const QString &familyCode, const 
 
 QString TerminalGridModel::stateOf(const RegistryRow &row) const
 {
+    // Said rather than left looking idle: its records stay on it.
+    if (TerminalRegistry::isUnreadSlot(row))
+        return u"Okunmuyor"_s;
     return m_liveStates.value({row.sira, row.password}, row.aciklama);
 }
 

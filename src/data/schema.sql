@@ -383,3 +383,25 @@ CREATE TABLE DEGISIKLIKKAYDI (
 );
 CREATE DESCENDING INDEX DEGISIKLIKKAYDI_KAYITNO ON DEGISIKLIKKAYDI (KAYITNO);
 CREATE INDEX DEGISIKLIKKAYDI_ZAMAN ON DEGISIKLIKKAYDI (ZAMAN);
+
+-- Who polls the terminals: one row (KIMLIK 1), so that of every window, service and desk on
+-- this database exactly one reads the terminals. Its holder (SAHIP, a token of the process)
+-- raises SAYAC at every tick; a process that sees SAYAC stand still for the lease period by its
+-- own clock may take the row over, and the holder stops touching the terminals well before that.
+-- The rest is the holder's heartbeat for every desk to read: TUR "SERVIS" or "MASA", MAKINE and
+-- SUREC (machine and process id), KURUM (the institution it polls for), BASLAMA and SONTIK (when
+-- it took the row and its last tick, by the database server's clock), BAGLI of TERMINALSAYISI
+-- terminals linked. SAHIP empty: released. A database of an earlier version gets it on opening.
+CREATE TABLE TERMINALKIRASI (
+  KIMLIK INTEGER NOT NULL PRIMARY KEY,
+  SAHIP VARCHAR(40) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  SAYAC BIGINT,
+  TUR VARCHAR(10) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  MAKINE VARCHAR(100) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  SUREC INTEGER,
+  KURUM VARCHAR(20) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  BASLAMA TIMESTAMP,
+  SONTIK TIMESTAMP,
+  BAGLI INTEGER,
+  TERMINALSAYISI INTEGER
+);

@@ -154,7 +154,7 @@ void TestDatabaseCreation::createsEveryTable()
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s).toInt(),
-             18);
+             19);
 }
 
 void TestDatabaseCreation::refusesExistingFile()
@@ -268,17 +268,20 @@ void TestDatabaseCreation::indexes()
 void TestDatabaseCreation::noKeysTriggersOrGenerators()
 {
     TestDatabase &t = *m_schema;
-    // NOT NULL of KOOPERATIF.BLGLKODU is the only constraint a table may carry.
+    // NOT NULL of KOOPERATIF.BLGLKODU is the only constraint a table may carry; the lease on the
+    // terminals keys its one row, which two processes must never both insert.
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS C "
                       "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = C.RDB$RELATION_NAME "
-                      "WHERE R.RDB$SYSTEM_FLAG = 0 AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL'"_s)
+                      "WHERE R.RDB$SYSTEM_FLAG = 0 AND C.RDB$CONSTRAINT_TYPE <> 'NOT NULL'"
+                      " AND R.RDB$RELATION_NAME <> 'TERMINALKIRASI'"_s)
                  .toInt(),
              0);
     // The one unique index is the passage journal's (the program's own table): the same
-    // terminal record must never be journaled twice.
+    // terminal record must never be journaled twice. The lease's primary key is left aside.
     QCOMPARE(t.scalar(u"SELECT LIST(TRIM(I.RDB$INDEX_NAME)) FROM RDB$INDICES I "
                       "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = I.RDB$RELATION_NAME "
-                      "WHERE R.RDB$SYSTEM_FLAG = 0 AND I.RDB$UNIQUE_FLAG = 1"_s)
+                      "WHERE R.RDB$SYSTEM_FLAG = 0 AND I.RDB$UNIQUE_FLAG = 1"
+                      " AND R.RDB$RELATION_NAME <> 'TERMINALKIRASI'"_s)
                  .toString(),
              u"TERMINALKAYIT_SERINO"_s);
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)

@@ -49,6 +49,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QObject>
 #include <QStatusBar>
 #include <QTableView>
@@ -370,6 +371,24 @@ private:
                              m_window->terminalModel()->setLiveState(sira, code, state);
                          });
         watchDatabaseLoss(work);
+        showLeaseHolder(work);
+    }
+
+    // Who polls the terminals, in a permanent part of the status bar so a screen reader reads
+    // it: this desk, or the other process that holds the lease (which this one then waits on).
+    void showLeaseHolder(PassageWorker &work)
+    {
+        auto *label = new QLabel(m_window->statusBar());
+        label->setObjectName(u"terminalHolderLabel"_s);
+        m_window->statusBar()->addPermanentWidget(label);
+        QObject::connect(&work, &PassageWorker::leaseChanged, label,
+                         [label](bool here, const QString &holder, const QString &, bool) {
+                             label->setText(here ? u"Turnikeler: bu masa"_s
+                                            : holder.isEmpty()
+                                                ? u"Turnikeler: bekleniyor"_s
+                                                : u"Turnikeler: %1"_s.arg(holder));
+                             label->setAccessibleName(label->text());
+                         });
     }
 
     // The persons-inside list's reads the window starts (at start, after a passage, by its

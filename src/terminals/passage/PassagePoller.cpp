@@ -7,6 +7,7 @@
 #include "PassageProfile.h"
 #include "TerminalError.h"
 #include "TerminalHealthStats.h"
+#include "TerminalRegistry.h"
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
@@ -17,7 +18,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-constexpr int kLastZkSlot = 4;
+constexpr int kLastZkSlot = TerminalRegistry::kLastZkPolledSlot;
 constexpr int kLastSmackBioSlot = 6;
 constexpr int kLastCardSlot = 2;
 const auto kFingerprintReader = u"Parmak İzi Okuyucu"_s;
@@ -191,6 +192,8 @@ void PassagePoller::sendFeedback(const JournalEntry &entry, const PassageDecisio
 {
     if (!entry.taken.isValid() || entry.taken.secsTo(m_clock.now()) > kFeedbackWindowSecs)
         return;
+    if (m_guard && !m_guard())
+        return;
     const int m = entry.id.slot;
     if (entry.id.family == TerminalFamily::SmackBio) {
         if (SmackBioTerminal *sb = m_terminals.smackBio(m)) {
@@ -307,7 +310,9 @@ bool PassagePoller::journalAndLetGo(TerminalFamily family, int k, const QList<Id
 bool PassagePoller::readSlot(int k)
 {
     ZkTerminal *zk = m_terminals.zk(k);
-    if (!zk || !zk->ReadLogToBuffer(k))
+    const bool read = zk && zk->ReadLogToBuffer(k);
+    noteRead(TerminalFamily::ZkTeco, k, read, zk ? zk->lastErrorText() : QString());
+    if (!read)
         return true; // the terminal keeps its records for a later tick
     if (m_health)
         m_health->contact(TerminalFamily::ZkTeco, k);
@@ -346,6 +351,24 @@ bool PassagePoller::readSlot(int k)
                            anyRecord ? std::function<bool()>(clear) : nullptr);
 }
 
+void PassagePoller::noteRead(TerminalFamily family, int k, bool read, const QString &errorText)
+{
+    const QPair<int, int> key{int(family), k};
+    if (read) {
+        m_notRead.remove(key);
+        return;
+    }
+    if (m_notRead.contains(key))
+        return;
+    m_notRead.insert(key);
+    const RegistryRow &row = m_registry.value(m_cursor);
+    const QString where = row.ipAdres.isEmpty() ? QString()
+                                                : u" (%1:%2)"_s.arg(row.ipAdres, row.ipPort);
+    emit terminalNotRead(u"Terminal okunamadı: %1. terminal %2%3: %4"_s.arg(
+        QString::number(k), row.cihazAdi.trimmed(), where,
+        errorText.isEmpty() ? u"bağlantı yok"_s : errorText));
+}
+
 bool PassagePoller::walkRegistry(int lastSlot, bool (PassagePoller::*read)(int))
 {
     for (int i = 0; i < m_registry.size(); ++i) {
@@ -353,6 +376,8 @@ bool PassagePoller::walkRegistry(int lastSlot, bool (PassagePoller::*read)(int))
         const int k = m_registry[i].sira;
         if (k < 1 || k > lastSlot)
             continue;
+        if (m_guard && !m_guard())
+            return true; // the rest waits for the next holder's tick
         if (!(this->*read)(k))
             return false;
     }
@@ -382,7 +407,10 @@ bool PassagePoller::fetchSmackBio(int k)
     const bool unconfirmed = m_unconfirmed[TerminalFamily::SmackBio].contains(k);
     const bool loaded = sb->LoadLog(k);
     // "Nothing unread" is an answer too.
-    if (m_health && (loaded || sb->lastErrorText() == TerminalError::text(TerminalError::NoData)))
+    const bool answered = loaded
+                          || sb->lastErrorText() == TerminalError::text(TerminalError::NoData);
+    noteRead(TerminalFamily::SmackBio, k, answered, sb->lastErrorText());
+    if (m_health && answered)
         m_health->contact(TerminalFamily::SmackBio, k);
     if (!loaded) {
         // Nothing unread: when the terminal also takes an acknowledgement of nothing, the link
@@ -443,7 +471,9 @@ bool PassagePoller::runSmackBioCycle()
 bool PassagePoller::readCardReader(int k)
 {
     ZkTerminal *zk = m_terminals.zk(k);
-    if (!zk || !zk->ReadLogToBuffer(k))
+    const bool read = zk && zk->ReadLogToBuffer(k);
+    noteRead(TerminalFamily::CardReader, k, read, zk ? zk->lastErrorText() : QString());
+    if (!read)
         return true;
     if (m_health)
         m_health->contact(TerminalFamily::CardReader, k);

@@ -54,6 +54,9 @@ public:
     void setReceiptStep(ReceiptStep step) { m_receipt = std::move(step); }
     // Told of every read a terminal answered and every record new to the journal.
     void setHealthStats(TerminalHealthStats *stats) { m_health = stats; }
+    // Asked before each terminal is read or given feedback: false leaves the rest of the tick's
+    // terminals untouched (the lease on them is going).
+    void setTerminalGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
 
     // One tick as the timer runs it. False when it ended on an error (tickFailed was emitted);
     // records not yet recorded stay in the journal for the next tick.
@@ -83,6 +86,9 @@ Q_SIGNALS:
     void recordSkipped(const QString &message);
     // Something the operator should know that stops nothing: said once, until it is mended.
     void warning(const QString &message);
+    // A terminal could not be read (refused, silent, broken replies, link dropped): said once,
+    // until it is read again.
+    void terminalNotRead(const QString &message);
     void tickFailed(const QString &message);
 
 private:
@@ -116,6 +122,8 @@ private:
     // the cursor ends on the last row.
     bool walkRegistry(int lastSlot, bool (PassagePoller::*read)(int));
     bool currentRowIsFingerprintReader() const;
+    // Notes a read of slot k that failed (with the control's error text) or went through.
+    void noteRead(TerminalFamily family, int k, bool read, const QString &errorText);
 
     DataModule &m_dm;
     TerminalSet &m_terminals;
@@ -130,6 +138,8 @@ private:
     int m_cursor = 0;
     ReceiptStep m_receipt;
     TerminalHealthStats *m_health = nullptr;
+    std::function<bool()> m_guard;
+    QSet<QPair<int, int>> m_notRead; // (family, slot) said to be unread
     SetAsideFile m_setAside;
     bool m_busy = false;
     bool m_journalDrained = false; // the journal is known to hold no entry waiting to be recorded

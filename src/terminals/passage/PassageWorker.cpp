@@ -9,6 +9,8 @@
 #include "TerminalRules.h"
 #include "TerminalSet.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 PassageWorker::PassageWorker(QString settingsFile, Target target, const Clock &clock,
@@ -50,6 +52,11 @@ bool PassageWorker::ensureOpen()
         m_poller->setReceiptStep(m_receipt(*m_dm, m_clock));
     m_poller->setHealthStats(&m_stats);
     m_databaseLoss = std::make_unique<DatabaseLossGuard>(*m_dm);
+    m_lease = std::make_unique<PassageLease>([dm = m_dm.get()] { return dm->database(); }, m_role,
+                                             QString());
+    m_poller->setTerminalGuard([lease = m_lease.get()] { return lease->mayTouchTerminals(); });
+    connect(m_poller.get(), &PassagePoller::terminalNotRead, this,
+            &PassageWorker::terminalNotRead);
     connect(m_poller.get(), &PassagePoller::passageRecorded, this, &PassageWorker::passageRecorded);
     connect(m_poller.get(), &PassagePoller::recordSkipped, this, &PassageWorker::recordSkipped);
     connect(m_poller.get(), &PassagePoller::warning, this, &PassageWorker::warning);
@@ -78,46 +85,121 @@ void PassageWorker::connectAll(const SessionValues &session)
         return;
     }
     take(session);
-    QList<RegistryRow> rows;
     QString error;
-    if (!TerminalRegistry::load(m_dm->database(), &rows, &error)) {
+    if (!TerminalRegistry::load(m_dm->database(), &m_registry, &error)) {
         emit connectedAll(session.terminalFamily, error);
         return;
     }
+    m_registryRead = true;
+    m_poller->setRegistry(m_registry);
+    m_lease->setInstitution(session.activeInstitutionCode);
+    m_lease->setLinked(0, int(m_registry.size()));
+    TerminalFamily family = TerminalRegistry::familyOf(m_registry, session.terminalFamily);
+    if (m_lease->claim())
+        connectTerminals(session, &family, &error);
+    tellLease();
+    emit connectedAll(family, error);
+}
+
+bool PassageWorker::connectTerminals(const SessionValues &session, TerminalFamily *family,
+                                     QString *error)
+{
+    QList<RegistryRow> rows = m_registry;
     const TerminalRegistry::ConnectResult result
         = TerminalRegistry::connectAll(m_dm->database(), rows, *m_terminals,
                                        m_settings->terminalConnectTimeoutMs(),
                                        session.terminalFamily);
+    m_registry = rows;
     m_poller->setRegistry(rows);
-    if (!m_reconnector) {
-        m_reconnector = std::make_unique<TerminalReconnector>(*m_terminals, m_clock);
-        connect(m_reconnector.get(), &TerminalReconnector::stateChanged, this,
-                &PassageWorker::linkStateChanged);
-    }
+    m_linked.clear();
+    for (int sira : result.markedSlots)
+        m_linked.insert(sira, true);
+    m_reconnector = std::make_unique<TerminalReconnector>(*m_terminals, m_clock);
+    connect(m_reconnector.get(), &TerminalReconnector::stateChanged, this,
+            [this](int sira, const QString &code, const QString &text) {
+                m_linked.insert(sira, text == TerminalReconnector::textOf(
+                                                  TerminalReconnector::State::Connected));
+                emit linkStateChanged(sira, code, text);
+            });
     m_reconnector->setRegistry(rows);
-    emit connectedAll(result.terminalFamily, result.error);
+    m_lease->setLinked(linkedTerminals(), int(rows.size()));
+    *family = result.terminalFamily;
+    *error = result.error;
+    return result.error.isEmpty();
+}
+
+int PassageWorker::linkedTerminals() const
+{
+    return int(std::count(m_linked.cbegin(), m_linked.cend(), true));
+}
+
+void PassageWorker::letTerminalsGo()
+{
+    // The reconnector waits for its attempts; then every link closes with its control.
+    m_reconnector.reset();
+    m_terminals->closeAll();
+    m_linked.clear();
+    for (const RegistryRow &row : std::as_const(m_registry))
+        emit linkStateChanged(row.sira, row.password, u"Başka süreçte"_s);
+}
+
+void PassageWorker::tellLease()
+{
+    const std::optional<PassageLease::Holder> &other = m_lease->otherHolder();
+    const QString holder = m_lease->held() ? QString() : other ? other->describe() : QString();
+    const QString institution = m_lease->held() ? QString() : other ? other->institution : QString();
+    const bool live = m_lease->otherIsLive();
+    const QString told = u"%1|%2|%3|%4"_s.arg(m_lease->held()).arg(holder, institution).arg(live);
+    if (told == m_toldLease)
+        return;
+    m_toldLease = told;
+    emit leaseChanged(m_lease->held(), holder, institution, live);
 }
 
 void PassageWorker::tick(const SessionValues &session)
 {
     // Nothing is polled before the connect-all of the start made the registry known.
-    if (m_reconnector) {
+    if (m_registryRead) {
         take(session);
-        // Before the tick what answered is connected; after it, what the tick found lost is
-        // shown as lost at once and tried again. A screen that suspended polling has the
-        // terminals to itself: nothing is connected meanwhile.
-        const bool polling = TerminalRules::isPolledFamily(session.terminalFamily);
-        m_reconnector->check(polling);
-        if (m_databaseLoss->beforeTick())
-            m_poller->tick();
-        m_reconnector->check(polling);
+        m_lease->setInstitution(session.activeInstitutionCode);
+        m_lease->setLinked(linkedTerminals(), int(m_registry.size()));
+        // A lease that cannot be read or written because the database went away is that loss:
+        // the guard says it once and opens the connection again in its own time.
+        bool held = false;
+        if (!m_databaseLoss->isLost()) {
+            held = m_lease->claim();
+            if (!held && !m_lease->errorText().isEmpty())
+                m_databaseLoss->absorbFailure(m_lease->errorText());
+        } else if (m_databaseLoss->beforeTick()) {
+            held = m_lease->claim();
+        }
+        if (!held && m_reconnector)
+            letTerminalsGo();
+        if (held && !m_reconnector) {
+            TerminalFamily family = session.terminalFamily;
+            QString error;
+            if (!connectTerminals(session, &family, &error))
+                emit tickFailed(error);
+        }
+        tellLease();
+        if (held) {
+            // Before the tick what answered is connected; after it, what the tick found lost
+            // is shown as lost at once and tried again. A screen that suspended polling has the
+            // terminals to itself: nothing is connected meanwhile.
+            const bool polling = TerminalRules::isPolledFamily(session.terminalFamily);
+            m_reconnector->check(polling);
+            if (m_databaseLoss->beforeTick())
+                m_poller->tick();
+            if (m_lease->mayTouchTerminals())
+                m_reconnector->check(polling);
+        }
     }
     emit tickEnded();
 }
 
 void PassageWorker::runOnce(const SessionValues &session)
 {
-    if (m_reconnector) {
+    if (m_reconnector && m_lease->mayTouchTerminals()) {
         take(session);
         m_poller->runOnce(session.terminalFamily);
     }
@@ -138,8 +220,15 @@ void PassageWorker::closeSmackBioLinks()
 
 void PassageWorker::shutDown()
 {
-    // The reconnector waits for its attempts; the controls and the connection go last.
+    // The reconnector waits for its attempts; the controls and the connection go last, the
+    // lease given up after the terminals were let go, so the next holder takes it at once.
     m_reconnector.reset();
+    if (m_terminals)
+        m_terminals->closeAll();
+    if (m_lease)
+        m_lease->release();
+    m_lease.reset();
+    m_registryRead = false;
     m_poller.reset();
     m_databaseLoss.reset();
     m_terminals.reset();

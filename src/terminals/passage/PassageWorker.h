@@ -1,8 +1,10 @@
 #pragma once
 
+#include "PassageLease.h"
 #include "PassagePoller.h"
 #include "Session.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -53,11 +55,18 @@ public:
                   TerminalHealthStats &stats, ReceiptStepMaker receipt);
     ~PassageWorker() override;
 
-    // Connects every registry terminal, marks the rows that answered and keeps the lost ones
-    // connected from then on. Answers with connectedAll.
+    // Who the lease names this process as (a desk unless told otherwise); set before the first
+    // request.
+    void setLeaseRole(PassageLease::Role role) { m_role = role; }
+
+    // Reads the registry and, when this process holds the lease on the terminals, connects
+    // every registry terminal, marks the rows that answered and keeps the lost ones connected
+    // from then on; without the lease it only derives the family, and connects once a tick gets
+    // the lease. Answers with connectedAll.
     void connectAll(const SessionValues &session);
-    // One tick of the polling timer: lost terminals are connected again, then the poller's tick
-    // runs unless the database is lost. Answers with tickEnded.
+    // One tick of the polling timer: the lease is renewed or asked for; without it nothing is
+    // touched (the terminals are let go when it was lost). With it lost terminals are connected
+    // again, then the poller's tick runs unless the database is lost. Answers with tickEnded.
     void tick(const SessionValues &session);
     // The offline download: the cycle of the session's family once. Answers with cycleEnded.
     void runOnce(const SessionValues &session);
@@ -83,6 +92,12 @@ Q_SIGNALS:
     void warning(const QString &message);
     // The registry row with this SIRA and family code is now in the state `text`.
     void linkStateChanged(int sira, const QString &familyCode, const QString &text);
+    void terminalNotRead(const QString &message);
+    // The lease changed hands (or its holder's description did): `heldHere` when this process
+    // holds it; otherwise `holder` describes the one that does ("servis, makine (süreç 12)",
+    // empty when nobody does), `institution` the code it polls for and `live` whether it renewed
+    // while this one watched.
+    void leaseChanged(bool heldHere, const QString &holder, const QString &institution, bool live);
     void databaseLost(const QString &message);
     void databaseBack(const QString &message);
     void tickEnded();
@@ -91,6 +106,12 @@ Q_SIGNALS:
 private:
     bool ensureOpen();
     void take(const SessionValues &session);
+    // Connects the registry's terminals (the lease is held); false with connectedAll's message.
+    bool connectTerminals(const SessionValues &session, TerminalFamily *family, QString *error);
+    // Lets every terminal go: the lease went to another process.
+    void letTerminalsGo();
+    void tellLease();
+    int linkedTerminals() const;
 
     QString m_settingsFile;
     Target m_target;
@@ -104,4 +125,10 @@ private:
     std::unique_ptr<PassagePoller> m_poller;
     std::unique_ptr<DatabaseLossGuard> m_databaseLoss;
     std::unique_ptr<TerminalReconnector> m_reconnector;
+    PassageLease::Role m_role = PassageLease::Role::Desk;
+    std::unique_ptr<PassageLease> m_lease;
+    QList<RegistryRow> m_registry;
+    QHash<int, bool> m_linked; // registry row (SIRA) → its link is up
+    QString m_toldLease;       // what leaseChanged last said
+    bool m_registryRead = false;
 };

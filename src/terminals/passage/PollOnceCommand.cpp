@@ -8,14 +8,18 @@
 #include "InstitutionStore.h"
 #include "NetworkSmackBioTerminal.h"
 #include "NetworkZkTerminal.h"
+#include "PassageLease.h"
 #include "PassagePoller.h"
 #include "TerminalRegistry.h"
 #include "TerminalRules.h"
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +56,6 @@ QString institutionCode(const QSqlDatabase &db, const QString &wanted, QString *
     return found->code;
 }
 
-namespace {
 QString passageLine(const QSqlDatabase &db, qint64 sirakod)
 {
     UnitOfWork uow(db);
@@ -68,6 +71,31 @@ QString passageLine(const QSqlDatabase &db, qint64 sirakod)
                        q.value(5).toString(),      q.value(6).toString(),
                        q.value(7).toString()}
         .join(u'\t');
+}
+
+namespace {
+// Takes the lease: at once when it is free; when another process holds it, after watching it
+// for the lease period, unless that process renews it meanwhile (then false, said on `err`).
+bool waitForLease(PassageLease &lease, QTextStream &err)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!lease.claim()) {
+        if (!lease.errorText().isEmpty() && !lease.otherHolder()) {
+            err << u"Terminal kirası okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(
+                lease.errorText())
+                << Qt::endl;
+            return false;
+        }
+        if (lease.otherIsLive() || waited.elapsed() > 2 * PassageLease::kLeaseMs) {
+            err << u"Terminalleri başka bir süreç yokluyor: %1. Terminaller yoklanmadı."_s.arg(
+                lease.otherHolder() ? lease.otherHolder()->describe() : QString())
+                << Qt::endl;
+            return false;
+        }
+        QThread::msleep(250);
+    }
+    return true;
 }
 
 // What the run ends with. A host whose server fell silent is said in plain words after the
@@ -100,6 +128,18 @@ int runSteps(DataModule &dm, const QString &institution, QTextStream &out, QText
         err << u"Terminal listesi okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(error) << Qt::endl;
         return 1;
     }
+    const QStringList unread = TerminalRegistry::unreadSlotNames(registry);
+    if (!unread.isEmpty())
+        err << u"Bu terminaller hiç okunmuyor (ZKTeco ailesinden terminaller yalnız 1-4. sırada "
+               "yoklanır; kayıtları terminalde kalır): %1"_s.arg(unread.join(u", "_s))
+            << Qt::endl;
+    // The terminals are polled by one process at a time: a live holder is left alone.
+    PassageLease lease([&dm] { return dm.database(); }, PassageLease::Role::Desk, code);
+    lease.setLinked(0, int(registry.size()));
+    if (!waitForLease(lease, err))
+        return 1;
+    const auto released = qScopeGuard([&lease] { lease.release(); });
+
     const AppSettings &settings = dm.settings();
     const TerminalTimeouts timeouts = TerminalTimeouts::fromSettings(settings);
     TerminalSet terminals(
@@ -125,6 +165,13 @@ int runSteps(DataModule &dm, const QString &institution, QTextStream &out, QText
     Clock clock;
     PassagePoller poller(dm, terminals, clock);
     poller.setRegistry(registry);
+    poller.setTerminalGuard([&lease] { return lease.mayTouchTerminals(); });
+    bool notRead = false;
+    QObject::connect(&poller, &PassagePoller::terminalNotRead, &poller,
+                     [&](const QString &message) {
+                         err << message << Qt::endl;
+                         notRead = true;
+                     });
     if (receipt)
         poller.setReceiptStep(receipt(dm, clock));
     QObject::connect(&poller, &PassagePoller::passageRecorded, &poller, [&](qint64 sirakod) {
@@ -141,7 +188,8 @@ int runSteps(DataModule &dm, const QString &institution, QTextStream &out, QText
     // Records an earlier run left in the journal are recorded at the start, whatever the family.
     if (!poller.isOffline() && poller.recordJournal())
         poller.tick();
-    return failed ? 1 : 0;
+    // A script tells "no passages" (0) from "a terminal was not read" (3).
+    return failed ? 1 : notRead ? 3 : 0;
 }
 } // namespace
 

@@ -26,6 +26,10 @@ using ReceiptStepFactory = std::function<PassagePoller::ReceiptStep(DataModule &
 // row when `wanted` is empty; empty with a Turkish message in `error` otherwise.
 QString institutionCode(const QSqlDatabase &db, const QString &wanted, QString *error);
 
+// A recorded passage as the command prints it: SIRAKOD, date, time, kind, user number, name and
+// note, separated by tabs.
+QString passageLine(const QSqlDatabase &db, qint64 sirakod);
+
 // Runs the command on a data module that is already open.
 int run(DataModule &dm, const QString &institution, QTextStream &out, QTextStream &err,
         const ReceiptStepFactory &receipt = {});

@@ -110,11 +110,44 @@ bool load(const QSqlDatabase &db, QList<RegistryRow> *rows, QString *error)
     return true;
 }
 
+TerminalFamily familyOf(const QList<RegistryRow> &rows, TerminalFamily currentFamily)
+{
+    TerminalFamily family = currentFamily;
+    for (const RegistryRow &row : rows) {
+        if (TerminalRules::isSerialAddress(row.ipAdres))
+            family = TerminalRules::isZkCode(row.password) ? TerminalFamily::ZkTeco
+                                                           : TerminalFamily::SmackBio;
+        else if (TerminalRules::isZkCode(row.password))
+            family = TerminalFamily::ZkTeco;
+        else if (row.password == u"SMACKBIO"_s || row.password == u"GOLDENKEY"_s)
+            family = TerminalFamily::None;
+    }
+    if (!rows.isEmpty())
+        family = TerminalRules::deriveFamily(TerminalRules::FamilyRule::MatchOrKeep, rows.last(),
+                                             family);
+    return family;
+}
+
+QStringList unreadSlotNames(const QList<RegistryRow> &rows)
+{
+    QStringList named;
+    for (const RegistryRow &row : rows) {
+        if (isUnreadSlot(row))
+            named << u"%1. terminal %2"_s.arg(row.sira).arg(row.cihazAdi.trimmed());
+    }
+    return named;
+}
+
+bool isUnreadSlot(const RegistryRow &row)
+{
+    return TerminalRules::isZkCode(row.password) && row.sira > kLastZkPolledSlot
+           && row.sira <= TerminalSet::kSlots;
+}
+
 ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, TerminalSet &terminals,
                          int connectTimeoutMs, TerminalFamily currentFamily)
 {
     ConnectResult result;
-    TerminalFamily family = currentFamily;
     // Room beyond the connect timeout for the greeting of a terminal that did connect.
     const QList<bool> answered = answering(rows, terminals, 2 * connectTimeoutMs + 500);
     QList<qsizetype> connected;
@@ -128,12 +161,9 @@ ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, Termi
                 zk->CommPort = TerminalRules::serialPort(row.ipAdres);
                 zk->ConnectSerial(zk->CommPort, 1, row.baudRate);
             }
-            family = TerminalRules::isZkCode(row.password) ? TerminalFamily::ZkTeco
-                                                           : TerminalFamily::SmackBio;
             continue;
         }
         if (TerminalRules::isZkCode(row.password)) {
-            family = TerminalFamily::ZkTeco;
             ZkTerminal *zk = terminals.zk(k);
             if (zk && answered[i] && zk->ConnectNetwork(row.ipAdres, row.ipPort.toInt())) {
                 zk->AfterConnect(k, 5, 0);
@@ -141,13 +171,11 @@ ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, Termi
             }
         }
         if (row.password == u"SMACKBIO"_s) {
-            family = TerminalFamily::None;
             SmackBioTerminal *sb = terminals.smackBio(k);
             if (sb && answered[i] && sb->OpenTcpLink(k, row.ipAdres, row.ipPort.toInt(), 0))
                 connected.append(i);
         }
         if (row.password == u"GOLDENKEY"_s) {
-            family = TerminalFamily::None;
             if (k >= 1 && k <= TerminalSet::kSlots) // slots above 8 are ignored
                 connected.append(i);
         }
@@ -165,10 +193,7 @@ ConnectResult connectAll(const QSqlDatabase &db, QList<RegistryRow> &rows, Termi
     }
     if (result.error.isEmpty() && !uow.commit())
         result.error = uow.errorText();
-    if (!rows.isEmpty())
-        family = TerminalRules::deriveFamily(TerminalRules::FamilyRule::MatchOrKeep, rows.last(),
-                                             family);
-    result.terminalFamily = family;
+    result.terminalFamily = familyOf(rows, currentFamily);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 class TerminalSet;
 
@@ -16,6 +17,17 @@ namespace TerminalRegistry {
 // A ZKTeco-family or SmackBio terminal reached over TCP in slot 1 to 8: the rows connect-all
 // connects over the network.
 bool isNetworkTerminal(const RegistryRow &row);
+
+// The ZKTeco cycle reads slots 1 to this one; ZKTeco-family terminals above it are never read.
+constexpr int kLastZkPolledSlot = 4;
+// A ZKTeco-family terminal on a slot the cycle never reads (5 to 8).
+bool isUnreadSlot(const RegistryRow &row);
+// Those rows as a warning names them ("5. terminal Giriş"), in registry order.
+QStringList unreadSlotNames(const QList<RegistryRow> &rows);
+
+// The terminal family the connect-all step leaves: each row's code in turn, then MatchOrKeep on
+// the last row. It does not depend on which terminals answered.
+TerminalFamily familyOf(const QList<RegistryRow> &rows, TerminalFamily currentFamily);
 
 // Every row in the table's stored order. False with the database's message on an error.
 bool load(const QSqlDatabase &db, QList<RegistryRow> *rows, QString *error);

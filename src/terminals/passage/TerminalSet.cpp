@@ -35,3 +35,11 @@ SmackBioTerminal *TerminalSet::smackBio(int slot)
         control = m_smackBioFactory(slot);
     return control.get();
 }
+
+void TerminalSet::closeAll()
+{
+    for (auto &control : m_zk)
+        control.reset();
+    for (auto &control : m_smackBio)
+        control.reset();
+}

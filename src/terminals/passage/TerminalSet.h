@@ -28,6 +28,8 @@ public:
     // Control k of the family, or null for a slot outside 1 to 8.
     ZkTerminal *zk(int slot);
     SmackBioTerminal *smackBio(int slot);
+    // Ends every control, and with it its link; the next use makes a new one.
+    void closeAll();
 
 private:
     ZkFactory m_zkFactory;

@@ -384,7 +384,7 @@ void TestStartUp::createDatabaseKilledMidway()
     QVERIFY2(dm.open(&error), qPrintable(error));
     QSqlQuery q(dm.database());
     QVERIFY(q.exec(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s) && q.next());
-    QCOMPARE(q.value(0).toInt(), 18);
+    QCOMPARE(q.value(0).toInt(), 19);
 }
 
 void TestStartUp::incompleteDatabaseIsReported()
@@ -402,7 +402,7 @@ void TestStartUp::incompleteDatabaseIsReported()
              qPrintable(text));
     QVERIFY(run.output.isEmpty());
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s).toInt(),
-             16);
+             17);
 }
 
 namespace {

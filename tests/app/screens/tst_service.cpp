@@ -1,0 +1,444 @@
+// `velindo --serve` as real processes: services on several desks of one database served by
+// Firebird's own server, with emulated terminals of each family; the holder killed and taken
+// over; a window beside a service; the starts a service must refuse.
+#include "DataModule.h"
+#include "EmulatorHost.h"
+#include "FirebirdServer.h"
+#include "LoginService.h"
+#include "MainWindow.h"
+#include "MainWindowWiring.h"
+#include "PassageLease.h"
+#include "PollerFixture.h"
+#include "ScriptedDialogs.h"
+#include "TestDatabase.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QLabel>
+#include <QProcess>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <csignal>
+#include <deque>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(PollerFixture::Kind)
+
+namespace {
+const auto kHolding = u"<6>Terminaller bu serviste yoklanıyor."_s;
+const auto kWaiting = u"Terminalleri başka bir süreç yokluyor"_s;
+
+QString programPath()
+{
+    return qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s;
+}
+
+// One `velindo --serve` process and what it wrote to standard error so far.
+struct Service
+{
+    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
+    QString log;
+
+    void start(const QString &settings, const QStringList &extra = {})
+    {
+        process->start(programPath(), QStringList{u"--serve"_s, u"--settings"_s, settings} + extra);
+    }
+    QString read()
+    {
+        log += QString::fromUtf8(process->readAllStandardError());
+        return log;
+    }
+    // Waits until `text` appears in what the process wrote after `from` characters.
+    bool waitFor(const QString &text, int timeoutMs = 30000, qsizetype from = 0)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (read().indexOf(text, from) < 0) {
+            if (waited.elapsed() > timeoutMs || process->state() == QProcess::NotRunning)
+                return read().indexOf(text, from) >= 0;
+            process->waitForReadyRead(200);
+        }
+        return true;
+    }
+    qint64 pid() const { return process->processId(); }
+};
+} // namespace
+
+class TestService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cannotStart_data();
+    void cannotStart();
+    void takeoverAfterKillLosesAndDoublesNothing_data();
+    void takeoverAfterKillLosesAndDoublesNothing();
+    void windowWaitsBesideTheService();
+    void serviceOfAnotherInstitutionIsRefused();
+    void stopsCleanlyOnSignal_data();
+    void stopsCleanlyOnSignal();
+
+private:
+    void seedHost(PollerFixture::Kind kind);
+    std::unique_ptr<TestDatabase> makeDesk(const QStringList &more = {});
+    bool present(const QString &user, QDateTime at);
+    int passages();
+    // Every presented user@time recorded once, none lost, none doubled.
+    void checkExactlyOnce(const QStringList &wanted);
+    // Waits until the host holds `count` passages.
+    bool waitForPassages(int count, int timeoutMs = 30000);
+
+    std::unique_ptr<FirebirdServer> m_server;
+    std::unique_ptr<EmulatorHost> m_emulator;
+    std::unique_ptr<TestDatabase> m_host;
+    std::vector<std::unique_ptr<TestDatabase>> m_desks;
+    QTemporaryDir m_state;
+    int m_cases = 0;
+};
+
+void TestService::initTestCase()
+{
+    QVERIFY(QFileInfo::exists(programPath()));
+}
+
+void TestService::init()
+{
+    const QByteArray test = QTest::currentTestFunction();
+    if (test == "cannotStart")
+        return;
+    SKIP_WITHOUT_FIREBIRD_SERVER();
+    if (!m_server) {
+        m_server = std::make_unique<FirebirdServer>();
+        QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorText()));
+    }
+    PollerFixture::Kind kind = PollerFixture::Kind::Zk;
+    if (test == "takeoverAfterKillLosesAndDoublesNothing") {
+        QFETCH(PollerFixture::Kind, kind_);
+        kind = kind_;
+    }
+    seedHost(kind);
+}
+
+void TestService::cleanup()
+{
+    m_desks.clear();
+    m_host.reset();
+    m_emulator.reset();
+}
+
+void TestService::seedHost(PollerFixture::Kind kind)
+{
+    const QString family = kind == PollerFixture::Kind::SmackBio ? u"smackbio"_s : u"zk"_s;
+    m_emulator = std::make_unique<EmulatorHost>();
+    QString error;
+    QVERIFY2(m_emulator->start({{family, family, QHostAddress::LocalHost, 0}},
+                               m_state.filePath(u"%1.json"_s.arg(++m_cases)), &error),
+             qPrintable(error));
+    m_host = std::make_unique<TestDatabase>();
+    QVERIFY2(m_host->isValid(), qPrintable(m_host->errorText()));
+    QVERIFY(m_host->attachThrough(m_server->port(), QString::fromLatin1(FirebirdServer::kUser),
+                                  QString::fromLatin1(FirebirdServer::kPassword)));
+    TestDatabase &h = *m_host;
+    const QDate today = QDate::currentDate();
+    QVERIFY(h.exec(
+        u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Merkez', 'Online')"_s));
+    QVERIFY(h.exec(u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS, TUTAR, TUTAR1, TUTAR2, "
+                   "TUTAR3) VALUES (1, 'Gün', '00:00', '23:59:59', 1, 1, 1, 1)"_s));
+    for (int i = 1; i <= 20; ++i) {
+        QVERIFY(h.exec(u"INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (?, ?, 'Ayşe',"
+                       " 'Yılmaz')"_s,
+                       {i, 24 + i}));
+        QVERIFY(h.exec(u"INSERT INTO HAKEDIS (SIRA, KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR,"
+                       " BASSAAT, BITSAAT) VALUES (?, ?, ?, ?, 'Gün', 1000, '00:00', '23:59:59')"_s,
+                       {i, i, today.addDays(-1), today.addDays(1)}));
+    }
+    QVERIFY(h.exec(
+        u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, DURUMU,"
+        " BAUDRATE) VALUES (1, 'Turnike 1', '127.0.0.1', ?, ?, ?, 'Giriş / Çıkış', 115200)"_s,
+        {QString::number(m_emulator->port()),
+         kind == PollerFixture::Kind::CardReader ? u"Kart Okuyucu"_s : u"Parmak İzi Okuyucu"_s,
+         kind == PollerFixture::Kind::SmackBio ? u"SMACKBIO"_s : u"ZKSOFTWARE"_s}));
+}
+
+// A desk: a local file whose first institution row names the server, its settings pointing at
+// the host's database there. Each service runs on a desk of its own, as on its own machine.
+std::unique_ptr<TestDatabase> TestService::makeDesk(const QStringList &more)
+{
+    auto desk = std::make_unique<TestDatabase>();
+    if (!desk->isValid()
+        || !desk->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, REGISTER) VALUES (1, 'Yerel', ?)"_s,
+                       {m_server->address()}))
+        return nullptr;
+    for (const QString &statement : more) {
+        if (!desk->exec(statement))
+            return nullptr;
+    }
+    m_server->pointAt(desk->settings(), m_host->path());
+    // The desk's program opens the file with an engine of its own.
+    desk->db().close();
+    return desk;
+}
+
+bool TestService::present(const QString &user, QDateTime at)
+{
+    PresentRequest r;
+    r.user = user;
+    r.setTime(at);
+    return m_emulator->present(0, r);
+}
+
+int TestService::passages()
+{
+    return m_host->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt();
+}
+
+bool TestService::waitForPassages(int count, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (passages() < count && waited.elapsed() < timeoutMs)
+        QTest::qWait(100);
+    return passages() == count;
+}
+
+void TestService::checkExactlyOnce(const QStringList &wanted)
+{
+    QStringList got = m_host
+                          ->scalar(u"SELECT LIST(P, ' ') FROM (SELECT PARMAKIZINO || '@' ||"
+                                   " SUBSTRING(CAST(COALESCE(GELISSAAT, CIKISSAAT) AS VARCHAR(20))"
+                                   " FROM 1 FOR 5) AS P FROM ISLEM)"_s)
+                          .toString()
+                          .split(u' ', Qt::SkipEmptyParts);
+    int lost = 0;
+    for (const QString &passage : wanted)
+        lost += got.removeOne(passage) ? 0 : 1;
+    qInfo("presented %d: %d lost, %d doubled", int(wanted.size()), lost, int(got.size()));
+    if (lost > 0)
+        qInfo() << "left over:" << got;
+    QCOMPARE(lost, 0);
+    QCOMPARE(got.size(), 0);
+}
+
+void TestService::cannotStart_data()
+{
+    QTest::addColumn<QString>("databasePath");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no database") << u"YOK.GDB"_s << QStringList{}
+                                 << u"Veritabanı dosyası bulunamadı"_s;
+    QTest::newRow("another machine's database")
+        << u"192.0.2.1:/var/lib/velindo/DERNAMO.GDB"_s << QStringList{}
+        << u"başka bir makinedeki veritabanını gösteriyor"_s;
+    QTest::newRow("no such institution") << QString() << QStringList{u"--institution"_s, u"7"_s}
+                                         << u"Bu kodla bir kurum yok: 7"_s;
+    QTest::newRow("host with no server") << QString() << QStringList{u"--host"_s}
+                                         << u"<3>"_s;
+}
+
+void TestService::cannotStart()
+{
+    QFETCH(QString, databasePath);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    TestDatabase desk;
+    QVERIFY(desk.isValid());
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = closed.serverPort();
+    closed.close(); // nobody listens there
+    QVERIFY(desk.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, REGISTER) VALUES (1, 'Yerel', ?)"_s,
+                      {u"127.0.0.1/%1"_s.arg(port)}));
+    if (!databasePath.isEmpty())
+        desk.settings().setValue(u"DatabasePath"_s,
+                                 databasePath.contains(u':') ? databasePath
+                                                             : desk.folder() + u'/' + databasePath);
+    desk.settings().sync();
+    desk.db().close();
+    Service service;
+    service.start(desk.settingsFile(), arguments);
+    QVERIFY(service.process->waitForFinished(60000));
+    QCOMPARE(service.process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.process->exitCode(), 1);
+    QVERIFY2(service.read().contains(message), qPrintable(service.log));
+}
+
+void TestService::takeoverAfterKillLosesAndDoublesNothing_data()
+{
+    QTest::addColumn<PollerFixture::Kind>("kind_");
+    QTest::addColumn<bool>("wholeLease");
+    // The services run on one machine here; as on two machines, the standby waits the whole
+    // lease, unless it may see that the holder's process ended.
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << true;
+    QTest::newRow("SmackBio") << PollerFixture::Kind::SmackBio << true;
+    QTest::newRow("card reader") << PollerFixture::Kind::CardReader << true;
+    QTest::newRow("ZKTeco, ended process seen") << PollerFixture::Kind::Zk << false;
+}
+
+void TestService::takeoverAfterKillLosesAndDoublesNothing()
+{
+    // Two services always run, one holding the lease and one waiting; each round presents
+    // identifications, kills the holder with SIGKILL and starts a new waiting one. More rounds:
+    // VELINDO_SERVICE_KILLS (scripts/proofs --only takeover).
+    QFETCH(bool, wholeLease);
+    const int kills = qMax(1, qEnvironmentVariableIntValue("VELINDO_SERVICE_KILLS"));
+    qputenv("VELINDO_LEASE_WAIT_FULL", wholeLease ? "1" : "0");
+    const auto unset = qScopeGuard([] { qunsetenv("VELINDO_LEASE_WAIT_FULL"); });
+    std::deque<Service> services;
+    auto startOne = [this, &services] {
+        auto desk = makeDesk();
+        QVERIFY(desk);
+        services.emplace_back();
+        services.back().start(desk->settingsFile(), {u"--host"_s});
+        m_desks.push_back(std::move(desk));
+    };
+    startOne();
+    QVERIFY2(services.front().waitFor(kHolding), qPrintable(services.front().log));
+    startOne();
+    QVERIFY2(services.back().waitFor(kWaiting), qPrintable(services.back().log));
+
+    QStringList wanted;
+    // Card readers keep minutes: 20 persons a few seconds apart never share one.
+    QDateTime at = QDateTime::currentDateTime().addSecs(-20 * kills - 100);
+    int presented = 0;
+    const auto presentNext = [&] {
+        at = at.addSecs(4);
+        const QString user = QString::number(25 + presented++ % 20);
+        QVERIFY(present(user, at));
+        wanted << user + u'@' + at.time().toString(u"hh:mm"_s);
+    };
+    qint64 slowestTakeoverMs = 0;
+    for (int round = 0; round < kills; ++round) {
+        for (int i = 0; i < 3; ++i)
+            presentNext();
+        QVERIFY2(waitForPassages(int(wanted.size())), qPrintable(services.front().read()));
+        // One more presented just before the kill: recorded by whichever holds it.
+        presentNext();
+        Service &standby = services[1];
+        const qsizetype from = standby.read().size();
+        QElapsedTimer sinceKill;
+        sinceKill.start();
+        ::kill(pid_t(services.front().pid()), SIGKILL);
+        QVERIFY(services.front().process->waitForFinished(10000));
+        QVERIFY2(standby.waitFor(kHolding, 30000, from), qPrintable(standby.log));
+        slowestTakeoverMs = qMax(slowestTakeoverMs, sinceKill.elapsed());
+        services.pop_front();
+        startOne();
+        QVERIFY2(services.back().waitFor(kWaiting), qPrintable(services.back().log));
+    }
+    QVERIFY2(waitForPassages(int(wanted.size())), qPrintable(services.front().read()));
+    // What a tick more would record (nothing) is waited for too.
+    QTest::qWait(2 * 1500);
+    qInfo("%d kills, slowest takeover %lld ms (lease %lld ms + one tick)", kills,
+          slowestTakeoverMs, PassageLease::kLeaseMs);
+    checkExactlyOnce(wanted);
+    for (Service &s : services) {
+        ::kill(pid_t(s.pid()), SIGTERM);
+        QVERIFY(s.process->waitForFinished(20000));
+        QCOMPARE(s.process->exitCode(), 0);
+    }
+}
+
+void TestService::windowWaitsBesideTheService()
+{
+    Service service;
+    auto serviceDesk = makeDesk();
+    service.start(serviceDesk->settingsFile(), {u"--host"_s});
+    QVERIFY2(service.waitFor(kHolding), qPrintable(service.log));
+
+    // A window signed in to the host on another desk: it does not poll, and says who does.
+    auto windowDesk = makeDesk();
+    DataModule dm(windowDesk->settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    ScriptedDialogs dialogs;
+    auto window = MainWindowWiring::create(dm, dialogs, [&dm, &dialogs](QWidget *) {
+        LoginService login(dm, dialogs);
+        if (login.signIn({QString(), u"KIRAZLI"_s, u"KIRAZLI"_s, false})
+            == LoginService::Outcome::Accepted)
+            dm.session().activeInstitutionCode = u"1"_s;
+    });
+    QVERIFY(window->start());
+    auto *holder = window->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
+    QVERIFY(holder);
+    QTRY_VERIFY_WITH_TIMEOUT(holder->text().startsWith(u"Turnikeler: servis, "_s), 10000);
+
+    QStringList wanted;
+    QDateTime at = QDateTime::currentDateTime().addSecs(-300);
+    for (int i = 0; i < 4; ++i) {
+        at = at.addSecs(1);
+        QVERIFY(present(QString::number(25 + i), at));
+        wanted << QString::number(25 + i) + u'@' + at.time().toString(u"hh:mm"_s);
+        QTest::qWait(700);
+    }
+    QVERIFY2(waitForPassages(4), qPrintable(service.read()));
+    QTest::qWait(3000);
+    checkExactlyOnce(wanted);
+    // One journal line per passage, as information.
+    QVERIFY2(service.read().contains(QRegularExpression(u"<6>\\d+\\t\\d\\d\\.\\d\\d\\."_s)),
+             qPrintable(service.log));
+
+    // The service stops cleanly: the window takes the terminals at once, the lease given up.
+    ::kill(pid_t(service.pid()), SIGTERM);
+    QVERIFY(service.process->waitForFinished(20000));
+    QCOMPARE(service.process->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(holder->text(), u"Turnikeler: bu masa"_s, 10000);
+    at = at.addSecs(1);
+    QVERIFY(present(u"30"_s, at));
+    wanted << u"30@"_s + at.time().toString(u"hh:mm"_s);
+    QVERIFY(waitForPassages(5, 15000));
+    checkExactlyOnce(wanted);
+}
+
+void TestService::serviceOfAnotherInstitutionIsRefused()
+{
+    Service first;
+    auto firstDesk = makeDesk();
+    first.start(firstDesk->settingsFile(), {u"--host"_s});
+    QVERIFY2(first.waitFor(kHolding), qPrintable(first.log));
+    auto secondDesk = makeDesk({u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI) VALUES (2, 'Şube')"_s});
+    QVERIFY(secondDesk);
+    Service second;
+    second.start(secondDesk->settingsFile(), {u"--host"_s, u"--institution"_s, u"2"_s});
+    QVERIFY(second.process->waitForFinished(30000));
+    QCOMPARE(second.process->exitCode(), 1);
+    QVERIFY2(second.read().contains(u"<3>Bu veritabanının terminallerini başka bir kurum (1)"_s),
+             qPrintable(second.log));
+    QCOMPARE(first.process->state(), QProcess::Running);
+    ::kill(pid_t(first.pid()), SIGTERM);
+    QVERIFY(first.process->waitForFinished(20000));
+}
+
+void TestService::stopsCleanlyOnSignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestService::stopsCleanlyOnSignal()
+{
+    QFETCH(int, signal);
+    Service service;
+    auto desk = makeDesk();
+    service.start(desk->settingsFile(), {u"--host"_s});
+    QVERIFY2(service.waitFor(kHolding), qPrintable(service.log));
+    QVERIFY(present(u"25"_s, QDateTime::currentDateTime().addSecs(-60)));
+    QVERIFY(waitForPassages(1));
+    ::kill(pid_t(service.pid()), signal);
+    QVERIFY(service.process->waitForFinished(20000));
+    QCOMPARE(service.process->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(service.process->exitCode(), 0);
+    QVERIFY2(service.read().endsWith(u"<6>Servis durdu.\n"_s), qPrintable(service.log));
+    // The lease was given up: the next one takes it at once.
+    const auto lease = PassageLease::read(m_host->db());
+    QVERIFY(lease);
+    QVERIFY(lease->released());
+}
+
+QTEST_MAIN(TestService)
+#include "tst_service.moc"
