@@ -1,6 +1,7 @@
 // The live passage path on the real cycle: one identification presented at an emulated ZKTeco
 // terminal, then one polling tick (read, journal, clear, decision, row, feedback), against a bare
-// single-row insert and commit prepared once on the same file.
+// single-row insert and commit prepared once on the same file; and the renewal of the lease on
+// the terminals that the passage worker writes before each tick.
 //
 //   bench_tick [--passages N] [--rows N]
 //
@@ -16,6 +17,7 @@
 #include "Emulator.h"
 #include "LivePathBench.h"
 #include "NetworkZkTerminal.h"
+#include "PassageLease.h"
 #include "PassagePoller.h"
 #include "PreparedStatements.h"
 #include "TerminalRegistry.h"
@@ -85,7 +87,12 @@ int main(int argc, char *argv[])
     poller.setRegistry(registry);
     PreparedStatements bareStatements([&dm] { return dm.database(); });
 
-    std::vector<double> bare, tick, toFeedback;
+    PassageLease lease([&dm] { return dm.database(); }, PassageLease::Role::Service, u"1"_s);
+    if (!lease.claim()) {
+        out() << lease.errorText() << Qt::endl;
+        return 1;
+    }
+    std::vector<double> bare, tick, toFeedback, renewal;
     int failures = 0;
     int bareNumber = 2000000000;
     const QDateTime base = clock.now();
@@ -99,6 +106,13 @@ int main(int argc, char *argv[])
                 ++failures;
             else
                 bare.push_back(insertMs);
+        }
+        for (int i = 0; i < n; ++i) {
+            QElapsedTimer renewing;
+            renewing.start();
+            if (!lease.claim())
+                ++failures;
+            renewal.push_back(double(renewing.nsecsElapsed()) / 1e6);
         }
         for (int i = 0; i < n; ++i) {
             PresentRequest request;
@@ -126,6 +140,9 @@ int main(int argc, char *argv[])
     row(u"Record to feedback at the emulator, p99 (median %1)"_s.arg(
             ms(percentile(toFeedback, 0.5))),
         ms(percentile(toFeedback, 0.99)), u"≤ 20 ms"_s);
+    row(u"Lease renewal per tick, one short write: median %1, p99 %2; share of the tick"_s.arg(
+            ms(percentile(renewal, 0.5)), ms(percentile(renewal, 0.99))),
+        u"%1 %"_s.arg(100.0 * mean(renewal) / mean(tick), 0, 'f', 1), u"one write"_s);
     // The window's own figures, with the tick on the passage worker, are bench_window's.
     row(u"Longest poller tick (on the passage worker's thread, not the window's)"_s,
         ms(percentile(tick, 1.0)), u"—"_s);

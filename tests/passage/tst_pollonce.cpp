@@ -15,6 +15,8 @@ private slots:
     void cleanup();
     void printsOnePassagePerLine();
     void unknownInstitutionFails();
+    void terminalNotReadExitsThree_data();
+    void terminalNotReadExitsThree();
     void killedAtEveryCheckpoint_data();
     void killedAtEveryCheckpoint();
     void killedAgainAndAgain_data();
@@ -127,6 +129,42 @@ void TestPollOnce::unknownInstitutionFails()
     QVERIFY(presentThree());
     QCOMPARE(runCommand(0, nullptr, {u"--institution"_s, u"7"_s}), 1);
     QCOMPARE(m_f->recordsOnTerminal(), 3);
+}
+
+void TestPollOnce::terminalNotReadExitsThree_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("refused") << u"refuse"_s << u"Terminal okunamadı: 1. terminal"_s;
+    QTest::newRow("silent") << u"delay"_s << u"Terminal okunamadı: 1. terminal"_s;
+    QTest::newRow("broken replies") << u"wrongIds"_s << u"Terminal okunamadı: 1. terminal"_s;
+    QTest::newRow("link dropped") << u"drop"_s << u"Terminal okunamadı: 1. terminal"_s;
+    QTest::newRow("ZKTeco on slot 5") << u"slot5"_s << u"hiç okunmuyor"_s;
+    QTest::newRow("read") << QString() << QString();
+}
+
+void TestPollOnce::terminalNotReadExitsThree()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, warning);
+    EmulatorFaults faults;
+    faults.refuse = fault == u"refuse"_s;
+    faults.delayMs = fault == u"delay"_s ? 10000 : 0;
+    faults.wrongIds = fault == u"wrongIds"_s;
+    faults.dropAfter = fault == u"drop"_s ? 1 : 0;
+    m_f->emulator.setFaults(0, faults);
+    if (fault == u"slot5"_s)
+        QVERIFY(m_f->db.exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO,"
+                             " PASSWORD, DURUMU) VALUES (5, 'Arka Kapı', '127.0.0.1', '1', "
+                             "'Parmak İzi Okuyucu', 'ZKSOFTWARE', 'Giriş')"_s));
+    QString err;
+    const int code = runCommand(0, nullptr, {u"--institution"_s, u"1"_s}, &err);
+    // A script tells "nothing new" (0) from "a terminal was not read" (3).
+    QCOMPARE(code, warning.isEmpty() ? 0 : 3);
+    if (!warning.isEmpty())
+        QVERIFY2(err.contains(warning), qPrintable(err));
+    if (fault == u"slot5"_s)
+        QVERIFY2(err.contains(u"5. terminal Arka Kapı"_s), qPrintable(err));
 }
 
 void TestPollOnce::killedAtEveryCheckpoint_data()

@@ -129,6 +129,7 @@ int runSteps(DataModule &dm, const QString &institution, QTextStream &out, QText
         return 1;
     }
     const QStringList unread = TerminalRegistry::unreadSlotNames(registry);
+    bool notRead = !unread.isEmpty();
     if (!unread.isEmpty())
         err << u"Bu terminaller hiç okunmuyor (ZKTeco ailesinden terminaller yalnız 1-4. sırada "
                "yoklanır; kayıtları terminalde kalır): %1"_s.arg(unread.join(u", "_s))
@@ -166,7 +167,6 @@ int runSteps(DataModule &dm, const QString &institution, QTextStream &out, QText
     PassagePoller poller(dm, terminals, clock);
     poller.setRegistry(registry);
     poller.setTerminalGuard([&lease] { return lease.mayTouchTerminals(); });
-    bool notRead = false;
     QObject::connect(&poller, &PassagePoller::terminalNotRead, &poller,
                      [&](const QString &message) {
                          err << message << Qt::endl;

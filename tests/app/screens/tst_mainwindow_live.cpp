@@ -293,6 +293,10 @@ void TestMainWindowLive::terminalGridTellsEachLinkAsItIs()
     QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, "
                        "DURUMU, ACIKLAMA) VALUES (2, 'Turnike 2', '127.0.0.1', '1', "
                        "'Parmak İzi Okuyucu', 'ZKSOFTWARE', 'Giriş', 'Bağlandı')"_s));
+    // And one on a slot the ZKTeco cycle never reads: said, not left looking idle.
+    QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, "
+                       "DURUMU) VALUES (6, 'Turnike 6', '127.0.0.1', '1', "
+                       "'Parmak İzi Okuyucu', 'MAGICPASS', 'Giriş')"_s));
     ScriptedDialogs dialogs;
     auto window = MainWindowWiring::create(
         *m_dm, dialogs,
@@ -308,6 +312,7 @@ void TestMainWindowLive::terminalGridTellsEachLinkAsItIs()
     };
     QCOMPARE(state(0), u"Bağlandı"_s);
     QCOMPARE(state(1), u"Bağlantı Yok"_s);
+    QCOMPARE(state(2), u"Okunmuyor"_s);
 
     // The first terminal restarts: the tick that finds its link gone says so.
     QCOMPARE(QProcess::execute(emulatorProgram(),

@@ -80,6 +80,7 @@ private slots:
     void takeoverAfterKillLosesAndDoublesNothing();
     void windowWaitsBesideTheService();
     void serviceOfAnotherInstitutionIsRefused();
+    void twoDesksOnTheHostDoubleNothing();
     void stopsCleanlyOnSignal_data();
     void stopsCleanlyOnSignal();
 
@@ -92,6 +93,10 @@ private:
     void checkExactlyOnce(const QStringList &wanted);
     // Waits until the host holds `count` passages.
     bool waitForPassages(int count, int timeoutMs = 30000);
+
+    // A window on `desk`, signed in to the host with the fallback user.
+    std::unique_ptr<MainWindow> windowOnHost(TestDatabase &desk, DataModule &dm,
+                                             ScriptedDialogs &dialogs);
 
     std::unique_ptr<FirebirdServer> m_server;
     std::unique_ptr<EmulatorHost> m_emulator;
@@ -353,16 +358,9 @@ void TestService::windowWaitsBesideTheService()
     // A window signed in to the host on another desk: it does not poll, and says who does.
     auto windowDesk = makeDesk();
     DataModule dm(windowDesk->settings());
-    QString error;
-    QVERIFY2(dm.open(&error), qPrintable(error));
     ScriptedDialogs dialogs;
-    auto window = MainWindowWiring::create(dm, dialogs, [&dm, &dialogs](QWidget *) {
-        LoginService login(dm, dialogs);
-        if (login.signIn({QString(), u"KIRAZLI"_s, u"KIRAZLI"_s, false})
-            == LoginService::Outcome::Accepted)
-            dm.session().activeInstitutionCode = u"1"_s;
-    });
-    QVERIFY(window->start());
+    const auto window = windowOnHost(*windowDesk, dm, dialogs);
+    QVERIFY(window);
     auto *holder = window->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
     QVERIFY(holder);
     QTRY_VERIFY_WITH_TIMEOUT(holder->text().startsWith(u"Turnikeler: servis, "_s), 10000);
@@ -392,6 +390,58 @@ void TestService::windowWaitsBesideTheService()
     wanted << u"30@"_s + at.time().toString(u"hh:mm"_s);
     QVERIFY(waitForPassages(5, 15000));
     checkExactlyOnce(wanted);
+}
+
+std::unique_ptr<MainWindow> TestService::windowOnHost(TestDatabase &desk, DataModule &dm,
+                                                      ScriptedDialogs &dialogs)
+{
+    Q_UNUSED(desk);
+    QString error;
+    if (!dm.open(&error)) {
+        qWarning().noquote() << error;
+        return nullptr;
+    }
+    auto window = MainWindowWiring::create(dm, dialogs, [&dm, &dialogs](QWidget *) {
+        LoginService login(dm, dialogs);
+        if (login.signIn({QString(), u"KIRAZLI"_s, u"KIRAZLI"_s, false})
+            == LoginService::Outcome::Accepted)
+            dm.session().activeInstitutionCode = u"1"_s;
+    });
+    if (!window->start())
+        return nullptr;
+    return window;
+}
+
+void TestService::twoDesksOnTheHostDoubleNothing()
+{
+    // Two desks signed in to one host both ran the passage work, and one in a hundred or so
+    // passages was recorded by both. Now one of them holds the terminals.
+    auto firstDesk = makeDesk(), secondDesk = makeDesk();
+    DataModule firstDm(firstDesk->settings()), secondDm(secondDesk->settings());
+    ScriptedDialogs firstDialogs, secondDialogs;
+    const auto first = windowOnHost(*firstDesk, firstDm, firstDialogs);
+    const auto second = windowOnHost(*secondDesk, secondDm, secondDialogs);
+    QVERIFY(first && second);
+    QCOMPARE(secondDm.database().hostName(), u"127.0.0.1"_s);
+    auto *firstHolder = first->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
+    auto *secondHolder = second->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(secondHolder->text().startsWith(u"Turnikeler: masa, "_s), 10000);
+    QCOMPARE(firstHolder->text(), u"Turnikeler: bu masa"_s);
+
+    QStringList wanted;
+    QDateTime at = QDateTime::currentDateTime().addSecs(-400);
+    for (int i = 0; i < 30; ++i) {
+        at = at.addSecs(4);
+        const QString user = QString::number(25 + i % 20);
+        QVERIFY(present(user, at));
+        wanted << user + u'@' + at.time().toString(u"hh:mm"_s);
+        QTest::qWait(i % 3 == 0 ? 700 : 150);
+    }
+    QVERIFY(waitForPassages(int(wanted.size())));
+    QTest::qWait(3000);
+    checkExactlyOnce(wanted);
+    QVERIFY2(firstDialogs.shown().isEmpty() && secondDialogs.shown().isEmpty(),
+             qPrintable((firstDialogs.texts() + secondDialogs.texts()).join(u'\n')));
 }
 
 void TestService::serviceOfAnotherInstitutionIsRefused()
