@@ -202,6 +202,10 @@ void PassageWorker::runOnce(const SessionValues &session)
     if (m_reconnector && m_lease->mayTouchTerminals()) {
         take(session);
         m_poller->runOnce(session.terminalFamily);
+    } else if (m_lease && m_lease->otherHolder()) {
+        emit warning(u"Terminaller başka bir süreçte: %1. Veriler terminallerden o süreçte "
+                     "alınır; bu masa terminallere dokunmaz."_s.arg(
+                         m_lease->otherHolder()->describe()));
     }
     emit cycleEnded();
 }
