@@ -235,6 +235,14 @@ bool StartUp::drawsPages(const QStringList &arguments)
 
 int StartUp::fail(const QString &text)
 {
+    // The service's journal takes one line per message, its priority first.
+    if (m_serving) {
+        QString line = text;
+        line.replace(u'\n', u' ');
+        m_dialogs.message(Dialogs::Icon::Critical, programTitle(),
+                          u"<3>"_s + line.replace(QRegularExpression(u"  +"_s), u" "_s));
+        return 1;
+    }
     m_dialogs.message(Dialogs::Icon::Critical, programTitle(), text);
     return 1;
 }
@@ -275,6 +283,7 @@ int StartUp::run(const QStringList &arguments)
         }
     }
 
+    m_serving = parser.isSet(u"serve"_s);
     m_settings = std::make_unique<AppSettings>(parser.value(kSettingsOption));
     if (!m_settings->isReadable())
         return fail(m_settings->errorText());

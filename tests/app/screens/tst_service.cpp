@@ -235,12 +235,14 @@ void TestService::cannotStart_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     QTest::newRow("no database") << u"YOK.GDB"_s << QStringList{}
-                                 << u"Veritabanı dosyası bulunamadı"_s;
+                                 << u"<3>Veritabanı dosyası bulunamadı"_s;
     QTest::newRow("another machine's database")
         << u"192.0.2.1:/var/lib/velindo/DERNAMO.GDB"_s << QStringList{}
         << u"başka bir makinedeki veritabanını gösteriyor"_s;
     QTest::newRow("no such institution") << QString() << QStringList{u"--institution"_s, u"7"_s}
-                                         << u"Bu kodla bir kurum yok: 7"_s;
+                                         << u"<3>Bu kodla bir kurum yok: 7"_s;
+    QTest::newRow("not a database") << u"BOZUK.GDB"_s << QStringList{}
+                                    << u"<3>Veritabanı açılamadı"_s;
     QTest::newRow("host with no server") << QString() << QStringList{u"--host"_s}
                                          << u"<3>"_s;
 }
@@ -258,6 +260,10 @@ void TestService::cannotStart()
     closed.close(); // nobody listens there
     QVERIFY(desk.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, REGISTER) VALUES (1, 'Yerel', ?)"_s,
                       {u"127.0.0.1/%1"_s.arg(port)}));
+    if (databasePath == u"BOZUK.GDB"_s) {
+        QFile garbage(desk.folder() + u"/BOZUK.GDB"_s);
+        QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(8192, 'x')) == 8192);
+    }
     if (!databasePath.isEmpty())
         desk.settings().setValue(u"DatabasePath"_s,
                                  databasePath.contains(u':') ? databasePath
