@@ -1,8 +1,7 @@
 // `velindo --serve` as real processes: services on several desks of one database served by
-// Firebird's own server, with emulated terminals of each family; the holder killed and taken
+// Firebird's own server, with emulated terminals of each family (the emulator as a process); the holder killed and taken
 // over; a window beside a service; the starts a service must refuse.
 #include "DataModule.h"
-#include "EmulatorHost.h"
 #include "FirebirdServer.h"
 #include "LoginService.h"
 #include "MainWindow.h"
@@ -34,6 +33,12 @@ const auto kWaiting = u"Terminalleri başka bir süreç yokluyor"_s;
 QString programPath()
 {
     return qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s;
+}
+
+QString emulatorProgram()
+{
+    return qEnvironmentVariable("VELINDO_TEST_BINARY_DIR")
+           + u"/tools/terminal-emulator/terminal-emulator"_s;
 }
 
 // One `velindo --serve` process and what it wrote to standard error so far.
@@ -99,7 +104,8 @@ private:
                                              ScriptedDialogs &dialogs);
 
     std::unique_ptr<FirebirdServer> m_server;
-    std::unique_ptr<EmulatorHost> m_emulator;
+    std::unique_ptr<QProcess> m_emulator;
+    QString m_emulatorAddress; // "127.0.0.1:port"
     std::unique_ptr<TestDatabase> m_host;
     std::vector<std::unique_ptr<TestDatabase>> m_desks;
     QTemporaryDir m_state;
@@ -133,17 +139,28 @@ void TestService::cleanup()
 {
     m_desks.clear();
     m_host.reset();
+    if (m_emulator) {
+        m_emulator->kill();
+        m_emulator->waitForFinished(5000);
+    }
     m_emulator.reset();
 }
 
 void TestService::seedHost(PollerFixture::Kind kind)
 {
     const QString family = kind == PollerFixture::Kind::SmackBio ? u"smackbio"_s : u"zk"_s;
-    m_emulator = std::make_unique<EmulatorHost>();
-    QString error;
-    QVERIFY2(m_emulator->start({{family, family, QHostAddress::LocalHost, 0}},
-                               m_state.filePath(u"%1.json"_s.arg(++m_cases)), &error),
-             qPrintable(error));
+    m_emulator = std::make_unique<QProcess>();
+    m_emulator->start(emulatorProgram(),
+                      {u"serve"_s, u"--family"_s, family, u"--listen"_s, u"127.0.0.1:0"_s,
+                       u"--state"_s, m_state.filePath(u"%1.json"_s.arg(++m_cases))});
+    QVERIFY2(m_emulator->waitForStarted(10000), qPrintable(emulatorProgram()));
+    while (!m_emulator->canReadLine() && m_emulator->state() == QProcess::Running)
+        m_emulator->waitForReadyRead(10000);
+    // "listening 127.0.0.1:0 port N zk"
+    const QStringList words = QString::fromUtf8(m_emulator->readLine()).split(u' ');
+    QVERIFY(words.size() >= 4 && words.at(0) == u"listening"_s);
+    const QString port = words.at(3);
+    m_emulatorAddress = u"127.0.0.1:"_s + port;
     m_host = std::make_unique<TestDatabase>();
     QVERIFY2(m_host->isValid(), qPrintable(m_host->errorText()));
     QVERIFY(m_host->attachThrough(m_server->port(), QString::fromLatin1(FirebirdServer::kUser),
@@ -165,7 +182,7 @@ void TestService::seedHost(PollerFixture::Kind kind)
     QVERIFY(h.exec(
         u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, DURUMU,"
         " BAUDRATE) VALUES (1, 'Turnike 1', '127.0.0.1', ?, ?, ?, 'Giriş / Çıkış', 115200)"_s,
-        {QString::number(m_emulator->port()),
+        {port,
          kind == PollerFixture::Kind::CardReader ? u"Kart Okuyucu"_s : u"Parmak İzi Okuyucu"_s,
          kind == PollerFixture::Kind::SmackBio ? u"SMACKBIO"_s : u"ZKSOFTWARE"_s}));
 }
@@ -191,10 +208,11 @@ std::unique_ptr<TestDatabase> TestService::makeDesk(const QStringList &more)
 
 bool TestService::present(const QString &user, QDateTime at)
 {
-    PresentRequest r;
-    r.user = user;
-    r.setTime(at);
-    return m_emulator->present(0, r);
+    return QProcess::execute(emulatorProgram(),
+                             {u"present"_s, u"--to"_s, m_emulatorAddress, u"--user"_s, user,
+                              u"--inout"_s, u"0"_s, u"--at"_s,
+                              at.toString(u"dd.MM.yyyy HH:mm:ss"_s)})
+           == 0;
 }
 
 int TestService::passages()
