@@ -168,8 +168,14 @@ void PassageWorker::tick(const SessionValues &session)
         bool held = false;
         if (!m_databaseLoss->isLost()) {
             held = m_lease->claim();
-            if (!held && !m_lease->errorText().isEmpty())
-                m_databaseLoss->absorbFailure(m_lease->errorText());
+            const QString error = m_lease->errorText();
+            // Another fault than a lost database is said once; a conflict with a process that
+            // wrote the row at the same moment is not one (the next tick decides).
+            if (!held && !error.isEmpty() && !m_databaseLoss->absorbFailure(error)
+                && !error.contains(u"conflict"_s, Qt::CaseInsensitive) && error != m_leaseError)
+                emit warning(u"Terminal kirası okunamadı ya da yazılamadı; terminaller "
+                             "yoklanmıyor.\n\nVeritabanının mesajı: %1"_s.arg(error));
+            m_leaseError = error;
         } else if (m_databaseLoss->beforeTick()) {
             held = m_lease->claim();
         }

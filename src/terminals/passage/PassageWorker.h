@@ -131,4 +131,5 @@ private:
     QHash<int, bool> m_linked; // registry row (SIRA) → its link is up
     QString m_toldLease;       // what leaseChanged last said
     bool m_registryRead = false;
+    QString m_leaseError; // the lease's last fault, said once
 };
