@@ -140,8 +140,8 @@ int main(int argc, char *argv[])
     row(u"Record to feedback at the emulator, p99 (median %1)"_s.arg(
             ms(percentile(toFeedback, 0.5))),
         ms(percentile(toFeedback, 0.99)), u"≤ 20 ms"_s);
-    row(u"Lease renewal per tick, one short write: median %1, p99 %2; share of the tick"_s.arg(
-            ms(percentile(renewal, 0.5)), ms(percentile(renewal, 0.99))),
+    row(u"Lease renewal per tick, one short write: median %1, p99 %2; share of the tick"_s
+            .arg(ms(percentile(renewal, 0.5)), ms(percentile(renewal, 0.99))),
         u"%1 %"_s.arg(100.0 * mean(renewal) / mean(tick), 0, 'f', 1), u"one write"_s);
     // The window's own figures, with the tick on the passage worker, are bench_window's.
     row(u"Longest poller tick (on the passage worker's thread, not the window's)"_s,

@@ -57,14 +57,16 @@ public:
                 [this](const QString &text) { say(m_log, kInfo, text); });
         for (auto signal : {&PassageWorker::recordSkipped, &PassageWorker::warning,
                             &PassageWorker::terminalNotRead})
-            connect(&work, signal, this, [this](const QString &text) { say(m_log, kWarning, text); });
+            connect(&work, signal, this,
+                    [this](const QString &text) { say(m_log, kWarning, text); });
         connect(&work, &PassageWorker::linkStateChanged, this,
                 [this](int sira, const QString &code, const QString &state) {
                     const bool up = state
                                     == TerminalReconnector::textOf(
                                         TerminalReconnector::State::Connected);
                     say(m_log, up ? kInfo : kWarning,
-                        u"%1. terminal (%2): %3"_s.arg(QString::number(sira), code.trimmed(), state));
+                        u"%1. terminal (%2): %3"_s.arg(QString::number(sira), code.trimmed(),
+                                                       state));
                 });
         connect(&work, &PassageWorker::leaseChanged, this, &ServiceLoop::onLease);
         connect(&work, &PassageWorker::tickEnded, this, [this] { m_tickAsked = false; });
@@ -136,11 +138,10 @@ private:
             QCoreApplication::exit(1);
             return;
         }
-        say(m_log, kInfo, u"Terminalleri başka bir süreç yokluyor: %1. Bu servis bekliyor; o "
-                          "durursa terminalleri %2 saniye içinde devralır."_s
-                              .arg(holder)
-                              .arg(double(PassageLease::kLeaseMs + PassagePoller::kIntervalMs)
-                                       / 1000.0));
+        say(m_log, kInfo,
+            u"Terminalleri başka bir süreç yokluyor: %1. Bu servis bekliyor; o "
+            "durursa terminalleri %2 saniye içinde devralır."_s.arg(holder)
+                .arg(double(PassageLease::kLeaseMs + PassagePoller::kIntervalMs) / 1000.0));
     }
 
     DataModule &m_dm;
@@ -183,10 +184,11 @@ int run(DataModule &dm, const QString &institution, QTextStream &log,
     const Clock clock;
     TerminalHealthStats stats(clock);
     const QSqlDatabase db = dm.database();
-    auto worker = std::make_unique<PassageWorker>(
-        dm.settings().fileName(),
-        PassageWorker::Target{db.hostName(), db.databaseName(), std::max(db.port(), 0)}, clock,
-        stats, receipt);
+    auto worker = std::make_unique<PassageWorker>(dm.settings().fileName(),
+                                                  PassageWorker::Target{db.hostName(),
+                                                                        db.databaseName(),
+                                                                        std::max(db.port(), 0)},
+                                                  clock, stats, receipt);
     worker->setLeaseRole(PassageLease::Role::Service);
     int exitCode = 0;
     {

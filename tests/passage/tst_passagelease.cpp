@@ -18,7 +18,8 @@ namespace {
 // One process: its own connection to the test's file and its own steady clock.
 struct Process
 {
-    Process(TestDatabase &db, const QString &name, PassageLease::Role role = PassageLease::Role::Desk)
+    Process(TestDatabase &db, const QString &name,
+            PassageLease::Role role = PassageLease::Role::Desk)
         : connection(name)
         , lease([this] { return QSqlDatabase::database(connection, false); }, role, u"1"_s,
                 [this] { return clockMs; })

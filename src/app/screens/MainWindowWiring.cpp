@@ -383,10 +383,9 @@ private:
         m_window->statusBar()->addPermanentWidget(label);
         QObject::connect(&work, &PassageWorker::leaseChanged, label,
                          [label](bool here, const QString &holder, const QString &, bool) {
-                             label->setText(here ? u"Turnikeler: bu masa"_s
-                                            : holder.isEmpty()
-                                                ? u"Turnikeler: bekleniyor"_s
-                                                : u"Turnikeler: %1"_s.arg(holder));
+                             label->setText(here               ? u"Turnikeler: bu masa"_s
+                                            : holder.isEmpty() ? u"Turnikeler: bekleniyor"_s
+                                                               : u"Turnikeler: %1"_s.arg(holder));
                              label->setAccessibleName(label->text());
                          });
     }

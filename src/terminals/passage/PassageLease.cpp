@@ -154,10 +154,11 @@ bool PassageLease::take(const std::optional<Holder> &seen)
     const qint64 sentAt = now();
     QSqlQuery q(m_db());
     // Only if the row is still as it was watched: of two takers, the second finds it changed.
-    q.prepare(u"UPDATE TERMINALKIRASI SET SAHIP = ?, SAYAC = COALESCE(SAYAC, 0) + 1, TUR = ?, MAKINE = ?,"
-              " SUREC = ?, KURUM = ?, BASLAMA = CURRENT_TIMESTAMP, SONTIK = CURRENT_TIMESTAMP,"
-              " BAGLI = ?, TERMINALSAYISI = ?"
-              " WHERE KIMLIK = ? AND COALESCE(SAHIP, '') = ? AND COALESCE(SAYAC, 0) = ?"_s);
+    q.prepare(
+        u"UPDATE TERMINALKIRASI SET SAHIP = ?, SAYAC = COALESCE(SAYAC, 0) + 1, TUR = ?, MAKINE = ?,"
+        " SUREC = ?, KURUM = ?, BASLAMA = CURRENT_TIMESTAMP, SONTIK = CURRENT_TIMESTAMP,"
+        " BAGLI = ?, TERMINALSAYISI = ?"
+        " WHERE KIMLIK = ? AND COALESCE(SAHIP, '') = ? AND COALESCE(SAYAC, 0) = ?"_s);
     q.addBindValue(m_token);
     q.addBindValue(roleCode(m_role));
     q.addBindValue(QSysInfo::machineHostName().left(100));

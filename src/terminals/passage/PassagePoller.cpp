@@ -364,9 +364,9 @@ void PassagePoller::noteRead(TerminalFamily family, int k, bool read, const QStr
     const RegistryRow &row = m_registry.value(m_cursor);
     const QString where = row.ipAdres.isEmpty() ? QString()
                                                 : u" (%1:%2)"_s.arg(row.ipAdres, row.ipPort);
-    emit terminalNotRead(u"Terminal okunamadı: %1. terminal %2%3: %4"_s.arg(
-        QString::number(k), row.cihazAdi.trimmed(), where,
-        errorText.isEmpty() ? u"bağlantı yok"_s : errorText));
+    emit terminalNotRead(u"Terminal okunamadı: %1. terminal %2%3: %4"_s
+                             .arg(QString::number(k), row.cihazAdi.trimmed(), where,
+                                  errorText.isEmpty() ? u"bağlantı yok"_s : errorText));
 }
 
 bool PassagePoller::walkRegistry(int lastSlot, bool (PassagePoller::*read)(int))

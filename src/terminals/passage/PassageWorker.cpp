@@ -55,8 +55,7 @@ bool PassageWorker::ensureOpen()
     m_lease = std::make_unique<PassageLease>([dm = m_dm.get()] { return dm->database(); }, m_role,
                                              QString());
     m_poller->setTerminalGuard([lease = m_lease.get()] { return lease->mayTouchTerminals(); });
-    connect(m_poller.get(), &PassagePoller::terminalNotRead, this,
-            &PassageWorker::terminalNotRead);
+    connect(m_poller.get(), &PassagePoller::terminalNotRead, this, &PassageWorker::terminalNotRead);
     connect(m_poller.get(), &PassagePoller::passageRecorded, this, &PassageWorker::passageRecorded);
     connect(m_poller.get(), &PassagePoller::recordSkipped, this, &PassageWorker::recordSkipped);
     connect(m_poller.get(), &PassagePoller::warning, this, &PassageWorker::warning);
@@ -117,8 +116,9 @@ bool PassageWorker::connectTerminals(const SessionValues &session, TerminalFamil
     m_reconnector = std::make_unique<TerminalReconnector>(*m_terminals, m_clock);
     connect(m_reconnector.get(), &TerminalReconnector::stateChanged, this,
             [this](int sira, const QString &code, const QString &text) {
-                m_linked.insert(sira, text == TerminalReconnector::textOf(
-                                                  TerminalReconnector::State::Connected));
+                m_linked.insert(sira, text
+                                          == TerminalReconnector::textOf(
+                                              TerminalReconnector::State::Connected));
                 emit linkStateChanged(sira, code, text);
             });
     m_reconnector->setRegistry(rows);
@@ -147,7 +147,9 @@ void PassageWorker::tellLease()
 {
     const std::optional<PassageLease::Holder> &other = m_lease->otherHolder();
     const QString holder = m_lease->held() ? QString() : other ? other->describe() : QString();
-    const QString institution = m_lease->held() ? QString() : other ? other->institution : QString();
+    const QString institution = m_lease->held() ? QString()
+                                : other         ? other->institution
+                                                : QString();
     const bool live = m_lease->otherIsLive();
     const QString told = u"%1|%2|%3|%4"_s.arg(m_lease->held()).arg(holder, institution).arg(live);
     if (told == m_toldLease)
@@ -209,9 +211,9 @@ void PassageWorker::runOnce(const SessionValues &session)
         take(session);
         m_poller->runOnce(session.terminalFamily);
     } else if (m_lease && m_lease->otherHolder()) {
-        emit warning(u"Terminaller başka bir süreçte: %1. Veriler terminallerden o süreçte "
-                     "alınır; bu masa terminallere dokunmaz."_s.arg(
-                         m_lease->otherHolder()->describe()));
+        emit warning(
+            u"Terminaller başka bir süreçte: %1. Veriler terminallerden o süreçte "
+            "alınır; bu masa terminallere dokunmaz."_s.arg(m_lease->otherHolder()->describe()));
     }
     emit cycleEnded();
 }

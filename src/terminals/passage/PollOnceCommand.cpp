@@ -82,8 +82,7 @@ bool waitForLease(PassageLease &lease, QTextStream &err)
     waited.start();
     while (!lease.claim()) {
         if (!lease.errorText().isEmpty() && !lease.otherHolder()) {
-            err << u"Terminal kirası okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(
-                lease.errorText())
+            err << u"Terminal kirası okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(lease.errorText())
                 << Qt::endl;
             return false;
         }
@@ -167,11 +166,10 @@ int runSteps(DataModule &dm, const QString &institution, QTextStream &out, QText
     PassagePoller poller(dm, terminals, clock);
     poller.setRegistry(registry);
     poller.setTerminalGuard([&lease] { return lease.mayTouchTerminals(); });
-    QObject::connect(&poller, &PassagePoller::terminalNotRead, &poller,
-                     [&](const QString &message) {
-                         err << message << Qt::endl;
-                         notRead = true;
-                     });
+    QObject::connect(&poller, &PassagePoller::terminalNotRead, &poller, [&](const QString &message) {
+        err << message << Qt::endl;
+        notRead = true;
+    });
     if (receipt)
         poller.setReceiptStep(receipt(dm, clock));
     QObject::connect(&poller, &PassagePoller::passageRecorded, &poller, [&](qint64 sirakod) {

@@ -12,9 +12,9 @@
 #include "TestDatabase.h"
 
 #include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QtTest>
@@ -179,12 +179,13 @@ void TestService::seedHost(PollerFixture::Kind kind)
                        " BASSAAT, BITSAAT) VALUES (?, ?, ?, ?, 'Gün', 1000, '00:00', '23:59:59')"_s,
                        {i, i, today.addDays(-1), today.addDays(1)}));
     }
-    QVERIFY(h.exec(
-        u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, DURUMU,"
-        " BAUDRATE) VALUES (1, 'Turnike 1', '127.0.0.1', ?, ?, ?, 'Giriş / Çıkış', 115200)"_s,
-        {port,
-         kind == PollerFixture::Kind::CardReader ? u"Kart Okuyucu"_s : u"Parmak İzi Okuyucu"_s,
-         kind == PollerFixture::Kind::SmackBio ? u"SMACKBIO"_s : u"ZKSOFTWARE"_s}));
+    QVERIFY(
+        h.exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD, DURUMU,"
+               " BAUDRATE) VALUES (1, 'Turnike 1', '127.0.0.1', ?, ?, ?, 'Giriş / Çıkış', 115200)"_s,
+               {port,
+                kind == PollerFixture::Kind::CardReader ? u"Kart Okuyucu"_s
+                                                        : u"Parmak İzi Okuyucu"_s,
+                kind == PollerFixture::Kind::SmackBio ? u"SMACKBIO"_s : u"ZKSOFTWARE"_s}));
 }
 
 // A desk: a local file whose first institution row names the server, its settings pointing at
@@ -208,10 +209,9 @@ std::unique_ptr<TestDatabase> TestService::makeDesk(const QStringList &more)
 
 bool TestService::present(const QString &user, QDateTime at)
 {
-    return QProcess::execute(emulatorProgram(),
-                             {u"present"_s, u"--to"_s, m_emulatorAddress, u"--user"_s, user,
-                              u"--inout"_s, u"0"_s, u"--at"_s,
-                              at.toString(u"dd.MM.yyyy HH:mm:ss"_s)})
+    return QProcess::execute(emulatorProgram(), {u"present"_s, u"--to"_s, m_emulatorAddress,
+                                                 u"--user"_s, user, u"--inout"_s, u"0"_s, u"--at"_s,
+                                                 at.toString(u"dd.MM.yyyy HH:mm:ss"_s)})
            == 0;
 }
 
@@ -259,10 +259,9 @@ void TestService::cannotStart_data()
         << u"başka bir makinedeki veritabanını gösteriyor"_s;
     QTest::newRow("no such institution") << QString() << QStringList{u"--institution"_s, u"7"_s}
                                          << u"<3>Bu kodla bir kurum yok: 7"_s;
-    QTest::newRow("not a database") << u"BOZUK.GDB"_s << QStringList{}
-                                    << u"<3>Veritabanı açılamadı"_s;
-    QTest::newRow("host with no server") << QString() << QStringList{u"--host"_s}
-                                         << u"<3>"_s;
+    QTest::newRow("not a database")
+        << u"BOZUK.GDB"_s << QStringList{} << u"<3>Veritabanı açılamadı"_s;
+    QTest::newRow("host with no server") << QString() << QStringList{u"--host"_s} << u"<3>"_s;
 }
 
 void TestService::cannotStart()
@@ -276,16 +275,17 @@ void TestService::cannotStart()
     QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
     const quint16 port = closed.serverPort();
     closed.close(); // nobody listens there
-    QVERIFY(desk.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, REGISTER) VALUES (1, 'Yerel', ?)"_s,
-                      {u"127.0.0.1/%1"_s.arg(port)}));
+    QVERIFY(
+        desk.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, REGISTER) VALUES (1, 'Yerel', ?)"_s,
+                  {u"127.0.0.1/%1"_s.arg(port)}));
     if (databasePath == u"BOZUK.GDB"_s) {
         QFile garbage(desk.folder() + u"/BOZUK.GDB"_s);
         QVERIFY(garbage.open(QIODevice::WriteOnly) && garbage.write(QByteArray(8192, 'x')) == 8192);
     }
     if (!databasePath.isEmpty())
-        desk.settings().setValue(u"DatabasePath"_s,
-                                 databasePath.contains(u':') ? databasePath
-                                                             : desk.folder() + u'/' + databasePath);
+        desk.settings().setValue(u"DatabasePath"_s, databasePath.contains(u':')
+                                                        ? databasePath
+                                                        : desk.folder() + u'/' + databasePath);
     desk.settings().sync();
     desk.db().close();
     Service service;
@@ -362,8 +362,8 @@ void TestService::takeoverAfterKillLosesAndDoublesNothing()
     QVERIFY2(waitForPassages(int(wanted.size())), qPrintable(services.front().read()));
     // What a tick more would record (nothing) is waited for too.
     QTest::qWait(2 * 1500);
-    qInfo("%d kills, slowest takeover %lld ms (lease %lld ms + one tick)", kills,
-          slowestTakeoverMs, PassageLease::kLeaseMs);
+    qInfo("%d kills, slowest takeover %lld ms (lease %lld ms + one tick)", kills, slowestTakeoverMs,
+          PassageLease::kLeaseMs);
     checkExactlyOnce(wanted);
     for (Service &s : services) {
         ::kill(pid_t(s.pid()), SIGTERM);
