@@ -2,6 +2,7 @@
 // Firebird's own server, with emulated terminals of each family (the emulator as a process); the holder killed and taken
 // over; a window beside a service; the starts a service must refuse.
 #include "DataModule.h"
+#include "EmulatorControl.h"
 #include "FirebirdServer.h"
 #include "LoginService.h"
 #include "MainWindow.h"
@@ -209,10 +210,17 @@ std::unique_ptr<TestDatabase> TestService::makeDesk(const QStringList &more)
 
 bool TestService::present(const QString &user, QDateTime at)
 {
-    return QProcess::execute(emulatorProgram(), {u"present"_s, u"--to"_s, m_emulatorAddress,
-                                                 u"--user"_s, user, u"--inout"_s, u"0"_s, u"--at"_s,
-                                                 at.toString(u"dd.MM.yyyy HH:mm:ss"_s)})
-           == 0;
+    // As the emulator's own "present" command does, with room for a loaded machine.
+    TerminalTimeouts timeouts;
+    timeouts.connectMs = 10000;
+    timeouts.requestMs = 20000;
+    EmulatorControl control(timeouts);
+    QString host;
+    quint16 port = 0;
+    return parseHostPort(m_emulatorAddress, host, port) && control.open(host, port)
+           && control.present({{u"user"_s, user},
+                               {u"inout"_s, 0},
+                               {u"at"_s, at.toString(u"dd.MM.yyyy HH:mm:ss"_s)}});
 }
 
 int TestService::passages()
