@@ -86,6 +86,8 @@ QList<Command> build()
     add(general, u"Aktarım Modülü"_s, TransferModule, MatchOrKeep);
     // Polling rests while the backup before the removal is made, as it does for "Yedek Al".
     add(general, u"Eski Geçişleri Sil"_s, PassageRetention, ByCode).after = After::ReloadPassages;
+    add(general, u"Ayrılanları Anonimleştir"_s, DepartedAnonymisation, ByCode).after
+        = After::ReloadPassages;
 
     add({}, u"Çıkış"_s, Exit, Keep).beginsGroup = true;
     return c;
@@ -115,6 +117,7 @@ bool allows(UserRole role, Screen screen)
     case DeviceClear:
     case Backup:
     case PassageRetention:
+    case DepartedAnonymisation:
     case ProgramUsers:
     // Host address, backup folder and e-mail password; terminal addresses; the SMS account; the
     // renumbering; and the trail, which shows every SQL statement run.

@@ -47,6 +47,7 @@ enum class Screen {
     TransferModule,
     PassageCharts,
     PassageRetention,
+    DepartedAnonymisation,
     Exit,
 };
 

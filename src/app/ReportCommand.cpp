@@ -4,6 +4,7 @@
 #include "DataModule.h"
 #include "InstitutionHeading.h"
 #include "PassageReport.h"
+#include "PersonDataReport.h"
 #include "PersonnelList.h"
 #include "ReportExport.h"
 
@@ -169,6 +170,12 @@ const QStringList &listOptionNames()
     return names;
 }
 
+const QStringList &personOptionNames()
+{
+    static const QStringList names = {u"output"_s, u"institution"_s};
+    return names;
+}
+
 int run(DataModule &dm, const OptionValue &option, const Clock &clock, QTextStream &out,
         QTextStream &err)
 {
@@ -209,6 +216,36 @@ int runList(DataModule &dm, const OptionValue &option, QDate today, QTextStream 
     }
     return write(PersonnelList::layout(parsed.filter.kind), *heading, *rows, option(u"output"_s),
                  out, err);
+}
+
+int runPersonReport(DataModule &dm, const OptionValue &option, QDate today, QTextStream &out,
+                    QTextStream &err)
+{
+    const QString typed = option(u"person-report"_s).trimmed();
+    bool isNumber = false;
+    const qint64 sira = typed.toLongLong(&isNumber);
+    if (!isNumber || sira <= 0) {
+        err << u"Personel sıra numarası pozitif bir tam sayı olmalıdır: \"%1\"."_s.arg(typed)
+            << Qt::endl;
+        return BadInput;
+    }
+    if (const QString bad = outputError(option(u"output"_s)); !bad.isEmpty()) {
+        err << bad << Qt::endl;
+        return BadInput;
+    }
+    QString error;
+    const auto heading = institutionHeading(dm.database(), option(u"institution"_s), today, &error);
+    const auto rows = heading ? PersonDataReport::rows(dm.database(), sira, &error)
+                              : std::nullopt;
+    if (!rows) {
+        err << error << Qt::endl;
+        return BadInput;
+    }
+    if (rows->isEmpty()) {
+        err << u"%1 sıra numaralı personel yok; dosya yazılmadı."_s.arg(sira) << Qt::endl;
+        return NoRows;
+    }
+    return write(PersonDataReport::layout(sira), *heading, *rows, option(u"output"_s), out, err);
 }
 
 } // namespace ReportCommand

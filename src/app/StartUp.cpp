@@ -122,6 +122,18 @@ QList<StartUp::Mode> StartUp::modes()
                  Clock().today(), s.out(), err);
          },
          ReportCommand::listOptionNames(), u"TÜR"_s},
+        {u"person-report"_s,
+         u"SIRA numaralı personel hakkında tutulan her şeyi (kart, geçiş hakları, kontörler, "
+         "geçişler, para yüklemeleri, onları anan değişiklik kayıtları) --output DOSYA dosyasına "
+         "yazar ve çıkar. Çıkış kodu 0: yazıldı, 2: böyle bir personel yok, 1: hatalı giriş."_s,
+         true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             return ReportCommand::runPersonReport(
+                 *s.dataModule(), [&s](const QString &name) { return s.optionValue(name); },
+                 Clock().today(), s.out(), err);
+         },
+         ReportCommand::personOptionNames(), u"SIRA"_s},
         {u"import-personnel"_s,
          u"DOSYA (.xlsx, .ods, .csv) dosyasındaki personeli kaydeder, kartlarını cihazlara yazar "
          "ve çıkar (--institution KOD)."_s,
@@ -228,9 +240,10 @@ bool StartUp::drawsPages(const QStringList &arguments)
 {
     QCommandLineParser parser;
     addOptions(parser);
-    // The service prints receipts.
+    // The service prints receipts; the reports lay out pages.
     return parser.parse(arguments)
-           && (parser.isSet(u"report"_s) || parser.isSet(u"list"_s) || parser.isSet(u"serve"_s));
+           && (parser.isSet(u"report"_s) || parser.isSet(u"list"_s) || parser.isSet(u"serve"_s)
+               || parser.isSet(u"person-report"_s));
 }
 
 int StartUp::fail(const QString &text)

@@ -13,6 +13,7 @@
 #include "DatabaseBackup.h"
 #include "DatabaseLink.h"
 #include "DefinitionDialog.h"
+#include "DepartedAnonymisation.h"
 #include "Dialogs.h"
 #include "InsideNowModel.h"
 #include "InstitutionDialog.h"
@@ -26,6 +27,7 @@
 #include "PassageRetention.h"
 #include "PassageThread.h"
 #include "PassageWorker.h"
+#include "PersonDataReportPreview.h"
 #include "PersonRenumbering.h"
 #include "PersonnelCardImportDialog.h"
 #include "PersonnelListDialog.h"
@@ -156,13 +158,19 @@ public:
             DefinitionDialog::edit(Kind::Group, m_dm, m_dialogs, p);
         });
         window.setScreen(CommandMap::Screen::PersonnelRegister, [this](QWidget *parent) {
+            const auto openList = [this](int reportKind, QWidget *listParent) {
+                m_dm.session().reportKind = reportKind;
+                PersonnelListDialog::open(m_dm, m_dialogs, m_clock.today(), listParent);
+            };
+            // A person's whole record is for administrators only.
+            PersonnelRegisterDialog::PersonReportOpener openPersonReport;
+            if (m_dm.session().userRole == UserRole::Administrator)
+                openPersonReport = [this](const QVariant &sira, QWidget *reportParent) {
+                    PersonDataReportPreview::show(m_dm, m_dialogs, m_clock.today(), sira,
+                                                  reportParent);
+                };
             PersonnelRegisterDialog::browse(m_dm.database(), m_dialogs, m_clock, m_factories,
-                                            parent, [this](int reportKind, QWidget *listParent) {
-                                                m_dm.session().reportKind = reportKind;
-                                                PersonnelListDialog::open(m_dm, m_dialogs,
-                                                                          m_clock.today(),
-                                                                          listParent);
-                                            });
+                                            parent, openList, openPersonReport);
         });
         window.setScreen(CommandMap::Screen::ManualPassage, [this](QWidget *p) {
             ManualPassageDialog::run(m_dm, m_dialogs, m_clock, p);
@@ -250,6 +258,13 @@ private:
         window.setScreen(CommandMap::Screen::PassageCharts, [this](QWidget *parent) {
             PassageChartsDialog::open(m_dm, m_dialogs, m_clock, parent);
         });
+        // Likewise the anonymisation of persons who left, once AnonymizeDepartedMonths is set.
+        if (DepartedAnonymisation::months(m_dm.settings()) > 0)
+            window.setScreen(CommandMap::Screen::DepartedAnonymisation, [this](QWidget *) {
+                DepartedAnonymisation anonymisation(m_dm, m_dialogs, m_clock);
+                anonymisation.setBusyHook(&showBusy);
+                anonymisation.run();
+            });
         if (PassageRetention::months(m_dm.settings()) == 0)
             return;
         window.setScreen(CommandMap::Screen::PassageRetention, [this](QWidget *) {

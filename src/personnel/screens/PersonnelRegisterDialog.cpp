@@ -175,17 +175,25 @@ PersonnelRegisterDialog::~PersonnelRegisterDialog() = default;
 
 void PersonnelRegisterDialog::browse(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
                                      TerminalMaker makeTerminal, QWidget *parent,
-                                     ListOpener openList)
+                                     ListOpener openList, PersonReportOpener openPersonReport)
 {
     PersonnelRegisterDialog dialog(std::move(db), dialogs, clock, std::move(makeTerminal), parent);
     dialog.setListOpener(std::move(openList));
+    dialog.setPersonReportOpener(std::move(openPersonReport));
     dialog.exec();
 }
 
 void PersonnelRegisterDialog::setListOpener(ListOpener opener)
 {
     m_openList = std::move(opener);
-    m_reportsButton->setEnabled(bool(m_openList));
+    m_reportsButton->setEnabled(bool(m_openList) || bool(m_openPersonReport));
+}
+
+void PersonnelRegisterDialog::setPersonReportOpener(PersonReportOpener opener)
+{
+    m_openPersonReport = std::move(opener);
+    m_personReportAction->setVisible(bool(m_openPersonReport));
+    m_reportsButton->setEnabled(bool(m_openList) || bool(m_openPersonReport));
 }
 
 void PersonnelRegisterDialog::setDefinitionOpener(DefinitionOpener opener)
@@ -251,6 +259,20 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
                 m_openList(kind, this);
         });
     }
+    menu->addSeparator();
+    m_personReportAction = menu->addAction(u"Kişisel Veri Raporu"_s);
+    m_personReportAction->setObjectName(u"personReportAction"_s);
+    m_personReportAction->setVisible(false); // until an opener is given
+    connect(m_personReportAction, &QAction::triggered, this, [this] {
+        if (!m_openPersonReport)
+            return;
+        if (!m_register->hasPerson()) {
+            m_dialogs.message(Dialogs::Icon::Warning, u"Kişisel Veri Raporu"_s,
+                              u"Raporu alınacak personel seçili değil."_s);
+            return;
+        }
+        m_openPersonReport(m_register->persons().value(u"SIRA"_s), this);
+    });
     reports->setMenu(menu);
     reports->setEnabled(false); // until a list opener is given
     m_reportsButton = reports;

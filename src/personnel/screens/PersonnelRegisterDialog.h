@@ -12,6 +12,7 @@
 class Clock;
 class Dialogs;
 class PersonnelRegister;
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +36,8 @@ public:
     using FilePicker = std::function<QString(QWidget *parent)>;
     // Opens the personnel list screen modally for a list kind (1 to 6).
     using ListOpener = std::function<void(int reportKind, QWidget *parent)>;
+    // Shows "Kişisel Veri Raporu" of the person with this SIRA.
+    using PersonReportOpener = std::function<void(const QVariant &sira, QWidget *parent)>;
 
     PersonnelRegisterDialog(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
                             TerminalMaker makeTerminal, QWidget *parent = nullptr);
@@ -42,13 +45,16 @@ public:
 
     // Shows the screen modally.
     static void browse(QSqlDatabase db, Dialogs &dialogs, const Clock &clock,
-                       TerminalMaker makeTerminal, QWidget *parent, ListOpener openList = {});
+                       TerminalMaker makeTerminal, QWidget *parent, ListOpener openList = {},
+                       PersonReportOpener openPersonReport = {});
 
     PersonnelRegister &records() { return *m_register; }
     // By default "Ekle" opens the definition screen modally; an empty opener disables it.
     void setDefinitionOpener(DefinitionOpener opener);
     // The report sub-menu is enabled only with an opener.
     void setListOpener(ListOpener opener);
+    // "Kişisel Veri Raporu" is offered only with an opener (administrators get one).
+    void setPersonReportOpener(PersonReportOpener opener);
     // Chooses the picture file; by default the "Resim Seç" file dialog.
     void setPhotoFilePicker(FilePicker picker) { m_pickPhoto = std::move(picker); }
 
@@ -102,5 +108,7 @@ private:
     QList<std::pair<DefinitionLists::List, QComboBox *>> m_lists;
     QList<QWidget *> m_addButtons;
     ListOpener m_openList;
+    PersonReportOpener m_openPersonReport;
+    QAction *m_personReportAction = nullptr;
     QToolButton *m_reportsButton = nullptr;
 };

@@ -260,7 +260,8 @@ void TestAccessibleNames::everyControlOfAScreenHasAName_data()
     for (const CommandMap::Command &c : commands) {
         // These run without a screen of their own.
         if (c.screen == Screen::Backup || c.screen == Screen::IndexRepair
-            || c.screen == Screen::PassageRetention || c.screen == Screen::Exit)
+            || c.screen == Screen::PassageRetention || c.screen == Screen::DepartedAnonymisation
+            || c.screen == Screen::Exit)
             continue;
         QTest::newRow(qPrintable(c.text)) << c.text << QString();
     }

@@ -137,6 +137,7 @@ void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
         u"  İndex Düzelt"_s,
         u"  Aktarım Modülü"_s,
         u"  Eski Geçişleri Sil"_s,
+        u"  Ayrılanları Anonimleştir"_s,
         u"-"_s,
         u"Çıkış"_s,
     };
@@ -358,6 +359,7 @@ void TestMainWindow::roleDecidesWhatIsOffered_data()
         {"Sql Ekranı", false},
         {"Yedek Al", false},
         {"Eski Geçişleri Sil", false},
+        {"Ayrılanları Anonimleştir", false},
         {"Kullanıcı Tanımı", false},
         {"Bir Cihazdan Diğer Cihaza Bilgi Aktar", false},
         {"Cihazdaki Tüm Bilgileri Sil", false},

@@ -1,0 +1,238 @@
+#include "DepartedAnonymisation.h"
+
+#include "AppSettings.h"
+#include "AuditTrail.h"
+#include "Clock.h"
+#include "CrashPoint.h"
+#include "DataModule.h"
+#include "Dialogs.h"
+#include "ModulePassword.h"
+#include "UnitOfWork.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const auto kDate = u"dd.MM.yyyy"_s;
+
+// Every column of KART that names the person or reaches them, emptied. Kept: the numbers, the
+// validity dates, the organisation and title (the reports count by them), the settings of the
+// turnstile and the allowances.
+const QStringList &clearedColumns()
+{
+    static const QStringList columns{
+        u"TEL"_s,         u"CEPTEL"_s,   u"EMAIL"_s,     u"FAX"_s,        u"ADRES"_s,
+        u"IL"_s,          u"ILCE"_s,     u"TCKIMLIK"_s,  u"SERI"_s,       u"SNO"_s,
+        u"KOY"_s,         u"BABAAD"_s,   u"ANAAD"_s,     u"DOGUMYER"_s,   u"DOGUMTAR"_s,
+        u"MEDENIHAL"_s,   u"NIL"_s,      u"NILCE"_s,     u"MAHALLE"_s,    u"CILT"_s,
+        u"AILESIRANO"_s,  u"NSIRANO"_s,  u"VERILDIGIYER"_s, u"VERNEDENI"_s, u"VARILISTAR"_s,
+        u"KANGRUBU"_s,    u"ACIKLAMA"_s, u"RESIM"_s,     u"KARTNO"_s,     u"OZELNOT5"_s,
+        u"OZELNOT6"_s,    u"YAKINIAD"_s, u"YAKINITEL"_s};
+    return columns;
+}
+
+QString kartUpdate()
+{
+    QStringList sets{u"ADI = 'Anonim'"_s, u"SOYADI = ?"_s};
+    for (const QString &column : clearedColumns())
+        sets.append(column + u" = NULL"_s);
+    return u"UPDATE KART SET %1 WHERE SIRA = ?"_s.arg(sets.join(u", "_s));
+}
+
+} // namespace
+
+DepartedAnonymisation::DepartedAnonymisation(DataModule &dm, Dialogs &dialogs, const Clock &clock,
+                                             DatabaseBackup::CopyStep copy)
+    : m_dm(dm)
+    , m_dialogs(dialogs)
+    , m_clock(clock)
+    , m_copy(std::move(copy))
+{
+}
+
+QString DepartedAnonymisation::title()
+{
+    return u"Ayrılanları Anonimleştir"_s;
+}
+
+QString DepartedAnonymisation::auditAction()
+{
+    return title();
+}
+
+int DepartedAnonymisation::months(const AppSettings &settings)
+{
+    bool ok = false;
+    const int value = settings.value(u"AnonymizeDepartedMonths"_s).toString().trimmed().toInt(&ok);
+    return ok && value > 0 ? value : 0;
+}
+
+QDate DepartedAnonymisation::firstKeptEndDate(const QDate &today, int months)
+{
+    return today.addMonths(-months);
+}
+
+QString DepartedAnonymisation::anonymousName(qint64 sira)
+{
+    return u"Anonim %1"_s.arg(sira);
+}
+
+void DepartedAnonymisation::say(const QString &text, bool failure)
+{
+    m_dialogs.message(failure ? Dialogs::Icon::Warning : Dialogs::Icon::Information, title(), text);
+}
+
+bool DepartedAnonymisation::departed(const QDate &firstKept, QList<qint64> *siras)
+{
+    QSqlQuery query(m_dm.database());
+    query.setForwardOnly(true);
+    query.prepare(u"SELECT SIRA, ADI, SOYADI, KARTNO FROM KART WHERE BITTAR < ? AND SIRA IS NOT"
+                  u" NULL ORDER BY SIRA"_s);
+    query.addBindValue(firstKept);
+    if (!query.exec()) {
+        say(u"Ayrılan personel okunamadı; hiçbir kayıt değişmedi.\n\nVeritabanının mesajı: "_s
+            + query.lastError().text());
+        return false;
+    }
+    while (query.next()) {
+        const qint64 sira = std::llround(query.value(0).toDouble());
+        // One already made anonymous is not counted again.
+        const bool done = query.value(1).toString() == u"Anonim"_s
+                          && query.value(2).toString() == QString::number(sira)
+                          && query.value(3).isNull();
+        if (!done)
+            siras->append(sira);
+    }
+    return true;
+}
+
+bool DepartedAnonymisation::anonymise(UnitOfWork &work, const QList<qint64> &siras,
+                                      const QDate &firstKept)
+{
+    QSqlQuery kart = work.prepare(kartUpdate());
+    QSqlQuery passages = work.prepare(u"UPDATE ISLEM SET ILGILIKISIAD = ?, TEL = NULL,"
+                                      u" PARMAKIZINO = NULL WHERE ILGILIKISIKOD = ?"_s);
+    QSqlQuery loads = work.prepare(
+        u"UPDATE PARAYUKLEME SET ADSOYAD = ?, KARTNO = NULL WHERE KARTID = ?"_s);
+    QSqlQuery inside = work.prepare(
+        u"UPDATE DURUM SET ADSOYAD = ?, PERSONELNO = NULL, PARMAKNO = NULL WHERE KARTID = ?"_s);
+    for (const qint64 sira : siras) {
+        const QString name = anonymousName(sira);
+        kart.addBindValue(QString::number(sira));
+        kart.addBindValue(double(sira));
+        if (!work.exec(kart))
+            return false;
+        CrashPoint::reach("anonymisation: register row");
+        passages.addBindValue(name);
+        passages.addBindValue(QString::number(sira));
+        if (!work.exec(passages))
+            return false;
+        CrashPoint::reach("anonymisation: passages");
+        // KARTID is an INTEGER: a number beyond it has no loads to rename.
+        if (sira >= std::numeric_limits<int>::min() && sira <= std::numeric_limits<int>::max()) {
+            for (QSqlQuery *query : {&loads, &inside}) {
+                query->addBindValue(name);
+                query->addBindValue(int(sira));
+                if (!work.exec(*query))
+                    return false;
+            }
+        }
+        CrashPoint::reach("anonymisation: money loads");
+    }
+    // The row says what was done and to which numbers; nothing that named anyone.
+    QStringList numbers;
+    for (const qint64 sira : siras)
+        numbers.append(QString::number(sira));
+    const AuditTrail::Entry entry{m_dm.session().auditName(), m_clock.now(), auditAction(),
+                                  u"Bitiş tarihi %1 tarihinden önce olan %2 personel: SIRA %3"_s
+                                      .arg(firstKept.toString(kDate))
+                                      .arg(siras.size())
+                                      .arg(numbers.join(u", "_s)),
+                                  QString()};
+    if (!AuditTrail::record(work, entry))
+        return false;
+    CrashPoint::reach("anonymisation: audit row");
+    return true;
+}
+
+int DepartedAnonymisation::run()
+{
+    const int afterMonths = months(m_dm.settings());
+    if (afterMonths == 0) {
+        say(u"AnonymizeDepartedMonths ayarı kapalı; hiçbir kayıt değişmedi."_s);
+        return -1;
+    }
+    // The copy is made of the local file: the host's database is changed on the host.
+    if (m_dm.session().connectionMode == u"client"_s) {
+        say(u"Program ana makinadaki veritabanına bağlı. Ayrılanlar yalnızca ana makinada "
+            u"çalışan programdan anonimleştirilebilir; hiçbir kayıt değişmedi."_s);
+        return -1;
+    }
+    if (!ModulePassword::ask(m_dm.settings(), m_dialogs, title(),
+                             u"Ayrılanları anonimleştirmek için şifreyi Giriniz:"_s)) {
+        say(u"Şifre yanlış; hiçbir kayıt değişmedi."_s);
+        return -1;
+    }
+    const QDate firstKept = firstKeptEndDate(m_clock.today(), afterMonths);
+    QList<qint64> siras;
+    if (!departed(firstKept, &siras))
+        return -1;
+    if (siras.isEmpty()) {
+        say(u"Bitiş tarihi %1 tarihinden önce olan, anonimleştirilecek personel yok; hiçbir "
+            u"kayıt değişmedi."_s.arg(firstKept.toString(kDate)),
+            false);
+        return 0;
+    }
+    if (!m_dialogs.askYesNo(
+            Dialogs::Icon::Warning, title(),
+            u"Bitiş tarihi %1 tarihinden önce olan %2 personelin adı, telefonları, e-posta "
+            u"adresi, kimlik bilgileri, resmi ve kart numarası silinecek; geçişlerinde ve para "
+            u"yüklemelerinde adları \"Anonim <Sıra No>\" olacaktır. Bu işlem geri alınamaz; önce "
+            u"veritabanının yedeği alınır.\nDevam Etmek İsiyor musunuz ?"_s
+                .arg(firstKept.toString(kDate))
+                .arg(siras.size())))
+        return -1;
+
+    DatabaseBackup backup(m_dm, m_dialogs, m_copy);
+    backup.setBusyHook(m_busy);
+    QString target;
+    QString error;
+    // Named by the moment, so that every run has a copy of its own next to "Yedek Al"'s.
+    const QString name = u"DERNAMOYEDEK-%1.GDB"_s.arg(m_clock.now().toString(u"yyyyMMdd-HHmmss"_s));
+    if (!backup.backUpDatabaseAs(name, &target, &error)) {
+        say(u"Yedek alınamadı; hiçbir kayıt değişmedi.\n\n"_s + error);
+        return -1;
+    }
+
+    if (m_busy)
+        m_busy(true);
+    bool done = false;
+    {
+        UnitOfWork work(m_dm.database());
+        done = anonymise(work, siras, firstKept) && work.commit();
+        if (!done)
+            error = work.errorText();
+    }
+    if (done)
+        CrashPoint::reach("anonymisation: committed");
+    if (m_busy)
+        m_busy(false);
+    if (!done) {
+        say(u"Ayrılanlar anonimleştirilemedi; hiçbir kayıt değişmedi.\n\nVeritabanının mesajı: "_s
+            + error);
+        return -1;
+    }
+    say(u"Bitiş tarihi %1 tarihinden önce olan %2 personel anonimleştirildi.\nAlınan yedek: %3"_s
+            .arg(firstKept.toString(kDate))
+            .arg(siras.size())
+            .arg(QDir::toNativeSeparators(target)),
+        false);
+    return int(siras.size());
+}

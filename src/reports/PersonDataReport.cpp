@@ -1,0 +1,209 @@
+#include "PersonDataReport.h"
+
+#include <QDate>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+using namespace Qt::StringLiterals;
+
+namespace PersonDataReport {
+
+namespace {
+
+struct Source
+{
+    QString title;
+    QString sql; // one `?`, the person
+    bool numberAsText = false;
+};
+
+// A field as printed: dates and times as the program shows them, whole numbers without a
+// fraction, a photograph by its size (its bytes are no use on paper or in a sheet).
+QString printed(const QString &column, const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(u"dd.MM.yyyy"_s);
+    case QMetaType::QTime:
+        return value.toTime().toString(u"HH:mm:ss"_s);
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(u"dd.MM.yyyy HH:mm:ss"_s);
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e15)
+            return QString::number(qint64(number));
+        return QString::number(number, 'g', 15);
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        if (column == u"RESIM"_s)
+            return u"Resim (%1 bayt)"_s.arg(bytes.size());
+        return QString::fromUtf8(bytes);
+    }
+    default:
+        return value.toString();
+    }
+}
+
+bool readSource(QSqlDatabase db, const Source &source, qint64 sira, QList<QVariantHash> *out,
+                QString *error, const std::function<bool(const QSqlQuery &)> &keep = {})
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(source.sql);
+    query.addBindValue(source.numberAsText ? QVariant(QString::number(sira)) : QVariant(sira));
+    if (!query.exec()) {
+        *error = u"Kişisel veri raporu hazırlanamadı (%1): %2"_s.arg(source.title,
+                                                                    query.lastError().text());
+        return false;
+    }
+    const QSqlRecord record = query.record();
+    int number = 0;
+    while (query.next()) {
+        if (keep && !keep(query))
+            continue;
+        ++number;
+        for (int i = 0; i < record.count(); ++i) {
+            const QVariant value = query.value(i);
+            if (value.isNull())
+                continue;
+            const QString text = printed(record.fieldName(i), value);
+            if (text.trimmed().isEmpty())
+                continue;
+            out->append({{u"BOLUM"_s, source.title},
+                         {u"KAYIT"_s, number},
+                         {u"ALAN"_s, record.fieldName(i)},
+                         {u"DEGER"_s, text}});
+        }
+    }
+    if (query.lastError().isValid()) {
+        *error = u"Kişisel veri raporu hazırlanamadı (%1): %2"_s.arg(source.title,
+                                                                    query.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString caption()
+{
+    return u"Kişisel Veri Raporu"_s;
+}
+
+std::optional<QList<QVariantHash>> rows(QSqlDatabase db, qint64 sira, QString *error)
+{
+    QString failure;
+    const auto failed = [&]() -> std::optional<QList<QVariantHash>> {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    };
+    // A number the KARTID columns (INTEGER) cannot hold names nobody.
+    if (sira < std::numeric_limits<int>::min() || sira > std::numeric_limits<int>::max())
+        return QList<QVariantHash>();
+    QList<QVariantHash> out;
+    if (!readSource(db, {u"Personel Kaydı (KART)"_s, u"SELECT * FROM KART WHERE SIRA = ?"_s},
+                    sira, &out, &failure))
+        return failed();
+    if (out.isEmpty())
+        return out;
+    const QList<Source> sources{
+        {u"Geçiş Hakları (HAKEDIS)"_s,
+         u"SELECT * FROM HAKEDIS WHERE KARTID = ? ORDER BY BASTAR, BASSAAT"_s},
+        {u"Kontör Hakları (KONTORHAKKI)"_s,
+         u"SELECT * FROM KONTORHAKKI WHERE KARTID = ? ORDER BY TARIH, TARIHB"_s},
+        {u"Geçişler (ISLEM)"_s, u"SELECT * FROM ISLEM WHERE ILGILIKISIKOD = ? ORDER BY SIRAKOD"_s,
+         true},
+        {u"Para Yüklemeleri (PARAYUKLEME)"_s,
+         u"SELECT * FROM PARAYUKLEME WHERE KARTID = ? ORDER BY TARIH, SIRA"_s},
+    };
+    for (const Source &source : sources)
+        if (!readSource(db, source, sira, &out, &failure))
+            return failed();
+
+    // The audit rows that name the person: a passage of theirs as it stood before a change, or
+    // a change made to one of their passages (its subject is "SIRAKOD = n").
+    QSet<QString> passageKeys;
+    {
+        QSqlQuery keys(db);
+        keys.setForwardOnly(true);
+        keys.prepare(u"SELECT SIRAKOD FROM ISLEM WHERE ILGILIKISIKOD = ?"_s);
+        keys.addBindValue(QString::number(sira));
+        if (!keys.exec()) {
+            failure = u"Kişisel veri raporu hazırlanamadı: %1"_s.arg(keys.lastError().text());
+            return failed();
+        }
+        while (keys.next())
+            passageKeys.insert(u"SIRAKOD = %1"_s.arg(keys.value(0).toLongLong()));
+    }
+    const QString token = u"\"ILGILIKISIKOD\":\"%1\""_s.arg(sira);
+    const Source audit{u"Değişiklik Kayıtları (DEGISIKLIKKAYDI)"_s,
+                       u"SELECT * FROM DEGISIKLIKKAYDI WHERE ONCEKI CONTAINING ? OR KONU STARTING"
+                       " WITH 'SIRAKOD = ' ORDER BY KAYITNO"_s};
+    const auto namesThem = [&](const QSqlQuery &q) {
+        const QString before = printed(u"ONCEKI"_s, q.value(u"ONCEKI"_s));
+        return before.contains(token) || passageKeys.contains(printed(u"KONU"_s, q.value(u"KONU"_s)));
+    };
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(audit.sql);
+        query.addBindValue(token);
+        if (!query.exec()) {
+            failure = u"Kişisel veri raporu hazırlanamadı (%1): %2"_s.arg(audit.title,
+                                                                         query.lastError().text());
+            return failed();
+        }
+        int number = 0;
+        while (query.next()) {
+            if (!namesThem(query))
+                continue;
+            ++number;
+            for (const QString &column : {u"KAYITNO"_s, u"KULLANICI"_s, u"ZAMAN"_s, u"EYLEM"_s,
+                                          u"KONU"_s, u"ONCEKI"_s}) {
+                const QVariant value = query.value(column);
+                if (value.isNull())
+                    continue;
+                out.append({{u"BOLUM"_s, audit.title},
+                            {u"KAYIT"_s, number},
+                            {u"ALAN"_s, column},
+                            {u"DEGER"_s, printed(column, value)}});
+            }
+        }
+        if (query.lastError().isValid()) {
+            failure = u"Kişisel veri raporu hazırlanamadı (%1): %2"_s.arg(audit.title,
+                                                                         query.lastError().text());
+            return failed();
+        }
+    }
+    return out;
+}
+
+TableReport layout(qint64 sira)
+{
+    TableReport r;
+    r.name = caption();
+    r.titleLines = {u"KİŞİSEL VERİ RAPORU"_s, u"Personel Sıra No: %1"_s.arg(sira)};
+    r.columns = {{u"Kayıt"_s, u"[KAYIT]"_s, 0.6},
+                 {u"Alan"_s, u"[ALAN]"_s, 1.4},
+                 {u"Değer"_s, u"[DEGER]"_s, 5}};
+    TableReport::Group section;
+    section.field = u"BOLUM"_s;
+    section.headerLines = {{u"[BOLUM]"_s}};
+    section.columnHeadsInHeader = true;
+    section.footer = {u"[GROUPCOUNT] Satır"_s};
+    r.groups = {section};
+    r.summary = u"[COUNT] Satır"_s;
+    return r;
+}
+
+} // namespace PersonDataReport
