@@ -10,6 +10,10 @@
 #include "UnitOfWork.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -146,6 +150,9 @@ bool DepartedAnonymisation::anonymise(UnitOfWork &work, const QList<qint64> &sir
         }
         CrashPoint::reach("anonymisation: money loads");
     }
+    if (!scrubAuditTrail(work, siras))
+        return false;
+    CrashPoint::reach("anonymisation: audit trail");
     // The row says what was done and to which numbers; nothing that named anyone.
     QStringList numbers;
     for (const qint64 sira : siras)
@@ -159,6 +166,45 @@ bool DepartedAnonymisation::anonymise(UnitOfWork &work, const QList<qint64> &sir
     if (!AuditTrail::record(work, entry))
         return false;
     CrashPoint::reach("anonymisation: audit row");
+    return true;
+}
+
+bool DepartedAnonymisation::scrubAuditTrail(UnitOfWork &work, const QList<qint64> &siras)
+{
+    // The passages kept in the trail as they were before a change carry the name, telephone and
+    // card number too; they are made anonymous the same way, the rest of each row stays.
+    QSet<QString> keys;
+    for (const qint64 sira : siras)
+        keys.insert(QString::number(sira));
+    QSqlQuery read = work.prepare(u"SELECT KAYITNO, ONCEKI FROM DEGISIKLIKKAYDI WHERE ONCEKI"
+                                  u" CONTAINING '\"ILGILIKISIKOD\":'"_s);
+    if (!work.exec(read))
+        return false;
+    QList<std::pair<QVariant, QString>> changed;
+    while (read.next()) {
+        const QByteArray bytes = read.value(1).toByteArray();
+        QJsonArray rows = QJsonDocument::fromJson(bytes).array();
+        bool touched = false;
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QJsonObject row = rows.at(i).toObject();
+            const QString key = row.value(u"ILGILIKISIKOD"_s).toString();
+            if (!keys.contains(key))
+                continue;
+            row.insert(u"ILGILIKISIAD"_s, anonymousName(key.toLongLong()));
+            for (const QString &column : {u"TEL"_s, u"PARMAKIZINO"_s})
+                if (row.contains(column))
+                    row.insert(column, QJsonValue::Null);
+            rows.replace(i, row);
+            touched = true;
+        }
+        if (touched)
+            changed.append({read.value(0),
+                            QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact))});
+    }
+    read.finish();
+    for (const auto &[number, text] : changed)
+        if (!work.exec(u"UPDATE DEGISIKLIKKAYDI SET ONCEKI = ? WHERE KAYITNO = ?"_s, {text, number}))
+            return false;
     return true;
 }
 

@@ -17,9 +17,9 @@ class UnitOfWork;
 // "Ayrılanları Anonimleştir": the persons whose end date (KART.BITTAR) lies more than
 // AnonymizeDepartedMonths months back keep their numbers, dates, organisation and passages, but
 // lose what names them: names, telephones, e-mail, identity data, address, photograph and card
-// numbers; their passages and money loads are named "Anonim <SIRA>". Behind the module password,
-// after a fresh copy of the database, in one transaction with one audit row. Off while the
-// setting is 0 or missing.
+// numbers; their passages, money loads and the passages kept in the audit trail are named
+// "Anonim <SIRA>". Behind the module password, after a fresh copy of the database, in one
+// transaction with one audit row. Off while the setting is 0 or missing.
 class DepartedAnonymisation
 {
 public:
@@ -45,6 +45,7 @@ public:
 private:
     bool departed(const QDate &firstKept, QList<qint64> *siras);
     bool anonymise(UnitOfWork &work, const QList<qint64> &siras, const QDate &firstKept);
+    bool scrubAuditTrail(UnitOfWork &work, const QList<qint64> &siras);
     void say(const QString &text, bool failure = true);
 
     DataModule &m_dm;
