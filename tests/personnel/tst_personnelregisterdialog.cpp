@@ -55,6 +55,7 @@ private slots:
     void addOpensTheDefinitionScreen();
     void photoThroughTheClipboard();
     void reportEntriesOpenTheListsByKind();
+    void personReportOnlyWithItsOpener();
     void pickListEntriesAreListItems_data();
     void pickListEntriesAreListItems();
 
@@ -503,6 +504,35 @@ void TestPersonnelRegisterDialog::photoThroughTheClipboard()
     action(u"Resmi Panoya Gönder"_s)->trigger();
     QCOMPARE(QApplication::clipboard()->image().size(), QSize(60, 40));
     QCOMPARE(m_dialogs.shown().size(), 1);
+}
+
+void TestPersonnelRegisterDialog::personReportOnlyWithItsOpener()
+{
+    // An operator's register has no opener, so no entry.
+    auto dialog = open();
+    dialog->setListOpener([](int, QWidget *) {});
+    auto *reports = child<QToolButton>(dialog.get(), u"reportsButton"_s);
+    QVERIFY(!reports->findChild<QAction *>(u"personReportAction"_s));
+
+    QVariantList asked;
+    dialog->setPersonReportOpener([&asked](const QVariant &sira, QWidget *) { asked << sira; });
+    auto *entry = reports->findChild<QAction *>(u"personReportAction"_s);
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), u"Kişisel Veri Raporu"_s);
+    QCOMPARE(reports->menu()->actions().last(), entry);
+    dialog->records().last();
+    const QVariant current = dialog->records().persons().value(u"SIRA"_s);
+    entry->trigger();
+    QCOMPARE(asked, QVariantList{current});
+
+    // Nobody shown: said so, nothing opened.
+    QVERIFY(m_db->exec(u"DELETE FROM KART"_s));
+    auto empty = open();
+    asked.clear();
+    empty->setPersonReportOpener([&asked](const QVariant &sira, QWidget *) { asked << sira; });
+    empty->findChild<QAction *>(u"personReportAction"_s)->trigger();
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(m_dialogs.texts().last(), u"Raporu alınacak personel seçili değil."_s);
 }
 
 void TestPersonnelRegisterDialog::reportEntriesOpenTheListsByKind()

@@ -192,7 +192,25 @@ void PersonnelRegisterDialog::setListOpener(ListOpener opener)
 void PersonnelRegisterDialog::setPersonReportOpener(PersonReportOpener opener)
 {
     m_openPersonReport = std::move(opener);
-    m_personReportAction->setVisible(bool(m_openPersonReport));
+    // The entry exists only for those given an opener, so an operator's menu holds the lists.
+    if (m_openPersonReport && !m_personReportAction) {
+        QMenu *menu = m_reportsButton->menu();
+        menu->addSeparator();
+        m_personReportAction = menu->addAction(u"Kişisel Veri Raporu"_s);
+        m_personReportAction->setObjectName(u"personReportAction"_s);
+        connect(m_personReportAction, &QAction::triggered, this, [this] {
+            if (!m_openPersonReport)
+                return;
+            if (!m_register->hasPerson()) {
+                m_dialogs.message(Dialogs::Icon::Warning, u"Kişisel Veri Raporu"_s,
+                                  u"Raporu alınacak personel seçili değil."_s);
+                return;
+            }
+            m_openPersonReport(m_register->persons().value(u"SIRA"_s), this);
+        });
+    }
+    if (m_personReportAction)
+        m_personReportAction->setEnabled(bool(m_openPersonReport));
     m_reportsButton->setEnabled(bool(m_openList) || bool(m_openPersonReport));
 }
 
@@ -259,20 +277,6 @@ QWidget *PersonnelRegisterDialog::buildCommandBar()
                 m_openList(kind, this);
         });
     }
-    menu->addSeparator();
-    m_personReportAction = menu->addAction(u"Kişisel Veri Raporu"_s);
-    m_personReportAction->setObjectName(u"personReportAction"_s);
-    m_personReportAction->setVisible(false); // until an opener is given
-    connect(m_personReportAction, &QAction::triggered, this, [this] {
-        if (!m_openPersonReport)
-            return;
-        if (!m_register->hasPerson()) {
-            m_dialogs.message(Dialogs::Icon::Warning, u"Kişisel Veri Raporu"_s,
-                              u"Raporu alınacak personel seçili değil."_s);
-            return;
-        }
-        m_openPersonReport(m_register->persons().value(u"SIRA"_s), this);
-    });
     reports->setMenu(menu);
     reports->setEnabled(false); // until a list opener is given
     m_reportsButton = reports;
