@@ -18,8 +18,9 @@ namespace PersonDataReport {
 QString caption();
 
 // The lines of the person whose KART.SIRA is `sira`; empty when there is no such person. Each
-// line holds BOLUM (where it is held), KAYIT (the record within it, from 1), ALAN (the column)
-// and DEGER (the value as text). On failure nothing, and `error` says why.
+// line holds BOLUM (where it is held), KAYIT (the record within it, from 1), SUTUN (the column),
+// ALAN (the column as printed: the screens' name and the column, "Cep Tel (CEPTEL)") and DEGER
+// (the value as text). On failure nothing, and `error` says why.
 std::optional<QList<QVariantHash>> rows(QSqlDatabase db, qint64 sira, QString *error);
 
 TableReport layout(qint64 sira);

@@ -94,7 +94,7 @@ QHash<QString, int> recordsPerSection(const QList<QVariantHash> &rows)
 QString valueOf(const QList<QVariantHash> &rows, const QString &section, const QString &field)
 {
     for (const QVariantHash &row : rows)
-        if (row.value(u"BOLUM"_s) == section && row.value(u"ALAN"_s) == field)
+        if (row.value(u"BOLUM"_s) == section && row.value(u"SUTUN"_s) == field)
             return row.value(u"DEGER"_s).toString();
     return {};
 }
@@ -193,7 +193,7 @@ void TestPersonDataReport::exportsAsCsvAndXlsx()
     const QString text = QString::fromUtf8(file.readAll());
     for (const QString &section : {kKart, kAllowances, kCredits, kPassages, kLoads, kAudit})
         QVERIFY2(text.contains(section), qPrintable(section));
-    QVERIFY(text.contains(u"7;1;TCKIMLIK;10000000007"_s));
+    QVERIFY(text.contains(u"7;1;TC Kimlik No (TCKIMLIK);10000000007"_s));
     QVERIFY(!text.contains(u"Bora"_s));
     const QString xlsx = m_db->folder() + u"/kisi.xlsx"_s;
     QVERIFY2(ReportExport::writeFile(report, xlsx, &error), qPrintable(error));
