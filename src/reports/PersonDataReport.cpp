@@ -9,7 +9,6 @@
 #include <QTime>
 
 #include <cmath>
-#include <functional>
 #include <limits>
 
 using namespace Qt::StringLiterals;
@@ -126,7 +125,7 @@ QString printed(const QString &column, const QVariant &value)
 }
 
 bool readSource(QSqlDatabase db, const Source &source, qint64 sira, QList<QVariantHash> *out,
-                QString *error, const std::function<bool(const QSqlQuery &)> &keep = {})
+                QString *error)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -140,8 +139,6 @@ bool readSource(QSqlDatabase db, const Source &source, qint64 sira, QList<QVaria
     const QSqlRecord record = query.record();
     int number = 0;
     while (query.next()) {
-        if (keep && !keep(query))
-            continue;
         ++number;
         for (int i = 0; i < record.count(); ++i) {
             const QVariant value = query.value(i);
