@@ -6,10 +6,12 @@
 #include "DataModule.h"
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
+#include "FirebirdEnvironment.h"
 #include "ImportCommand.h"
 #include "LoginService.h"
 #include "OptionHelp.h"
 #include "PollOnceCommand.h"
+#include "QuitOnSignal.h"
 #include "ReportCommand.h"
 #include "ServeCommand.h"
 #include "SiteCommand.h"
@@ -27,6 +29,7 @@ namespace {
 const auto kSettingsOption = u"settings"_s;
 const auto kCreateOption = u"create-database"_s;
 const auto kEnsureOption = u"ensure-database"_s;
+const auto kFirebirdEnvOption = u"firebird-env"_s;
 
 // Lets a test end the program in the middle of making a database, as a kill would.
 void databaseCreationStep()
@@ -172,6 +175,11 @@ QList<StartUp::Mode> StartUp::modes()
     };
 }
 
+StartUp::StartUp(Dialogs &dialogs, QTextStream &out)
+    : StartUp(dialogs, out, Parts())
+{
+}
+
 StartUp::StartUp(Dialogs &dialogs, QTextStream &out, Parts parts)
     : m_dialogs(dialogs)
     , m_out(out)
@@ -200,6 +208,10 @@ void StartUp::addOptions(QCommandLineParser &parser)
                       u"YOL"_s});
     parser.addOption(
         {kEnsureOption, u"Ayarlardaki veritabanı yoksa sormadan oluşturur, sonra devam eder."_s});
+    parser.addOption({kFirebirdEnvOption,
+                      u"Firebird'ün kendi araçlarının (isql-fb, gbak, nbackup) veritabanını "
+                      "programla birlikte açması için FIREBIRD ve FIREBIRD_LOCK satırlarını yazar "
+                      "ve çıkar."_s});
     parser.addOption({{u"h"_s, u"help"_s}, u"Bu yardımı gösterir."_s});
     parser.addOption({u"version"_s, u"Programın sürümünü yazar ve çıkar."_s});
     QStringList valueOptions;
@@ -228,7 +240,8 @@ bool StartUp::isConsoleRun(const QStringList &arguments)
     addOptions(parser);
     // A wrong command line is answered on the terminal too.
     if (!parser.parse(arguments) || parser.isSet(kCreateOption) || parser.isSet(u"help"_s)
-        || parser.isSet(u"version"_s) || !parser.positionalArguments().isEmpty())
+        || parser.isSet(u"version"_s) || parser.isSet(kFirebirdEnvOption)
+        || !parser.positionalArguments().isEmpty())
         return true;
     const QList<Mode> all = modes();
     return std::any_of(all.begin(), all.end(), [&parser](const Mode &mode) {
@@ -301,12 +314,20 @@ int StartUp::run(const QStringList &arguments)
     if (!m_settings->isReadable())
         return fail(m_settings->errorText());
 
-    if (parser.isSet(kCreateOption))
-        return createDatabaseAt(parser.value(kCreateOption));
+    if (parser.isSet(kCreateOption)) {
+        const QString path = parser.value(kCreateOption);
+        return prepareFirebird(path) ? createDatabaseAt(path) : 1;
+    }
     // A service asks nobody: a missing database is said and it ends.
     if (parser.isSet(u"serve"_s) && !QFileInfo::exists(m_settings->databasePath()))
         return fail(missingServiceDatabaseText(m_settings->databasePath()));
-    if (!prepareDataFolder() || !ensureDatabaseFile(parser.isSet(kEnsureOption)))
+    if (!prepareDataFolder() || !prepareFirebird(m_settings->databasePath()))
+        return 1;
+    if (parser.isSet(kFirebirdEnvOption)) {
+        m_out << FirebirdEnvironment::exportLines(FirebirdEnvironment::current()) << Qt::flush;
+        return 0;
+    }
+    if (!ensureDatabaseFile(parser.isSet(kEnsureOption)))
         return 1;
 
     m_dm = std::make_unique<DataModule>(*m_settings);
@@ -336,6 +357,18 @@ int StartUp::createDatabaseAt(const QString &path)
         return fail(error);
     m_out << u"Veritabanı oluşturuldu: %1"_s.arg(QDir::toNativeSeparators(path)) << Qt::endl;
     return 0;
+}
+
+bool StartUp::prepareFirebird(const QString &databasePath)
+{
+    QString error;
+    if (!FirebirdEnvironment::prepare(databasePath, &error)) {
+        fail(error);
+        return false;
+    }
+    if (m_parts.quitOnSignal && !m_quitOnSignal)
+        m_quitOnSignal = std::make_unique<QuitOnSignal>();
+    return true;
 }
 
 bool StartUp::prepareDataFolder()

@@ -15,9 +15,12 @@ class Dialogs;
 class QCommandLineParser;
 class QObject;
 class QTextStream;
+class QuitOnSignal;
 
 // What the program does from its command line up to the main window: reads the settings, makes
-// the data folder, finds (or creates) the database file and opens the data module; then runs the
+// the data folder, sets up Firebird's embedded engine for the database's place (every process
+// on one file the same way), finds (or creates) the database file and opens the data module;
+// then runs the
 // mode the command line names, or opens the main window. Every message goes through Dialogs, so
 // the whole start runs headless in tests.
 class StartUp
@@ -48,9 +51,13 @@ public:
         std::function<std::unique_ptr<QObject>(DataModule &, Dialogs &)> openMainWindow;
         std::function<std::function<bool(qint64, QString *)>(DataModule &, const Clock &)>
             receiptStep;
+        // SIGTERM and SIGINT end the program's loops. Installed once Firebird's client is set
+        // up, since the client puts handlers of its own in place at its first use.
+        bool quitOnSignal = false;
     };
 
-    StartUp(Dialogs &dialogs, QTextStream &out, Parts parts = {});
+    StartUp(Dialogs &dialogs, QTextStream &out);
+    StartUp(Dialogs &dialogs, QTextStream &out, Parts parts);
     ~StartUp();
     StartUp(const StartUp &) = delete;
     StartUp &operator=(const StartUp &) = delete;
@@ -84,6 +91,7 @@ private:
     static void addOptions(QCommandLineParser &parser);
     int fail(const QString &text);
     int createDatabaseAt(const QString &path);
+    bool prepareFirebird(const QString &databasePath);
     bool prepareDataFolder();
     bool ensureDatabaseFile(bool withoutAsking);
     static int printOpenedDatabase(StartUp &startUp);
@@ -97,4 +105,5 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<QObject> m_mainWindow; // destroyed before the data module
+    std::unique_ptr<QuitOnSignal> m_quitOnSignal;
 };

@@ -55,6 +55,12 @@ QString DataModule::openErrorText(const QString &path, const QString &databaseTe
         {"not a valid database", u"Dosya bir veritabanı değil ya da bozuk."_s},
         {"File size is less than expected", u"Dosya bir veritabanı değil ya da bozuk."_s},
         {"Is a directory", u"Bu yol bir klasör, veritabanı dosyası değil."_s},
+        // A process of the other server mode: Firebird's own tools started without the
+        // program's settings, or a Firebird server that holds the file.
+        {"incompatible with current",
+         u"Veritabanı başka bir program tarafından kullanılıyor: başka ayarlarla çalışan bir "
+         "Firebird sunucusu ya da Firebird'ün kendi araçlarından biri onu açık tutuyor. Firebird "
+         "araçlarını programın ayarlarıyla çalıştırmak için: velindo --firebird-env"_s},
         {"already opened", u"Veritabanı başka bir program tarafından kullanılıyor."_s},
         {"lock", u"Veritabanı başka bir program tarafından kullanılıyor."_s},
         {"read-write access", u"Dosya salt okunur; program veritabanına yazamaz."_s},

@@ -40,14 +40,12 @@ struct Program
 
     Program(TestDatabase &db, const QStringList &arguments)
     {
-        // One process at a time opens the file through the embedded engine.
-        db.db().close();
+        // Beside this process, which keeps the file open.
         QProcess process;
         process.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
                       QStringList{u"--settings"_s, db.settingsFile()} + arguments);
         if (!process.waitForFinished(60000))
             process.kill();
-        db.db().open();
         exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
         err = QString::fromUtf8(process.readAllStandardError());
     }

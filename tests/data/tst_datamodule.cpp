@@ -194,9 +194,11 @@ void TestDataModule::openErrorNamesTheCause_data()
     QTest::newRow("empty file") << u"I/O error during \"read\" operation for file \"/d/x\" - "
                                    "File size is less than expected Error opening database"_s
                                 << u"Dosya bir veritabanı değil ya da bozuk."_s;
-    QTest::newRow("held by another process")
+    QTest::newRow("held in the other server mode")
         << u"Database already opened with engine instance, incompatible with current"_s
-        << u"Veritabanı başka bir program tarafından kullanılıyor."_s;
+        << u"Veritabanı başka bir program tarafından kullanılıyor: başka ayarlarla çalışan bir "
+           "Firebird sunucusu ya da Firebird'ün kendi araçlarından biri onu açık tutuyor. Firebird "
+           "araçlarını programın ayarlarıyla çalıştırmak için: velindo --firebird-env"_s;
     QTest::newRow("read-only file")
         << u"no permission for read-write access to database /d/DERNAMO.GDB"_s
         << u"Dosya salt okunur; program veritabanına yazamaz."_s;

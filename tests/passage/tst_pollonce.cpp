@@ -28,8 +28,8 @@ private:
     bool presentThree();
     // Presents "user inOut hh:mm:ss" records in order.
     bool presentAll(const QStringList &records);
-    // Runs the command with the test's own connection closed (one process at a time may open
-    // the file). Returns the exit code.
+    // Runs the command beside the test's own connection, which stays open (a crash of the
+    // command must not harm this process's hold on the file). Returns the exit code.
     int runCommand(int crashAt, QString *out = nullptr,
                    const QStringList &extra = {u"--institution"_s, u"1"_s},
                    QString *errors = nullptr);
@@ -80,7 +80,6 @@ bool TestPollOnce::presentAll(const QStringList &records)
 
 int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra, QString *errorText)
 {
-    m_f->db.db().close();
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (crashAt > 0)
@@ -89,7 +88,6 @@ int TestPollOnce::runCommand(int crashAt, QString *out, const QStringList &extra
     process.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
                   QStringList{u"--poll-once"_s, u"--settings"_s, m_f->db.settingsFile()} + extra);
     const bool finished = process.waitForFinished(60000);
-    m_f->db.db().open();
     if (out)
         *out = QString::fromUtf8(process.readAllStandardOutput());
     if (!finished)

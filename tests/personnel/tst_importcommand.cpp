@@ -169,12 +169,9 @@ Program TestImportCommand::import(const QString &name, const QByteArray &data,
         if (file.open(QIODevice::WriteOnly))
             file.write(data);
     }
-    // The embedded engine lets one process hold the file at a time.
-    m_db->db().close();
-    Program program(
+    // Beside this process, which keeps the file open.
+    return Program(
         QStringList{u"--settings"_s, m_db->settingsFile(), u"--import-personnel"_s, path} + more);
-    m_db->db().open();
-    return program;
 }
 
 void TestImportCommand::sameAsPasted_data()

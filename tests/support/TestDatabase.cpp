@@ -1,7 +1,9 @@
 #include "TestDatabase.h"
 
 #include "DatabaseCreator.h"
+#include "FirebirdEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
@@ -15,16 +17,46 @@ using namespace Qt::StringLiterals;
 namespace {
 std::atomic_int counter{0};
 
+// Every database file of one test program lies in this one folder. The embedded engine takes
+// its lock folder from where the first database lies, once per process, as the program does; a
+// `velindo` the test starts on any of these files then shares the lock folder with the test.
+const QString &databaseFolder(QString *error)
+{
+    static QTemporaryDir dir(QDir::tempPath() + u"/velindo-test-databases-XXXXXX"_s);
+    static QString failure;
+    static const bool prepared =
+        FirebirdEnvironment::prepare(dir.path() + u"/TEMPLATE.GDB"_s, &failure);
+    static const QString folder = prepared ? dir.path() : QString();
+    if (error && !prepared)
+        *error = failure;
+    return folder;
+}
+
+// Decided when the test program starts, before a case runs the program's start in this process
+// (which would take its lock folder from a data folder that the case then deletes).
+void prepareEngine()
+{
+    QString error;
+    if (databaseFolder(&error).isEmpty())
+        qWarning().noquote() << "Firebird could not be set up:" << error;
+}
+Q_COREAPP_STARTUP_FUNCTION(prepareEngine)
+
 // Creating a database from the schema takes about a second; each test program does it once and
 // copies the closed file for every case. The template runs with asynchronous writes, since a
 // test database need not survive a power cut.
 QString templateDatabase(const AppSettings &settings, QString *error)
 {
-    static QTemporaryDir dir;
     static QString path;
     static QString failure;
     if (path.isEmpty() && failure.isEmpty()) {
-        const QString candidate = dir.path() + u"/TEMPLATE.GDB"_s;
+        const QString folder = databaseFolder(&failure);
+        if (folder.isEmpty()) {
+            if (error)
+                *error = failure;
+            return {};
+        }
+        const QString candidate = folder + u"/TEMPLATE.GDB"_s;
         if (DatabaseCreator::create(candidate, settings.serverUser(), settings.serverPassword(),
                                     &failure)) {
             QProcess::execute(u"gfix"_s, {u"-write"_s, u"async"_s, candidate, u"-user"_s,
@@ -40,11 +72,14 @@ QString templateDatabase(const AppSettings &settings, QString *error)
 
 TestDatabase::TestDatabase()
 {
+    const int n = ++counter;
+    m_connection = u"test-db-%1"_s.arg(n);
     m_settings = std::make_unique<AppSettings>(settingsFile());
-    m_settings->setValue(u"DataFolder"_s, m_dir.path());
-    m_settings->sync();
-    m_connection = u"test-db-%1"_s.arg(++counter);
     const QString source = templateDatabase(*m_settings, &m_error);
+    m_path = databaseFolder(nullptr) + u"/DERNAMO-%1.GDB"_s.arg(n);
+    m_settings->setValue(u"DataFolder"_s, m_dir.path());
+    m_settings->setValue(u"DatabasePath"_s, m_path);
+    m_settings->sync();
     if (source.isEmpty())
         return;
     if (!QFile::copy(source, path())) {
@@ -71,11 +106,12 @@ TestDatabase::~TestDatabase()
             db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    QFile::remove(m_path);
 }
 
 QString TestDatabase::path() const
 {
-    return m_dir.path() + u"/DERNAMO.GDB"_s;
+    return m_path;
 }
 
 QString TestDatabase::settingsFile() const

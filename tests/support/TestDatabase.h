@@ -8,8 +8,9 @@
 
 #include <memory>
 
-// A fresh database made from the schema in a temporary data folder, with a settings file that
-// points at it. Each test case that needs a clean state makes one.
+// A fresh database made from the schema, with a temporary data folder of its own and a settings
+// file that points at both. The database file itself lies in a folder that all databases of the
+// test program share (see databaseFolder()). Each test case that needs a clean state makes one.
 class TestDatabase
 {
 public:
@@ -38,6 +39,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<AppSettings> m_settings;
     QString m_connection;
+    QString m_path;
     bool m_valid = false;
     QString m_error;
 };

@@ -3,7 +3,6 @@
 #include "KeyboardPolicy.h"
 #include "QtDialogs.h"
 #include "QtTranslations.h"
-#include "QuitOnSignal.h"
 #include "StartUpScreens.h"
 
 #include <QApplication>
@@ -42,9 +41,10 @@ int main(int argc, char *argv[])
     installTurkishQtTexts(app); // without the translation Qt's own texts stay English
     applyEditorStyle(app);
     installKeyboardPolicy(app);
-    QuitOnSignal quitOnSignal;
     QtDialogs dialogs;
-    StartUp startUp(dialogs, out, startUpScreens());
+    StartUp::Parts parts = startUpScreens();
+    parts.quitOnSignal = true;
+    StartUp startUp(dialogs, out, std::move(parts));
     const int code = startUp.run(app.arguments());
     return code == StartUp::RunEventLoop ? app.exec() : code;
 }

@@ -3,6 +3,7 @@
 #include "DatabaseCreator.h"
 #include "ScriptedDialogs.h"
 #include "StartUpScreens.h"
+#include "FirebirdTool.h"
 #include "TestDatabase.h"
 
 #include <QProcess>
@@ -188,14 +189,20 @@ void TestStartUp::notADatabaseIsReportedAndKept()
 
 void TestStartUp::lockedDatabaseIsReported()
 {
-    // This process holds the file through the embedded engine; a second program cannot open it.
+    // Firebird's own isql-fb, started without the program's settings, holds the file for itself
+    // alone; the program cannot open it beside and says why.
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    t.db().close();
+    FirebirdTool isql(FirebirdTool::Settings::Machine);
+    QVERIFY2(isql.hold(t.path(), [&isql] { return isql.holdsLockFile(); }),
+             qPrintable(isql.heldOutput()));
     const Program velindo({u"--settings"_s, t.settingsFile(), u"--check"_s});
     QCOMPARE(velindo.exitCode, 1);
     QVERIFY(velindo.out.isEmpty());
     QVERIFY2(velindo.err.contains(u"Veritabanı açılamadı: %1"_s.arg(t.path()))
-                 && velindo.err.contains(u"Veritabanı başka bir program tarafından kullanılıyor."_s),
+                 && velindo.err.contains(u"velindo --firebird-env"_s)
+                 && velindo.err.contains(u"incompatible with current"_s),
              qPrintable(velindo.err));
 }
 
