@@ -48,10 +48,10 @@ struct Sizes
     int rows = 0;
 };
 
-inline Sizes sizesFrom(QCoreApplication &app)
+// Reads --passages and --rows; `parser` may hold options of the benchmark's own besides.
+inline Sizes sizesFrom(QCoreApplication &app, QCommandLineParser &parser)
 {
     using namespace Qt::StringLiterals;
-    QCommandLineParser parser;
     const QCommandLineOption passagesOption(u"passages"_s, u"identifications"_s, u"N"_s, u"300"_s);
     const QCommandLineOption rowsOption(u"rows"_s, u"passages already recorded"_s, u"N"_s,
                                         u"200000"_s);
@@ -60,6 +60,12 @@ inline Sizes sizesFrom(QCoreApplication &app)
     parser.process(app);
     return {std::max(1, parser.value(passagesOption).toInt()),
             std::max(0, parser.value(rowsOption).toInt())};
+}
+
+inline Sizes sizesFrom(QCoreApplication &app)
+{
+    QCommandLineParser parser;
+    return sizesFrom(app, parser);
 }
 
 // Registry row `sira`: a terminal on the loopback address at `port`, of the family `password`

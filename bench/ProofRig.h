@@ -50,14 +50,6 @@ inline TerminalFamily familyOf(Kind kind)
                                     : TerminalFamily::CardReader;
 }
 
-// The embedded engine's lock files in a folder of the tool's own, as the tests do; children
-// inherit it.
-inline void useOwnLockFolder(const QString &folder)
-{
-    QDir().mkpath(folder);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
-}
-
 // An institution, persons 1..`people` with user numbers 25.. and one registry row per port,
 // slot 1 upwards, all of `kind`, direction "Giriş".
 inline bool seed(TestDatabase &db, Kind kind, const QList<quint16> &ports, int people = 10)

@@ -3,18 +3,25 @@
 // single-row insert and commit prepared once on the same file; and the renewal of the lease on
 // the terminals that the passage worker writes before each tick.
 //
-//   bench_tick [--passages N] [--rows N]
+//   bench_tick [--passages N] [--rows N] [--engine both|classic|super] [--rounds N]
+//
+// "classic" runs the embedded engine as the program does (Classic mode, so that several processes
+// share the file), "super" in Firebird's default mode (one process holds the file alone). The mode
+// belongs to a whole process, so "both", the default, runs the two one after the other in
+// processes of their own, each on a database of its own, `--rounds` times in turn, and adds the
+// ratio of their ticks.
 //
 // With VELINDO_BENCH_NO_SERIALS=1 the terminal numbers no records, so the journal matches them
 // by their values (the path of a terminal without serials) instead of by serial and key.
 //
-// Prints table rows "| what | measured | goal |" for scripts/bench.
+// Prints table rows "| what | measured | goal |" for scripts/bench (those of Classic mode).
 
 #include "AppSettings.h"
 #include "BenchDatabase.h"
 #include "Clock.h"
 #include "DataModule.h"
 #include "Emulator.h"
+#include "FirebirdEnvironment.h"
 #include "LivePathBench.h"
 #include "NetworkZkTerminal.h"
 #include "PassageLease.h"
@@ -24,8 +31,10 @@
 #include "TerminalSet.h"
 #include "UnitOfWork.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSqlQuery>
@@ -40,11 +49,13 @@ using namespace Qt::StringLiterals;
 
 using namespace LivePathBench;
 
-int main(int argc, char *argv[])
-{
-    QCoreApplication app(argc, argv);
-    const auto [passages, rows] = sizesFrom(app);
+namespace {
 
+const auto kMeanLine = u"mean tick ms: "_s;
+
+// One engine's run; `engine` is "classic" or "super".
+int measure(int passages, int rows, const QString &engine)
+{
     FeedbackTerminal terminal;
     if (!terminal.start())
         return 1;
@@ -56,6 +67,11 @@ int main(int argc, char *argv[])
     AppSettings settings(dir.filePath(u"velindo.ini"_s));
     settings.setValue(u"DataFolder"_s, dir.path());
     settings.sync();
+    QString error;
+    if (engine == u"classic"_s && !FirebirdEnvironment::prepare(settings.databasePath(), &error)) {
+        out() << error << Qt::endl;
+        return 1;
+    }
     {
         QSqlDatabase db = createBenchDatabase(settings.databasePath(), out());
         if (!db.isOpen() || !seed(db, rows) || !addTerminal(db, 1, port, u"ZKSOFTWARE"_s))
@@ -65,7 +81,6 @@ int main(int argc, char *argv[])
     QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
 
     DataModule dm(settings);
-    QString error;
     if (!dm.open(&error)) {
         out() << error << Qt::endl;
         return 1;
@@ -146,7 +161,66 @@ int main(int argc, char *argv[])
     // The window's own figures, with the tick on the passage worker, are bench_window's.
     row(u"Longest poller tick (on the passage worker's thread, not the window's)"_s,
         ms(percentile(tick, 1.0)), u"—"_s);
+    out() << kMeanLine << mean(tick) << Qt::endl;
     if (failures)
         out() << "failures: " << failures << Qt::endl;
     return failures ? 1 : 0;
+}
+
+// Both engines, each in a process of its own, `rounds` times in turn (the disk is shared with
+// whatever else the machine does); the last Classic run's rows and the ratio of the medians.
+int compareEngines(const QString &self, int passages, int rows, int rounds)
+{
+    std::vector<double> meanMs[2];
+    const QString engines[2] = {u"super"_s, u"classic"_s};
+    for (int round = 0; round < rounds; ++round) {
+        for (int k = 0; k < 2; ++k) {
+            QProcess run;
+            run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            run.start(self, {u"--engine"_s, engines[k], u"--passages"_s, QString::number(passages),
+                             u"--rows"_s, QString::number(rows)});
+            if (!run.waitForFinished(-1) || run.exitCode() != 0) {
+                out() << engines[k] << ": " << run.readAllStandardOutput() << Qt::endl;
+                return 1;
+            }
+            const QStringList lines = QString::fromUtf8(run.readAllStandardOutput()).split(u'\n');
+            for (const QString &line : lines) {
+                if (line.startsWith(kMeanLine))
+                    meanMs[k].push_back(line.mid(kMeanLine.size()).toDouble());
+                else if (!line.isEmpty())
+                    out() << (k == 1 && round == rounds - 1 ? line : engines[k] + u": "_s + line)
+                          << Qt::endl;
+            }
+        }
+    }
+    const double super = percentile(meanMs[0], 0.5);
+    const double classic = percentile(meanMs[1], 0.5);
+    row(u"Tick, Classic mode (the program's) / Super mode, median of %1 runs each: %2 / %3"_s
+            .arg(rounds)
+            .arg(ms(classic), ms(super)),
+        QString::number(classic / super, 'f', 2), u"—"_s);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    const QCommandLineOption engineOption(u"engine"_s, u"both, classic or super"_s, u"MODE"_s,
+                                          u"both"_s);
+    const QCommandLineOption roundsOption(u"rounds"_s, u"runs of each engine with both"_s, u"N"_s,
+                                          u"3"_s);
+    parser.addOptions({engineOption, roundsOption});
+    const auto [passages, rows] = sizesFrom(app, parser);
+    const QString engine = parser.value(engineOption);
+    if (engine == u"both"_s)
+        return compareEngines(QCoreApplication::applicationFilePath(), passages, rows,
+                              std::max(1, parser.value(roundsOption).toInt()));
+    if (engine != u"classic"_s && engine != u"super"_s) {
+        out() << "--engine: both, classic or super" << Qt::endl;
+        return 1;
+    }
+    return measure(passages, rows, engine);
 }

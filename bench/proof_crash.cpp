@@ -89,7 +89,9 @@ bool runKind(Kind kind, int kills, QRandomGenerator &random, const QString &self
         out << "crash: set-up failed: " << error << db.errorText() << Qt::endl;
         return false;
     }
-    db.db().close(); // one process at a time opens the file
+    // The victim sets its engine up as a test program does, with a lock folder of its own, so
+    // the two never hold the file at once.
+    db.db().close();
     const QStringList victimArguments{u"--victim"_s, db.settingsFile(), u"--kind"_s,
                                       QString::number(int(kind))};
     int presented = 0;
@@ -178,8 +180,6 @@ int main(int argc, char *argv[])
         return victim(parser.value(victimOption), Kind(parser.value(kindOption).toInt()),
                       parser.value(ticksOption).toInt());
 
-    QTemporaryDir locks;
-    useOwnLockFolder(locks.filePath(u"firebird-lock"_s));
     QRandomGenerator random(parser.value(seedOption).toUInt());
     const int kills = qMax(3, parser.value(killsOption).toInt());
     Count total;

@@ -196,8 +196,6 @@ Result run(const Case &c)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir locks;
-    useOwnLockFolder(locks.filePath(u"firebird-lock"_s));
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QList<Case> table = cases();

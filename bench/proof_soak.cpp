@@ -36,8 +36,6 @@ int main(int argc, char *argv[])
     parser.process(app);
     const double minutes = parser.value(minutesOption).toDouble();
     const int passageMs = qMax(100, parser.value(passageOption).toInt());
-    QTemporaryDir locks;
-    useOwnLockFolder(locks.filePath(u"firebird-lock"_s));
 
     // The terminals in a process of their own, so that only the program's side is measured.
     QProcess emulator;

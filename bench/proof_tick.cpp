@@ -105,8 +105,6 @@ int main(int argc, char *argv[])
     parser.addOptions({ticksOption});
     parser.process(app);
     const int ticks = qMax(2, parser.value(ticksOption).toInt());
-    QTemporaryDir locks;
-    useOwnLockFolder(locks.filePath(u"firebird-lock"_s));
     out << "tick: ";
     const bool zk = measureKind(Kind::Zk, ticks, out);
     out << "; ";
