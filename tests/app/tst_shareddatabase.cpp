@@ -3,6 +3,7 @@
 
 #include "FirebirdEnvironment.h"
 #include "FirebirdTool.h"
+#include "SoundDatabaseCopy.h"
 #include "TestDatabase.h"
 
 #include <QDir>
@@ -118,6 +119,19 @@ QString writeFile(const QString &path, const QByteArray &data)
     return path;
 }
 
+// What `gfix -v -full` finds wrong in the database at `path`, which nobody has open; empty when
+// it is sound.
+QString validationFindings(const QString &path)
+{
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(u"gfix"_s, {u"-v"_s, u"-full"_s, u"-user"_s, u"SYSDBA"_s, path});
+    if (!gfix.waitForFinished(120000))
+        return u"gfix did not finish"_s;
+    const QString found = QString::fromUtf8(gfix.readAll()).trimmed();
+    return gfix.exitCode() == 0 || !found.isEmpty() ? found : u"gfix failed"_s;
+}
+
 mode_t modeOf(const QString &path)
 {
     struct stat st = {};
@@ -140,6 +154,7 @@ private slots:
     void commandsRunBesideTheWindow_data();
     void commandsRunBesideTheWindow();
     void bothWriteAtOnce();
+    void soundCopyBesideTheWindow();
     void environmentCannotChooseTheLockFolder_data();
     void environmentCannotChooseTheLockFolder();
     void firebirdToolsBeside_data();
@@ -241,12 +256,32 @@ void TestSharedDatabase::bothWriteAtOnce()
     QVERIFY2(report.exitCode == 0, qPrintable(report.err));
     QCOMPARE(fileText(t.folder() + u"/rapor.csv"_s).count(u"Şükrü Işık"_s), written);
     t.db().close();
-    QProcess gfix;
-    gfix.setProcessChannelMode(QProcess::MergedChannels);
-    gfix.start(u"gfix"_s, {u"-v"_s, u"-full"_s, u"-user"_s, u"SYSDBA"_s, t.path()});
-    QVERIFY(gfix.waitForFinished(120000));
-    const QByteArray found = gfix.readAll();
-    QVERIFY2(gfix.exitCode() == 0 && found.trimmed().isEmpty(), found.constData());
+    const QString found = validationFindings(t.path());
+    QVERIFY2(found.isEmpty(), qPrintable(found));
+}
+
+void TestSharedDatabase::soundCopyBesideTheWindow()
+{
+    // "Yedek Al" of one desk while another has the file open: backup mode is the database's, so
+    // the window's engine writes to the delta file meanwhile, and nbackup mends the copy.
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QVERIFY(addInstitution(t) && addPersonWithPassage(t));
+    Window window(t.settingsFile());
+    QVERIFY2(FirebirdTool::waitFor([&] { return FirebirdTool::othersAttached(t.db()) >= 2; }),
+             qPrintable(window.output()));
+    const QString copy = t.folder() + u"/DERNAMOYEDEK.GDB"_s;
+    QString error;
+    QVERIFY2(SoundDatabaseCopy::copy(t.db(), t.path(), copy, &error), qPrintable(error));
+    QVERIFY(window.isRunning());
+    QCOMPARE(t.scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 0);
+
+    const FirebirdTool tools(FirebirdTool::Settings::Program);
+    int exitCode = -1;
+    const QString rows = tools.run(copy, u"SELECT ADI FROM KART;"_s, &exitCode);
+    QVERIFY2(exitCode == 0 && rows.contains(u"Şükrü"_s), qPrintable(rows));
+    const QString found = validationFindings(copy);
+    QVERIFY2(found.isEmpty(), qPrintable(found));
 }
 
 void TestSharedDatabase::environmentCannotChooseTheLockFolder_data()

@@ -483,6 +483,7 @@ void TestStartUp::consoleRuns_data()
     QTest::newRow("ensure") << QStringList{u"velindo"_s, u"--ensure-database"_s} << false;
     QTest::newRow("check") << QStringList{u"velindo"_s, u"--check"_s} << true;
     QTest::newRow("create") << QStringList{u"velindo"_s, u"--create-database=x.gdb"_s} << true;
+    QTest::newRow("firebird-env") << QStringList{u"velindo"_s, u"--firebird-env"_s} << true;
     QTest::newRow("wrong option") << QStringList{u"velindo"_s, u"--nope"_s} << true;
 }
 
