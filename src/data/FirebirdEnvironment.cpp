@@ -145,7 +145,8 @@ QString ensureRoot(QString *error)
                                                               machineConfig.errorString());
         return {};
     }
-    const QByteArray config = machineConfig.readAll();
+    // Some 35 KB as shipped; anything past a megabyte is not a configuration file.
+    const QByteArray config = machineConfig.read(1 << 20);
     const QString base = rootsFolder();
     if (base.isEmpty()) {
         *error = u"Firebird ayar klasörü için yer bulunamadı (önbellek klasörü yazılamıyor)."_s;

@@ -82,10 +82,15 @@ private:
     QProcess m_process;
 };
 
-QString fileText(const QString &path)
+QByteArray fileBytes(const QString &path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString fileText(const QString &path)
+{
+    return QString::fromUtf8(fileBytes(path));
 }
 
 bool addInstitution(TestDatabase &t)
@@ -161,6 +166,7 @@ private slots:
     void firebirdToolsBeside();
     void lockFolderBelongsToTheDataFolder_data();
     void lockFolderBelongsToTheDataFolder();
+    void lockFolderInTheWay();
     void rootIsMadeWholeOnce_data();
     void rootIsMadeWholeOnce();
     void configurationRunsClassic_data();
@@ -375,6 +381,27 @@ void TestSharedDatabase::lockFolderBelongsToTheDataFolder()
     // Shared by the data folder's group, and handed on to the lock files made in it.
     QCOMPARE(modeOf(lock) & 07777, mode_t(02770));
     QCOMPARE(groupOf(lock), groupOf(data));
+}
+
+void TestSharedDatabase::lockFolderInTheWay()
+{
+    // A file where the lock folder belongs: the program says so and leaves the database alone.
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    QTemporaryDir dir;
+    const QString database = dir.filePath(u"DERNAMO.GDB"_s);
+    t.db().close();
+    QVERIFY(QFile::copy(t.path(), database));
+    const QByteArray before = fileBytes(database);
+    writeFile(dir.filePath(u".firebird-lock"_s), "not a folder");
+    const QString settings = writeFile(dir.filePath(u"velindo.ini"_s),
+                                       "[General]\nDataFolder=" + QFile::encodeName(dir.path()) + "\n");
+    const Velindo check({u"--settings"_s, settings, u"--check"_s});
+    QCOMPARE(check.exitCode, 1);
+    QVERIFY2(check.err.contains(u"Veritabanının kilit klasörü bir klasör değil: %1"_s.arg(
+                 dir.filePath(u".firebird-lock"_s))),
+             qPrintable(check.err));
+    QVERIFY(fileBytes(database) == before);
 }
 
 void TestSharedDatabase::rootIsMadeWholeOnce_data()
