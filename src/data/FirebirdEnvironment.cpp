@@ -67,9 +67,9 @@ QString rootsFolder()
 QByteArray rootRecipe(const QDir &machine, const QByteArray &config)
 {
     QByteArray recipe = config;
-    const QFileInfoList entries =
-        machine.entryInfoList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                              QDir::Name);
+    const QFileInfoList entries = machine.entryInfoList(QDir::AllEntries | QDir::System
+                                                            | QDir::Hidden | QDir::NoDotAndDotDot,
+                                                        QDir::Name);
     for (const QFileInfo &entry : entries)
         recipe += '\n' + QFile::encodeName(entry.fileName());
     QDirIterator intl(machine.filePath(u"intl"_s), QDir::Files);
@@ -91,8 +91,8 @@ bool copyFolder(const QString &from, const QString &to)
 {
     if (!QDir().mkpath(to))
         return false;
-    const QFileInfoList entries = QDir(from).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = QDir(from).entryInfoList(QDir::AllEntries | QDir::Hidden
+                                                           | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString target = to + u'/' + entry.fileName();
         // Links are copied as what they point at.
@@ -108,8 +108,8 @@ bool copyFolder(const QString &from, const QString &to)
 // which is written, and intl, which is copied (a linked intl leaves WIN1254 "not installed").
 bool fillRoot(const QDir &machine, const QByteArray &config, const QString &folder, QString *error)
 {
-    const QFileInfoList entries = machine.entryInfoList(
-        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList entries = machine.entryInfoList(QDir::AllEntries | QDir::System
+                                                        | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         const QString name = entry.fileName();
         const QString target = folder + u'/' + name;
@@ -142,7 +142,7 @@ QString ensureRoot(QString *error)
     QFile machineConfig(machine.filePath(u"firebird.conf"_s));
     if (!machineConfig.open(QIODevice::ReadOnly)) {
         *error = u"Firebird kurulumu bulunamadı: %1\n%2"_s.arg(machine.path(),
-                                                              machineConfig.errorString());
+                                                               machineConfig.errorString());
         return {};
     }
     // Some 35 KB as shipped; anything past a megabyte is not a configuration file.
@@ -152,8 +152,8 @@ QString ensureRoot(QString *error)
         *error = u"Firebird ayar klasörü için yer bulunamadı (önbellek klasörü yazılamıyor)."_s;
         return {};
     }
-    const QByteArray hash =
-        QCryptographicHash::hash(rootRecipe(machine, config), QCryptographicHash::Sha1).toHex();
+    const QByteArray hash
+        = QCryptographicHash::hash(rootRecipe(machine, config), QCryptographicHash::Sha1).toHex();
     const QString root = base + u"/firebird-"_s + QString::fromLatin1(hash.left(16));
     if (isComplete(root))
         return root;
@@ -195,9 +195,10 @@ bool ensureLockFolder(const QString &lock, QString *error)
         }
         ::chmod(path.constData(), 02770); // the umask took some of it
     } else if (errno != EEXIST) {
+        const QString reason = systemError();
         *error = u"Veritabanı klasörüne yazılamıyor: %1\n\nVeritabanının kilit klasörü orada "
                  "oluşturulamadı: %2\n%3"_s.arg(QDir::toNativeSeparators(QFileInfo(lock).path()),
-                                                QDir::toNativeSeparators(lock), systemError());
+                                                QDir::toNativeSeparators(lock), reason);
         return false;
     }
     struct stat st = {};
@@ -207,9 +208,10 @@ bool ensureLockFolder(const QString &lock, QString *error)
         return false;
     }
     if (::access(path.constData(), R_OK | W_OK | X_OK) != 0) {
+        const QString reason = systemError();
         *error = u"Veritabanının kilit klasörüne yazılamıyor: %1\n%2\n\nBu veritabanını kullanan "
                  "her kullanıcı, klasörün grubunda olmalı."_s.arg(QDir::toNativeSeparators(lock),
-                                                                  systemError());
+                                                                  reason);
         return false;
     }
     return true;
@@ -283,7 +285,7 @@ Setup current()
 QString exportLines(const Setup &setup)
 {
     return u"export FIREBIRD=%1\nexport FIREBIRD_LOCK=%2\n"_s.arg(shellQuoted(setup.root),
-                                                               shellQuoted(setup.lockFolder));
+                                                                  shellQuoted(setup.lockFolder));
 }
 
 } // namespace FirebirdEnvironment

@@ -185,8 +185,8 @@ void TestSharedDatabase::commandsRunBesideTheWindow_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("check") << QStringList{u"--check"_s} << QString() << u"Veritabanı açıldı: "_s;
-    QTest::newRow("report") << QStringList{u"--report"_s, u"2"_s,    u"--output"_s,
-                                           u"@out"_s,     u"--from"_s, u"05.03.2026"_s,
+    QTest::newRow("report") << QStringList{u"--report"_s, u"2"_s,         u"--output"_s,
+                                           u"@out"_s,     u"--from"_s,    u"05.03.2026"_s,
                                            u"--to"_s,     u"05.03.2026"_s}
                             << u"rapor.csv"_s << u"Şükrü Işık"_s;
     QTest::newRow("list") << QStringList{u"--list"_s, u"1"_s, u"--output"_s, u"@out"_s}
@@ -295,8 +295,7 @@ void TestSharedDatabase::environmentCannotChooseTheLockFolder_data()
     QTest::addColumn<QStringList>("environment");
     const QString other = QDir::tempPath() + u"/velindo-other-lock"_s;
     QTest::newRow("another lock folder") << QStringList{u"FIREBIRD_LOCK="_s + other};
-    QTest::newRow("the machine's root")
-        << QStringList{u"FIREBIRD=" VELINDO_FIREBIRD_ROOT ""_s};
+    QTest::newRow("the machine's root") << QStringList{u"FIREBIRD=" VELINDO_FIREBIRD_ROOT ""_s};
     QTest::newRow("both") << QStringList{u"FIREBIRD=" VELINDO_FIREBIRD_ROOT ""_s,
                                          u"FIREBIRD_LOCK="_s + other};
 }
@@ -320,7 +319,8 @@ void TestSharedDatabase::environmentCannotChooseTheLockFolder()
     QVERIFY2(printed.out.contains(u"export FIREBIRD_LOCK='%1'\n"_s.arg(
                  FirebirdEnvironment::lockFolderFor(t.path()))),
              qPrintable(printed.out));
-    QCOMPARE(FirebirdEnvironment::current().lockFolder, FirebirdEnvironment::lockFolderFor(t.path()));
+    QCOMPARE(FirebirdEnvironment::current().lockFolder,
+             FirebirdEnvironment::lockFolderFor(t.path()));
 }
 
 void TestSharedDatabase::firebirdToolsBeside_data()
@@ -366,8 +366,8 @@ void TestSharedDatabase::lockFolderBelongsToTheDataFolder()
     const QString data = dir.filePath(u"veri"_s);
     QVERIFY(QDir().mkdir(data));
     // A group other than this user's, where this user may hand one out (as root).
-    [[maybe_unused]] const int regrouped =
-        ::chown(QFile::encodeName(data).constData(), uid_t(-1), gid_t(65534));
+    [[maybe_unused]] const int regrouped = ::chown(QFile::encodeName(data).constData(), uid_t(-1),
+                                                   gid_t(65534));
     const QString reached = throughLink ? dir.filePath(u"bag"_s) : data;
     if (throughLink)
         QVERIFY(QFile::link(data, reached));
@@ -377,7 +377,8 @@ void TestSharedDatabase::lockFolderBelongsToTheDataFolder()
     const Velindo printed({u"--settings"_s, settings, u"--firebird-env"_s});
     QVERIFY2(printed.exitCode == 0, qPrintable(printed.err));
     const QString lock = QDir(data).canonicalPath() + u"/.firebird-lock"_s;
-    QVERIFY2(printed.out.contains(u"export FIREBIRD_LOCK='%1'\n"_s.arg(lock)), qPrintable(printed.out));
+    QVERIFY2(printed.out.contains(u"export FIREBIRD_LOCK='%1'\n"_s.arg(lock)),
+             qPrintable(printed.out));
     // Shared by the data folder's group, and handed on to the lock files made in it.
     QCOMPARE(modeOf(lock) & 07777, mode_t(02770));
     QCOMPARE(groupOf(lock), groupOf(data));
@@ -395,7 +396,8 @@ void TestSharedDatabase::lockFolderInTheWay()
     const QByteArray before = fileBytes(database);
     writeFile(dir.filePath(u".firebird-lock"_s), "not a folder");
     const QString settings = writeFile(dir.filePath(u"velindo.ini"_s),
-                                       "[General]\nDataFolder=" + QFile::encodeName(dir.path()) + "\n");
+                                       "[General]\nDataFolder=" + QFile::encodeName(dir.path())
+                                           + "\n");
     const Velindo check({u"--settings"_s, settings, u"--check"_s});
     QCOMPARE(check.exitCode, 1);
     QVERIFY2(check.err.contains(u"Veritabanının kilit klasörü bir klasör değil: %1"_s.arg(
@@ -443,8 +445,8 @@ void TestSharedDatabase::rootIsMadeWholeOnce()
         printed.insert(QString::fromUtf8(start->readAllStandardOutput()));
     }
     QCOMPARE(printed.size(), 1);
-    const QStringList entries =
-        roots.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList entries = roots.entryList(QDir::AllEntries | QDir::Hidden
+                                                | QDir::NoDotAndDotDot);
     QCOMPARE(entries.size(), 1);
     const QString root = roots.filePath(entries.first());
     QVERIFY(printed.values().first().startsWith(u"export FIREBIRD='%1'\n"_s.arg(root)));

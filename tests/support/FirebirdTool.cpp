@@ -45,8 +45,9 @@ bool FirebirdTool::hold(const QString &database, const std::function<bool()> &is
     m_holder.setProcessEnvironment(m_environment);
     m_holder.start(u"isql-fb"_s, {u"-q"_s, u"-u"_s, u"SYSDBA"_s, database});
     const bool held = m_holder.waitForStarted(10000) && waitFor([this, &isHeld] {
-        return m_holder.state() != QProcess::Running || isHeld();
-    }) && m_holder.state() == QProcess::Running;
+                          return m_holder.state() != QProcess::Running || isHeld();
+                      })
+                      && m_holder.state() == QProcess::Running;
     if (!held)
         release();
     return held;

@@ -24,8 +24,8 @@ const QString &databaseFolder(QString *error)
 {
     static QTemporaryDir dir(QDir::tempPath() + u"/velindo-test-databases-XXXXXX"_s);
     static QString failure;
-    static const bool prepared =
-        FirebirdEnvironment::prepare(dir.path() + u"/TEMPLATE.GDB"_s, &failure);
+    static const bool prepared = FirebirdEnvironment::prepare(dir.path() + u"/TEMPLATE.GDB"_s,
+                                                              &failure);
     static const QString folder = prepared ? dir.path() : QString();
     if (error && !prepared)
         *error = failure;
