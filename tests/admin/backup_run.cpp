@@ -7,6 +7,7 @@
 #include "CrashPoint.h"
 #include "DataModule.h"
 #include "DatabaseBackup.h"
+#include "FirebirdEnvironment.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -42,7 +43,8 @@ int main(int argc, char **argv)
     AppSettings settings(app.arguments().at(1));
     DataModule dm(settings);
     QString error;
-    if (!dm.open(&error)) {
+    // The engine as the program sets it up, so this process shares the database with the test.
+    if (!FirebirdEnvironment::prepare(settings.databasePath(), &error) || !dm.open(&error)) {
         out << error << Qt::endl;
         return 1;
     }

@@ -104,13 +104,15 @@ private slots:
     void leftBackupStateIsEndedBeforeTheNextCopy_data();
     void leftBackupStateIsEndedBeforeTheNextCopy();
     void liveCopyIsLeftAlone();
+    void liveCopyOfAnotherProcessIsLeftAlone();
 
 private:
     void setFolder(const QString &text);
     // Fails on any finding of gfix -v -full; with `warningsAllowed`, on errors only.
     void validate(const QString &path, bool warningsAllowed = false);
     int backupState(const QString &path);
-    // Runs backup_run on the test's database, which this process must not hold meanwhile.
+    // Runs backup_run on the test's database, which this process holds open meanwhile, as
+    // another desk or the service would.
     int runBackup(const QProcessEnvironment &environment, QString *output = nullptr);
 
     // TEL3 holds 30 characters: the backup folders live in a folder with a short name.
@@ -330,9 +332,10 @@ void TestDatabaseBackup::killedBackupLeavesNothingInTheWay_data()
     }
 }
 
-// Killed at any step of "Yedek Al", the program leaves no database in backup mode and no part
-// copy behind it by the end of the next backup, which is made whole; and the copy that
-// "Eski Geçişleri Sil" makes first works too.
+// Killed at any step of "Yedek Al" while another process (this test, as a second desk or the
+// service would) keeps the databases open, the program leaves nothing in the way: the live
+// process's next backup, without a restart, ends the state the killed one left, removes its part
+// copy and is made whole; and the copy that "Eski Geçişleri Sil" makes first works too.
 void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
 {
     QFETCH(int, crashAt);
@@ -342,8 +345,6 @@ void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
              qPrintable(error));
     const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
     setFolder(folder);
-    m_dm.reset();
-    m_db->db().close();
 
     QProcessEnvironment crashing = QProcessEnvironment::systemEnvironment();
     crashing.insert(u"VELINDO_CRASH_AT"_s, QString::number(crashAt));
@@ -351,8 +352,10 @@ void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
     QCOMPARE(runBackup(crashing, &output), 86);
     QVERIFY2(output.contains(u"crash point %1"_s.arg(crashAt)), qPrintable(output));
 
-    QVERIFY2(runBackup(QProcessEnvironment::systemEnvironment(), &output) == 0,
-             qPrintable(output));
+    DatabaseBackup(*m_dm, m_dialogs).run();
+    QCOMPARE(m_dialogs.texts().size(), 1);
+    QVERIFY2(m_dialogs.texts().first().startsWith(DatabaseBackup::doneText(folder)),
+             qPrintable(m_dialogs.texts().first()));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
              (QStringList{u"DERNAMOYEDEK.GDB"_s, u"DERNAMOYEDEK2.GDB"_s}));
     // No part copy, and no database in the making, beside the databases either.
@@ -371,12 +374,9 @@ void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
     validate(QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s), true);
     validate(QDir(folder).filePath(u"DERNAMOYEDEK2.GDB"_s), true);
 
-    DataModule dm(m_db->settings());
-    QVERIFY2(dm.open(&error), qPrintable(error));
-    dm.session().activeInstitutionCode = u"1"_s;
     QString target;
-    QVERIFY2(DatabaseBackup(dm, m_dialogs).backUpDatabaseAs(u"DERNAMOYEDEK-1.GDB"_s, &target,
-                                                            &error),
+    QVERIFY2(DatabaseBackup(*m_dm, m_dialogs).backUpDatabaseAs(u"DERNAMOYEDEK-1.GDB"_s, &target,
+                                                               &error),
              qPrintable(error));
 }
 
@@ -475,6 +475,47 @@ void TestDatabaseBackup::liveCopyIsLeftAlone()
     QVERIFY2(copied, qPrintable(copyError));
     QCOMPARE(m_db->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 0);
     validate(target);
+}
+
+// The same with a copy paused in a process of its own: a start of the program (velindo --check)
+// and this process's "Yedek Al" leave its backup state and part copy alone, and it ends well.
+void TestDatabaseBackup::liveCopyOfAnotherProcessIsLeftAlone()
+{
+    const QString folder = QDir(m_short->path()).filePath(u"Yedek"_s);
+    setFolder(folder);
+    QProcess copier;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"VELINDO_PAUSE_AT"_s, u"database copy under way"_s);
+    copier.setProcessEnvironment(environment);
+    copier.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/tests/admin/backup_run"_s,
+                 {m_db->settingsFile()});
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += copier.readAllStandardOutput()).contains("paused")
+                                 || copier.state() == QProcess::NotRunning,
+                             60000);
+    QVERIFY2(said.contains("paused"), said.constData());
+    const QStringList parts = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(parts.size(), 1);
+
+    QProcess check;
+    check.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
+                {u"--settings"_s, m_db->settingsFile(), u"--check"_s});
+    QVERIFY(check.waitForFinished(60000));
+    QVERIFY2(check.exitCode() == 0, check.readAllStandardError().constData());
+    QCOMPARE(m_db->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 1);
+    DatabaseBackup(*m_dm, m_dialogs).run();
+    QCOMPARE(m_dialogs.texts().size(), 1);
+    QVERIFY2(m_dialogs.texts().first().contains(u"şu anda başka bir programda alınıyor"_s),
+             qPrintable(m_dialogs.texts().first()));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), parts);
+    QCOMPARE(m_db->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 1);
+
+    copier.write("\n");
+    QVERIFY(copier.waitForFinished(60000));
+    QVERIFY2(copier.exitCode() == 0, (said + copier.readAll()).constData());
+    QCOMPARE(m_db->scalar(u"SELECT MON$BACKUP_STATE FROM MON$DATABASE"_s).toInt(), 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{u"DERNAMOYEDEK.GDB"_s});
+    validate(QDir(folder).filePath(u"DERNAMOYEDEK.GDB"_s));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseBackup)
