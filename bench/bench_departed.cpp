@@ -29,10 +29,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{u"persons"_s, u"Persons in the register."_s, u"N"_s, u"20000"_s},
-                       {u"passages"_s, u"Passages in the log."_s, u"N"_s, u"1000000"_s},
-                       {u"audit"_s, u"Deleted passages kept in the audit trail."_s, u"N"_s,
-                        u"20000"_s}});
+    parser.addOptions(
+        {{u"persons"_s, u"Persons in the register."_s, u"N"_s, u"20000"_s},
+         {u"passages"_s, u"Passages in the log."_s, u"N"_s, u"1000000"_s},
+         {u"audit"_s, u"Deleted passages kept in the audit trail."_s, u"N"_s, u"20000"_s}});
     parser.process(app);
     const int persons = parser.value(u"persons"_s).toInt();
     const int passages = parser.value(u"passages"_s).toInt();
@@ -46,7 +46,8 @@ int main(int argc, char **argv)
     }
     QSqlQuery fill(db.db());
     const bool filled
-        = fill.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL3) VALUES (1, '%1')"_s.arg(backups.path()))
+        = fill.exec(
+              u"INSERT INTO KOOPERATIF (BLGLKODU, TEL3) VALUES (1, '%1')"_s.arg(backups.path()))
           && fill.exec(
               u"EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN I = I + 1; "
               "INSERT INTO KART (SIRA, UYENO, KARTNO, ADI, SOYADI, CEPTEL, BITTAR) VALUES (:I, :I,"
@@ -65,8 +66,7 @@ int main(int argc, char **argv)
               "INSERT INTO DEGISIKLIKKAYDI (KAYITNO, ZAMAN, EYLEM, KONU, ONCEKI) VALUES (:I,"
               " TIMESTAMP '2020-01-01 10:00:00', 'Satır Sil', 'SIRAKOD = ' || (:I + 5000000),"
               " '[{\"ILGILIKISIAD\":\"Ad Soyad\",\"ILGILIKISIKOD\":\"' || (MOD(:I, %2) + 1) ||"
-              " '\",\"SIRAKOD\":' || (:I + 5000000) || ',\"TEL\":\"0555\"}]'); END END"_s
-                  .arg(audit)
+              " '\",\"SIRAKOD\":' || (:I + 5000000) || ',\"TEL\":\"0555\"}]'); END END"_s.arg(audit)
                   .arg(persons));
     if (!filled) {
         out << u"filling failed"_s << Qt::endl;

@@ -199,7 +199,10 @@ int main(int argc, char **argv)
             {
                 out << text << Qt::endl;
             }
-            bool askYesNo(Icon, const QString &, const QString &, Preferred) override { return false; }
+            bool askYesNo(Icon, const QString &, const QString &, Preferred) override
+            {
+                return false;
+            }
             std::optional<QString> inputText(const QString &, const QString &, bool,
                                              const QString &) override
             {

@@ -123,10 +123,10 @@ int main(int argc, char **argv)
             q.prepare(u"INSERT INTO KOOPERATIF (BLGLKODU, TEL3) VALUES (1, ?)"_s);
             q.addBindValue(backups);
             q.exec();
-            q.exec(u"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                   u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIAD, KONU) VALUES (:I, 'Geçiş', "
-                   u"LPAD('', 300, 'x')); I = I + 1; END END"_s.arg(
-                       parser.value(u"rows"_s).toInt()));
+            q.exec(
+                u"EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                u"INSERT INTO ISLEM (SIRAKOD, ILGILIKISIAD, KONU) VALUES (:I, 'Geçiş', "
+                u"LPAD('', 300, 'x')); I = I + 1; END END"_s.arg(parser.value(u"rows"_s).toInt()));
         }
         db.close();
     }
@@ -150,9 +150,7 @@ int main(int argc, char **argv)
         said = QString::fromUtf8(run.readAll());
         return run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0;
     };
-    const auto clearBackups = [&] {
-        QDir(backups).removeRecursively();
-    };
+    const auto clearBackups = [&] { QDir(backups).removeRecursively(); };
     // How long one backup takes, so the kills fall anywhere within one.
     std::vector<qint64> times;
     for (int i = 0; i < 3; ++i) {

@@ -50,10 +50,9 @@ DatabaseBackup::DatabaseBackup(DataModule &dm, Dialogs &dialogs, CopyStep copy)
     : m_dm(dm)
     , m_dialogs(dialogs)
     , m_copy(copy ? std::move(copy)
-                  : CopyStep([this](QSqlDatabase live, const QString &source,
-                                    const QString &target, QString *error) {
-                        return SoundDatabaseCopy::copy(live, source, target, error,
-                                                       m_checkpoint);
+                  : CopyStep([this](QSqlDatabase live, const QString &source, const QString &target,
+                                    QString *error) {
+                        return SoundDatabaseCopy::copy(live, source, target, error, m_checkpoint);
                     }))
 {
 }

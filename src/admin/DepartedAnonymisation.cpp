@@ -31,14 +31,17 @@ const auto kDate = u"dd.MM.yyyy"_s;
 // turnstile and the allowances.
 const QStringList &clearedColumns()
 {
-    static const QStringList columns{
-        u"TEL"_s,         u"CEPTEL"_s,   u"EMAIL"_s,     u"FAX"_s,        u"ADRES"_s,
-        u"IL"_s,          u"ILCE"_s,     u"TCKIMLIK"_s,  u"SERI"_s,       u"SNO"_s,
-        u"KOY"_s,         u"BABAAD"_s,   u"ANAAD"_s,     u"DOGUMYER"_s,   u"DOGUMTAR"_s,
-        u"MEDENIHAL"_s,   u"NIL"_s,      u"NILCE"_s,     u"MAHALLE"_s,    u"CILT"_s,
-        u"AILESIRANO"_s,  u"NSIRANO"_s,  u"VERILDIGIYER"_s, u"VERNEDENI"_s, u"VARILISTAR"_s,
-        u"KANGRUBU"_s,    u"ACIKLAMA"_s, u"RESIM"_s,     u"KARTNO"_s,     u"OZELNOT5"_s,
-        u"OZELNOT6"_s,    u"YAKINIAD"_s, u"YAKINITEL"_s};
+    static const QStringList columns{u"TEL"_s,        u"CEPTEL"_s,       u"EMAIL"_s,
+                                     u"FAX"_s,        u"ADRES"_s,        u"IL"_s,
+                                     u"ILCE"_s,       u"TCKIMLIK"_s,     u"SERI"_s,
+                                     u"SNO"_s,        u"KOY"_s,          u"BABAAD"_s,
+                                     u"ANAAD"_s,      u"DOGUMYER"_s,     u"DOGUMTAR"_s,
+                                     u"MEDENIHAL"_s,  u"NIL"_s,          u"NILCE"_s,
+                                     u"MAHALLE"_s,    u"CILT"_s,         u"AILESIRANO"_s,
+                                     u"NSIRANO"_s,    u"VERILDIGIYER"_s, u"VERNEDENI"_s,
+                                     u"VARILISTAR"_s, u"KANGRUBU"_s,     u"ACIKLAMA"_s,
+                                     u"RESIM"_s,      u"KARTNO"_s,       u"OZELNOT5"_s,
+                                     u"OZELNOT6"_s,   u"YAKINIAD"_s,     u"YAKINITEL"_s};
     return columns;
 }
 

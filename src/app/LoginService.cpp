@@ -116,8 +116,7 @@ std::optional<QString> LoginService::checkAdministrator(const QString &userName,
     m_hashChecks = 0;
     const LoginRequest request{QString(), userName, password, false};
     if (const std::optional<Match> user = matchUser(request))
-        return user->role == UserRole::Administrator ? std::optional(user->login)
-                                                     : std::nullopt;
+        return user->role == UserRole::Administrator ? std::optional(user->login) : std::nullopt;
     if (acceptsFallback(request))
         return fallbackAuditName(m_dm.settings().fallbackLogin());
     return std::nullopt;

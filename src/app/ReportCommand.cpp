@@ -235,8 +235,7 @@ int runPersonReport(DataModule &dm, const OptionValue &option, QDate today, QTex
     }
     QString error;
     const auto heading = institutionHeading(dm.database(), option(u"institution"_s), today, &error);
-    const auto rows = heading ? PersonDataReport::rows(dm.database(), sira, &error)
-                              : std::nullopt;
+    const auto rows = heading ? PersonDataReport::rows(dm.database(), sira, &error) : std::nullopt;
     if (!rows) {
         err << error << Qt::endl;
         return BadInput;

@@ -94,8 +94,7 @@ QList<Token> tokens(const QString &sql)
             i = k;
         } else if (c.isLetter() || c == u'_') {
             int k = i;
-            while (k < n && (sql.at(k).isLetterOrNumber() || sql.at(k) == u'_'
-                             || sql.at(k) == u'$'))
+            while (k < n && (sql.at(k).isLetterOrNumber() || sql.at(k) == u'_' || sql.at(k) == u'$'))
                 ++k;
             // x'…': the quote that follows makes it a binary string, read as one literal.
             if (k == i + 1 && (c == u'x' || c == u'X') && at(k) == u'\'') {
@@ -126,9 +125,9 @@ bool isWord(const QList<Token> &t, int i, const QString &word)
 // parenthesis or a semicolon at its own depth, or a word that ends an expression.
 int expressionEnd(const QList<Token> &t, int from)
 {
-    static const QSet<QString> enders{u"WHERE"_s, u"AND"_s,   u"OR"_s,    u"RETURNING"_s,
-                                      u"ORDER"_s, u"GROUP"_s, u"ROWS"_s,  u"PLAN"_s,
-                                      u"THEN"_s,  u"ELSE"_s,  u"END"_s,   u"WHEN"_s,
+    static const QSet<QString> enders{u"WHERE"_s, u"AND"_s,   u"OR"_s,       u"RETURNING"_s,
+                                      u"ORDER"_s, u"GROUP"_s, u"ROWS"_s,     u"PLAN"_s,
+                                      u"THEN"_s,  u"ELSE"_s,  u"END"_s,      u"WHEN"_s,
                                       u"INTO"_s,  u"FROM"_s,  u"MATCHING"_s, u"DO"_s};
     int depth = 0;
     int i = from;
@@ -229,12 +228,11 @@ QString maskStatement(const QString &sql)
             continue;
         }
         const QList<int> columns = elementStarts(t, open, close);
-        const int place = int(std::upper_bound(columns.begin(), columns.end(), i)
-                              - columns.begin())
+        const int place = int(std::upper_bound(columns.begin(), columns.end(), i) - columns.begin())
                           - 1;
         const int valuesClose = closing(t, close + 2);
-        const QList<int> values = elementStarts(t, close + 2, valuesClose < 0 ? int(t.size())
-                                                                              : valuesClose);
+        const QList<int> values = elementStarts(t, close + 2,
+                                                valuesClose < 0 ? int(t.size()) : valuesClose);
         if (valuesClose < 0 || values.size() != columns.size()) {
             everything = true;
             continue;

@@ -40,7 +40,8 @@ BackupLock::BackupLock(const QString &databasePath)
     if (m_fd < 0)
         return;
     // Made with the umask's rights; the maker widens them to the group, which shares the data.
-    struct stat info{};
+    struct stat info
+    {};
     if (::fstat(m_fd, &info) == 0 && info.st_uid == ::geteuid())
         ::fchmod(m_fd, 0660);
     if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
@@ -64,8 +65,7 @@ bool BackupLock::markBegun()
 {
     if (m_state != State::Held)
         return false;
-    const QByteArray text = u"%1 %2 %3\n"_s
-                                .arg(QSysInfo::machineHostName())
+    const QByteArray text = u"%1 %2 %3\n"_s.arg(QSysInfo::machineHostName())
                                 .arg(QCoreApplication::applicationPid())
                                 .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
                                 .toUtf8();

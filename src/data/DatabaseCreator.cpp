@@ -82,8 +82,8 @@ bool DatabaseCreator::create(const QString &path, const QString &user, const QSt
     // power cut halfway leaves no half-made database that a later start would take for real.
     const QFileInfo target(path);
     LeftoverFiles::removeDead(target.absolutePath());
-    const QString building =
-        LeftoverFiles::ownedName(target.absolutePath(), target.fileName(), u"olusturuluyor"_s);
+    const QString building = LeftoverFiles::ownedName(target.absolutePath(), target.fileName(),
+                                                      u"olusturuluyor"_s);
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;

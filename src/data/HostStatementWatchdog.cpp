@@ -143,8 +143,8 @@ void HostStatementWatchdog::run()
     }
 }
 
-HostStatementWatchdog::Clock::time_point
-HostStatementWatchdog::check(std::unique_lock<std::mutex> &lock)
+HostStatementWatchdog::Clock::time_point HostStatementWatchdog::check(
+    std::unique_lock<std::mutex> &lock)
 {
     struct Due
     {

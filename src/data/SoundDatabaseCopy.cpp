@@ -99,8 +99,8 @@ void shareDeltaWithGroup(const QString &database)
 {
     const QFileInfo delta(database + u".delta"_s);
     if (delta.exists() && delta.ownerId() == ::geteuid())
-        QFile::setPermissions(delta.filePath(), delta.permissions() | QFile::ReadGroup
-                                                    | QFile::WriteGroup);
+        QFile::setPermissions(delta.filePath(),
+                              delta.permissions() | QFile::ReadGroup | QFile::WriteGroup);
 }
 
 // A copy taken in backup mode is marked as such; nbackup -F makes it an ordinary database.

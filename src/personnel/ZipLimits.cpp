@@ -57,8 +57,7 @@ bool check(QByteArrayView data, qint64 unpackedBytes, QString *error)
     qsizetype at = directoryOffset;
     // The unpacker reads every entry the directory holds, whatever the count says: each of
     // them is bounded, also those past the count.
-    for (quint32 i = 0; i < entries || (at + 4 <= end && readLe(data, at, 4) == 0x02014b50);
-         ++i) {
+    for (quint32 i = 0; i < entries || (at + 4 <= end && readLe(data, at, 4) == 0x02014b50); ++i) {
         if (i >= kMaxEntries || at + kEntryHeaderSize > end || readLe(data, at, 4) != 0x02014b50)
             return fail(error, notSpreadsheetText());
         // The reader takes the packed size at its word and makes room for it: a size beyond the

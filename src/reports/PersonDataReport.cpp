@@ -76,13 +76,20 @@ const QHash<QString, QString> &registerCaptions()
 const QHash<QString, QString> &passageCaptions()
 {
     static const QHash<QString, QString> captions{
-        {u"SIRAKOD"_s, u"Geçiş No"_s},       {u"TARIH"_s, u"Tarih"_s},
-        {u"ISLEMTIPI"_s, u"İşlem Tipi"_s},   {u"KONU"_s, u"Geçiş Hakkı"_s},
-        {u"ACIKLAMA"_s, u"Sonuç"_s},         {u"ILGILIKISIAD"_s, u"Ad Soyad"_s},
-        {u"TUR1"_s, u"Cihaz Adı"_s},         {u"TEL"_s, u"Cep Tel"_s},
-        {u"GIDISTARIHI"_s, u"Giriş Tarihi"_s}, {u"GELISSAAT"_s, u"Giriş Saati"_s},
-        {u"DONUSTARIHI"_s, u"Çıkış Tarihi"_s}, {u"CIKISSAAT"_s, u"Çıkış Saati"_s},
-        {u"OGUNADI"_s, u"Hesap"_s},          {u"PARMAKIZINO"_s, u"Par./Kart No"_s},
+        {u"SIRAKOD"_s, u"Geçiş No"_s},
+        {u"TARIH"_s, u"Tarih"_s},
+        {u"ISLEMTIPI"_s, u"İşlem Tipi"_s},
+        {u"KONU"_s, u"Geçiş Hakkı"_s},
+        {u"ACIKLAMA"_s, u"Sonuç"_s},
+        {u"ILGILIKISIAD"_s, u"Ad Soyad"_s},
+        {u"TUR1"_s, u"Cihaz Adı"_s},
+        {u"TEL"_s, u"Cep Tel"_s},
+        {u"GIDISTARIHI"_s, u"Giriş Tarihi"_s},
+        {u"GELISSAAT"_s, u"Giriş Saati"_s},
+        {u"DONUSTARIHI"_s, u"Çıkış Tarihi"_s},
+        {u"CIKISSAAT"_s, u"Çıkış Saati"_s},
+        {u"OGUNADI"_s, u"Hesap"_s},
+        {u"PARMAKIZINO"_s, u"Par./Kart No"_s},
         {u"FIYAT"_s, u"Fiyat"_s},
     };
     return captions;
@@ -133,7 +140,7 @@ bool readSource(QSqlDatabase db, const Source &source, qint64 sira, QList<QVaria
     query.addBindValue(source.numberAsText ? QVariant(QString::number(sira)) : QVariant(sira));
     if (!query.exec()) {
         *error = u"Kişisel veri raporu hazırlanamadı (%1): %2"_s.arg(source.title,
-                                                                    query.lastError().text());
+                                                                     query.lastError().text());
         return false;
     }
     const QSqlRecord record = query.record();
@@ -156,7 +163,7 @@ bool readSource(QSqlDatabase db, const Source &source, qint64 sira, QList<QVaria
     }
     if (query.lastError().isValid()) {
         *error = u"Kişisel veri raporu hazırlanamadı (%1): %2"_s.arg(source.title,
-                                                                    query.lastError().text());
+                                                                     query.lastError().text());
         return false;
     }
     return true;
@@ -190,17 +197,24 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, qint64 sira, QString *e
         return out;
     const QList<Source> sources{
         {u"Geçiş Hakları (HAKEDIS)"_s,
-         u"SELECT * FROM HAKEDIS WHERE KARTID = ? ORDER BY BASTAR, BASSAAT"_s, false,
-         {{u"BASTAR"_s, u"Tarihinden"_s}, {u"BITTAR"_s, u"Tarihine"_s},
-          {u"OGUNADI"_s, u"Hesap Tipi"_s}, {u"MIKTAR"_s, u"Giriş Sayısı"_s}}},
+         u"SELECT * FROM HAKEDIS WHERE KARTID = ? ORDER BY BASTAR, BASSAAT"_s,
+         false,
+         {{u"BASTAR"_s, u"Tarihinden"_s},
+          {u"BITTAR"_s, u"Tarihine"_s},
+          {u"OGUNADI"_s, u"Hesap Tipi"_s},
+          {u"MIKTAR"_s, u"Giriş Sayısı"_s}}},
         {u"Kontör Hakları (KONTORHAKKI)"_s,
-         u"SELECT * FROM KONTORHAKKI WHERE KARTID = ? ORDER BY TARIH, TARIHB"_s, false,
+         u"SELECT * FROM KONTORHAKKI WHERE KARTID = ? ORDER BY TARIH, TARIHB"_s,
+         false,
          {{u"TARIH"_s, u"Tarih"_s}, {u"KONTOR"_s, u"Kontör"_s}, {u"TARIHB"_s, u"Son Gün"_s}}},
         {u"Geçişler (ISLEM)"_s, u"SELECT * FROM ISLEM WHERE ILGILIKISIKOD = ? ORDER BY SIRAKOD"_s,
          true, passageCaptions()},
         {u"Para Yüklemeleri (PARAYUKLEME)"_s,
-         u"SELECT * FROM PARAYUKLEME WHERE KARTID = ? ORDER BY TARIH, SIRA"_s, false,
-         {{u"TARIH"_s, u"Tarih"_s}, {u"FIYATI"_s, u"Tutar"_s}, {u"TARIH2"_s, u"Son Gün"_s},
+         u"SELECT * FROM PARAYUKLEME WHERE KARTID = ? ORDER BY TARIH, SIRA"_s,
+         false,
+         {{u"TARIH"_s, u"Tarih"_s},
+          {u"FIYATI"_s, u"Tutar"_s},
+          {u"TARIH2"_s, u"Son Gün"_s},
           {u"ADSOYAD"_s, u"Ad Soyad"_s}}},
     };
     for (const Source &source : sources)
@@ -235,7 +249,8 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, qint64 sira, QString *e
                         {u"ONCEKI"_s, u"Önceki Hali"_s}}};
     const auto namesThem = [&](const QSqlQuery &q) {
         const QString before = printed(u"ONCEKI"_s, q.value(u"ONCEKI"_s));
-        return before.contains(token) || passageKeys.contains(printed(u"KONU"_s, q.value(u"KONU"_s)));
+        return before.contains(token)
+               || passageKeys.contains(printed(u"KONU"_s, q.value(u"KONU"_s)));
     };
     {
         QSqlQuery query(db);
@@ -244,7 +259,7 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, qint64 sira, QString *e
         query.addBindValue(token);
         if (!query.exec()) {
             failure = u"Kişisel veri raporu hazırlanamadı (%1): %2"_s.arg(audit.title,
-                                                                         query.lastError().text());
+                                                                          query.lastError().text());
             return failed();
         }
         int number = 0;
@@ -252,8 +267,8 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, qint64 sira, QString *e
             if (!namesThem(query))
                 continue;
             ++number;
-            for (const QString &column : {u"KAYITNO"_s, u"KULLANICI"_s, u"ZAMAN"_s, u"EYLEM"_s,
-                                          u"KONU"_s, u"ONCEKI"_s}) {
+            for (const QString &column :
+                 {u"KAYITNO"_s, u"KULLANICI"_s, u"ZAMAN"_s, u"EYLEM"_s, u"KONU"_s, u"ONCEKI"_s}) {
                 const QVariant value = query.value(column);
                 if (value.isNull())
                     continue;
@@ -266,7 +281,7 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, qint64 sira, QString *e
         }
         if (query.lastError().isValid()) {
             failure = u"Kişisel veri raporu hazırlanamadı (%1): %2"_s.arg(audit.title,
-                                                                         query.lastError().text());
+                                                                          query.lastError().text());
             return failed();
         }
     }

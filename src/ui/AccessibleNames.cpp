@@ -40,8 +40,7 @@ QString rangeEndName(const QString &caption)
     return caption + u" (bitiş)"_s;
 }
 
-void addRangeRow(QFormLayout *form, const QString &caption, QWidget *from, QWidget *to,
-                 QLayout *row)
+void addRangeRow(QFormLayout *form, const QString &caption, QWidget *from, QWidget *to, QLayout *row)
 {
     addRow(form, caption, {from}, row);
     name(to, rangeEndName(caption));

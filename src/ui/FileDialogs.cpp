@@ -84,8 +84,8 @@ QString saveFile(QWidget *parent, const QString &title, const QString &proposed,
 
 QString folder(QWidget *parent, const QString &title, const QString &start)
 {
-    QFileDialog dialog(parent, title, !start.isEmpty() && QDir(start).exists() ? start
-                                                                               : startFolder());
+    QFileDialog dialog(parent, title,
+                       !start.isEmpty() && QDir(start).exists() ? start : startFolder());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     return run(dialog).value(0);

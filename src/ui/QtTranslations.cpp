@@ -19,14 +19,13 @@ public:
 
     bool isEmpty() const override { return false; }
 
-    QString translate(const char *context, const char *sourceText, const char *,
-                      int) const override
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
     {
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
             return QString();
         static const QHash<QByteArray, QString> texts{
-            {"Drive", u"Sürücü"_s},     {"Folder", u"Klasör"_s},   {"Shortcut", u"Kısayol"_s},
-            {"Alias", u"Takma Ad"_s},   {"%1 File", u"%1 Dosyası"_s}, {"File", u"Dosya"_s},
+            {"Drive", u"Sürücü"_s},   {"Folder", u"Klasör"_s},      {"Shortcut", u"Kısayol"_s},
+            {"Alias", u"Takma Ad"_s}, {"%1 File", u"%1 Dosyası"_s}, {"File", u"Dosya"_s},
         };
         return texts.value(QByteArray(sourceText));
     }

@@ -71,8 +71,7 @@ QVariant boundedText(const QString &text, int maxLength, const QString &label, Q
 }
 } // namespace
 
-void RecordForm::addText(QLineEdit *edit, const QString &column, int maxLength,
-                         const QString &label)
+void RecordForm::addText(QLineEdit *edit, const QString &column, int maxLength, const QString &label)
 {
     addField(
         column, [edit](const QVariant &value) { edit->setText(value.toString()); },

@@ -178,8 +178,7 @@ void TestAdminDialogs::modulePasswordScreenByKeyboard()
     const QList<QLineEdit *> boxes{old, screen.findChild<QLineEdit *>(u"newPasswordEdit"_s),
                                    screen.findChild<QLineEdit *>(u"repeatPasswordEdit"_s)};
     for (int i = 0; i < boxes.size(); ++i) {
-        QCOMPARE(QAccessible::queryAccessibleInterface(boxes[i])->text(QAccessible::Name),
-                 names[i]);
+        QCOMPARE(QAccessible::queryAccessibleInterface(boxes[i])->text(QAccessible::Name), names[i]);
         QCOMPARE(boxes[i]->echoMode(), QLineEdit::Password);
     }
     const auto typeAll = [&](const QStringList &texts) {

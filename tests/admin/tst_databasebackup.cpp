@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSqlError>
 #include <QSemaphore>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <QtTest>
@@ -321,8 +321,12 @@ int TestDatabaseBackup::runBackup(const QProcessEnvironment &environment, QStrin
 void TestDatabaseBackup::killedBackupLeavesNothingInTheWay_data()
 {
     // The steps of one sound copy, for the program's database and then an institution's copy.
-    const char *steps[] = {"backup lock taken", "backup begun", "database copy under way",
-                           "database copied, backup not ended", "backup ended", "copy fixed up",
+    const char *steps[] = {"backup lock taken",
+                           "backup begun",
+                           "database copy under way",
+                           "database copied, backup not ended",
+                           "backup ended",
+                           "copy fixed up",
                            "copy in place"};
     QTest::addColumn<int>("crashAt");
     int n = 0;
@@ -375,8 +379,8 @@ void TestDatabaseBackup::killedBackupLeavesNothingInTheWay()
     validate(QDir(folder).filePath(u"DERNAMOYEDEK2.GDB"_s), true);
 
     QString target;
-    QVERIFY2(DatabaseBackup(*m_dm, m_dialogs).backUpDatabaseAs(u"DERNAMOYEDEK-1.GDB"_s, &target,
-                                                               &error),
+    QVERIFY2(DatabaseBackup(*m_dm, m_dialogs)
+                 .backUpDatabaseAs(u"DERNAMOYEDEK-1.GDB"_s, &target, &error),
              qPrintable(error));
 }
 
@@ -440,14 +444,12 @@ void TestDatabaseBackup::liveCopyIsLeftAlone()
             db.setUserName(settings.serverUser());
             db.setPassword(settings.serverPassword());
             if (db.open()) {
-                copied = SoundDatabaseCopy::copy(db, path, target, &copyError,
-                                                 [&](const char *step) {
-                                                     if (qstrcmp(step, "database copy under way")
-                                                         == 0) {
-                                                         begun.release();
-                                                         goOn.acquire();
-                                                     }
-                                                 });
+                copied = SoundDatabaseCopy::copy(db, path, target, &copyError, [&](const char *step) {
+                    if (qstrcmp(step, "database copy under way") == 0) {
+                        begun.release();
+                        goOn.acquire();
+                    }
+                });
             }
             db.close();
         }

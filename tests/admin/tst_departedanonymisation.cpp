@@ -138,12 +138,12 @@ void TestDepartedAnonymisation::cleanup()
 QString TestDepartedAnonymisation::personRows(int sira)
 {
     const QString key = QString::number(sira);
-    const QList<std::pair<QString, QVariant>> tables{
-        {u"SELECT * FROM KART WHERE SIRA = ?"_s, sira},
-        {u"SELECT * FROM HAKEDIS WHERE KARTID = ?"_s, sira},
-        {u"SELECT * FROM KONTORHAKKI WHERE KARTID = ?"_s, sira},
-        {u"SELECT * FROM PARAYUKLEME WHERE KARTID = ?"_s, sira},
-        {u"SELECT * FROM ISLEM WHERE ILGILIKISIKOD = ? ORDER BY SIRAKOD"_s, key}};
+    const QList<std::pair<QString, QVariant>>
+        tables{{u"SELECT * FROM KART WHERE SIRA = ?"_s, sira},
+               {u"SELECT * FROM HAKEDIS WHERE KARTID = ?"_s, sira},
+               {u"SELECT * FROM KONTORHAKKI WHERE KARTID = ?"_s, sira},
+               {u"SELECT * FROM PARAYUKLEME WHERE KARTID = ?"_s, sira},
+               {u"SELECT * FROM ISLEM WHERE ILGILIKISIKOD = ? ORDER BY SIRAKOD"_s, key}};
     QStringList out;
     for (const auto &[sql, value] : tables) {
         QSqlQuery q(m_db->db());
@@ -192,17 +192,17 @@ void TestDepartedAnonymisation::whatChangesAndWhatStays()
     m_dialogs.answerYesNo(true);
     QCOMPARE(DepartedAnonymisation(*m_dm, m_dialogs, m_clock).run(), 2);
     // The question said how many before anything changed.
-    QVERIFY2(m_dialogs.texts().join(u'|').contains(u"21.06.2026 tarihinden önce olan 2 personelin"_s),
+    QVERIFY2(m_dialogs.texts().join(u'|').contains(
+                 u"21.06.2026 tarihinden önce olan 2 personelin"_s),
              qPrintable(m_dialogs.texts().join(u'|')));
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), passages);
     // Persons 1 and 3 have a deleted passage in the trail.
-    const QString trail
-        = sira == 1 || sira == 3
-              ? QString::fromUtf8(m_db->scalar(u"SELECT ONCEKI FROM DEGISIKLIKKAYDI WHERE"
-                                               u" KAYITNO = ?"_s,
-                                               {sira})
-                                      .toByteArray())
-              : QString();
+    const QString trail = sira == 1 || sira == 3 ? QString::fromUtf8(
+                              m_db->scalar(u"SELECT ONCEKI FROM DEGISIKLIKKAYDI WHERE"
+                                           u" KAYITNO = ?"_s,
+                                           {sira})
+                                  .toByteArray())
+                                                 : QString();
     if (!anonymised) {
         QCOMPARE(personRows(sira), before);
         if (sira == 3)
@@ -210,8 +210,9 @@ void TestDepartedAnonymisation::whatChangesAndWhatStays()
         return;
     }
     if (sira == 1)
-        QCOMPARE(trail, u"[{\"ILGILIKISIAD\":\"Anonim 1\",\"ILGILIKISIKOD\":\"1\",\"KONU\":"
-                        "\"Geçiş Hakkı Var\",\"PARMAKIZINO\":null,\"SIRAKOD\":901,\"TEL\":null}]"_s);
+        QCOMPARE(trail,
+                 u"[{\"ILGILIKISIAD\":\"Anonim 1\",\"ILGILIKISIKOD\":\"1\",\"KONU\":"
+                 "\"Geçiş Hakkı Var\",\"PARMAKIZINO\":null,\"SIRAKOD\":901,\"TEL\":null}]"_s);
     const QString key = QString::number(sira);
     const QString anonymous = u"Anonim "_s + key;
     QSqlQuery kart(m_db->db());
@@ -261,8 +262,7 @@ void TestDepartedAnonymisation::whatChangesAndWhatStays()
     QCOMPARE(m_db->scalar(u"SELECT EYLEM"_s + newest).toString(), u"Ayrılanları Anonimleştir"_s);
     QCOMPARE(m_db->scalar(u"SELECT KULLANICI"_s + newest).toString(), u"yonetici"_s);
     QVERIFY(m_db->scalar(u"SELECT ONCEKI"_s + newest).isNull());
-    const QString subject
-        = QString::fromUtf8(m_db->scalar(u"SELECT KONU"_s + newest).toByteArray());
+    const QString subject = QString::fromUtf8(m_db->scalar(u"SELECT KONU"_s + newest).toByteArray());
     QCOMPARE(subject, u"Bitiş tarihi 21.06.2026 tarihinden önce olan 2 personel: SIRA 1, 2"_s);
 
     // A second run finds nobody left to anonymise and copies nothing.

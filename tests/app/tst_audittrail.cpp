@@ -5,8 +5,8 @@
 #include "FixedClock.h"
 #include "LoginService.h"
 #include "MainWindowData.h"
-#include "PasswordHash.h"
 #include "ManualPassage.h"
+#include "PasswordHash.h"
 #include "ScriptedDialogs.h"
 #include "SqlRunner.h"
 #include "TestDatabase.h"
@@ -365,12 +365,14 @@ void TestAuditTrail::secretsAreMasked_data()
     row("lower case, other columns kept",
         u"update personel set ad = 'Ali', parola = 'gizli' where kullanici = 'ali'"_s,
         u"update personel set ad = 'Ali', parola = '***' where kullanici = 'ali'"_s);
-    row("INSERT … VALUES", u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA) VALUES (3, 'veli', 'g1')"_s,
+    row("INSERT … VALUES",
+        u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA) VALUES (3, 'veli', 'g1')"_s,
         u"INSERT INTO PERSONEL (SIRA, KULLANICI, PAROLA) VALUES (3, 'veli', '***')"_s);
     row("SMS account, doubled quote",
         u"INSERT INTO SMSCONNECT (SIRA, KULLANICI, SIFRE, CLIENT) VALUES (1, 'hesap', 'a''b, c', 'x')"_s,
         u"INSERT INTO SMSCONNECT (SIRA, KULLANICI, SIFRE, CLIENT) VALUES (1, 'hesap', '***', 'x')"_s);
-    row("e-mail password", u"UPDATE KOOPERATIF SET UNVANI = 'Merkez', FAX = 'smtp' WHERE BLGLKODU = 1"_s,
+    row("e-mail password",
+        u"UPDATE KOOPERATIF SET UNVANI = 'Merkez', FAX = 'smtp' WHERE BLGLKODU = 1"_s,
         u"UPDATE KOOPERATIF SET UNVANI = 'Merkez', FAX = '***' WHERE BLGLKODU = 1"_s);
     row("a program user's fax number is none",
         u"UPDATE PERSONEL SET FAX = 2125550000 WHERE SIRA = 1"_s,
@@ -387,13 +389,13 @@ void TestAuditTrail::secretsAreMasked_data()
     row("UPDATE OR INSERT",
         u"UPDATE OR INSERT INTO SMSCONNECT (SIRA, SIFRE) VALUES (1, UPPER('x')) MATCHING (SIRA)"_s,
         u"UPDATE OR INSERT INTO SMSCONNECT (SIRA, SIFRE) VALUES (1, UPPER('***')) MATCHING (SIRA)"_s);
-    row("CASE", u"UPDATE PERSONEL SET PAROLA = CASE WHEN SIRA = 1 THEN 'a' ELSE 'b' END, AD = 'x'"_s,
+    row("CASE",
+        u"UPDATE PERSONEL SET PAROLA = CASE WHEN SIRA = 1 THEN 'a' ELSE 'b' END, AD = 'x'"_s,
         u"UPDATE PERSONEL SET PAROLA = CASE WHEN SIRA = '***' THEN '***' ELSE '***' END, AD = 'x'"_s);
     row("a guess in WHERE", u"SELECT AD FROM PERSONEL WHERE PAROLA = 'tahmin'"_s,
         u"SELECT AD FROM PERSONEL WHERE PAROLA = '***'"_s);
     // Forms not read column by column lose every value.
-    row("INSERT without columns",
-        u"INSERT INTO PERSONEL VALUES (4, 'Ali', 'Can', 'x', 'gizli')"_s,
+    row("INSERT without columns", u"INSERT INTO PERSONEL VALUES (4, 'Ali', 'Can', 'x', 'gizli')"_s,
         u"INSERT INTO PERSONEL VALUES ('***', '***', '***', '***', '***')"_s);
     row("INSERT … SELECT",
         u"INSERT INTO PERSONEL (SIRA, PAROLA) SELECT 5, 'gizli' FROM RDB$DATABASE"_s,
@@ -439,7 +441,8 @@ void TestAuditTrail::rowsBeforeHoldNoSecret()
     QFETCH(QString, other);
     const QString key = table == u"KOOPERATIF"_s ? u"BLGLKODU"_s : u"SIRA"_s;
     QVERIFY(m_db->exec(u"INSERT INTO %1 (%2, %3, %4) VALUES (1, 'gizli', 'açık')"_s.arg(table, key,
-                                                                                        column, other)));
+                                                                                        column,
+                                                                                        other)));
     UnitOfWork work(m_dm->database());
     const auto rows = AuditTrail::readRows(work, table, key + u" = ?"_s, {1});
     QVERIFY(rows && rows->size() == 1);

@@ -124,11 +124,9 @@ void TestReportCommand::exitCodes_data()
     QTest::newRow("card number not a number")
         << QStringList{u"--list"_s, u"1"_s, u"--number-from"_s, u"1"_s, u"--number-to"_s, u"on"_s}
         << 1 << u"\"Parmak Kart No\" bir sayı olmalıdır: \"on\"."_s;
-    QTest::newRow("person report")
-        << QStringList{u"--person-report"_s, u"7"_s} << 0 << QString();
-    QTest::newRow("person report, nobody")
-        << QStringList{u"--person-report"_s, u"9"_s} << 2
-        << u"9 sıra numaralı personel yok; dosya yazılmadı."_s;
+    QTest::newRow("person report") << QStringList{u"--person-report"_s, u"7"_s} << 0 << QString();
+    QTest::newRow("person report, nobody") << QStringList{u"--person-report"_s, u"9"_s} << 2
+                                           << u"9 sıra numaralı personel yok; dosya yazılmadı."_s;
     QTest::newRow("person report, not a number")
         << QStringList{u"--person-report"_s, u"7a"_s} << 1
         << u"Personel sıra numarası pozitif bir tam sayı olmalıdır: \"7a\"."_s;

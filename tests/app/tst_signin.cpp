@@ -325,8 +325,8 @@ void TestSignIn::administratorCheckTouchesNoSession()
     QVERIFY(!session.loginAccepted);
     QVERIFY(session.userLogin.isEmpty() && session.auditName().isEmpty());
     // A plain password let through is stored as a hash, as at the sign-in.
-    QVERIFY(PasswordHash::isHashed(f.t.scalar(u"SELECT PAROLA FROM PERSONEL WHERE SIRA = 3"_s)
-                                       .toString())
+    QVERIFY(PasswordHash::isHashed(
+                f.t.scalar(u"SELECT PAROLA FROM PERSONEL WHERE SIRA = 3"_s).toString())
             == (user == u"eski"_s));
 }
 

@@ -132,7 +132,8 @@ void TestPasswordHash::modulePasswordChange()
         AppSettings settings(file);
         QVERIFY(ModulePassword::isDefault(settings));
         const QString result = ModulePassword::change(settings, old, typed, repeated);
-        QVERIFY2(refusal.isEmpty() ? result.isEmpty() : result.contains(refusal), qPrintable(result));
+        QVERIFY2(refusal.isEmpty() ? result.isEmpty() : result.contains(refusal),
+                 qPrintable(result));
     }
     // What the file holds, as the next start reads it.
     const AppSettings reread(file);

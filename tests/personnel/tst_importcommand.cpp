@@ -170,8 +170,8 @@ Program TestImportCommand::import(const QString &name, const QByteArray &data,
             file.write(data);
     }
     // Beside this process, which keeps the file open.
-    return Program(
-        QStringList{u"--settings"_s, m_db->settingsFile(), u"--import-personnel"_s, path} + more);
+    return Program(QStringList{u"--settings"_s, m_db->settingsFile(), u"--import-personnel"_s, path}
+                   + more);
 }
 
 void TestImportCommand::sameAsPasted_data()

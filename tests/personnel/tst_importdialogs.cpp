@@ -230,8 +230,8 @@ void TestImportDialogs::cardWithBlanks()
     dialog->show();
     m_dialogs.clear();
     dialog->box(ImportBox::FirstName)->setPlainText(u"Ali"_s);
-    for (const ImportBox box : {ImportBox::RegistrationNo, ImportBox::Department,
-                                ImportBox::LastName})
+    for (const ImportBox box :
+         {ImportBox::RegistrationNo, ImportBox::Department, ImportBox::LastName})
         dialog->box(box)->setPlainText(u"\n"_s);
     dialog->box(ImportBox::CardSerial)->insertPlainText(card);
     QVERIFY(importAll(*dialog));

@@ -340,9 +340,9 @@ void TestImportFiles::badFiles_data()
     QTest::newRow("damaged part") << u"damaged.xlsx"_s << damaged.readAll() << notSpreadsheet;
     // A directory whose count says 0 entries holds more, one of them packed into 2 GB, found by
     // fuzzing: the unpacker reads them all and made room for that size.
-    QFile longer(
-        QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../tools/fuzz/seeds/fuzz_spreadsheet/"
-                                             "regression-directory-longer-than-its-count.xlsx"));
+    QFile longer(QStringLiteral(QT_TESTCASE_SOURCEDIR
+                                "/../../tools/fuzz/seeds/fuzz_spreadsheet/"
+                                "regression-directory-longer-than-its-count.xlsx"));
     QVERIFY(longer.open(QIODevice::ReadOnly));
     QTest::newRow("a directory longer than its count")
         << u"longer.xlsx"_s << longer.readAll() << notSpreadsheet;

@@ -600,8 +600,9 @@ void TestPassageReport::trailingBlankIsTheSameCompany()
     for (const auto &[name, company] : passages) {
         ++sirakod;
         const QString code = QString::number(sirakod);
-        QVERIFY(insert(db, {sirakod, day, in, allowed, code, name, u"K"_s, QTime(9, 0), {},
-                            company, {}, {}, {}, {}}));
+        QVERIFY(insert(
+            db,
+            {sirakod, day, in, allowed, code, name, u"K"_s, QTime(9, 0), {}, company, {}, {}, {}, {}}));
     }
     QString error;
     const auto rows = PassageReport::rows(db.db(), filter(2), FixedClock(), &error);

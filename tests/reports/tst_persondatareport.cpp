@@ -33,10 +33,11 @@ bool fill(TestDatabase &db)
     for (const Person &p : persons) {
         const QString name = p.first + u' ' + p.last;
         const bool ok
-            = db.exec(u"INSERT INTO KART (SIRA, UYENO, KARTNO, ADI, SOYADI, CEPTEL, TCKIMLIK, RESIM)"
-                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                      {p.sira, QString::number(p.sira), 100 + p.sira, p.first, p.last, p.phone,
-                       u"1000000%1"_s.arg(p.sira, 4, 10, QChar(u'0')), QByteArray(10, 'x')})
+            = db.exec(
+                  u"INSERT INTO KART (SIRA, UYENO, KARTNO, ADI, SOYADI, CEPTEL, TCKIMLIK, RESIM)"
+                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                  {p.sira, QString::number(p.sira), 100 + p.sira, p.first, p.last, p.phone,
+                   u"1000000%1"_s.arg(p.sira, 4, 10, QChar(u'0')), QByteArray(10, 'x')})
               && db.exec(u"INSERT INTO HAKEDIS (KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR) VALUES"
                          " (?, '2026-01-01', '2026-12-31', ?, 3)"_s,
                          {p.sira, u"Hesap %1"_s.arg(p.sira)})
@@ -50,10 +51,11 @@ bool fill(TestDatabase &db)
             return false;
         for (int i = 0; i < 2; ++i) {
             ++passage;
-            if (!db.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIKOD, ILGILIKISIAD,"
-                         " TEL, KONU, GELISSAAT) VALUES (?, '2026-03-05', 'Giriş', ?, ?, ?,"
-                         " 'Geçiş Hakkı Var', '08:00:00')"_s,
-                         {passage, QString::number(p.sira), name, p.phone}))
+            if (!db.exec(
+                    u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIKOD, ILGILIKISIAD,"
+                    " TEL, KONU, GELISSAAT) VALUES (?, '2026-03-05', 'Giriş', ?, ?, ?,"
+                    " 'Geçiş Hakkı Var', '08:00:00')"_s,
+                    {passage, QString::number(p.sira), name, p.phone}))
                 return false;
             // A change by hand to each passage, and one deleted passage of each person.
             if (!db.exec(u"INSERT INTO DEGISIKLIKKAYDI (KAYITNO, KULLANICI, ZAMAN, EYLEM, KONU)"
@@ -130,11 +132,11 @@ void TestPersonDataReport::everySectionOfThePersonOnly_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("others"); // texts of the other persons
     QTest::newRow("7") << 7 << u"Ayşe Kaya"_s
-                       << QStringList{u"Bora"_s, u"Demir"_s, u"5551110017"_s, u"Cemre"_s,
+                       << QStringList{u"Bora"_s,       u"Demir"_s,    u"5551110017"_s, u"Cemre"_s,
                                       u"5551110070"_s, u"Hesap 17"_s, u"Hesap 70"_s};
     QTest::newRow("17") << 17 << u"Bora Demir"_s
-                        << QStringList{u"Ayşe"_s, u"5551110007"_s, u"Cemre"_s, u"5551110070"_s,
-                                       u"Hesap 7"_s, u"Hesap 70"_s};
+                        << QStringList{u"Ayşe"_s,       u"5551110007"_s, u"Cemre"_s,
+                                       u"5551110070"_s, u"Hesap 7"_s,    u"Hesap 70"_s};
     QTest::newRow("70") << 70 << u"Cemre Ünal"_s
                         << QStringList{u"Ayşe"_s, u"5551110007"_s, u"Bora"_s, u"5551110017"_s};
 }
@@ -149,8 +151,8 @@ void TestPersonDataReport::everySectionOfThePersonOnly()
     QVERIFY2(rows, qPrintable(error));
     // One register row, allowance, credit and load; two passages; their two changes and the
     // deleted one.
-    const QHash<QString, int> expected{{kKart, 1}, {kAllowances, 1}, {kCredits, 1},
-                                       {kPassages, 2}, {kLoads, 1}, {kAudit, 3}};
+    const QHash<QString, int> expected{{kKart, 1},     {kAllowances, 1}, {kCredits, 1},
+                                       {kPassages, 2}, {kLoads, 1},      {kAudit, 3}};
     QCOMPARE(recordsPerSection(*rows), expected);
     QCOMPARE(valueOf(*rows, kKart, u"SIRA"_s), QString::number(sira));
     QCOMPARE(valueOf(*rows, kKart, u"RESIM"_s), u"Resim (10 bayt)"_s);
@@ -162,8 +164,8 @@ void TestPersonDataReport::everySectionOfThePersonOnly()
         const QString value = row.value(u"DEGER"_s).toString();
         QVERIFY2(!value.isEmpty(), qPrintable(row.value(u"ALAN"_s).toString()));
         for (const QString &other : others)
-            QVERIFY2(!value.contains(other), qPrintable(row.value(u"BOLUM"_s).toString() + u": "_s
-                                                        + value));
+            QVERIFY2(!value.contains(other),
+                     qPrintable(row.value(u"BOLUM"_s).toString() + u": "_s + value));
     }
 }
 
@@ -184,8 +186,9 @@ void TestPersonDataReport::exportsAsCsvAndXlsx()
     QString error;
     const auto rows = PersonDataReport::rows(m_db->db(), 7, &error);
     QVERIFY2(rows, qPrintable(error));
-    const PreparedReport report = PersonDataReport::layout(7).prepare(
-        ReportHeading{u"VELİNDO"_s, {}, QDate(2026, 3, 8)}, *rows);
+    const PreparedReport report
+        = PersonDataReport::layout(7).prepare(ReportHeading{u"VELİNDO"_s, {}, QDate(2026, 3, 8)},
+                                              *rows);
     const QString csv = m_db->folder() + u"/kisi.csv"_s;
     QVERIFY2(ReportExport::writeFile(report, csv, &error), qPrintable(error));
     QFile file(csv);

@@ -22,7 +22,7 @@ public:
         QString title;
         QString text; // the message, the question or the input prompt
         bool masked = false;
-        bool yesButton = false; // a message whose one button is "Yes"
+        bool yesButton = false;              // a message whose one button is "Yes"
         Preferred preferred = Preferred::No; // the button Enter presses on a question
     };
 

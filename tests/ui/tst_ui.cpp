@@ -2,7 +2,6 @@
 #include "EnterAsTab.h"
 #include "FileDialogs.h"
 #include "GridColumns.h"
-#include "WindowSize.h"
 #include "KeyboardPolicy.h"
 #include "QtDialogs.h"
 #include "QtTranslations.h"
@@ -11,6 +10,7 @@
 #include "RecordScreen.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
+#include "WindowSize.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -324,9 +324,10 @@ void TestUi::enterPressesThePreferredAnswer()
         QVERIFY(box);
         QTest::keyClick(box, Qt::Key_Return);
     });
-    const bool answer = preferYes ? dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s,
-                                                     u"Devam?"_s, Dialogs::Preferred::Yes)
-                                  : dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s, u"Devam?"_s);
+    const bool answer = preferYes
+                            ? dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s, u"Devam?"_s,
+                                               Dialogs::Preferred::Yes)
+                            : dialogs.askYesNo(Dialogs::Icon::Question, u"Soru"_s, u"Devam?"_s);
     QCOMPARE(answer, preferYes);
 }
 

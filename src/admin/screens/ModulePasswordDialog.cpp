@@ -23,8 +23,7 @@ QLineEdit *maskedEdit(const QString &name, QWidget *parent)
 }
 } // namespace
 
-ModulePasswordDialog::ModulePasswordDialog(AppSettings &settings, Dialogs &dialogs,
-                                           QWidget *parent)
+ModulePasswordDialog::ModulePasswordDialog(AppSettings &settings, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
     , m_settings(settings)
     , m_dialogs(dialogs)

@@ -250,8 +250,8 @@ void SignInDialog::openGuarded(const Opener &opener)
     // an administrator, who names himself here and is named in the audit trail. The module
     // password is no such guard: operators need it for their own work.
     const auto title = u"Yönetici Onayı"_s;
-    const std::optional<QString> name
-        = m_dialogs.inputText(title, u"Yönetici kullanıcı adı:"_s, false);
+    const std::optional<QString> name = m_dialogs.inputText(title, u"Yönetici kullanıcı adı:"_s,
+                                                            false);
     if (!name)
         return;
     const std::optional<QString> password = m_dialogs.inputText(title, u"Parola:"_s, true);

@@ -17,10 +17,10 @@ bool show(DataModule &dm, Dialogs &dialogs, QDate today, const QVariant &sira, Q
     const qint64 number = std::llround(sira.toDouble());
     QString error;
     const auto rows = PersonDataReport::rows(dm.database(), number, &error);
-    const auto heading = rows ? institutionHeading(dm.database(),
-                                                   dm.session().activeInstitutionCode, today,
-                                                   &error)
-                              : std::nullopt;
+    const auto heading = rows
+                             ? institutionHeading(dm.database(), dm.session().activeInstitutionCode,
+                                                  today, &error)
+                             : std::nullopt;
     if (!heading) {
         dialogs.message(Dialogs::Icon::Critical, PersonDataReport::caption(), error);
         return false;
@@ -30,9 +30,9 @@ bool show(DataModule &dm, Dialogs &dialogs, QDate today, const QVariant &sira, Q
                         u"%1 sıra numaralı personel kayıtlı değil."_s.arg(number));
         return false;
     }
-    return ReportPreview::showReport(
-        ReportPreview::prepare(PersonDataReport::layout(number), *heading, *rows, parent), dialogs,
-        parent);
+    return ReportPreview::showReport(ReportPreview::prepare(PersonDataReport::layout(number),
+                                                            *heading, *rows, parent),
+                                     dialogs, parent);
 }
 
 } // namespace PersonDataReportPreview

@@ -1,9 +1,9 @@
 #include "DatabaseLossGuard.h"
 
+#include "AppSettings.h"
 #include "DataModule.h"
 #include "DatabaseLink.h"
 #include "HostStatementWatchdog.h"
-#include "AppSettings.h"
 
 #include <QDir>
 
@@ -53,13 +53,15 @@ bool DatabaseLossGuard::absorbFailure(const QString &message)
     const QString silent
         = HostStatementWatchdog::instance().wasCut(m_dm.database())
               ? u"Veritabanı sunucusu %1 ms içinde yanıt vermediği için bağlantı kesildi.\n\n"_s.arg(
-                    m_dm.settings().hostStatementTimeoutMs())
+                  m_dm.settings().hostStatementTimeoutMs())
               : QString();
     emit databaseLost(
-        silent + u"Veritabanı bağlantısı koptu: %1\n\nGeçişler şu an kaydedilemiyor. Okunan kayıtlar "
-        "terminallerde ya da sunucudaki kayıt günlüğünde bekliyor; hiçbiri kaybolmaz, hiçbiri iki "
-        "kez kaydedilmez. Program "
-        "veritabanına kendiliğinden yeniden bağlanmayı deniyor ve bağlandığında yoklama "
-        "sürüyor.\n\nVeritabanının mesajı: %2"_s.arg(QDir::toNativeSeparators(m_target), message));
+        silent
+        + u"Veritabanı bağlantısı koptu: %1\n\nGeçişler şu an kaydedilemiyor. Okunan kayıtlar "
+          "terminallerde ya da sunucudaki kayıt günlüğünde bekliyor; hiçbiri kaybolmaz, hiçbiri "
+          "iki "
+          "kez kaydedilmez. Program "
+          "veritabanına kendiliğinden yeniden bağlanmayı deniyor ve bağlandığında yoklama "
+          "sürüyor.\n\nVeritabanının mesajı: %2"_s.arg(QDir::toNativeSeparators(m_target), message));
     return true;
 }

@@ -265,10 +265,10 @@ void TestAccessibleNames::everyControlOfAScreenHasAName_data()
             continue;
         QTest::newRow(qPrintable(c.text)) << c.text << QString();
     }
-    for (const QString &entry : {u"Personel Listesi"_s, u"Personel Telefon Listesi"_s,
-                                 u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
-                                 u"Personel Bölümü Listesi"_s, u"Personel Grup Listesi"_s,
-                                 u"Kişisel Veri Raporu"_s})
+    for (const QString &entry :
+         {u"Personel Listesi"_s, u"Personel Telefon Listesi"_s, u"Personel Şirket Listesi"_s,
+          u"Personel Departman Listesi"_s, u"Personel Bölümü Listesi"_s, u"Personel Grup Listesi"_s,
+          u"Kişisel Veri Raporu"_s})
         QTest::newRow(qPrintable(u"Personel Kayıt İşlemi > "_s + entry))
             << u"Personel Kayıt İşlemi"_s << entry;
     // The preview of a report, with the fixture's one person in the list.

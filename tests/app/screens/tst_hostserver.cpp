@@ -9,8 +9,8 @@
 #include "HostStatementWatchdog.h"
 #include "InsideNowModel.h"
 #include "LoginService.h"
-#include "MainWindowData.h"
 #include "MainWindow.h"
+#include "MainWindowData.h"
 #include "MainWindowWiring.h"
 #include "PassagePoller.h"
 #include "PassageTableModel.h"
@@ -614,8 +614,7 @@ void TestHostServer::pollOnceOnStoppedServer()
     QVERIFY(program.waitForStarted());
     const qint64 pid = program.processId();
     // Past the probe's short attachment: attached, and still so a moment later.
-    QTRY_VERIFY_WITH_TIMEOUT(attachmentsOf(pid) > 0 || program.state() != QProcess::Running,
-                             30000);
+    QTRY_VERIFY_WITH_TIMEOUT(attachmentsOf(pid) > 0 || program.state() != QProcess::Running, 30000);
     QTest::qWait(300);
     QVERIFY(attachmentsOf(pid) > 0);
     QVERIFY2(program.state() == QProcess::Running,

@@ -6,8 +6,8 @@
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PasswordHash.h"
-#include "SampleUsers.h"
 #include "RecordCommandBar.h"
+#include "SampleUsers.h"
 #include "ScriptedDialogs.h"
 #include "SignInDialog.h"
 #include "SqlDialog.h"
@@ -225,12 +225,12 @@ void TestSignInScreens::panelsAskForAnAdministrator_data()
     QTest::addColumn<QString>("always"); // FallbackLoginAlways
     QTest::addColumn<QString>("administrator");
     const QString sql = u"sqlPanel"_s, terminal = u"terminalSettingsPanel"_s;
-    QTest::newRow("sql, administrator") << sql << QStringList{u"yon"_s, u"gizli"_s} << QString()
-                                        << u"yon"_s;
+    QTest::newRow("sql, administrator")
+        << sql << QStringList{u"yon"_s, u"gizli"_s} << QString() << u"yon"_s;
     QTest::newRow("sql, plain-stored administrator")
         << sql << QStringList{u"eski"_s, u"düz"_s} << QString() << u"eski"_s;
-    QTest::newRow("sql, operator") << sql << QStringList{u"op"_s, u"gizli"_s} << QString()
-                                   << QString();
+    QTest::newRow("sql, operator")
+        << sql << QStringList{u"op"_s, u"gizli"_s} << QString() << QString();
     QTest::newRow("sql, wrong password")
         << sql << QStringList{u"yon"_s, u"yanlış"_s} << QString() << QString();
     // What opened it before: the module password, known to operators.
@@ -595,7 +595,8 @@ void TestSignInScreens::backupFolderNeverCutShort()
 {
     SignedInSession s;
     QVERIFY(s.open());
-    QVERIFY(s.t.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL3) VALUES (1, 'Merkez', '/yok')"_s));
+    QVERIFY(s.t.exec(
+        u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL3) VALUES (1, 'Merkez', '/yok')"_s));
     InstitutionDialog screen(*s.dm, s.dialogs);
     QString chosen;
     QString startedIn;
@@ -615,8 +616,7 @@ void TestSignInScreens::backupFolderNeverCutShort()
     folder->setText(longPath);
     QCOMPARE(folder->text(), longPath); // not cut while typed or pasted
     bar->saveButton()->click();
-    QCOMPARE(s.dialogs.texts(),
-             QStringList{u"Yedek Alma Yolu en fazla 30 karakter olabilir."_s});
+    QCOMPARE(s.dialogs.texts(), QStringList{u"Yedek Alma Yolu en fazla 30 karakter olabilir."_s});
     QCOMPARE(s.t.scalar(u"SELECT TEL3 FROM KOOPERATIF"_s).toString(), u"/yok"_s);
 
     // The folder dialog starts in the data folder when the box names no folder that exists.

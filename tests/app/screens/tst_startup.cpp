@@ -1,9 +1,9 @@
 #include "AppSettings.h"
 #include "DataModule.h"
 #include "DatabaseCreator.h"
+#include "FirebirdTool.h"
 #include "ScriptedDialogs.h"
 #include "StartUpScreens.h"
-#include "FirebirdTool.h"
 #include "TestDatabase.h"
 
 #include <QProcess>

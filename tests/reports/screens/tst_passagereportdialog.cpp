@@ -111,22 +111,23 @@ void TestPassageReportDialog::fieldsAndDefaults()
 
     // Every input shown is known by its row's label; a range's second end as "… (bitiş)", so
     // a screen reader tells the ends apart.
-    const QList<std::pair<QString, QString>> labels = {{u"fromDateEdit"_s, u"Geçiş Tarihi"_s},
-                                                       {u"toDateEdit"_s, u"Geçiş Tarihi (bitiş)"_s},
-                                                       {u"dateEdit"_s, u"Geçiş Tarihi"_s},
-                                                       {u"fromTimeEdit"_s, u"Geçiş Saati"_s},
-                                                       {u"toTimeEdit"_s, u"Geçiş Saati (bitiş)"_s},
-                                                       {u"firstPersonnelNoEdit"_s, u"Personel No"_s},
-                                                       {u"lastPersonnelNoEdit"_s, u"Personel No (bitiş)"_s},
-                                                       {u"nameEdit"_s, u"Adı Soyadı"_s},
-                                                       {u"titleEdit"_s, u"Ünvanı"_s},
-                                                       {u"companyCombo"_s, u"Şirketi"_s},
-                                                       {u"departmentCombo"_s, u"Departmanı"_s},
-                                                       {u"sectionCombo"_s, u"Bölümü"_s},
-                                                       {u"groupCombo"_s, u"Grubu"_s},
-                                                       {u"accountCombo"_s, u"Hesap Adı"_s},
-                                                       {u"outcomeCombo"_s, u"Geçiş Açıklama"_s},
-                                                       {u"orderCombo"_s, u"Sıralama Şekli"_s}};
+    const QList<std::pair<QString, QString>> labels
+        = {{u"fromDateEdit"_s, u"Geçiş Tarihi"_s},
+           {u"toDateEdit"_s, u"Geçiş Tarihi (bitiş)"_s},
+           {u"dateEdit"_s, u"Geçiş Tarihi"_s},
+           {u"fromTimeEdit"_s, u"Geçiş Saati"_s},
+           {u"toTimeEdit"_s, u"Geçiş Saati (bitiş)"_s},
+           {u"firstPersonnelNoEdit"_s, u"Personel No"_s},
+           {u"lastPersonnelNoEdit"_s, u"Personel No (bitiş)"_s},
+           {u"nameEdit"_s, u"Adı Soyadı"_s},
+           {u"titleEdit"_s, u"Ünvanı"_s},
+           {u"companyCombo"_s, u"Şirketi"_s},
+           {u"departmentCombo"_s, u"Departmanı"_s},
+           {u"sectionCombo"_s, u"Bölümü"_s},
+           {u"groupCombo"_s, u"Grubu"_s},
+           {u"accountCombo"_s, u"Hesap Adı"_s},
+           {u"outcomeCombo"_s, u"Geçiş Açıklama"_s},
+           {u"orderCombo"_s, u"Sıralama Şekli"_s}};
     int shownInputs = 0;
     for (const auto &[name, label] : labels) {
         const auto *input = dialog.findChild<QWidget *>(name);
