@@ -42,6 +42,11 @@ struct Program
     {
         // Beside this process, which keeps the file open.
         QProcess process;
+        // As from cron or a service: no session around it.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"XDG_RUNTIME_DIR"_s);
+        environment.remove(u"DISPLAY"_s);
+        process.setProcessEnvironment(environment);
         process.start(qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s,
                       QStringList{u"--settings"_s, db.settingsFile()} + arguments);
         if (!process.waitForFinished(60000))
@@ -148,9 +153,9 @@ void TestReportCommand::exitCodes()
     const Program run(db, arguments + QStringList{u"--output"_s, pdf});
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
-    if (!message.isEmpty())
-        QCOMPARE(run.err.trimmed().split(u'\n').last(), message); // after Qt's own notes
-    if (exitCode == 1)                                            // bad input changes nothing
+    // Its own lines only: none of Qt's notes about the session it runs in.
+    QCOMPARE(run.err.trimmed(), message);
+    if (exitCode == 1) // bad input changes nothing
         QCOMPARE(db.scalar(u"SELECT COUNT(*) FROM ISLEM WHERE HARCANAN IS NOT NULL"_s).toInt(), 0);
 }
 

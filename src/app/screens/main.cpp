@@ -1,4 +1,5 @@
 #include "ConsoleDialogs.h"
+#include "ConsoleQtMessages.h"
 #include "EditorStyle.h"
 #include "KeyboardPolicy.h"
 #include "QtDialogs.h"
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
 
     // Command-line work runs without a window system.
     if (StartUp::isConsoleRun(arguments)) {
+        keepQtNotesOffTheConsole();
         // A report lays out text, which needs fonts: a GUI application without a window system.
         std::unique_ptr<QCoreApplication> app;
         if (StartUp::drawsPages(arguments)) {
