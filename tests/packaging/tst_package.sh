@@ -125,12 +125,20 @@ grep -q "deb-systemd-invoke stop 'velindo.service'" "$tmp/control/prerm" || fail
 grep -q "deb-systemd-helper purge 'velindo.service'" "$tmp/control/postrm" \
   || fail "postrm does not forget it on purge"
 if command -v lintian >/dev/null; then
-  # What lintian says of the package, but for what it has said from the start (no changelog and
-  # copyright file, no manual pages, the long summary line).
+  # Debian's checks: not one error or warning.
   lintian --allow-root --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
-  unexpected=$(grep -E '^[EW]: ' "$tmp/lintian.log" | grep -vE ' (no-changelog|no-copyright-file|no-manual-page|extended-description-line-too-long)( |$)' || true)
-  [ -z "$unexpected" ] || fail "lintian: $unexpected"
+  complaints=$(grep -E '^[EW]: ' "$tmp/lintian.log" || true)
+  [ -z "$complaints" ] || fail "lintian: $complaints"
 fi
+# The manual pages and the changelog as Debian wants them: compressed, and the changelog names the
+# package's version.
+for page in velindo velindo-terminal-emulator; do
+  gzip -t "$usr/share/man/man1/$page.1.gz" 2>/dev/null || fail "no manual page for $page"
+done
+[ -f "$usr/share/doc/velindo/copyright" ] || fail "no copyright file"
+changelog_head=$(gzip -dc "$usr/share/doc/velindo/changelog.gz" | head -1) || fail "no changelog"
+grep -qF "velindo ($(dpkg-deb -f "$deb" Version))" <<<"$changelog_head" \
+  || fail "the changelog starts: $changelog_head"
 
 # As installed: no display, a home of the test's own, the programs started from the root.
 mkdir -p "$tmp/home" "$tmp/data"
