@@ -66,7 +66,7 @@ QString rootsFolder()
 // another name, so a process still running on the old one keeps it as it was.
 QByteArray rootRecipe(const QDir &machine, const QByteArray &config)
 {
-    QByteArray recipe = config;
+    QByteArray recipe = classicConfig(config);
     const QFileInfoList entries = machine.entryInfoList(QDir::AllEntries | QDir::System
                                                             | QDir::Hidden | QDir::NoDotAndDotDot,
                                                         QDir::Name);
@@ -235,17 +235,23 @@ QString lockFolderFor(const QString &databasePath)
 
 QByteArray classicConfig(const QByteArray &machineConfig)
 {
-    static const QRegularExpression serverMode(u"^\\s*ServerMode\\s*="_s,
-                                               QRegularExpression::CaseInsensitiveOption);
+    // Firebird takes the first line of a key: the machine's lines of the keys set below are
+    // left as comments.
+    static const QRegularExpression ours(u"^\\s*(ServerMode|DeadlockTimeout)\\s*="_s,
+                                         QRegularExpression::CaseInsensitiveOption);
     QByteArray out;
     const QList<QByteArray> lines = machineConfig.split('\n');
     for (const QByteArray &line : lines) {
-        if (serverMode.match(QString::fromUtf8(line)).hasMatch())
-            out += "# " + line + " (velindo: ServerMode is set below)\n";
+        if (ours.match(QString::fromUtf8(line)).hasMatch())
+            out += "# " + line + " (velindo: set below)\n";
         else
             out += line + '\n';
     }
-    out += "\n# Several processes of the program share a database file.\nServerMode = Classic\n";
+    out += "\n# Several processes of the program share a database file.\nServerMode = Classic\n"
+           "# The locks of a process that died (killed, a power cut) are freed when another one\n"
+           "# has waited this long for them: with the default 10 s a passage service waiting for\n"
+           "# the lease of a killed one took over only after lease time plus these seconds.\n"
+           "DeadlockTimeout = 1\n";
     return out;
 }
 

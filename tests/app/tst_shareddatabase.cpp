@@ -3,6 +3,7 @@
 
 #include "FirebirdEnvironment.h"
 #include "FirebirdTool.h"
+#include "ProgramProcesses.h"
 #include "SoundDatabaseCopy.h"
 #include "TestDatabase.h"
 
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,11 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString velindoProgram()
-{
-    return qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s;
-}
-
 QProcessEnvironment environmentWith(const QStringList &assignments)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -36,51 +33,6 @@ QProcessEnvironment environmentWith(const QStringList &assignments)
         env.insert(assignment.section(u'=', 0, 0), assignment.section(u'=', 1));
     return env;
 }
-
-// One run of the program to its end.
-struct Velindo
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-
-    explicit Velindo(const QStringList &arguments,
-                     const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
-    {
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.start(velindoProgram(), arguments);
-        if (!process.waitForFinished(120000))
-            process.kill();
-        process.waitForFinished();
-        exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        out = QString::fromUtf8(process.readAllStandardOutput());
-        err = QString::fromUtf8(process.readAllStandardError());
-    }
-};
-
-// The program's main window (offscreen) on the database of `settingsFile`, holding it open
-// until the end.
-class Window
-{
-public:
-    explicit Window(const QString &settingsFile)
-    {
-        m_process.start(velindoProgram(), {u"--settings"_s, settingsFile});
-    }
-    ~Window()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(30000))
-            m_process.kill();
-        m_process.waitForFinished();
-    }
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
-    QString output() { return QString::fromUtf8(m_process.readAllStandardError()); }
-
-private:
-    QProcess m_process;
-};
 
 QByteArray fileBytes(const QString &path)
 {
@@ -183,17 +135,21 @@ void TestSharedDatabase::commandsRunBesideTheWindow_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output"); // a file the command writes; empty: its standard output
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("service"); // `velindo --serve` runs beside the window too
 
-    QTest::newRow("check") << QStringList{u"--check"_s} << QString() << u"Veritabanı açıldı: "_s;
-    QTest::newRow("report") << QStringList{u"--report"_s, u"2"_s,         u"--output"_s,
-                                           u"@out"_s,     u"--from"_s,    u"05.03.2026"_s,
-                                           u"--to"_s,     u"05.03.2026"_s}
-                            << u"rapor.csv"_s << u"Şükrü Işık"_s;
+    const QStringList report{u"--report"_s, u"2"_s,          u"--output"_s, u"@out"_s,
+                             u"--from"_s,   u"05.03.2026"_s, u"--to"_s,     u"05.03.2026"_s};
+    const QStringList import{u"--import-personnel"_s, u"@in"_s};
+    QTest::newRow("check") << QStringList{u"--check"_s} << QString() << u"Veritabanı açıldı: "_s
+                           << false;
+    QTest::newRow("report") << report << u"rapor.csv"_s << u"Şükrü Işık"_s << false;
     QTest::newRow("list") << QStringList{u"--list"_s, u"1"_s, u"--output"_s, u"@out"_s}
-                          << u"liste.csv"_s << u"Şükrü Işık"_s;
+                          << u"liste.csv"_s << u"Şükrü Işık"_s << false;
     // Numbered after the person this process committed while the window held the file.
-    QTest::newRow("import-personnel")
-        << QStringList{u"--import-personnel"_s, u"@in"_s} << QString() << u"8\tAli\tKaya\n"_s;
+    QTest::newRow("import-personnel") << import << QString() << u"8\tAli\tKaya\n"_s << false;
+    QTest::newRow("report beside a service") << report << u"rapor.csv"_s << u"Şükrü Işık"_s << true;
+    QTest::newRow("import-personnel beside a service")
+        << import << QString() << u"8\tAli\tKaya\n"_s << true;
 }
 
 void TestSharedDatabase::commandsRunBesideTheWindow()
@@ -201,6 +157,7 @@ void TestSharedDatabase::commandsRunBesideTheWindow()
     QFETCH(QStringList, arguments);
     QFETCH(QString, output);
     QFETCH(QString, expected);
+    QFETCH(bool, service);
 
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
@@ -210,6 +167,12 @@ void TestSharedDatabase::commandsRunBesideTheWindow()
     QVERIFY2(FirebirdTool::waitFor([&] { return FirebirdTool::othersAttached(t.db()) >= 2; }),
              qPrintable(window.output()));
     QVERIFY(addPersonWithPassage(t));
+    Service serving;
+    if (service) {
+        serving.start(t.settingsFile());
+        QVERIFY2(serving.waitFor(u"<6>Terminaller bu serviste yoklanıyor."_s),
+                 qPrintable(serving.log));
+    }
 
     const QString outputPath = t.folder() + u'/' + output;
     const QString input = writeFile(t.folder() + u"/kisiler.csv"_s, "Adı;Soyadı\nAli;Kaya\n");
@@ -220,6 +183,12 @@ void TestSharedDatabase::commandsRunBesideTheWindow()
     const QString text = output.isEmpty() ? run.out : fileText(outputPath);
     QVERIFY2(text.contains(expected), qPrintable(text));
     QVERIFY(window.isRunning());
+    if (service) {
+        QCOMPARE(serving.process->state(), QProcess::Running);
+        ::kill(pid_t(serving.pid()), SIGTERM);
+        QVERIFY(serving.process->waitForFinished(20000));
+        QVERIFY2(serving.process->exitCode() == 0, qPrintable(serving.read()));
+    }
     // This process, attached all along, sees what the command committed.
     if (arguments.first() == u"--import-personnel"_s)
         QCOMPARE(t.scalar(u"SELECT ADI FROM KART WHERE SIRA = 8"_s).toString(), u"Ali"_s);
@@ -468,20 +437,25 @@ void TestSharedDatabase::configurationRunsClassic_data()
     QTest::newRow("no mode set") << QByteArray("#ServerMode = Super\nDefaultDbCachePages = 2K\n");
     QTest::newRow("Super set") << QByteArray("ServerMode = Super\n");
     QTest::newRow("set in another spelling") << QByteArray("  servermode=SuperClassic\n");
+    QTest::newRow("deadlock timeout set")
+        << QByteArray("DeadlockTimeout = 10\nServerMode = Super\n");
 }
 
 void TestSharedDatabase::configurationRunsClassic()
 {
     QFETCH(QByteArray, machine);
-    // Firebird takes the first ServerMode line; the only one left is Classic.
+    // Firebird takes the first line of a key; the only ones left are Classic and a short wait
+    // before a killed process's locks are freed.
     const QByteArray config = FirebirdEnvironment::classicConfig(machine);
     QStringList modes;
     for (const QByteArray &line : config.split('\n')) {
         const QString text = QString::fromUtf8(line).trimmed();
-        if (!text.startsWith(u'#') && text.contains(u"servermode"_s, Qt::CaseInsensitive))
+        if (!text.startsWith(u'#')
+            && (text.contains(u"servermode"_s, Qt::CaseInsensitive)
+                || text.contains(u"deadlocktimeout"_s, Qt::CaseInsensitive)))
             modes << text;
     }
-    QCOMPARE(modes, QStringList{u"ServerMode = Classic"_s});
+    QCOMPARE(modes, (QStringList{u"ServerMode = Classic"_s, u"DeadlockTimeout = 1"_s}));
     QVERIFY(config.contains("DefaultDbCachePages") == machine.contains("DefaultDbCachePages"));
 }
 

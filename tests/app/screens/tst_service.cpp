@@ -9,6 +9,7 @@
 #include "MainWindowWiring.h"
 #include "PassageLease.h"
 #include "PollerFixture.h"
+#include "ProgramProcesses.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabase.h"
 
@@ -31,46 +32,12 @@ namespace {
 const auto kHolding = u"<6>Terminaller bu serviste yoklanıyor."_s;
 const auto kWaiting = u"Terminalleri başka bir süreç yokluyor"_s;
 
-QString programPath()
-{
-    return qEnvironmentVariable("VELINDO_TEST_BINARY_DIR") + u"/src/app/velindo"_s;
-}
-
 QString emulatorProgram()
 {
     return qEnvironmentVariable("VELINDO_TEST_BINARY_DIR")
            + u"/tools/terminal-emulator/terminal-emulator"_s;
 }
 
-// One `velindo --serve` process and what it wrote to standard error so far.
-struct Service
-{
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QString log;
-
-    void start(const QString &settings, const QStringList &extra = {})
-    {
-        process->start(programPath(), QStringList{u"--serve"_s, u"--settings"_s, settings} + extra);
-    }
-    QString read()
-    {
-        log += QString::fromUtf8(process->readAllStandardError());
-        return log;
-    }
-    // Waits until `text` appears in what the process wrote after `from` characters.
-    bool waitFor(const QString &text, int timeoutMs = 30000, qsizetype from = 0)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (read().indexOf(text, from) < 0) {
-            if (waited.elapsed() > timeoutMs || process->state() == QProcess::NotRunning)
-                return read().indexOf(text, from) >= 0;
-            process->waitForReadyRead(200);
-        }
-        return true;
-    }
-    qint64 pid() const { return process->processId(); }
-};
 } // namespace
 
 class TestService : public QObject
@@ -110,12 +77,13 @@ private:
     std::unique_ptr<TestDatabase> m_host;
     std::vector<std::unique_ptr<TestDatabase>> m_desks;
     QTemporaryDir m_state;
+    bool m_local = false; // the host's database is a local file, not served
     int m_cases = 0;
 };
 
 void TestService::initTestCase()
 {
-    QVERIFY(QFileInfo::exists(programPath()));
+    QVERIFY(QFileInfo::exists(velindoProgram()));
 }
 
 void TestService::init()
@@ -123,15 +91,22 @@ void TestService::init()
     const QByteArray test = QTest::currentTestFunction();
     if (test == "cannotStart")
         return;
+    PollerFixture::Kind kind = PollerFixture::Kind::Zk;
+    m_local = false;
+    if (test == "takeoverAfterKillLosesAndDoublesNothing") {
+        QFETCH(PollerFixture::Kind, kind_);
+        QFETCH(bool, local);
+        kind = kind_;
+        m_local = local;
+    }
+    if (m_local) {
+        seedHost(kind);
+        return;
+    }
     SKIP_WITHOUT_FIREBIRD_SERVER();
     if (!m_server) {
         m_server = std::make_unique<FirebirdServer>();
         QVERIFY2(m_server->isRunning(), qPrintable(m_server->errorText()));
-    }
-    PollerFixture::Kind kind = PollerFixture::Kind::Zk;
-    if (test == "takeoverAfterKillLosesAndDoublesNothing") {
-        QFETCH(PollerFixture::Kind, kind_);
-        kind = kind_;
     }
     seedHost(kind);
 }
@@ -164,8 +139,10 @@ void TestService::seedHost(PollerFixture::Kind kind)
     m_emulatorAddress = u"127.0.0.1:"_s + port;
     m_host = std::make_unique<TestDatabase>();
     QVERIFY2(m_host->isValid(), qPrintable(m_host->errorText()));
-    QVERIFY(m_host->attachThrough(m_server->port(), QString::fromLatin1(FirebirdServer::kUser),
-                                  QString::fromLatin1(FirebirdServer::kPassword)));
+    // On a local file this process stays attached beside the services, each on its own engine.
+    if (!m_local)
+        QVERIFY(m_host->attachThrough(m_server->port(), QString::fromLatin1(FirebirdServer::kUser),
+                                      QString::fromLatin1(FirebirdServer::kPassword)));
     TestDatabase &h = *m_host;
     const QDate today = QDate::currentDate();
     QVERIFY(h.exec(
@@ -308,12 +285,17 @@ void TestService::takeoverAfterKillLosesAndDoublesNothing_data()
 {
     QTest::addColumn<PollerFixture::Kind>("kind_");
     QTest::addColumn<bool>("wholeLease");
+    QTest::addColumn<bool>("local");
     // The services run on one machine here; as on two machines, the standby waits the whole
     // lease, unless it may see that the holder's process ended.
-    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << true;
-    QTest::newRow("SmackBio") << PollerFixture::Kind::SmackBio << true;
-    QTest::newRow("card reader") << PollerFixture::Kind::CardReader << true;
-    QTest::newRow("ZKTeco, ended process seen") << PollerFixture::Kind::Zk << false;
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << true << false;
+    QTest::newRow("SmackBio") << PollerFixture::Kind::SmackBio << true << false;
+    QTest::newRow("card reader") << PollerFixture::Kind::CardReader << true << false;
+    QTest::newRow("ZKTeco, ended process seen") << PollerFixture::Kind::Zk << false << false;
+    // One local file shared by the services, the program's window and this process.
+    QTest::newRow("local file, ZKTeco") << PollerFixture::Kind::Zk << true << true;
+    QTest::newRow("local file, SmackBio") << PollerFixture::Kind::SmackBio << true << true;
+    QTest::newRow("local file, card reader") << PollerFixture::Kind::CardReader << true << true;
 }
 
 void TestService::takeoverAfterKillLosesAndDoublesNothing()
@@ -327,12 +309,21 @@ void TestService::takeoverAfterKillLosesAndDoublesNothing()
     const auto unset = qScopeGuard([] { qunsetenv("VELINDO_LEASE_WAIT_FULL"); });
     std::deque<Service> services;
     auto startOne = [this, &services] {
+        if (m_local) {
+            services.emplace_back();
+            services.back().start(m_host->settingsFile());
+            return;
+        }
         auto desk = makeDesk();
         QVERIFY(desk);
         services.emplace_back();
         services.back().start(desk->settingsFile(), {u"--host"_s});
         m_desks.push_back(std::move(desk));
     };
+    // The window, not signed in, keeps the file open all along and never polls.
+    std::unique_ptr<Window> window;
+    if (m_local)
+        window = std::make_unique<Window>(m_host->settingsFile());
     startOne();
     QVERIFY2(services.front().waitFor(kHolding), qPrintable(services.front().log));
     startOne();
@@ -373,6 +364,8 @@ void TestService::takeoverAfterKillLosesAndDoublesNothing()
     qInfo("%d kills, slowest takeover %lld ms (lease %lld ms + one tick)", kills, slowestTakeoverMs,
           PassageLease::kLeaseMs);
     checkExactlyOnce(wanted);
+    if (window)
+        QVERIFY2(window->isRunning(), qPrintable(window->output()));
     for (Service &s : services) {
         ::kill(pid_t(s.pid()), SIGTERM);
         QVERIFY(s.process->waitForFinished(20000));
