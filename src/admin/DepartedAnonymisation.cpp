@@ -6,7 +6,7 @@
 #include "CrashPoint.h"
 #include "DataModule.h"
 #include "Dialogs.h"
-#include "ModulePassword.h"
+#include "MonthsBackCommand.h"
 #include "UnitOfWork.h"
 
 #include <QDir>
@@ -74,11 +74,19 @@ QString DepartedAnonymisation::auditAction()
     return title();
 }
 
+namespace {
+MonthsBackCommand::Words words()
+{
+    return {DepartedAnonymisation::title(), u"AnonymizeDepartedMonths"_s,
+            u"hiçbir kayıt değişmedi."_s,
+            u"Ayrılanlar yalnızca ana makinada çalışan programdan anonimleştirilebilir"_s,
+            u"Ayrılanları anonimleştirmek için şifreyi Giriniz:"_s};
+}
+} // namespace
+
 int DepartedAnonymisation::months(const AppSettings &settings)
 {
-    bool ok = false;
-    const int value = settings.value(u"AnonymizeDepartedMonths"_s).toString().trimmed().toInt(&ok);
-    return ok && value > 0 ? value : 0;
+    return MonthsBackCommand::months(settings, words().setting);
 }
 
 QDate DepartedAnonymisation::firstKeptEndDate(const QDate &today, int months)
@@ -213,23 +221,10 @@ bool DepartedAnonymisation::scrubAuditTrail(UnitOfWork &work, const QList<qint64
 
 int DepartedAnonymisation::run()
 {
-    const int afterMonths = months(m_dm.settings());
-    if (afterMonths == 0) {
-        say(u"AnonymizeDepartedMonths ayarı kapalı; hiçbir kayıt değişmedi."_s);
+    const std::optional<int> afterMonths = MonthsBackCommand::mayStart(m_dm, m_dialogs, words());
+    if (!afterMonths)
         return -1;
-    }
-    // The copy is made of the local file: the host's database is changed on the host.
-    if (m_dm.session().connectionMode == u"client"_s) {
-        say(u"Program ana makinadaki veritabanına bağlı. Ayrılanlar yalnızca ana makinada "
-            u"çalışan programdan anonimleştirilebilir; hiçbir kayıt değişmedi."_s);
-        return -1;
-    }
-    if (!ModulePassword::ask(m_dm.settings(), m_dialogs, title(),
-                             u"Ayrılanları anonimleştirmek için şifreyi Giriniz:"_s)) {
-        say(u"Şifre yanlış; hiçbir kayıt değişmedi."_s);
-        return -1;
-    }
-    const QDate firstKept = firstKeptEndDate(m_clock.today(), afterMonths);
+    const QDate firstKept = firstKeptEndDate(m_clock.today(), *afterMonths);
     QList<qint64> siras;
     if (!departed(firstKept, &siras))
         return -1;
@@ -249,16 +244,11 @@ int DepartedAnonymisation::run()
                 .arg(siras.size())))
         return -1;
 
-    DatabaseBackup backup(m_dm, m_dialogs, m_copy);
-    backup.setBusyHook(m_busy);
-    QString target;
-    QString error;
-    // Named by the moment, so that every run has a copy of its own next to "Yedek Al"'s.
-    const QString name = u"DERNAMOYEDEK-%1.GDB"_s.arg(m_clock.now().toString(u"yyyyMMdd-HHmmss"_s));
-    if (!backup.backUpDatabaseAs(name, &target, &error)) {
-        say(u"Yedek alınamadı; hiçbir kayıt değişmedi.\n\n"_s + error);
+    const std::optional<QString> target = MonthsBackCommand::freshCopy(m_dm, m_dialogs, m_clock,
+                                                                       m_copy, m_busy, words());
+    if (!target)
         return -1;
-    }
+    QString error;
 
     if (m_busy)
         m_busy(true);
@@ -281,7 +271,7 @@ int DepartedAnonymisation::run()
     say(u"Bitiş tarihi %1 tarihinden önce olan %2 personel anonimleştirildi.\nAlınan yedek: %3"_s
             .arg(firstKept.toString(kDate))
             .arg(siras.size())
-            .arg(QDir::toNativeSeparators(target)),
+            .arg(QDir::toNativeSeparators(*target)),
         false);
     return int(siras.size());
 }

@@ -4,7 +4,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "Dialogs.h"
-#include "ModulePassword.h"
+#include "MonthsBackCommand.h"
 #include "PassageSums.h"
 #include "UnitOfWork.h"
 
@@ -32,11 +32,18 @@ QString PassageRetention::title()
     return u"Eski Geçişleri Sil"_s;
 }
 
+namespace {
+MonthsBackCommand::Words words()
+{
+    return {PassageRetention::title(), u"RetainPassageMonths"_s, u"hiçbir geçiş silinmedi."_s,
+            u"Eski geçişler yalnızca ana makinada çalışan programdan silinebilir"_s,
+            u"Eski geçişleri silmek için şifreyi Giriniz:"_s};
+}
+} // namespace
+
 int PassageRetention::months(const AppSettings &settings)
 {
-    bool ok = false;
-    const int value = settings.value(u"RetainPassageMonths"_s).toString().trimmed().toInt(&ok);
-    return ok && value > 0 ? value : 0;
+    return MonthsBackCommand::months(settings, words().setting);
 }
 
 QDate PassageRetention::firstKeptDay(const QDate &today, int months)
@@ -65,23 +72,10 @@ bool PassageRetention::countOlder(const QDate &firstKept, int *count)
 
 int PassageRetention::run()
 {
-    const int keptMonths = months(m_dm.settings());
-    if (keptMonths == 0) {
-        say(u"RetainPassageMonths ayarı kapalı; hiçbir geçiş silinmedi."_s);
+    const std::optional<int> keptMonths = MonthsBackCommand::mayStart(m_dm, m_dialogs, words());
+    if (!keptMonths)
         return -1;
-    }
-    // The copy is made of the local file: passages on a host machine are pruned there.
-    if (m_dm.session().connectionMode == u"client"_s) {
-        say(u"Program ana makinadaki veritabanına bağlı. Eski geçişler yalnızca ana makinada "
-            u"çalışan programdan silinebilir; hiçbir geçiş silinmedi."_s);
-        return -1;
-    }
-    if (!ModulePassword::ask(m_dm.settings(), m_dialogs, title(),
-                             u"Eski geçişleri silmek için şifreyi Giriniz:"_s)) {
-        say(u"Şifre yanlış; hiçbir geçiş silinmedi."_s);
-        return -1;
-    }
-    const QDate firstKept = firstKeptDay(m_clock.today(), keptMonths);
+    const QDate firstKept = firstKeptDay(m_clock.today(), *keptMonths);
     int older = 0;
     if (!countOlder(firstKept, &older))
         return -1;
@@ -98,16 +92,11 @@ int PassageRetention::run()
                                 .arg(older)))
         return -1;
 
-    DatabaseBackup backup(m_dm, m_dialogs, m_copy);
-    backup.setBusyHook(m_busy);
-    QString target;
-    QString error;
-    // Named by the moment, so that every removal has a copy of its own next to "Yedek Al"'s.
-    const QString name = u"DERNAMOYEDEK-%1.GDB"_s.arg(m_clock.now().toString(u"yyyyMMdd-HHmmss"_s));
-    if (!backup.backUpDatabaseAs(name, &target, &error)) {
-        say(u"Yedek alınamadı; hiçbir geçiş silinmedi.\n\n"_s + error);
+    const std::optional<QString> target = MonthsBackCommand::freshCopy(m_dm, m_dialogs, m_clock,
+                                                                       m_copy, m_busy, words());
+    if (!target)
         return -1;
-    }
+    QString error;
 
     if (m_busy)
         m_busy(true);
@@ -139,7 +128,7 @@ int PassageRetention::run()
     say(u"%1 tarihinden eski %2 geçiş kaydı silindi.\nAlınan yedek: %3"_s
             .arg(firstKept.toString(kDate))
             .arg(removed)
-            .arg(QDir::toNativeSeparators(target)),
+            .arg(QDir::toNativeSeparators(*target)),
         false);
     return removed;
 }
