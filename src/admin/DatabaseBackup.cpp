@@ -90,7 +90,7 @@ QString DatabaseBackup::targetPath(const QString &folderText, const QString &bac
     return QDir::toNativeSeparators(folder + u'/' + backupName);
 }
 
-QString DatabaseBackup::folderText(QString *error) const
+QString DatabaseBackup::institutionFolder(QString *error) const
 {
     // Read again now: the institution screen may have changed it since the sign-in.
     QSqlQuery query(m_dm.database());
@@ -135,7 +135,7 @@ void DatabaseBackup::run()
 {
     PollingSuspended suspended(m_dm.session());
     QString error;
-    const QString folder = folderText(&error);
+    const QString folder = institutionFolder(&error);
     if (!error.isEmpty()) {
         m_dialogs.message(Dialogs::Icon::Critical, title(),
                           u"Yedek alma yolu okunamadı.\n\nVeritabanının mesajı: "_s + error);
@@ -147,24 +147,15 @@ void DatabaseBackup::run()
     }
     QDir().mkdir(QString(folder).replace(u'\\', u'/'));
 
-    QStringList kept;
-    QStringList failed;
     if (m_busy)
         m_busy(true);
-    for (const File &file : files()) {
-        if (file.source.isEmpty() || !QFileInfo::exists(file.source))
-            continue;
-        const QString target = targetPath(folder, file.backupName);
-        if (QFileInfo::exists(target)) {
-            kept.append(file.backupName);
-            continue;
-        }
-        QString reason;
-        if (!copyOne(file, target, &reason))
-            failed.append(reason);
-    }
+    const SetResult result = copySet(folder);
     if (m_busy)
         m_busy(false);
+    const QStringList &failed = result.failed;
+    QStringList kept;
+    for (const QString &path : result.kept)
+        kept.append(QFileInfo(path).fileName());
     // A failed copy is said so: a closing message alone would pass a missing backup off as made.
     if (!failed.isEmpty()) {
         m_dialogs.message(Dialogs::Icon::Warning, title(),
@@ -178,11 +169,37 @@ void DatabaseBackup::run()
     m_dialogs.message(Dialogs::Icon::Information, title(), text);
 }
 
+QString DatabaseBackup::stampedName(const QString &backupName, const QString &stamp)
+{
+    const qsizetype dot = backupName.lastIndexOf(u'.');
+    return dot < 0 ? backupName + stamp : backupName.left(dot) + stamp + backupName.mid(dot);
+}
+
+DatabaseBackup::SetResult DatabaseBackup::copySet(const QString &folder, const QString &stamp)
+{
+    SetResult result;
+    for (const File &file : files()) {
+        if (file.source.isEmpty() || !QFileInfo::exists(file.source))
+            continue;
+        const QString target = targetPath(folder, stampedName(file.backupName, stamp));
+        if (QFileInfo::exists(target)) {
+            result.kept.append(target);
+            continue;
+        }
+        QString reason;
+        if (copyOne(file, target, &reason))
+            result.made.append(target);
+        else
+            result.failed.append(reason);
+    }
+    return result;
+}
+
 bool DatabaseBackup::backUpDatabaseAs(const QString &backupName, QString *target, QString *error)
 {
     PollingSuspended suspended(m_dm.session());
     QString reason;
-    const QString folder = folderText(&reason);
+    const QString folder = institutionFolder(&reason);
     if (!reason.isEmpty()) {
         *error = u"Yedek alma yolu okunamadı.\n\nVeritabanının mesajı: "_s + reason;
         return false;

@@ -56,14 +56,31 @@ public:
     // the path of the copy.
     bool backUpDatabaseAs(const QString &backupName, QString *target, QString *error);
 
+    // What one run of copySet() did, file by file (the backup names in the folder).
+    struct SetResult
+    {
+        QStringList made;   // copied, the paths of the copies
+        QStringList kept;   // a file of that name was there already: not overwritten
+        QStringList failed; // the Turkish reasons of the copies that failed
+    };
+    // Copies every file there is into `folder`, each under its backup name with `stamp` put
+    // before ".GDB" (empty: the plain backup names of "Yedek Al"), never over an existing file.
+    SetResult copySet(const QString &folder, const QString &stamp = {});
+
+    // The backup folder text of the current institution (the first when none is chosen), read
+    // again from the database; empty with `error` left empty when it is not set.
+    QString institutionFolder(QString *error) const;
+
     // The four files, in their order.
     QList<File> files() const;
+    // `backupName` with `stamp` before its suffix: "DERNAMOYEDEK1.GDB", "-20270105-030000" ->
+    // "DERNAMOYEDEK1-20270105-030000.GDB".
+    static QString stampedName(const QString &backupName, const QString &stamp);
     // The backup folder text, the separator, the backup name; a backslash counts as a separator
     // too, so a folder written the Windows way works here as well.
     static QString targetPath(const QString &folderText, const QString &backupName);
 
 private:
-    QString folderText(QString *error) const;
     bool copyOne(const File &file, const QString &target, QString *error);
 
     DataModule &m_dm;

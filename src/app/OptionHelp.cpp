@@ -24,7 +24,9 @@ const QHash<QString, Text> &texts()
          {u"DOSYA"_s, u"Yazılacak dosya; biçimi uzantısından: .pdf, .xlsx, .csv, .html, .rtf, "
                       ".bmp, .jpg."_s}},
         {u"from"_s, {u"gg.aa.yyyy"_s, u"Başlangıç tarihi (varsayılan: bugün)."_s}},
-        {u"to"_s, {u"gg.aa.yyyy"_s, u"Bitiş tarihi (varsayılan: bugün)."_s}},
+        {u"to"_s,
+         {u"gg.aa.yyyy"_s, u"Bitiş tarihi (varsayılan: bugün); --backup ile: yedek setinin "
+                           "yazılacağı klasör."_s}},
         {u"date"_s, {u"gg.aa.yyyy"_s, u"Tür 10'un günü (verilmezse --from, o da yoksa bugün)."_s}},
         {u"time-from"_s, {u"ss:dd"_s, u"Başlangıç saati (varsayılan: 06:00)."_s}},
         {u"time-to"_s, {u"ss:dd"_s, u"Bitiş saati (varsayılan: 23:59)."_s}},

@@ -3,16 +3,16 @@
 #include "AppSettings.h"
 #include "Clock.h"
 #include "DataModule.h"
+#include "JournalLine.h"
+#include "PassageEventLines.h"
 #include "PassageThread.h"
 #include "PollOnceCommand.h"
 #include "QuitOnSignal.h"
 #include "TerminalHealthStats.h"
-#include "TerminalReconnector.h"
 #include "TerminalRegistry.h"
 #include "TerminalRules.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 
@@ -20,20 +20,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// One journal line per message: a message of several lines is joined, so each line keeps its
-// priority.
 void say(QTextStream &log, int priority, const QString &text)
 {
-    QString line = text.trimmed();
-    line.replace(u"\r\n"_s, u" "_s);
-    line.replace(u'\n', u' ');
-    line.replace(QRegularExpression(u"  +"_s), u" "_s);
-    log << u'<' << priority << u'>' << line << Qt::endl;
+    log << JournalLine::format(priority, text) << Qt::endl;
 }
 
-constexpr int kError = 3;
-constexpr int kWarning = 4;
-constexpr int kInfo = 6;
+constexpr int kError = JournalLine::Error;
+constexpr int kWarning = JournalLine::Warning;
+constexpr int kInfo = JournalLine::Info;
 
 // The loop of the service: ticks asked on the timer, never more than one waiting.
 class ServiceLoop : public QObject
@@ -46,28 +40,9 @@ public:
         , m_institution(std::move(institution))
     {
         PassageWorker &work = thread.worker();
-        connect(&work, &PassageWorker::passageRecorded, this, [this](qint64 sirakod) {
-            say(m_log, kInfo, PollOnceCommand::passageLine(m_dm.database(), sirakod));
-        });
-        connect(&work, &PassageWorker::tickFailed, this,
-                [this](const QString &text) { say(m_log, kError, text); });
-        connect(&work, &PassageWorker::databaseLost, this,
-                [this](const QString &text) { say(m_log, kError, text); });
-        connect(&work, &PassageWorker::databaseBack, this,
-                [this](const QString &text) { say(m_log, kInfo, text); });
-        for (auto signal : {&PassageWorker::recordSkipped, &PassageWorker::warning,
-                            &PassageWorker::terminalNotRead})
-            connect(&work, signal, this,
-                    [this](const QString &text) { say(m_log, kWarning, text); });
-        connect(&work, &PassageWorker::linkStateChanged, this,
-                [this](int sira, const QString &code, const QString &state) {
-                    const bool up = state
-                                    == TerminalReconnector::textOf(
-                                        TerminalReconnector::State::Connected);
-                    say(m_log, up ? kInfo : kWarning,
-                        u"%1. terminal (%2): %3"_s.arg(QString::number(sira), code.trimmed(),
-                                                       state));
-                });
+        PassageEventLines::attach(
+            work, this, [this] { return m_dm.database(); },
+            [this](int priority, const QString &text) { say(m_log, priority, text); }, true);
         connect(&work, &PassageWorker::leaseChanged, this, &ServiceLoop::onLease);
         connect(&work, &PassageWorker::tickEnded, this, [this] { m_tickAsked = false; });
         m_timer.setInterval(PassagePoller::kIntervalMs);

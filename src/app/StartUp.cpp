@@ -7,12 +7,14 @@
 #include "DatabaseCreator.h"
 #include "Dialogs.h"
 #include "FirebirdEnvironment.h"
+#include "JournalLine.h"
 #include "ImportCommand.h"
 #include "LoginService.h"
 #include "OptionHelp.h"
 #include "PollOnceCommand.h"
 #include "QuitOnSignal.h"
 #include "ReportCommand.h"
+#include "ScheduledBackup.h"
 #include "ServeCommand.h"
 #include "SiteCommand.h"
 
@@ -99,6 +101,19 @@ QList<StartUp::Mode> StartUp::modes()
          {u"institution"_s},
          {},
          {u"host"_s}},
+        {u"backup"_s,
+         u"\"Yedek Al\"ın sağlam kopyalarını, adlarına tarih ve saat eklenmiş bir yedek seti "
+         "olarak kurumun yedek klasörüne (--to KLASÖR: o klasöre) alır; hiçbir dosyanın üzerine "
+         "yazmaz; bu komutun aldığı son BackupKeep (varsayılan 14) seti tutar, eskilerini siler. "
+         "Her adımı standart hataya bir satır yazar. Çıkış kodu 0: alındı, 1: alınamadı."_s,
+         true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             const Clock clock;
+             return ScheduledBackup::run(*s.dataModule(), s.dialogs(), s.optionValue(u"to"_s),
+                                         s.optionValue(u"institution"_s), clock, err);
+         },
+         {u"to"_s, u"institution"_s}},
         {u"report"_s,
          u"Geçiş raporunu --output DOSYA dosyasına yazar ve çıkar. TÜR: 0 günlük geçiş listesi, "
          "1 personel bazında, 2 şirket bazında, 3 departman bazında, 4 bölüm bazında, 5 grup "
@@ -262,11 +277,9 @@ bool StartUp::drawsPages(const QStringList &arguments)
 int StartUp::fail(const QString &text)
 {
     // The service's journal takes one line per message, its priority first.
-    if (m_serving) {
-        QString line = text;
-        line.replace(u'\n', u' ');
+    if (m_journalLines) {
         m_dialogs.message(Dialogs::Icon::Critical, programTitle(),
-                          u"<3>"_s + line.replace(QRegularExpression(u"  +"_s), u" "_s));
+                          JournalLine::format(JournalLine::Error, text));
         return 1;
     }
     m_dialogs.message(Dialogs::Icon::Critical, programTitle(), text);
@@ -309,7 +322,7 @@ int StartUp::run(const QStringList &arguments)
         }
     }
 
-    m_serving = parser.isSet(u"serve"_s);
+    m_journalLines = parser.isSet(u"serve"_s) || parser.isSet(u"backup"_s);
     m_settings = std::make_unique<AppSettings>(parser.value(kSettingsOption));
     if (!m_settings->isReadable())
         return fail(m_settings->errorText());
@@ -321,6 +334,10 @@ int StartUp::run(const QStringList &arguments)
     // A service asks nobody: a missing database is said and it ends.
     if (parser.isSet(u"serve"_s) && !QFileInfo::exists(m_settings->databasePath()))
         return fail(missingServiceDatabaseText(m_settings->databasePath()));
+    if (parser.isSet(u"backup"_s) && !QFileInfo::exists(m_settings->databasePath()))
+        return fail(u"Yedek alınmadı: veritabanı dosyası bulunamadı: %1. Ayar dosyasındaki "
+                    "DatabasePath değerini denetleyin."_s.arg(
+                        QDir::toNativeSeparators(m_settings->databasePath())));
     if (!prepareDataFolder() || !prepareFirebird(m_settings->databasePath()))
         return 1;
     if (parser.isSet(kFirebirdEnvOption)) {
@@ -335,7 +352,9 @@ int StartUp::run(const QStringList &arguments)
     if (!m_dm->open(&error))
         return fail(error);
     for (const QString &warning : m_dm->openWarnings())
-        m_dialogs.message(Dialogs::Icon::Warning, programTitle(), warning);
+        m_dialogs.message(Dialogs::Icon::Warning, programTitle(),
+                          m_journalLines ? JournalLine::format(JournalLine::Warning, warning)
+                                         : warning);
 
     for (const Mode &mode : all) {
         if (parser.isSet(mode.name))

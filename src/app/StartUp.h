@@ -101,7 +101,7 @@ private:
     Parts m_parts;
     QHash<QString, QString> m_optionValues;
     QStringList m_flags;
-    bool m_serving = false; // --serve: messages as journal lines
+    bool m_journalLines = false; // --serve, --backup: messages as journal lines
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<DataModule> m_dm;
     std::unique_ptr<QObject> m_mainWindow; // destroyed before the data module

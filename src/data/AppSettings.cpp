@@ -144,6 +144,11 @@ bool AppSettings::runningSums() const
     return isOn(value(u"RunningSums"_s));
 }
 
+bool AppSettings::logPassages() const
+{
+    return isOn(value(u"LogPassages"_s));
+}
+
 int AppSettings::terminalConnectTimeoutMs() const
 {
     return value(u"TerminalConnectTimeoutMs"_s, 1000).toInt();

@@ -39,6 +39,9 @@ public:
     int terminalConnectTimeoutMs() const; // TerminalConnectTimeoutMs
     // RunningSums: the passage log keeps running sums through a trigger (off by default).
     bool runningSums() const;
+    // LogPassages: the window's log (journal or velindo.log) gets a line per passage too (off by
+    // default; warnings and faults are always written).
+    bool logPassages() const;
     int terminalRequestTimeoutMs() const;      // TerminalRequestTimeoutMs
     int hostConnectTimeoutMs() const;          // HostConnectTimeoutMs
     int hostStatementTimeoutMs() const;        // HostStatementTimeoutMs

@@ -96,13 +96,41 @@ case $(unit_value SyslogLevelPrefix) in "" | yes | true | 1) ;; *) fail "SyslogL
 if find "$tmp/root" -path '*/systemd/system/*.wants/*' | grep -q .; then
   fail "the package enables units by itself: $(find "$tmp/root" -path '*/systemd/system/*.wants/*')"
 fi
+
+# The nightly backup: a timer that runs `velindo --backup` as the service's user on the service's
+# settings (so on its database), beside the service.
+timer=$usr/lib/systemd/system/velindo-backup.timer
+backup_unit=$usr/lib/systemd/system/velindo-backup.service
+[ -f "$timer" ] || fail "no usr/lib/systemd/system/velindo-backup.timer"
+[ -f "$backup_unit" ] || fail "no usr/lib/systemd/system/velindo-backup.service"
+key_of() { sed -n "s/^$2=//p" "$1"; }
+grep -qE '^OnCalendar=' "$timer" || fail "the timer has no OnCalendar"
+[ -z "$(key_of "$timer" Unit)" ] || [ "$(key_of "$timer" Unit)" = velindo-backup.service ] \
+  || fail "the timer starts $(key_of "$timer" Unit)"
+[ "$(key_of "$timer" WantedBy)" = timers.target ] || fail "the timer is not wanted by timers.target"
+backup_start=$(key_of "$backup_unit" ExecStart)
+case " $backup_start " in
+  *" --backup "*) ;;
+  *) fail "velindo-backup.service does not run --backup: $backup_start" ;;
+esac
+for key in User Group WorkingDirectory UMask; do
+  [ "$(key_of "$backup_unit" $key)" = "$(unit_value $key)" ] \
+    || fail "velindo-backup.service $key=$(key_of "$backup_unit" $key), velindo.service $key=$(unit_value $key)"
+done
+[ "$(grep -oE -- '--settings [^ ]+' <<<"$backup_start")" = "$(grep -oE -- '--settings [^ ]+' <<<"$exec_start")" ] \
+  || fail "the backup reads other settings than the service: $backup_start"
+case $(key_of "$backup_unit" PrivateTmp) in "" | no | false | 0) ;; *) fail "the backup has a private /tmp" ;; esac
+case $(key_of "$backup_unit" SyslogLevelPrefix) in "" | yes | true | 1) ;; *) fail "the backup's SyslogLevelPrefix is off" ;; esac
+
 if command -v systemd-analyze >/dev/null; then
-  # Checked as the machine would read it; the program it runs is the unpacked one, since this
+  # Checked as the machine would read them; the program they run is the unpacked one, since this
   # machine need not have the package installed.
-  sed "s#^ExecStart=/usr/bin/velindo#ExecStart=$usr/bin/velindo#" "$unit" >"$tmp/velindo.service"
+  for file in "$unit" "$backup_unit" "$timer"; do
+    sed "s#^ExecStart=/usr/bin/velindo#ExecStart=$usr/bin/velindo#" "$file" >"$tmp/$(basename "$file")"
+  done
   # A key it does not know is only a warning there, and one here.
-  if ! systemd-analyze verify "$tmp/velindo.service" >"$tmp/verify.log" 2>&1 \
-    || [ -s "$tmp/verify.log" ]; then
+  if ! systemd-analyze verify "$tmp/velindo.service" "$tmp/velindo-backup.service" \
+    "$tmp/velindo-backup.timer" >"$tmp/verify.log" 2>&1 || [ -s "$tmp/verify.log" ]; then
     fail "systemd-analyze verify: $(cat "$tmp/verify.log")"
   fi
 fi
@@ -112,8 +140,18 @@ for script in postinst prerm postrm; do
   [ -x "$tmp/control/$script" ] || fail "no $script maintainer script"
   sh -n "$tmp/control/$script" || fail "$script is not valid sh"
 done
-grep -q "deb-systemd-helper update-state 'velindo.service'" "$tmp/control/postinst" \
-  || fail "postinst does not register velindo.service through deb-systemd-helper"
+# Each unit with an [Install] section is registered through deb-systemd-helper (the backup's
+# service is started by its timer only).
+units_loop=$(grep -E '^for unit in ' "$tmp/control/postinst" || true)
+for registered in velindo.service velindo-backup.timer; do
+  grep -qF "update-state '$registered'" "$tmp/control/postinst" \
+    || { [[ "$units_loop " == *" $registered "* ]] \
+      && grep -qF 'deb-systemd-helper update-state "$unit"' "$tmp/control/postinst"; } \
+    || fail "postinst does not register $registered through deb-systemd-helper"
+  grep -q "deb-systemd-invoke stop .*'$registered'" "$tmp/control/prerm" || fail "prerm does not stop $registered"
+  grep -q "deb-systemd-helper purge '$registered'" "$tmp/control/postrm" \
+    || fail "postrm does not forget $registered on purge"
+done
 # Enabled only where the administrator had enabled it before (an upgrade): every enable line
 # follows a was-enabled test.
 awk '/^[[:space:]]*(#|$)/ { next }
@@ -121,9 +159,6 @@ awk '/^[[:space:]]*(#|$)/ { next }
      { previous = $0 }
      END { exit bad }' "$tmp/control/postinst" || fail "postinst enables velindo.service"
 grep -q 'adduser --system' "$tmp/control/postinst" || fail "postinst makes no system user"
-grep -q "deb-systemd-invoke stop 'velindo.service'" "$tmp/control/prerm" || fail "prerm does not stop it"
-grep -q "deb-systemd-helper purge 'velindo.service'" "$tmp/control/postrm" \
-  || fail "postrm does not forget it on purge"
 if command -v lintian >/dev/null; then
   # Debian's checks: not one error or warning.
   lintian --allow-root --tag-display-limit 0 "$deb" >"$tmp/lintian.log" 2>&1 || true
@@ -168,6 +203,11 @@ installed "$usr/bin/velindo" --settings "$tmp/velindo.ini" --create-database "$t
 [ -s "$tmp/data/DENEME.GDB" ] || fail "no database made"
 installed "$usr/bin/velindo" --settings "$tmp/velindo.ini" --check \
   || fail "velindo --check refused the database it made"
+# What the timer runs: a backup set of that database, with the package's nbackup.
+mkdir "$tmp/yedek"
+backup=$(installed "$usr/bin/velindo" --settings "$tmp/velindo.ini" --backup --to "$tmp/yedek" 2>&1) \
+  || fail "velindo --backup failed: $backup"
+compgen -G "$tmp/yedek/DERNAMOYEDEK-*.GDB" >/dev/null || fail "velindo --backup made no copy: $backup"
 usage=$(installed "$usr/bin/velindo-terminal-emulator" 2>&1 || true)
 grep -qF "serve --family" <<<"$usage" || fail "velindo-terminal-emulator says: $usage"
 echo "PASS: $(basename "$deb"), $(du -k "$deb" | cut -f1) KB"

@@ -15,7 +15,9 @@
 #include "DefinitionDialog.h"
 #include "DepartedAnonymisation.h"
 #include "Dialogs.h"
+#include "EventLog.h"
 #include "InsideNowModel.h"
+#include "JournalLine.h"
 #include "InstitutionDialog.h"
 #include "MainWindow.h"
 #include "ManualPassageDialog.h"
@@ -23,6 +25,7 @@
 #include "NameSyncDialog.h"
 #include "PaperReceipt.h"
 #include "PassageChartsDialog.h"
+#include "PassageEventLines.h"
 #include "PassageReportDialog.h"
 #include "PassageRetention.h"
 #include "PassageThread.h"
@@ -387,6 +390,12 @@ private:
                          });
         watchDatabaseLoss(work);
         showLeaseHolder(work);
+        // What the service would write, in the journal or velindo.log, passages only when asked.
+        m_log = EventLog::forWindow(m_dm.settings(), m_dm.database());
+        PassageEventLines::attach(
+            work, m_window, [this] { return m_dm.database(); },
+            [this](int priority, const QString &text) { m_log->write(priority, text); },
+            m_dm.settings().logPassages());
     }
 
     // Who polls the terminals, in a permanent part of the status bar so a screen reader reads
@@ -491,8 +500,10 @@ private:
         if (!answered)
             waiting.exec(QEventLoop::ExcludeUserInputEvents);
         m_dm.session().terminalFamily = family;
-        if (!error.isEmpty())
+        if (!error.isEmpty()) {
+            m_log->write(JournalLine::Error, error);
             m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
+        }
     }
 
     // The health page reads and sets clocks through the worker's controls, on its thread.
@@ -514,6 +525,7 @@ private:
     TerminalHealthStats m_healthStats;
     TerminalHealth m_health;
     InsideNow::Tracker m_workerInside; // used on the worker's thread only
+    std::unique_ptr<EventLog> m_log; // made with the passage work
     static constexpr int kBackMessageMs = 60000;
     bool m_tickAsked = false; // a tick is to run or running on the worker
     bool m_tickAgain = false; // and another was asked for meanwhile
