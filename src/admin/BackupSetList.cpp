@@ -26,7 +26,7 @@ QString BackupSetList::fileName()
 bool BackupSetList::isSetFileName(const QString &name)
 {
     static const QRegularExpression pattern(
-        u"^DERNAMOYEDEK[1-3]?-[0-9]{8}-[0-9]{6}(-[0-9]{1,3})?\\.GDB$"_s);
+        u"^DERNAMOYEDEK[1-3]?-[0-9]{8}-[0-9]{6}\\.GDB$"_s);
     return pattern.match(name).hasMatch();
 }
 

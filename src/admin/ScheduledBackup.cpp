@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QTemporaryFile>
+#include <QThread>
+
+#include <algorithm>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -83,22 +86,24 @@ QString targetFolder(DataModule &dm, Dialogs &dialogs, const QString &toFolder,
     return info.absoluteFilePath();
 }
 
-// The moment's stamp, with "-2", "-3", ... when a set of that second is there already, so a
-// second run in one second makes a set of its own rather than meeting the first one's files.
+// The moment's stamp. A set of that second being there already (a run by hand just after the
+// timer's), the next second is waited for, so that every set has a name of its own and the
+// names sort as the sets were made.
 QString freeStamp(DatabaseBackup &backup, const QString &folder, const Clock &clock)
 {
-    const QString base = clock.now().toString(u"-yyyyMMdd-HHmmss"_s);
-    for (int n = 1; n < 1000; ++n) {
-        const QString stamp = n == 1 ? base : u"%1-%2"_s.arg(base).arg(n);
-        bool free = true;
-        for (const DatabaseBackup::File &file : backup.files())
-            free = free
-                   && !QFileInfo::exists(DatabaseBackup::targetPath(
-                       folder, DatabaseBackup::stampedName(file.backupName, stamp)));
-        if (free)
-            return stamp;
+    const auto taken = [&](const QString &stamp) {
+        const QList<DatabaseBackup::File> files = backup.files();
+        return std::any_of(files.begin(), files.end(), [&](const DatabaseBackup::File &file) {
+            return QFileInfo::exists(DatabaseBackup::targetPath(
+                folder, DatabaseBackup::stampedName(file.backupName, stamp)));
+        });
+    };
+    QString stamp = clock.now().toString(u"-yyyyMMdd-HHmmss"_s);
+    for (int waited = 0; taken(stamp) && waited < 30; ++waited) {
+        QThread::msleep(100);
+        stamp = clock.now().toString(u"-yyyyMMdd-HHmmss"_s);
     }
-    return base;
+    return stamp;
 }
 
 int keepSetting(const AppSettings &settings, QTextStream &log)
