@@ -25,8 +25,7 @@ QString BackupSetList::fileName()
 
 bool BackupSetList::isSetFileName(const QString &name)
 {
-    static const QRegularExpression pattern(
-        u"^DERNAMOYEDEK[1-3]?-[0-9]{8}-[0-9]{6}\\.GDB$"_s);
+    static const QRegularExpression pattern(u"^DERNAMOYEDEK[1-3]?-[0-9]{8}-[0-9]{6}\\.GDB$"_s);
     return pattern.match(name).hasMatch();
 }
 
@@ -37,9 +36,10 @@ bool BackupSetList::load(QString *error)
     if (!file.exists())
         return true;
     if (file.size() > kMaxListBytes || !file.open(QIODevice::ReadOnly)) {
-        *error = u"Yedek listesi okunamadı: %1 (%2)"_s.arg(
-            QDir::toNativeSeparators(file.fileName()),
-            file.size() > kMaxListBytes ? u"dosya çok büyük"_s : file.errorString());
+        *error = u"Yedek listesi okunamadı: %1 (%2)"_s.arg(QDir::toNativeSeparators(file.fileName()),
+                                                           file.size() > kMaxListBytes
+                                                               ? u"dosya çok büyük"_s
+                                                               : file.errorString());
         return false;
     }
     const QString text = QString::fromUtf8(file.read(kMaxListBytes));
@@ -65,8 +65,8 @@ bool BackupSetList::save(QString *error) const
         if (file.commit())
             return true;
     }
-    *error = u"Yedek listesi yazılamadı: %1 (%2)"_s.arg(
-        QDir::toNativeSeparators(file.fileName()), file.errorString());
+    *error = u"Yedek listesi yazılamadı: %1 (%2)"_s.arg(QDir::toNativeSeparators(file.fileName()),
+                                                        file.errorString());
     return false;
 }
 

@@ -94,8 +94,9 @@ QString freeStamp(DatabaseBackup &backup, const QString &folder, const Clock &cl
     const auto taken = [&](const QString &stamp) {
         const QList<DatabaseBackup::File> files = backup.files();
         return std::any_of(files.begin(), files.end(), [&](const DatabaseBackup::File &file) {
-            return QFileInfo::exists(DatabaseBackup::targetPath(
-                folder, DatabaseBackup::stampedName(file.backupName, stamp)));
+            return QFileInfo::exists(
+                DatabaseBackup::targetPath(folder,
+                                           DatabaseBackup::stampedName(file.backupName, stamp)));
         });
     };
     QString stamp = clock.now().toString(u"-yyyyMMdd-HHmmss"_s);
@@ -153,8 +154,8 @@ int run(DataModule &dm, Dialogs &dialogs, const QString &toFolder, const QString
     }
 
     DatabaseBackup backup(dm, dialogs);
-    const DatabaseBackup::SetResult result = backup.copySet(folder, freeStamp(backup, folder,
-                                                                              clock));
+    const DatabaseBackup::SetResult result = backup.copySet(folder,
+                                                            freeStamp(backup, folder, clock));
     for (const QString &path : result.made)
         say(log, JournalLine::Info, u"Yedek alındı: %1"_s.arg(shown(path)));
     for (const QString &reason : result.failed)

@@ -13,17 +13,16 @@ void attach(PassageWorker &work, QObject *context, std::function<QSqlDatabase()>
             bool passages)
 {
     if (passages)
-        QObject::connect(&work, &PassageWorker::passageRecorded, context,
-                         [db, say](qint64 sirakod) {
-                             say(JournalLine::Info, PollOnceCommand::passageLine(db(), sirakod));
-                         });
+        QObject::connect(&work, &PassageWorker::passageRecorded, context, [db, say](qint64 sirakod) {
+            say(JournalLine::Info, PollOnceCommand::passageLine(db(), sirakod));
+        });
     for (auto signal : {&PassageWorker::tickFailed, &PassageWorker::databaseLost})
         QObject::connect(&work, signal, context,
                          [say](const QString &text) { say(JournalLine::Error, text); });
     QObject::connect(&work, &PassageWorker::databaseBack, context,
                      [say](const QString &text) { say(JournalLine::Info, text); });
-    for (auto signal : {&PassageWorker::recordSkipped, &PassageWorker::warning,
-                        &PassageWorker::terminalNotRead})
+    for (auto signal :
+         {&PassageWorker::recordSkipped, &PassageWorker::warning, &PassageWorker::terminalNotRead})
         QObject::connect(&work, signal, context,
                          [say](const QString &text) { say(JournalLine::Warning, text); });
     QObject::connect(&work, &PassageWorker::linkStateChanged, context,

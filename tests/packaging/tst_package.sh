@@ -142,10 +142,10 @@ for script in postinst prerm postrm; do
 done
 # Each unit with an [Install] section is registered through deb-systemd-helper (the backup's
 # service is started by its timer only).
-units_loop=$(grep -E '^for unit in ' "$tmp/control/postinst" || true)
+units_loop=$(sed -n 's/^for unit in \(.*\); do$/ \1 /p' "$tmp/control/postinst")
 for registered in velindo.service velindo-backup.timer; do
   grep -qF "update-state '$registered'" "$tmp/control/postinst" \
-    || { [[ "$units_loop " == *" $registered "* ]] \
+    || { [[ "$units_loop" == *" $registered "* ]] \
       && grep -qF 'deb-systemd-helper update-state "$unit"' "$tmp/control/postinst"; } \
     || fail "postinst does not register $registered through deb-systemd-helper"
   grep -q "deb-systemd-invoke stop .*'$registered'" "$tmp/control/prerm" || fail "prerm does not stop $registered"

@@ -17,8 +17,8 @@
 #include "Dialogs.h"
 #include "EventLog.h"
 #include "InsideNowModel.h"
-#include "JournalLine.h"
 #include "InstitutionDialog.h"
+#include "JournalLine.h"
 #include "MainWindow.h"
 #include "ManualPassageDialog.h"
 #include "ModulePasswordDialog.h"
@@ -525,7 +525,7 @@ private:
     TerminalHealthStats m_healthStats;
     TerminalHealth m_health;
     InsideNow::Tracker m_workerInside; // used on the worker's thread only
-    std::unique_ptr<EventLog> m_log; // made with the passage work
+    std::unique_ptr<EventLog> m_log;   // made with the passage work
     static constexpr int kBackMessageMs = 60000;
     bool m_tickAsked = false; // a tick is to run or running on the worker
     bool m_tickAgain = false; // and another was asked for meanwhile

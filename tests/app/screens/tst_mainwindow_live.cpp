@@ -42,10 +42,14 @@ private slots:
     void passageAtTerminalComesOnTop();
     void signInChooseInstitutionAndSeePassage();
     void terminalGridTellsEachLinkAsItIs();
+    void writesWhatTheServiceWrites_data();
+    void writesWhatTheServiceWrites();
 
 private:
     bool present(const QString &user, int inOut);
     QStringList boxes(MainWindow &window) const;
+    // The window signed in and the institution 1 chosen, as after the sign-in's "Tamam".
+    std::unique_ptr<MainWindow> signedInWindow(ScriptedDialogs &dialogs);
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<DataModule> m_dm;
@@ -109,6 +113,17 @@ bool TestMainWindowLive::present(const QString &user, int inOut)
            == 0;
 }
 
+std::unique_ptr<MainWindow> TestMainWindowLive::signedInWindow(ScriptedDialogs &dialogs)
+{
+    return MainWindowWiring::create(
+        *m_dm, dialogs,
+        [this](QWidget *) {
+            m_dm->session().loginAccepted = true;
+            m_dm->session().activeInstitutionCode = u"1"_s;
+        },
+        &m_clock);
+}
+
 QStringList TestMainWindowLive::boxes(MainWindow &window) const
 {
     QStringList texts;
@@ -131,13 +146,7 @@ void TestMainWindowLive::passageAtTerminalComesOnTop()
                        "?)"_s,
                        {mode}));
     ScriptedDialogs dialogs;
-    auto window = MainWindowWiring::create(
-        *m_dm, dialogs,
-        [this](QWidget *) {
-            m_dm->session().loginAccepted = true;
-            m_dm->session().activeInstitutionCode = u"1"_s;
-        },
-        &m_clock);
+    auto window = signedInWindow(dialogs);
     QVERIFY(window->start());
     QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
     // The screens that exist are reachable from the menu.
@@ -298,13 +307,7 @@ void TestMainWindowLive::terminalGridTellsEachLinkAsItIs()
                        "DURUMU) VALUES (6, 'Turnike 6', '127.0.0.1', '1', "
                        "'Parmak İzi Okuyucu', 'MAGICPASS', 'Giriş')"_s));
     ScriptedDialogs dialogs;
-    auto window = MainWindowWiring::create(
-        *m_dm, dialogs,
-        [this](QWidget *) {
-            m_dm->session().loginAccepted = true;
-            m_dm->session().activeInstitutionCode = u"1"_s;
-        },
-        &m_clock);
+    auto window = signedInWindow(dialogs);
     QVERIFY(window->start());
     TerminalGridModel *terminals = window->terminalModel();
     const auto state = [terminals](int row) {
@@ -338,6 +341,56 @@ void TestMainWindowLive::terminalGridTellsEachLinkAsItIs()
     QCOMPARE(window->passageModel()->rowCount(), 1);
     QVERIFY(state(1) != u"Bağlandı"_s);
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+}
+
+void TestMainWindowLive::writesWhatTheServiceWrites_data()
+{
+    QTest::addColumn<QString>("logPassages"); // the setting LogPassages
+    QTest::addColumn<bool>("passageWritten");
+    QTest::newRow("passages off by default") << QString() << false;
+    QTest::newRow("LogPassages=1") << u"1"_s << true;
+}
+
+void TestMainWindowLive::writesWhatTheServiceWrites()
+{
+    QFETCH(QString, logPassages);
+    QFETCH(bool, passageWritten);
+    qunsetenv("JOURNAL_STREAM");
+    m_db->settings().setValue(u"LogPassages"_s, logPassages);
+    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', "
+                       "'Online')"_s));
+    ScriptedDialogs dialogs;
+    auto window = signedInWindow(dialogs);
+    QVERIFY(window->start());
+    QVERIFY(present(u"25"_s, 0));
+    QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(window->passageModel()->rowCount(), 1);
+    // The terminal restarts: the tick that finds its link gone warns, always.
+    QCOMPARE(QProcess::execute(emulatorProgram(),
+                               {u"faults"_s, u"--to"_s, m_address, u"--restart"_s, u"1"_s}),
+             0);
+    QVERIFY(PassageWorkWait::tick(*window));
+    // It is connected again within a few ticks.
+    const auto linked = [&window] {
+        TerminalGridModel *terminals = window->terminalModel();
+        return terminals->data(terminals->index(0, TerminalGridModel::Durumu)) == u"Bağlandı"_s;
+    };
+    for (int i = 0; i < 200 && !linked(); ++i) {
+        QTest::qWait(5);
+        QVERIFY(PassageWorkWait::tick(*window));
+    }
+    QVERIFY(linked());
+    QFile file(m_db->folder() + u"/velindo.log"_s);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+    QVERIFY2(log.contains(u"<4>1. terminal (ZKSOFTWARE): "_s), qPrintable(log));
+    QVERIFY2(log.contains(u"<6>1. terminal (ZKSOFTWARE): Bağlandı"_s), qPrintable(log));
+    // The --serve line of the passage: its number, date, time, kind, user, name, verdict.
+    const QString passage = u"<6>1\t07.03.2024\t"_s;
+    QVERIFY2(log.contains(passage) == passageWritten, qPrintable(log));
+    if (passageWritten)
+        QVERIFY2(log.contains(u"\tGiriş\t25\tAyşe Yılmaz\tGiriş İzni Verildi Teşekkürler\n"_s),
+                 qPrintable(log));
 }
 
 QTEST_MAIN(TestMainWindowLive)
