@@ -101,19 +101,6 @@ QList<StartUp::Mode> StartUp::modes()
          {u"institution"_s},
          {},
          {u"host"_s}},
-        {u"backup"_s,
-         u"\"Yedek Al\"ın sağlam kopyalarını, adlarına tarih ve saat eklenmiş bir yedek seti "
-         "olarak kurumun yedek klasörüne (--to KLASÖR: o klasöre) alır; hiçbir dosyanın üzerine "
-         "yazmaz; bu komutun aldığı son BackupKeep (varsayılan 14) seti tutar, eskilerini siler. "
-         "Her adımı standart hataya bir satır yazar. Çıkış kodu 0: alındı, 1: alınamadı."_s,
-         true,
-         [](StartUp &s) {
-             QTextStream err(stderr);
-             const Clock clock;
-             return ScheduledBackup::run(*s.dataModule(), s.dialogs(), s.optionValue(u"to"_s),
-                                         s.optionValue(u"institution"_s), clock, err);
-         },
-         {u"to"_s, u"institution"_s}},
         {u"report"_s,
          u"Geçiş raporunu --output DOSYA dosyasına yazar ve çıkar. TÜR: 0 günlük geçiş listesi, "
          "1 personel bazında, 2 şirket bazında, 3 departman bazında, 4 bölüm bazında, 5 grup "
@@ -187,6 +174,19 @@ QList<StartUp::Mode> StartUp::modes()
          },
          {},
          u"DOSYA"_s},
+        {u"backup"_s,
+         u"\"Yedek Al\"ın sağlam kopyalarını, adlarına tarih ve saat eklenmiş bir yedek seti "
+         "olarak kurumun yedek klasörüne (--to KLASÖR: o klasöre) alır; hiçbir dosyanın üzerine "
+         "yazmaz; bu komutun aldığı son BackupKeep (varsayılan 14) seti tutar, eskilerini siler. "
+         "Her adımı standart hataya bir satır yazar. Çıkış kodu 0: alındı, 1: alınamadı."_s,
+         true,
+         [](StartUp &s) {
+             QTextStream err(stderr);
+             const Clock clock;
+             return ScheduledBackup::run(*s.dataModule(), s.dialogs(), s.optionValue(u"to"_s),
+                                         s.optionValue(u"institution"_s), clock, err);
+         },
+         {u"to"_s, u"institution"_s}},
     };
 }
 
