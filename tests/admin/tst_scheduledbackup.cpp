@@ -90,6 +90,7 @@ private slots:
     void twoRunsMakeTwoSets();
     void keepsOnlyItsOwnLastSets_data();
     void keepsOnlyItsOwnLastSets();
+    void aFailedSetRemovesNothing();
     void refusesAFolderItCannotWrite_data();
     void refusesAFolderItCannotWrite();
 
@@ -274,6 +275,40 @@ void TestScheduledBackup::keepsOnlyItsOwnLastSets()
     QCOMPARE(setFiles(folder, u"DERNAMOYEDEK1"_s).size(), left);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QVERIFY2(digest(QDir(folder).filePath(it.key())) == it.value(), qPrintable(it.key()));
+}
+
+void TestScheduledBackup::aFailedSetRemovesNothing()
+{
+    TestDatabase t;
+    QVERIFY2(t.isValid(), qPrintable(t.errorText()));
+    const QString folder = m_short->path() + u"/Yedek"_s;
+    QVERIFY(prepare(t, folder));
+    setValue(t, u"BackupKeep"_s, u"1"_s);
+    const Velindo first = backup(t);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+    const QMap<QString, QByteArray> kept = contents(folder);
+
+    // The institution copy spoilt: the next set cannot be whole.
+    QFile copy(t.folder() + u"/DERNAMO1.GDB"_s);
+    QVERIFY(copy.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    copy.write(QByteArray(8192, 'x'));
+    copy.close();
+    const Velindo second = backup(t);
+    QCOMPARE(second.exitCode, 1);
+    QVERIFY2(journalLinesOnly(second.err), qPrintable(second.err));
+    QVERIFY2(second.err.contains(u"<3>Yedekleme tamamlanamadı"_s), qPrintable(second.err));
+    QVERIFY2(!second.err.contains(u"Eski yedek silindi"_s), qPrintable(second.err));
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (it.key() != ScheduledBackup::listFileName())
+            QVERIFY2(digest(QDir(folder).filePath(it.key())) == it.value(), qPrintable(it.key()));
+    }
+    // The half set made is the command's too: the next whole set takes it away with the first.
+    QCOMPARE(setFiles(folder, u"DERNAMOYEDEK"_s).size(), 2);
+    QVERIFY(QFile::remove(t.folder() + u"/DERNAMO1.GDB"_s));
+    const Velindo third = backup(t);
+    QVERIFY2(third.exitCode == 0, qPrintable(third.err));
+    QCOMPARE(setFiles(folder, u"DERNAMOYEDEK"_s).size(), 1);
+    QCOMPARE(setFiles(folder, u"DERNAMOYEDEK1"_s).size(), 0);
 }
 
 void TestScheduledBackup::refusesAFolderItCannotWrite_data()
