@@ -396,6 +396,17 @@ private:
             work, m_window, [this] { return m_dm.database(); },
             [this](int priority, const QString &text) { m_log->write(priority, text); },
             m_dm.settings().logPassages());
+        // Who polls, as the service says it: the lease comes and goes between processes.
+        QObject::connect(&work, &PassageWorker::leaseChanged, m_window,
+                         [this](bool here, const QString &holder, const QString &, bool) {
+                             if (here)
+                                 m_log->write(JournalLine::Info,
+                                              u"Terminaller bu masada yoklanıyor."_s);
+                             else if (!holder.isEmpty())
+                                 m_log->write(JournalLine::Info,
+                                              u"Terminalleri başka bir süreç yokluyor: %1. Bu "
+                                              "masa yoklamıyor."_s.arg(holder));
+                         });
     }
 
     // Who polls the terminals, in a permanent part of the status bar so a screen reader reads

@@ -383,6 +383,7 @@ void TestMainWindowLive::writesWhatTheServiceWrites()
     QFile file(m_db->folder() + u"/velindo.log"_s);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(file.readAll());
+    QVERIFY2(log.contains(u"<6>Terminaller bu masada yoklanıyor."_s), qPrintable(log));
     QVERIFY2(log.contains(u"<4>1. terminal (ZKSOFTWARE): "_s), qPrintable(log));
     QVERIFY2(log.contains(u"<6>1. terminal (ZKSOFTWARE): Bağlandı"_s), qPrintable(log));
     // The --serve line of the passage: its number, date, time, kind, user, name, verdict.
