@@ -77,6 +77,50 @@ bool journalLinesOnly(const QString &text)
     });
 }
 
+// The program's window (offscreen, not signed in) and `velindo --serve` holding the database of
+// `t` open, as on the service's machine at night.
+class WindowAndService
+{
+public:
+    // False with the reason said when either did not come up.
+    bool start(TestDatabase &t)
+    {
+        m_window = std::make_unique<Window>(t.settingsFile());
+        if (!FirebirdTool::waitFor([&] { return FirebirdTool::othersAttached(t.db()) >= 2; })) {
+            qWarning().noquote() << m_window->output();
+            return false;
+        }
+        m_service.start(t.settingsFile());
+        if (!m_service.waitFor(u"<6>Terminaller bu serviste yoklanıyor."_s)) {
+            qWarning().noquote() << m_service.log;
+            return false;
+        }
+        return true;
+    }
+    // Both ran all along; the service ends cleanly.
+    bool stillRanAndStop()
+    {
+        const bool ran = m_window->isRunning() && m_service.process->state() == QProcess::Running;
+        ::kill(pid_t(m_service.pid()), SIGTERM);
+        const bool stopped = m_service.process->waitForFinished(20000)
+                             && m_service.process->exitCode() == 0;
+        if (!ran || !stopped)
+            qWarning().noquote() << m_service.read() << m_window->output();
+        return ran && stopped;
+    }
+    ~WindowAndService()
+    {
+        if (m_service.process->state() != QProcess::NotRunning) {
+            m_service.process->kill();
+            m_service.process->waitForFinished();
+        }
+    }
+
+private:
+    std::unique_ptr<Window> m_window;
+    Service m_service;
+};
+
 } // namespace
 
 class TestScheduledBackup : public QObject
@@ -156,22 +200,9 @@ void TestScheduledBackup::twoRunsMakeTwoSets()
     const QString folder = toFolder ? other : institutionFolder;
     const QStringList extra = toFolder ? QStringList{u"--to"_s, other} : QStringList{};
 
-    std::unique_ptr<Window> window;
-    Service service;
-    const auto stopService = qScopeGuard([&service] {
-        if (service.process->state() != QProcess::NotRunning) {
-            service.process->kill();
-            service.process->waitForFinished();
-        }
-    });
-    if (beside) {
-        window = std::make_unique<Window>(t.settingsFile());
-        QVERIFY2(FirebirdTool::waitFor([&] { return FirebirdTool::othersAttached(t.db()) >= 2; }),
-                 qPrintable(window->output()));
-        service.start(t.settingsFile());
-        QVERIFY2(service.waitFor(u"<6>Terminaller bu serviste yoklanıyor."_s),
-                 qPrintable(service.log));
-    }
+    WindowAndService holders;
+    if (beside)
+        QVERIFY(holders.start(t));
 
     const Velindo first = backup(t, extra);
     QVERIFY2(first.exitCode == 0, qPrintable(first.err));
@@ -199,13 +230,8 @@ void TestScheduledBackup::twoRunsMakeTwoSets()
                  databases.at(i).mid(u"DERNAMOYEDEK"_s.size()));
     QVERIFY(!afterFirst.contains(databases.last()));
 
-    if (beside) {
-        QVERIFY(window->isRunning());
-        QCOMPARE(service.process->state(), QProcess::Running);
-        ::kill(pid_t(service.pid()), SIGTERM);
-        QVERIFY(service.process->waitForFinished(20000));
-        QVERIFY2(service.process->exitCode() == 0, qPrintable(service.read()));
-    }
+    if (beside)
+        QVERIFY(holders.stillRanAndStop());
     // Each copy a database of its own moment.
     const FirebirdTool tools(FirebirdTool::Settings::Program);
     const QStringList expected{u"Şükrü"_s, u"Ali"_s};
@@ -223,12 +249,16 @@ void TestScheduledBackup::keepsOnlyItsOwnLastSets_data()
     QTest::addColumn<int>("runs");
     QTest::addColumn<int>("left");
     QTest::addColumn<QString>("warning");
-    QTest::newRow("BackupKeep=2 over five runs") << u"2"_s << 5 << 2 << QString();
-    QTest::newRow("BackupKeep=1") << u"1"_s << 3 << 1 << QString();
-    QTest::newRow("not set: 14") << QString() << 3 << 3 << QString();
+    QTest::addColumn<bool>("beside"); // a window and the service hold the database meanwhile
+    QTest::newRow("BackupKeep=2 over five runs") << u"2"_s << 5 << 2 << QString() << false;
+    QTest::newRow("BackupKeep=2 over five runs, beside a window and the service")
+        << u"2"_s << 5 << 2 << QString() << true;
+    QTest::newRow("BackupKeep=1") << u"1"_s << 3 << 1 << QString() << false;
+    QTest::newRow("not set: 14") << QString() << 3 << 3 << QString() << false;
     QTest::newRow("not a number: nothing removed")
-        << u"iki"_s << 3 << 3 << u"<4>BackupKeep ayarı geçersiz"_s;
-    QTest::newRow("0: nothing removed") << u"0"_s << 3 << 3 << u"<4>BackupKeep ayarı geçersiz"_s;
+        << u"iki"_s << 3 << 3 << u"<4>BackupKeep ayarı geçersiz"_s << false;
+    QTest::newRow("0: nothing removed")
+        << u"0"_s << 3 << 3 << u"<4>BackupKeep ayarı geçersiz"_s << false;
 }
 
 void TestScheduledBackup::keepsOnlyItsOwnLastSets()
@@ -237,6 +267,7 @@ void TestScheduledBackup::keepsOnlyItsOwnLastSets()
     QFETCH(int, runs);
     QFETCH(int, left);
     QFETCH(QString, warning);
+    QFETCH(bool, beside);
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
     const QString folder = m_short->path() + u"/Yedek"_s;
@@ -254,6 +285,9 @@ void TestScheduledBackup::keepsOnlyItsOwnLastSets()
         file.write(name.toUtf8());
     }
     const QMap<QString, QByteArray> before = contents(folder);
+    WindowAndService holders;
+    if (beside)
+        QVERIFY(holders.start(t));
 
     QStringList made;
     for (int i = 0; i < runs; ++i) {
@@ -275,6 +309,8 @@ void TestScheduledBackup::keepsOnlyItsOwnLastSets()
     QCOMPARE(setFiles(folder, u"DERNAMOYEDEK1"_s).size(), left);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
         QVERIFY2(digest(QDir(folder).filePath(it.key())) == it.value(), qPrintable(it.key()));
+    if (beside)
+        QVERIFY(holders.stillRanAndStop());
 }
 
 void TestScheduledBackup::aFailedSetRemovesNothing()
