@@ -44,9 +44,17 @@ public:
             work, this, [this] { return m_dm.database(); },
             [this](int priority, const QString &text) { say(m_log, priority, text); }, true);
         connect(&work, &PassageWorker::leaseChanged, this, &ServiceLoop::onLease);
-        connect(&work, &PassageWorker::tickEnded, this, [this] { m_tickAsked = false; });
+        connect(&work, &PassageWorker::terminalNotice, this,
+                [this](const QString &text) { say(m_log, kWarning, text); });
+        connect(&work, &PassageWorker::tickEnded, this, [this] {
+            m_tickAsked = false;
+            if (m_tickAgain)
+                askTick(!m_againByTimer);
+        });
+        // A terminal with a record waiting asks for the same tick at once.
+        connect(&work, &PassageWorker::recordWaiting, this, [this] { askTick(true); });
         m_timer.setInterval(PassagePoller::kIntervalMs);
-        connect(&m_timer, &QTimer::timeout, this, &ServiceLoop::askTick);
+        connect(&m_timer, &QTimer::timeout, this, [this] { askTick(false); });
     }
 
     // Connects the terminals (when the lease is free) and starts the timer; false with the
@@ -83,12 +91,18 @@ public:
 private:
     PassageWorker::SessionValues session() const { return {m_family, m_institution}; }
 
-    void askTick()
+    // One tick in flight at most: one asked for meanwhile follows it, however many were asked.
+    void askTick(bool woken)
     {
-        if (m_tickAsked)
+        if (m_tickAsked) {
+            m_tickAgain = true;
+            m_againByTimer = m_againByTimer || !woken;
             return;
+        }
         m_tickAsked = true;
-        m_thread.post([session = session()](PassageWorker &w) { w.tick(session); });
+        m_tickAgain = false;
+        m_againByTimer = false;
+        m_thread.post([session = session(), woken](PassageWorker &w) { w.tick(session, woken); });
     }
 
     void onLease(bool heldHere, const QString &holder, const QString &institution, bool live)
@@ -126,6 +140,8 @@ private:
     TerminalFamily m_family = TerminalFamily::None;
     QTimer m_timer;
     bool m_tickAsked = false;
+    bool m_tickAgain = false;
+    bool m_againByTimer = false;
     bool m_everHeld = false;
     int m_refused = 0;
 };

@@ -36,6 +36,7 @@ struct Emulator::Connection
     int requests = 0;
     bool sentFeedback = false;
     bool closing = false; // told why it is closed; what it still sends is not read
+    bool notices = false; // the greeting asked for notices and got them
 };
 
 struct Emulator::Served
@@ -46,6 +47,7 @@ struct Emulator::Served
     EmulatorFaults faults;
     std::vector<std::unique_ptr<Connection>> connections;
     int index = 0;
+    QTimer *flood = nullptr; // sends the flood of notices while one is asked for
 };
 
 Emulator::Emulator(QObject *parent)
@@ -217,6 +219,7 @@ void Emulator::readFrom(Connection *c)
         case FrameCodec::Result::Incomplete:
             return;
         case FrameCodec::Result::Malformed:
+        case FrameCodec::Result::Skipped: // never: no limit below the protocol's is asked
             send(c, EmulatedTerminal::error(TerminalError::MalformedFrame), 0, 0);
             continue;
         case FrameCodec::Result::TooLarge:
@@ -271,6 +274,13 @@ bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
         dropSerials(reply);
     if (changed)
         saveOrWarn();
+    const bool accepted = reply.value(u"ok"_s).toBool();
+    // A terminal that knows notices says so in its greeting's reply, to a program that asked.
+    if (!control && op == u"Hello"_s && accepted && request.value(u"notify"_s).toBool()
+        && !served.faults.noNotices) {
+        c->notices = true;
+        reply.insert(u"notify"_s, true);
+    }
     if (EmulatedTerminal::isFeedback(op)) {
         c->sentFeedback = true;
         Q_EMIT feedbackChanged(served.index);
@@ -278,7 +288,46 @@ bool Emulator::handleFrame(Connection *c, const QJsonObject &request)
     const QJsonValue replyId = !control && served.faults.wrongIds ? QJsonValue(id.toDouble() + 1000)
                                                                   : id;
     send(c, reply, replyId, control ? 0 : served.faults.delayMs);
+    // Stored first, so that the read the notice brings finds the record.
+    if (op == u"Present"_s && accepted)
+        tellRecordWaiting(served);
     return true;
+}
+
+void Emulator::tellRecordWaiting(Served &served, int count)
+{
+    if (served.faults.noNotices)
+        return;
+    QJsonObject notice{{u"event"_s, u"RecordWaiting"_s}};
+    if (served.faults.noticePadBytes > 0)
+        notice.insert(u"pad"_s, QString(served.faults.noticePadBytes, u'x'));
+    const QByteArray frame = FrameCodec::encode(notice);
+    QByteArray frames;
+    frames.reserve(frame.size() * count);
+    for (int i = 0; i < count; ++i)
+        frames.append(frame);
+    for (const auto &c : served.connections) {
+        if (c->notices && !c->closing && c->socket->state() == QAbstractSocket::ConnectedState)
+            c->socket->write(frames);
+    }
+}
+
+void Emulator::setFlood(Served &served)
+{
+    constexpr int kFloodIntervalMs = 10;
+    if (served.faults.noticeFlood <= 0) {
+        if (served.flood)
+            served.flood->stop();
+        return;
+    }
+    if (!served.flood) {
+        served.flood = new QTimer(this);
+        served.flood->setInterval(kFloodIntervalMs);
+        connect(served.flood, &QTimer::timeout, this, [this, s = &served] {
+            tellRecordWaiting(*s, qMax(1, s->faults.noticeFlood * kFloodIntervalMs / 1000));
+        });
+    }
+    served.flood->start();
 }
 
 void Emulator::send(Connection *c, QJsonObject reply, const QJsonValue &id, int delayMs)
@@ -357,10 +406,15 @@ QJsonObject Emulator::handleFaults(Served &served, const QJsonObject &request)
         faults.clockOffsetSecs = args.integer64(u"clockOffsetSecs"_s);
     faults.wrongIds = args.integer(u"wrongIds"_s, faults.wrongIds ? 1 : 0) != 0;
     faults.noSerials = args.integer(u"noSerials"_s, faults.noSerials ? 1 : 0) != 0;
+    faults.noNotices = args.integer(u"noNotices"_s, faults.noNotices ? 1 : 0) != 0;
+    faults.noticeFlood = args.integer(u"noticeFlood"_s, faults.noticeFlood);
+    faults.noticePadBytes = args.integer(u"noticePadBytes"_s, faults.noticePadBytes);
     const int refuseMs = args.integer(u"refuseMs"_s, 0);
     const bool restarting = args.integer(u"restart"_s, 0) != 0;
     if (!args.ok() || faults.delayMs < 0 || faults.dropAfter < 0 || refuseMs < 0
-        || faults.pageRows < 0 || faults.padBytes < 0)
+        || faults.pageRows < 0 || faults.padBytes < 0 || faults.noticeFlood < 0
+        || faults.noticeFlood > 1'000'000 || faults.noticePadBytes < 0
+        || faults.noticePadBytes > int(FrameCodec::MaxFrameBytes) - 64)
         return EmulatedTerminal::badRequest(args);
     setFaults(served.index, faults);
     if (restarting)
@@ -404,6 +458,7 @@ void Emulator::setFaults(int index, const EmulatorFaults &faults)
         const bool refusing = served->faults.refuse;
         served->faults = faults;
         served->faults.refuse = refusing;
+        setFlood(*served);
         if (faults.refuse != !served->server->isListening())
             setRefusing(*served, faults.refuse);
     }
@@ -459,6 +514,7 @@ bool Emulator::present(int index, const PresentRequest &request, QString &error,
             return false;
     }
     saveOrWarn();
+    tellRecordWaiting(*served);
     return true;
 }
 

@@ -31,6 +31,10 @@ struct EmulatorFaults
     qint64 clockOffsetSecs = 0;
     bool wrongIds = false;  // every reply carries an id the request did not have
     bool noSerials = false; // log records go without their serial, as from a terminal of old
+    // No notices: the greeting's "notify" is passed over, as by a terminal of old.
+    bool noNotices = false;
+    int noticeFlood = 0;    // this many "a record waits" notices a second, with nothing behind them
+    int noticePadBytes = 0; // every notice carries a "pad" text of this many bytes
 };
 
 struct EmulatedTerminalConfig
@@ -89,6 +93,9 @@ private:
     // False when the connection was closed while handling.
     bool handleFrame(Connection *connection, const QJsonObject &request);
     void send(Connection *connection, QJsonObject reply, const QJsonValue &id, int delayMs);
+    // Tells every connection that asked for notices that a record waits, `count` times.
+    void tellRecordWaiting(Served &served, int count = 1);
+    void setFlood(Served &served);
     QJsonObject handleFaults(Served &served, const QJsonObject &request);
     QJsonObject handleClock(Served &served, const QString &op, const QJsonObject &request);
     QDateTime baseTime() const;

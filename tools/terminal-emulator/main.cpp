@@ -31,7 +31,7 @@ QTextStream &err()
 
 const char Usage[] = R"(Usage:
   terminal-emulator serve --family zk|smackbio --listen HOST:PORT [--listen HOST:PORT ...]
-                          [--state FILE] [--delay-ms N] [--drop-after N]
+                          [--state FILE] [--delay-ms N] [--drop-after N] [--no-notices 1]
   terminal-emulator gui   (the same options as serve) [--on-top]
   terminal-emulator present --to HOST:PORT --user N [--inout 0|1] [--mode V] [--work N]
                             [--terminal N] [--at "dd.MM.yyyy hh:mm:ss"] [--count N]
@@ -43,7 +43,8 @@ const char Usage[] = R"(Usage:
   terminal-emulator faults --to HOST:PORT [--delay-ms N] [--drop-after N] [--refuse-ms N]
                            [--keep-log 0|1] [--page-rows N] [--pad-bytes N] [--empty-pages 0|1]
                            [--endless-log 0|1] [--clock-offset SECONDS]
-                           [--wrong-ids 0|1] [--restart 1]
+                           [--wrong-ids 0|1] [--no-serials 0|1] [--restart 1]
+                           [--no-notices 0|1] [--notice-flood N] [--notice-pad N]
 )";
 
 int usage(const QString &problem = QString())
@@ -94,6 +95,10 @@ struct Options
     QCommandLineOption wrongIds{u"wrong-ids"_s, u"1: every reply carries another id"_s, u"0|1"_s};
     QCommandLineOption restart{u"restart"_s, u"1: close every connection now, as a restart"_s,
                                u"1"_s};
+    QCommandLineOption noNotices{u"no-notices"_s, u"1: send no notices, as a terminal of old"_s,
+                                 u"0|1"_s};
+    QCommandLineOption noticeFlood{u"notice-flood"_s, u"N empty notices a second"_s, u"n"_s};
+    QCommandLineOption noticePad{u"notice-pad"_s, u"pad every notice by N bytes"_s, u"n"_s};
 
     Options()
     {
@@ -103,7 +108,8 @@ struct Options
             {family,    listen,   state,    delay,       dropAfter,  refuse,  keepLog,  to,
              user,      inout,    mode,     work,        terminal,   at,      onTop,    count,
              raw,       pageRows, padBytes, emptyPages,  endlessLog, name,    password, card,
-             privilege, enabled,  finger,   clockOffset, wrongIds,   restart, noSerials});
+             privilege, enabled,  finger,   clockOffset, wrongIds,   restart, noSerials,
+             noNotices, noticeFlood, noticePad});
     }
 };
 
@@ -135,8 +141,12 @@ int serve(const Options &o, bool withWindow)
         terminals.append({address, family, bind, port});
     }
     EmulatorFaults faults;
-    if (!intOption(o, o.delay, faults.delayMs, 0) || !intOption(o, o.dropAfter, faults.dropAfter, 0))
-        return usage(u"--delay-ms ve --drop-after sıfır ya da pozitif tam sayı olmalı."_s);
+    int noNotices = 0;
+    if (!intOption(o, o.delay, faults.delayMs, 0) || !intOption(o, o.dropAfter, faults.dropAfter, 0)
+        || !intOption(o, o.noNotices, noNotices, 0))
+        return usage(u"--delay-ms, --drop-after ve --no-notices sıfır ya da pozitif tam sayı"
+                     " olmalı."_s);
+    faults.noNotices = noNotices != 0;
 
     Emulator emulator;
     QString error;
@@ -240,7 +250,9 @@ int control(const Options &o, const QString &command)
               std::pair{&o.pageRows, u"pageRows"_s}, std::pair{&o.padBytes, u"padBytes"_s},
               std::pair{&o.emptyPages, u"emptyPages"_s}, std::pair{&o.endlessLog, u"endlessLog"_s},
               std::pair{&o.wrongIds, u"wrongIds"_s}, std::pair{&o.restart, u"restart"_s},
-              std::pair{&o.noSerials, u"noSerials"_s}}) {
+              std::pair{&o.noSerials, u"noSerials"_s}, std::pair{&o.noNotices, u"noNotices"_s},
+              std::pair{&o.noticeFlood, u"noticeFlood"_s},
+              std::pair{&o.noticePad, u"noticePadBytes"_s}}) {
             int value = 0;
             if (!intOption(o, *option, value, 0))
                 return usage(u"Hata anahtarları sıfır ya da pozitif tam sayı olmalı."_s);

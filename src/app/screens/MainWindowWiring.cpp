@@ -103,17 +103,7 @@ public:
                 });
         };
         s.connectAllTerminals = [this] { connectAll(); };
-        s.pollTick = [this] {
-            // Ticks never pile up behind a terminal that stalls: one asked for while one is
-            // still to run or running only makes one more follow it. While a box of the passage
-            // work is open nothing is polled, as when the tick showed it itself.
-            if (!m_passageThread || m_openBoxes > 0)
-                return;
-            if (m_tickAsked)
-                m_tickAgain = true;
-            else
-                askTick();
-        };
+        s.pollTick = [this] { asked(false); };
         s.runCycle = [this](TerminalFamily family) {
             if (!m_passageThread)
                 return;
@@ -322,13 +312,31 @@ private:
                                      parent, openHealthPage);
     }
 
+    // A tick asked for by the timer, or `woken` by a terminal that has a record waiting.
+    // Ticks never pile up behind a terminal that stalls: one asked for while one is still to run
+    // or running only makes one more follow it. While a box of the passage work is open nothing
+    // is polled, as when the tick showed it itself.
+    void asked(bool woken)
+    {
+        if (!m_passageThread || m_openBoxes > 0)
+            return;
+        if (!m_tickAsked) {
+            askTick(woken);
+            return;
+        }
+        m_tickAgain = true;
+        m_againByTimer = m_againByTimer || !woken;
+    }
+
     // The tick reads the session as it is when the tick is asked for.
-    void askTick()
+    void askTick(bool woken)
     {
         m_tickAsked = true;
         m_tickAgain = false;
-        m_passageThread->post(
-            [session = sessionValues()](PassageWorker &worker) { worker.tick(session); });
+        m_againByTimer = false;
+        m_passageThread->post([session = sessionValues(), woken](PassageWorker &worker) {
+            worker.tick(session, woken);
+        });
     }
 
     PassageWorker::SessionValues sessionValues() const
@@ -365,7 +373,7 @@ private:
             showPassages();
             m_tickAsked = false;
             if (m_tickAgain && m_openBoxes == 0) {
-                askTick();
+                askTick(!m_againByTimer);
                 return;
             }
             m_tickAgain = false;
@@ -384,6 +392,11 @@ private:
             QObject::connect(&work, signal, m_window, [this](const QString &text) {
                 showPassageMessage(Dialogs::Icon::Warning, u"Uyarı"_s, text);
             });
+        QObject::connect(&work, &PassageWorker::recordWaiting, m_window, [this] { asked(true); });
+        QObject::connect(&work, &PassageWorker::terminalNotice, m_window,
+                         [this](const QString &text) {
+                             m_window->statusBar()->showMessage(text, kBackMessageMs);
+                         });
         QObject::connect(&work, &PassageWorker::linkStateChanged, m_window,
                          [this](int sira, const QString &code, const QString &state) {
                              m_window->terminalModel()->setLiveState(sira, code, state);
@@ -540,6 +553,7 @@ private:
     static constexpr int kBackMessageMs = 60000;
     bool m_tickAsked = false; // a tick is to run or running on the worker
     bool m_tickAgain = false; // and another was asked for meanwhile
+    bool m_againByTimer = false; // by the timer, not only by terminals that woke it
     int m_openBoxes = 0;
     bool m_passagesToShow = false; // recorded passages wait to be shown
     // Last, so that it ends first: the worker writes the health stats until it has ended.

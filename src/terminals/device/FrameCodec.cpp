@@ -17,11 +17,14 @@ QByteArray FrameCodec::encode(const QJsonObject &message)
 
 void FrameCodec::append(const QByteArray &bytes)
 {
-    if (!m_lost)
-        m_buffer.append(bytes);
+    if (m_lost)
+        return;
+    const qsizetype dropped = qMin(m_skip, bytes.size());
+    m_skip -= dropped;
+    m_buffer.append(QByteArrayView(bytes).sliced(dropped));
 }
 
-FrameCodec::Result FrameCodec::next(QJsonObject &message)
+FrameCodec::Result FrameCodec::next(QJsonObject &message, qsizetype largest)
 {
     if (m_lost)
         return Result::TooLarge;
@@ -33,6 +36,13 @@ FrameCodec::Result FrameCodec::next(QJsonObject &message)
         m_lost = true;
         m_buffer.clear();
         return Result::TooLarge;
+    }
+    if (qsizetype(length) > largest) {
+        const qsizetype frame = HeaderBytes + qsizetype(length);
+        const qsizetype here = qMin(frame, m_buffer.size());
+        m_buffer.remove(0, here);
+        m_skip = frame - here;
+        return Result::Skipped;
     }
     if (m_buffer.size() < HeaderBytes + qsizetype(length))
         return Result::Incomplete;
@@ -50,5 +60,6 @@ FrameCodec::Result FrameCodec::next(QJsonObject &message)
 void FrameCodec::clear()
 {
     m_buffer.clear();
+    m_skip = 0;
     m_lost = false;
 }

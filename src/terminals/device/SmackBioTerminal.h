@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RefusedRecord.h"
+#include "TerminalNotices.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -11,7 +12,7 @@
 // argument order; the terminal number is the first argument. Backup numbers 0 to 9 are fingers,
 // 10 the password and 11 the card; 12 in RemoveEnrolment means everything. Every call is bounded
 // by a timeout; a failed call returns false.
-class SmackBioTerminal
+class SmackBioTerminal : public TerminalNotices
 {
 public:
     virtual ~SmackBioTerminal() = default;

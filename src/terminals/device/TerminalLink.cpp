@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QSerialPort>
 #include <QTcpSocket>
 
@@ -64,6 +65,10 @@ bool TerminalLink::greet(const QString &family, const QJsonObject &extra)
 {
     QJsonObject hello = extra;
     hello.insert(u"family"_s, family);
+    // A terminal that knows no notices passes the field over and answers without it.
+    const bool wantsNotices = !family.isEmpty() && m_notices.recordWaiting;
+    if (wantsNotices)
+        hello.insert(u"notify"_s, true);
     const auto reply = exchange(u"Hello"_s, hello, m_timeouts.connectMs);
     if (!reply) {
         // Whatever went wrong, for the caller the connection was not made; the text keeps why.
@@ -80,11 +85,80 @@ bool TerminalLink::greet(const QString &family, const QJsonObject &extra)
         close();
         return false;
     }
+    m_sendsNotices = wantsNotices && reply->value(u"notify"_s).toBool();
+    if (m_sendsNotices)
+        QObject::connect(m_device.get(), &QIODevice::readyRead, m_device.get(),
+                         [this] { readBetweenRequests(); });
     return true;
+}
+
+namespace {
+bool isNotice(const QJsonObject &frame)
+{
+    return frame.contains(u"event"_s) && !frame.contains(u"id"_s);
+}
+} // namespace
+
+void TerminalLink::noteNotice(const QJsonObject &frame)
+{
+    if (frame.value(u"event"_s).toString() == u"RecordWaiting"_s)
+        m_recordWaiting = true;
+}
+
+void TerminalLink::tellNotices()
+{
+    // However many came in one go, the handler hears of them once.
+    if (m_recordWaiting && !m_inExchange) {
+        m_recordWaiting = false;
+        if (m_notices.recordWaiting)
+            m_notices.recordWaiting();
+    }
+}
+
+void TerminalLink::takeNotices(qsizetype largest)
+{
+    for (;;) {
+        QJsonObject frame;
+        switch (m_codec.next(frame, largest)) {
+        case FrameCodec::Result::Frame:
+            // With no request in flight nothing else is awaited: what is no notice is passed over.
+            if (isNotice(frame))
+                noteNotice(frame);
+            continue;
+        case FrameCodec::Result::Skipped:
+            if (!m_warnedLongNotice && m_notices.warning)
+                m_notices.warning(u"Terminal %1 bayttan uzun bir bildirim gönderdi; bildirim "
+                                  "okunmadan atıldı, bağlantı açık kaldı."_s.arg(largest));
+            m_warnedLongNotice = true;
+            continue;
+        case FrameCodec::Result::Malformed:
+            continue;
+        case FrameCodec::Result::Incomplete:
+        case FrameCodec::Result::TooLarge: // the next request finds the stream lost
+            return;
+        }
+    }
+}
+
+void TerminalLink::readBetweenRequests()
+{
+    if (m_inExchange || !m_device)
+        return;
+    m_codec.append(m_device->read(kNoticeBytesPerTurn));
+    takeNotices(kMostNoticeBytes);
+    // A terminal that sends without pause gets one share per turn of the loop, so the other
+    // terminals and the timers of this thread still get theirs.
+    if (m_device->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(
+            m_device.get(), [this] { readBetweenRequests(); }, Qt::QueuedConnection);
+    tellNotices();
 }
 
 void TerminalLink::close()
 {
+    m_sendsNotices = false;
+    m_warnedLongNotice = false;
+    m_recordWaiting = false;
     if (m_device) {
         if (m_isSocket)
             static_cast<QTcpSocket *>(m_device.get())->abort();
@@ -141,6 +215,19 @@ std::optional<QJsonObject> TerminalLink::exchange(const QString &op, const QJson
         fail(TerminalError::ConnectionLost);
         return std::nullopt;
     }
+    m_inExchange = true;
+    const auto noticesAfter = qScopeGuard([this] {
+        m_inExchange = false;
+        // Notices that came behind the reply in the same packet wait in the codec: no
+        // readyRead would bring them out.
+        if (m_sendsNotices && m_device) {
+            takeNotices(kMostNoticeBytes);
+            if (m_device->bytesAvailable() > 0)
+                QMetaObject::invokeMethod(
+                    m_device.get(), [this] { readBetweenRequests(); }, Qt::QueuedConnection);
+        }
+        tellNotices();
+    });
     const qint64 id = m_nextId++;
     QJsonObject message = args;
     message.insert(u"op"_s, op);
@@ -187,10 +274,15 @@ std::optional<QJsonObject> TerminalLink::exchange(const QString &op, const QJson
             continue;
         case FrameCodec::Result::Malformed:
         case FrameCodec::Result::TooLarge:
+        case FrameCodec::Result::Skipped: // never: no limit below the protocol's is asked here
             fail(TerminalError::BadReply);
             return std::nullopt;
         case FrameCodec::Result::Frame:
             break;
+        }
+        if (isNotice(reply)) {
+            noteNotice(reply);
+            continue;
         }
         // A late reply to an earlier request that timed out is dropped.
         if (reply.value(u"id"_s).toDouble() != double(id))

@@ -3,6 +3,7 @@
 #include "FrameCodec.h"
 #include "JsonArgs.h"
 #include "TerminalError.h"
+#include "TerminalNotices.h"
 #include "TerminalTimeouts.h"
 
 #include <QJsonArray>
@@ -19,9 +20,18 @@ class QIODevice;
 // by the request timeout. A timeout, a lost connection or a reply that breaks the protocol closes
 // the link, so a terminal that went away costs one timeout and then fails at once; an error reply
 // of the terminal leaves the link open.
+//
+// A link with notice handlers asks the terminal, in the greeting, to say when a new record
+// waits; such notices are read as they arrive, between the calls on the event loop of the
+// link's thread and during a call while it waits for its reply.
 class TerminalLink
 {
 public:
+    // Notices are small: a longer frame between requests is dropped unread as it arrives.
+    static constexpr qsizetype kMostNoticeBytes = 256;
+    // What one turn of the event loop reads of notices; the rest waits for the next turn.
+    static constexpr qsizetype kNoticeBytesPerTurn = 64 * 1024;
+
     explicit TerminalLink(const TerminalTimeouts &timeouts = {});
     ~TerminalLink();
     TerminalLink(const TerminalLink &) = delete;
@@ -88,8 +98,20 @@ public:
 
     const TerminalTimeouts &timeouts() const { return m_timeouts; }
 
+    // Set before connecting: the greetings that follow ask for notices. The handlers run on the
+    // link's thread, also from inside request(); they only take note.
+    void setNoticeHandlers(TerminalNotices::Handlers handlers) { m_notices = std::move(handlers); }
+    // Whether the terminal agreed, in the last greeting, to send notices.
+    bool sendsNotices() const { return m_sendsNotices; }
+
 private:
     bool greet(const QString &family, const QJsonObject &extra);
+    // Reads what the terminal sent with no request in flight: notices only.
+    void readBetweenRequests();
+    // Takes the notices the codec holds whole; frames longer than `largest` are dropped.
+    void takeNotices(qsizetype largest);
+    void noteNotice(const QJsonObject &frame);
+    void tellNotices();
     std::optional<QJsonObject> exchange(const QString &op, const QJsonObject &args, int timeoutMs);
     bool deviceConnected() const;
 
@@ -100,4 +122,9 @@ private:
     qint64 m_nextId = 1;
     int m_errorCode = 0;
     QString m_errorText;
+    TerminalNotices::Handlers m_notices;
+    bool m_sendsNotices = false;
+    bool m_inExchange = false;
+    bool m_recordWaiting = false;   // a notice came, not yet told
+    bool m_warnedLongNotice = false; // said once per connection
 };

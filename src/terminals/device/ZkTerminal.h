@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RefusedRecord.h"
+#include "TerminalNotices.h"
 
 #include <QDateTime>
 #include <QList>
@@ -11,7 +12,7 @@
 // is the terminal's machine number. Implementations never block without a bound: every connect
 // and request has a timeout, and a failed or timed-out call returns false (or leaves its out
 // values untouched) and is explained by ReadLastError / lastErrorText.
-class ZkTerminal
+class ZkTerminal : public TerminalNotices
 {
 public:
     virtual ~ZkTerminal() = default;

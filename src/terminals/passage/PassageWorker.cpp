@@ -9,6 +9,8 @@
 #include "TerminalRules.h"
 #include "TerminalSet.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 using namespace Qt::StringLiterals;
@@ -21,6 +23,7 @@ PassageWorker::PassageWorker(QString settingsFile, Target target, const Clock &c
     , m_stats(stats)
     , m_receipt(std::move(receipt))
 {
+    m_wakeClock.start();
 }
 
 PassageWorker::~PassageWorker()
@@ -47,6 +50,14 @@ bool PassageWorker::ensureOpen()
     const TerminalFactories factories = TerminalFactories::network(*m_settings);
     m_terminals = std::make_unique<TerminalSet>([factories](int) { return factories.zk(); },
                                                 [factories](int) { return factories.smackBio(); });
+    m_terminals->setNoticeHandlers([this](TerminalSet::Kind kind, int slot) {
+        const int key = (kind == TerminalSet::Kind::SmackBio ? 100 : 0) + slot;
+        return TerminalNotices::Handlers{[this, key] { noticeRecordWaiting(key); },
+                                         [this, slot](const QString &text) {
+                                             emit terminalNotice(
+                                                 u"%1. terminal: %2"_s.arg(slot).arg(text));
+                                         }};
+    });
     m_poller = std::make_unique<PassagePoller>(*m_dm, *m_terminals, m_clock);
     if (m_receipt)
         m_poller->setReceiptStep(m_receipt(*m_dm, m_clock));
@@ -158,7 +169,26 @@ void PassageWorker::tellLease()
     emit leaseChanged(m_lease->held(), holder, institution, live);
 }
 
-void PassageWorker::tick(const SessionValues &session)
+void PassageWorker::noticeRecordWaiting(int key)
+{
+    // Runs inside the control's calls too: only noted here, the tick is asked for through the
+    // same channel as the timer's.
+    const qint64 now = m_wakeClock.elapsed();
+    const qint64 due = m_wakeGate.notice(key, now);
+    if (due < 0)
+        return;
+    if (due <= now) {
+        m_wakeGate.woke(key, now);
+        emit recordWaiting();
+        return;
+    }
+    QTimer::singleShot(due - now, this, [this, key] {
+        m_wakeGate.woke(key, m_wakeClock.elapsed());
+        emit recordWaiting();
+    });
+}
+
+void PassageWorker::tick(const SessionValues &session, bool woken)
 {
     // Nothing is polled before the connect-all of the start made the registry known.
     if (m_registryRead) {
@@ -168,7 +198,12 @@ void PassageWorker::tick(const SessionValues &session)
         // A lease that cannot be read or written because the database went away is that loss:
         // the guard says it once and opens the connection again in its own time.
         bool held = false;
-        if (!m_databaseLoss->isLost()) {
+        if (woken && m_reconnector && m_lease->held() && !m_databaseLoss->isLost()
+            && m_lease->mayTouchTerminals()) {
+            // Renewed within kRenewMs (or just now, by mayTouchTerminals): a wake-up does not
+            // write the lease again.
+            held = true;
+        } else if (!m_databaseLoss->isLost()) {
             held = m_lease->claim();
             const QString error = m_lease->errorText();
             // Another fault than a lost database is said once; a conflict with a process that

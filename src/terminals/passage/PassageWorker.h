@@ -3,7 +3,9 @@
 #include "PassageLease.h"
 #include "PassagePoller.h"
 #include "Session.h"
+#include "WakeGate.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -67,7 +69,9 @@ public:
     // One tick of the polling timer: the lease is renewed or asked for; without it nothing is
     // touched (the terminals are let go when it was lost). With it lost terminals are connected
     // again, then the poller's tick runs unless the database is lost. Answers with tickEnded.
-    void tick(const SessionValues &session);
+    // A tick `woken` by recordWaiting is the same tick, but a lease renewed moments ago is not
+    // written again for it (the timer's ticks keep renewing it).
+    void tick(const SessionValues &session, bool woken = false);
     // The offline download: the cycle of the session's family once. Answers with cycleEnded.
     void runOnce(const SessionValues &session);
     // Closes the links of SmackBio terminals 1 and 2 for a screen that talks to them itself.
@@ -102,6 +106,12 @@ Q_SIGNALS:
     void databaseBack(const QString &message);
     void tickEnded();
     void cycleEnded();
+    // A terminal said that a record waits: ask for a tick (with `woken`) as soon as the one in
+    // flight, if any, has ended. Each terminal says so at most once per WakeGate::kGapMs.
+    void recordWaiting();
+    // A terminal sent something it should not have; it was dropped and nothing stops. Said once
+    // per connection; for a log line or the status bar, not a box that stops the polling.
+    void terminalNotice(const QString &message);
 
 private:
     bool ensureOpen();
@@ -112,6 +122,7 @@ private:
     void letTerminalsGo();
     void tellLease();
     int linkedTerminals() const;
+    void noticeRecordWaiting(int key);
 
     QString m_settingsFile;
     Target m_target;
@@ -132,4 +143,6 @@ private:
     QString m_toldLease;       // what leaseChanged last said
     bool m_registryRead = false;
     QString m_leaseError; // the lease's last fault, said once
+    WakeGate m_wakeGate;
+    QElapsedTimer m_wakeClock;
 };

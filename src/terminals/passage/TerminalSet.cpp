@@ -21,8 +21,11 @@ ZkTerminal *TerminalSet::zk(int slot)
     if (slot < 1 || slot > kSlots || !m_zkFactory)
         return nullptr;
     auto &control = m_zk[size_t(slot - 1)];
-    if (!control)
+    if (!control) {
         control = m_zkFactory(slot);
+        if (control && m_notices)
+            control->setNoticeHandlers(m_notices(Kind::Zk, slot));
+    }
     return control.get();
 }
 
@@ -31,8 +34,11 @@ SmackBioTerminal *TerminalSet::smackBio(int slot)
     if (slot < 1 || slot > kSlots || !m_smackBioFactory)
         return nullptr;
     auto &control = m_smackBio[size_t(slot - 1)];
-    if (!control)
+    if (!control) {
         control = m_smackBioFactory(slot);
+        if (control && m_notices)
+            control->setNoticeHandlers(m_notices(Kind::SmackBio, slot));
+    }
     return control.get();
 }
 

@@ -20,6 +20,13 @@ public:
 
     TerminalSet(ZkFactory zk, SmackBioFactory smackBio);
 
+    enum class Kind { Zk, SmackBio };
+    // What the set's own controls tell of themselves (not the throwaway ones of makeZk and
+    // makeSmackBio, which other threads use): the handlers for control `slot` of `kind`. Set
+    // before the controls are first used.
+    using NoticeHandlers = std::function<TerminalNotices::Handlers(Kind kind, int slot)>;
+    void setNoticeHandlers(NoticeHandlers handlers) { m_notices = std::move(handlers); }
+
     // A new control of the kind slot k uses, owned by the caller (for trying a terminal on
     // another thread); null when the set has no factory.
     std::unique_ptr<ZkTerminal> makeZk(int slot) const;
@@ -34,6 +41,7 @@ public:
 private:
     ZkFactory m_zkFactory;
     SmackBioFactory m_smackBioFactory;
+    NoticeHandlers m_notices;
     std::array<std::unique_ptr<ZkTerminal>, kSlots> m_zk;
     std::array<std::unique_ptr<SmackBioTerminal>, kSlots> m_smackBio;
 };
