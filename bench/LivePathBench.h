@@ -159,11 +159,13 @@ public:
     // Records go without their serials, as from a terminal that numbers none.
     void dropSerials()
     {
-        run([this] {
-            EmulatorFaults faults;
-            faults.noSerials = true;
-            m_emulator->setFaults(0, faults);
-        });
+        EmulatorFaults faults;
+        faults.noSerials = true;
+        setFaults(faults);
+    }
+    void setFaults(const EmulatorFaults &faults)
+    {
+        run([this, faults] { m_emulator->setFaults(0, faults); });
     }
     bool present(const PresentRequest &request)
     {

@@ -14,11 +14,11 @@
 #include "AppSettings.h"
 #include "BenchDatabase.h"
 #include "BenchDialogs.h"
+#include "BenchWindow.h"
 #include "DataModule.h"
 #include "Emulator.h"
 #include "LivePathBench.h"
 #include "MainWindow.h"
-#include "MainWindowWiring.h"
 #include "PassageTableModel.h"
 #include "PreparedStatements.h"
 #include "ProcessMemory.h"
@@ -119,16 +119,10 @@ int main(int argc, char *argv[])
     QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
 
     DataModule dm(settings);
-    QString error;
-    if (!dm.open(&error)) {
-        out() << error << Qt::endl;
-        return 1;
-    }
     BenchDialogs dialogs;
-    auto window = MainWindowWiring::create(dm, dialogs, [&dm](QWidget *) {
-        dm.session().loginAccepted = true;
-        dm.session().activeInstitutionCode = u"1"_s;
-    });
+    auto window = signedInBenchWindow(dm, dialogs, out());
+    if (!window)
+        return 1;
     window->pollTimer().stop();
     LoopWatch watch;
     QElapsedTimer startTime;

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void badFrames_data();
     void badFrames();
     void oversizedMessageIsNotEncoded();
+    void framesAboveTheCallersLimitAreSkipped_data();
+    void framesAboveTheCallersLimitAreSkipped();
 };
 
 void TestFrameCodec::splitAnywhere_data()
@@ -108,6 +110,57 @@ void TestFrameCodec::oversizedMessageIsNotEncoded()
     QVERIFY(FrameCodec::encode({{u"t"_s, big}}).isEmpty());
     const QString fits(FrameCodec::MaxFrameBytes - 16, u'x');
     QVERIFY(!FrameCodec::encode({{u"t"_s, fits}}).isEmpty());
+}
+
+void TestFrameCodec::framesAboveTheCallersLimitAreSkipped_data()
+{
+    QTest::addColumn<int>("bodyBytes");
+    QTest::addColumn<int>("chunk");
+    QTest::addColumn<bool>("skipped");
+    QTest::newRow("at the limit, whole") << 256 << 0 << false;
+    QTest::newRow("one over, whole") << 257 << 0 << true;
+    QTest::newRow("one over, byte by byte") << 257 << 1 << true;
+    QTest::newRow("far over, in packets") << 300'000 << 1500 << true;
+    QTest::newRow("the protocol's limit, header split")
+        << int(FrameCodec::MaxFrameBytes) << 3 << true;
+}
+
+// A frame longer than the caller takes is dropped as it arrives, in whatever pieces, never held
+// whole; the frame after it comes out as usual.
+void TestFrameCodec::framesAboveTheCallersLimitAreSkipped()
+{
+    QFETCH(int, bodyBytes);
+    QFETCH(int, chunk);
+    QFETCH(bool, skipped);
+    constexpr qsizetype limit = 256;
+    const QJsonObject after{{u"event"_s, u"RecordWaiting"_s}};
+    const QByteArray prefix = R"({"pad":")";
+    const QByteArray body = prefix + QByteArray(bodyBytes - prefix.size() - 2, 'x') + "\"}";
+    const QByteArray bytes = rawFrame(body) + FrameCodec::encode(after);
+    const qsizetype step = chunk > 0 ? chunk : bytes.size();
+    FrameCodec codec;
+    int skips = 0;
+    QList<QJsonObject> frames;
+    for (qsizetype at = 0; at < bytes.size(); at += step) {
+        codec.append(bytes.mid(at, step));
+        QVERIFY(codec.skipping() <= bodyBytes);
+        for (;;) {
+            QJsonObject decoded;
+            const FrameCodec::Result result = codec.next(decoded, limit);
+            if (result == FrameCodec::Result::Incomplete)
+                break;
+            if (result == FrameCodec::Result::Skipped)
+                ++skips;
+            else if (result == FrameCodec::Result::Frame)
+                frames.append(decoded);
+            else
+                QFAIL("neither a frame nor a skip");
+        }
+    }
+    QCOMPARE(skips, skipped ? 1 : 0);
+    QCOMPARE(frames.size(), skipped ? 1 : 2);
+    QCOMPARE(frames.last(), after);
+    QCOMPARE(codec.skipping(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestFrameCodec)

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <atomic>
@@ -187,6 +188,10 @@ private Q_SLOTS:
     void badRecordIsHandedOnAlone_data();
     void badRecordIsHandedOnAlone();
     void staleReplyIsSkipped();
+    void noticeAmongRepliesIsPassedOver();
+    void noticesBetweenRequests_data();
+    void noticesBetweenRequests();
+    void floodOfNoticesIsToldBounded();
     void serialDeviceMissing();
     void serialRoundTrip();
     void boundsFromSettings_data();
@@ -372,6 +377,108 @@ void TestTerminalLink::staleReplyIsSkipped()
     NetworkZkTerminal zk;
     QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, terminal.port()));
     QVERIFY2(zk.ReadLogToBuffer(1), qPrintable(zk.lastErrorText()));
+    zk.Disconnect();
+}
+
+// A notice in front of the reply, as a terminal may send at any moment, is no reply: the request
+// still gets its own, and the link stays open.
+void TestTerminalLink::noticeAmongRepliesIsPassedOver()
+{
+    const QByteArray notice = frame(R"({"event":"RecordWaiting"})");
+    const QByteArray unknown = frame(R"({"event":"SomethingNew","x":[1,2,3]})");
+    const QByteArray right = frame(R"({"id":2,"ok":true,"total":0,"records":[]})");
+    const QByteArray refreshed = frame(R"({"id":3,"ok":true})");
+    ScriptedTerminal terminal({ZkHello, notice + unknown + notice + right, refreshed});
+    NetworkZkTerminal zk;
+    int woken = 0;
+    zk.setNoticeHandlers({[&woken] { ++woken; }, {}});
+    QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, terminal.port()));
+    QVERIFY2(zk.ReadLogToBuffer(1), qPrintable(zk.lastErrorText()));
+    QVERIFY2(zk.RefreshTerminal(1), qPrintable(zk.lastErrorText()));
+    // Told once per call however many came during it; the terminal never agreed to notices
+    // here, and they are taken all the same.
+    QCOMPARE(woken, 1);
+    zk.Disconnect();
+}
+
+void TestTerminalLink::noticesBetweenRequests_data()
+{
+    QTest::addColumn<int>("padBytes");
+    QTest::addColumn<bool>("dropped");
+    // {"event":"RecordWaiting","pad":""} is 34 bytes.
+    QTest::newRow("plain notice") << 0 << false;
+    QTest::newRow("notice at the limit") << int(TerminalLink::kMostNoticeBytes) - 34 << false;
+    QTest::newRow("one byte over the limit") << int(TerminalLink::kMostNoticeBytes) - 33 << true;
+    QTest::newRow("near the frame limit") << int(FrameCodec::MaxFrameBytes) - 64 << true;
+}
+
+// Notices arrive while the program waits on its event loop. One longer than the protocol
+// allows is dropped with a warning (once per connection) and the link goes on: the next
+// notice still wakes, and the next request reads the records.
+void TestTerminalLink::noticesBetweenRequests()
+{
+    QFETCH(int, padBytes);
+    QFETCH(bool, dropped);
+    QTemporaryDir dir;
+    EmulatorHost emulator;
+    QVERIFY(emulator.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, QString()));
+    NetworkZkTerminal zk;
+    int woken = 0;
+    QStringList warnings;
+    zk.setNoticeHandlers(
+        {[&woken] { ++woken; }, [&warnings](const QString &text) { warnings << text; }});
+    QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, emulator.port()));
+    EmulatorFaults faults;
+    faults.noticePadBytes = padBytes;
+    emulator.setFaults(0, faults);
+    PresentRequest request;
+    request.user = u"12"_s;
+    request.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
+    QVERIFY(emulator.present(0, request));
+    if (!dropped)
+        QTRY_COMPARE(woken, 1);
+    // A plain notice behind it: once it is told, everything before it was read.
+    emulator.setFaults(0, {});
+    QVERIFY(emulator.present(0, request));
+    QTRY_VERIFY(woken >= 1);
+    QCOMPARE(warnings.size(), dropped ? 1 : 0);
+    QVERIFY2(zk.ReadLogToBuffer(1), qPrintable(zk.lastErrorText()));
+    int records = 0;
+    QString user;
+    int verify = 0, inOut = 0, year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0,
+        work = 0;
+    while (zk.NextLogRecord(1, user, verify, inOut, year, month, day, hour, minute, second, work))
+        ++records;
+    QCOMPARE(records, 2);
+    zk.Disconnect();
+}
+
+// A terminal that sends notices without pause (10,000 a second, nothing behind them) is heard
+// once per turn of the loop at most, and its requests are answered in between.
+void TestTerminalLink::floodOfNoticesIsToldBounded()
+{
+    EmulatorHost emulator;
+    QVERIFY(emulator.start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}}, QString()));
+    NetworkZkTerminal zk;
+    int woken = 0;
+    zk.setNoticeHandlers({[&woken] { ++woken; }, {}});
+    QVERIFY(zk.ConnectNetwork(u"127.0.0.1"_s, emulator.port()));
+    EmulatorFaults flood;
+    flood.noticeFlood = 10'000;
+    emulator.setFaults(0, flood);
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
+    turn.start();
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(20);
+        QVERIFY2(zk.RefreshTerminal(1), qPrintable(zk.lastErrorText()));
+    }
+    turn.stop();
+    QVERIFY(woken > 0);
+    // Once per turn of the loop and once per request, however many notices came.
+    QVERIFY2(woken <= turns + 20, qPrintable(u"%1 wakes, %2 turns"_s.arg(woken).arg(turns)));
     zk.Disconnect();
 }
 

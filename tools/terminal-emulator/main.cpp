@@ -104,12 +104,12 @@ struct Options
     {
         parser.addPositionalArgument(u"command"_s,
                                      u"serve, gui, present, enrol, signals, users, faults"_s);
-        parser.addOptions(
-            {family,    listen,   state,    delay,       dropAfter,  refuse,  keepLog,  to,
-             user,      inout,    mode,     work,        terminal,   at,      onTop,    count,
-             raw,       pageRows, padBytes, emptyPages,  endlessLog, name,    password, card,
-             privilege, enabled,  finger,   clockOffset, wrongIds,   restart, noSerials,
-             noNotices, noticeFlood, noticePad});
+        parser.addOptions({family,    listen,     state,       delay,       dropAfter, refuse,
+                           keepLog,   to,         user,        inout,       mode,      work,
+                           terminal,  at,         onTop,       count,       raw,       pageRows,
+                           padBytes,  emptyPages, endlessLog,  name,        password,  card,
+                           privilege, enabled,    finger,      clockOffset, wrongIds,  restart,
+                           noSerials, noNotices,  noticeFlood, noticePad});
     }
 };
 

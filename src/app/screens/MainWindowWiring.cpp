@@ -551,8 +551,8 @@ private:
     InsideNow::Tracker m_workerInside; // used on the worker's thread only
     std::unique_ptr<EventLog> m_log;   // made with the passage work
     static constexpr int kBackMessageMs = 60000;
-    bool m_tickAsked = false; // a tick is to run or running on the worker
-    bool m_tickAgain = false; // and another was asked for meanwhile
+    bool m_tickAsked = false;    // a tick is to run or running on the worker
+    bool m_tickAgain = false;    // and another was asked for meanwhile
     bool m_againByTimer = false; // by the timer, not only by terminals that woke it
     int m_openBoxes = 0;
     bool m_passagesToShow = false; // recorded passages wait to be shown

@@ -13,8 +13,9 @@ using namespace Qt::StringLiterals;
 
 NetworkSmackBioTerminal::NetworkSmackBioTerminal(const TerminalTimeouts &timeouts)
     : m_link(timeouts)
-{    m_link.setNoticeHandlers({[this] { recordWaiting(); },
-                              [this](const QString &text) { noticeWarning(text); }});
+{
+    m_link.setNoticeHandlers(
+        {[this] { recordWaiting(); }, [this](const QString &text) { noticeWarning(text); }});
 }
 
 bool NetworkSmackBioTerminal::OpenTcpLink(int terminal, const QString &ipAddress, int port,

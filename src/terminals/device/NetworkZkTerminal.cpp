@@ -26,8 +26,9 @@ NetworkZkTerminal::NetworkZkTerminal(const TerminalTimeouts &timeouts, SerialDev
     : m_link(timeouts)
     , m_serialDevices(serialDevices ? std::move(serialDevices)
                                     : SerialDeviceMap(defaultSerialDevice))
-{    m_link.setNoticeHandlers({[this] { recordWaiting(); },
-                              [this](const QString &text) { noticeWarning(text); }});
+{
+    m_link.setNoticeHandlers(
+        {[this] { recordWaiting(); }, [this](const QString &text) { noticeWarning(text); }});
 }
 
 bool NetworkZkTerminal::ConnectNetwork(const QString &ipAddress, int port)

@@ -125,6 +125,6 @@ private:
     TerminalNotices::Handlers m_notices;
     bool m_sendsNotices = false;
     bool m_inExchange = false;
-    bool m_recordWaiting = false;   // a notice came, not yet told
+    bool m_recordWaiting = false;    // a notice came, not yet told
     bool m_warnedLongNotice = false; // said once per connection
 };

@@ -6,8 +6,8 @@
 #include "EmulatorHost.h"
 #include "FixedClock.h"
 #include "InsideNowModel.h"
+#include "LiveWindowFixture.h"
 #include "MainWindow.h"
-#include "MainWindowWiring.h"
 #include "PassageTableModel.h"
 #include "PassageWorkWait.h"
 #include "ScriptedDialogs.h"
@@ -58,17 +58,7 @@ void TestPassageWork::init()
     m_emulator = std::make_unique<EmulatorHost>();
     QVERIFY(m_emulator->start({{u"zk"_s, u"zk"_s, QHostAddress::LocalHost, 0}},
                               m_dir->filePath(u"state.json"_s)));
-    QVERIFY(m_db->exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo',"
-                       " 'Online')"_s));
-    QVERIFY(m_db->exec(u"INSERT INTO OGUNTANIM (SIRA, OGUNADI, BASLAMA, BITIS, TUTAR, TUTAR1,"
-                       " TUTAR2, TUTAR3) VALUES (1, 'Gün', '00:00', '23:59:59', 1, 1, 1, 1)"_s));
-    // Persons 21 to 26, each with an allowance for the day.
-    QVERIFY(
-        m_db->exec(u"EXECUTE BLOCK AS DECLARE i INTEGER = 21; BEGIN WHILE (i <= 26) DO BEGIN"
-                   " INSERT INTO KART (SIRA, KARTNO, ADI, SOYADI) VALUES (:i, :i, 'Ad', 'Soyad');"
-                   " INSERT INTO HAKEDIS (SIRA, KARTID, BASTAR, BITTAR, OGUNADI, MIKTAR,"
-                   " BASSAAT, BITSAAT) VALUES (:i, :i, '2024-03-06', '2024-03-08', 'Gün', 5,"
-                   " '00:00', '23:59:59'); i = i + 1; END END"_s));
+    QVERIFY(LiveWindowFixture::seedPersons(*m_db));
     QVERIFY(m_db->exec(u"INSERT INTO BAGLANTI (SIRA, CIHAZADI, IPADRES, IPPORT, PORTNO, PASSWORD,"
                        " DURUMU) VALUES (1, 'Turnike 1', '127.0.0.1', ?, 'Parmak İzi Okuyucu',"
                        " 'ZKSOFTWARE', 'Giriş')"_s,
@@ -89,16 +79,7 @@ void TestPassageWork::cleanup()
 
 std::unique_ptr<MainWindow> TestPassageWork::startedWindow()
 {
-    auto window = MainWindowWiring::create(
-        *m_dm, m_dialogs,
-        [this](QWidget *) {
-            m_dm->session().loginAccepted = true;
-            m_dm->session().activeInstitutionCode = u"1"_s;
-        },
-        &m_clock);
-    if (!window->start())
-        return nullptr;
-    return window;
+    return LiveWindowFixture::startedWindow(*m_dm, m_dialogs, m_clock);
 }
 
 void TestPassageWork::answerSlowly()
@@ -118,10 +99,7 @@ bool TestPassageWork::present(int user, int second)
 
 QString TestPassageWork::recordedUsers()
 {
-    return m_db
-        ->scalar(u"SELECT LIST(PARMAKIZINO, ' ') FROM (SELECT PARMAKIZINO FROM ISLEM ORDER BY"
-                 " SIRAKOD)"_s)
-        .toString();
+    return LiveWindowFixture::recordedUsers(*m_db);
 }
 
 int TestPassageWork::count(const QString &table)
