@@ -87,6 +87,8 @@ private Q_SLOTS:
     void feedbackDecisions();
     void badRequests_data();
     void badRequests();
+    void noticesOnlyWhereAsked_data();
+    void noticesOnlyWhereAsked();
     void stateSurvivesRestart();
     void damagedStateIsRefusedAndKept_data();
     void damagedStateIsRefusedAndKept();
@@ -216,6 +218,56 @@ void TestTerminalEmulator::badRequests()
     }
     socket.write(FrameCodec::encode({{u"op"_s, u"Hello"_s}, {u"id"_s, 2}}));
     QCOMPARE(replies(socket, 1).value(0).value(u"family"_s).toString(), u"zk"_s);
+}
+
+void TestTerminalEmulator::noticesOnlyWhereAsked_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<bool>("oldTerminal");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("zk, asked") << u"zk"_s << true << false << true;
+    QTest::newRow("smackbio, asked") << u"smackbio"_s << true << false << true;
+    QTest::newRow("reader that does not ask") << u"zk"_s << false << false << false;
+    QTest::newRow("terminal of old") << u"zk"_s << true << true << false;
+}
+
+// A presentation is told to the connections whose greeting asked for notices and got them, as
+// one notice after the record is stored; a reader that did not ask (or a terminal of old) gets
+// only its replies, as before.
+void TestTerminalEmulator::noticesOnlyWhereAsked()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, asks);
+    QFETCH(bool, oldTerminal);
+    QFETCH(bool, told);
+    EmulatorHost host;
+    QVERIFY(host.start({{u"t"_s, family, QHostAddress::LocalHost, 0}}, QString()));
+    EmulatorFaults faults;
+    faults.noNotices = oldTerminal;
+    host.setFaults(0, faults);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, host.port());
+    QVERIFY(socket.waitForConnected(2000));
+    QJsonObject hello{{u"op"_s, u"Hello"_s}, {u"id"_s, 1}, {u"family"_s, family}};
+    if (asks)
+        hello.insert(u"notify"_s, true);
+    socket.write(FrameCodec::encode(hello));
+    const QJsonObject greeted = replies(socket, 1).value(0);
+    QVERIFY(greeted.value(u"ok"_s).toBool());
+    QCOMPARE(greeted.value(u"notify"_s).toBool(), told);
+    PresentRequest request;
+    request.user = u"12"_s;
+    request.setTime(QDateTime(QDate(2024, 3, 7), QTime(9, 0)));
+    QVERIFY(host.present(0, request));
+    // A request behind the presentation: what comes before its reply is what the terminal said.
+    socket.write(FrameCodec::encode({{u"op"_s, u"ReadClock"_s}, {u"id"_s, 2}}));
+    const QList<QJsonObject> got = replies(socket, told ? 2 : 1);
+    QCOMPARE(got.size(), told ? 2 : 1);
+    if (told)
+        QCOMPARE(got.first(), (QJsonObject{{u"event"_s, u"RecordWaiting"_s}}));
+    QCOMPARE(got.last().value(u"id"_s).toInt(), 2);
+    QVERIFY(got.last().value(u"ok"_s).toBool());
 }
 
 void TestTerminalEmulator::stateSurvivesRestart()
@@ -353,6 +405,14 @@ void TestTerminalEmulator::commandLine()
                      "opened SignalState(1,0) SignalCode(0) SignalState(1,1)\n"_s);
     QCOMPARE(run({u"users"_s, u"--to"_s, to}, &output), 0);
     QCOMPARE(output, u"21 \"Şule Öz\" card=778899 privilege=0 enabled=yes password=- fingers=-\n"_s);
+
+    // A flood of notices, switched on and off from the command line.
+    int woken = 0;
+    zk.setNoticeHandlers({[&woken] { ++woken; }, {}});
+    QCOMPARE(run({u"faults"_s, u"--to"_s, to, u"--notice-flood"_s, u"10000"_s}), 0);
+    QTRY_VERIFY(woken > 0);
+    QCOMPARE(run({u"faults"_s, u"--to"_s, to, u"--notice-flood"_s, u"0"_s}), 0);
+    QCOMPARE(run({u"faults"_s, u"--to"_s, to, u"--notice-pad"_s, u"-1"_s}), 2);
 
     // The fault switches reach a running emulator too.
     QCOMPARE(run({u"faults"_s, u"--to"_s, to, u"--drop-after"_s, u"1"_s}), 0);
