@@ -148,15 +148,28 @@ void TerminalLink::readBetweenRequests()
     takeNotices(kMostNoticeBytes);
     // A terminal that sends without pause gets one share per turn of the loop, so the other
     // terminals and the timers of this thread still get theirs.
-    if (m_device->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(
-            m_device.get(), [this] { readBetweenRequests(); }, Qt::QueuedConnection);
+    readAgainLater();
     tellNotices();
+}
+
+void TerminalLink::readAgainLater()
+{
+    if (m_readAgainAsked || !m_device || m_device->bytesAvailable() == 0)
+        return;
+    m_readAgainAsked = true;
+    QMetaObject::invokeMethod(
+        m_device.get(),
+        [this] {
+            m_readAgainAsked = false;
+            readBetweenRequests();
+        },
+        Qt::QueuedConnection);
 }
 
 void TerminalLink::close()
 {
     m_sendsNotices = false;
+    m_readAgainAsked = false;
     m_warnedLongNotice = false;
     m_recordWaiting = false;
     if (m_device) {
@@ -222,9 +235,7 @@ std::optional<QJsonObject> TerminalLink::exchange(const QString &op, const QJson
         // readyRead would bring them out.
         if (m_sendsNotices && m_device) {
             takeNotices(kMostNoticeBytes);
-            if (m_device->bytesAvailable() > 0)
-                QMetaObject::invokeMethod(
-                    m_device.get(), [this] { readBetweenRequests(); }, Qt::QueuedConnection);
+            readAgainLater();
         }
         tellNotices();
     });

@@ -111,6 +111,8 @@ private:
     // Takes the notices the codec holds whole; frames longer than `largest` are dropped.
     void takeNotices(qsizetype largest);
     void noteNotice(const QJsonObject &frame);
+    // What waits on the device beyond one turn's share is read on the next turn of the loop.
+    void readAgainLater();
     void tellNotices();
     std::optional<QJsonObject> exchange(const QString &op, const QJsonObject &args, int timeoutMs);
     bool deviceConnected() const;
@@ -125,6 +127,7 @@ private:
     TerminalNotices::Handlers m_notices;
     bool m_sendsNotices = false;
     bool m_inExchange = false;
+    bool m_readAgainAsked = false;
     bool m_recordWaiting = false;    // a notice came, not yet told
     bool m_warnedLongNotice = false; // said once per connection
 };
