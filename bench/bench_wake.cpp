@@ -5,7 +5,9 @@
 // ticks, as people do. A second pass does the same beside a terminal that sends 10,000 notices a
 // second with nothing behind them.
 //
-//   bench_wake [--passages N] [--rows N]
+//   bench_wake [--passages N] [--rows N] [--old-terminals]
+//
+// --old-terminals plays terminals that send no notices, as before them: the timer alone.
 //
 // Prints table rows "| what | measured | goal |" for scripts/bench.
 
@@ -61,11 +63,19 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const auto [passages, rows] = sizesFrom(app);
+    QCommandLineParser parser;
+    const QCommandLineOption oldTerminals(u"old-terminals"_s, u"terminals send no notices"_s);
+    parser.addOption(oldTerminals);
+    const auto [passages, rows] = sizesFrom(app, parser);
 
     FeedbackTerminal terminal, flooding;
     if (!terminal.start() || !flooding.start())
         return 1;
+    if (parser.isSet(oldTerminals)) {
+        EmulatorFaults old;
+        old.noNotices = true;
+        terminal.setFaults(old);
+    }
     QTemporaryDir dir(QDir::tempPath() + u"/velindo-bench-XXXXXX"_s);
     AppSettings settings(dir.filePath(u"velindo.ini"_s));
     settings.setValue(u"DataFolder"_s, dir.path());
