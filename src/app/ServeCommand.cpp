@@ -29,7 +29,8 @@ constexpr int kError = JournalLine::Error;
 constexpr int kWarning = JournalLine::Warning;
 constexpr int kInfo = JournalLine::Info;
 
-// The loop of the service: ticks asked on the timer, never more than one waiting.
+// The loop of the service: ticks asked on the timer and by terminals with a record waiting,
+// never more than one waiting.
 class ServiceLoop : public QObject
 {
 public:
@@ -49,7 +50,7 @@ public:
         connect(&work, &PassageWorker::tickEnded, this, [this] {
             m_tickAsked = false;
             if (m_tickAgain)
-                askTick(!m_againByTimer);
+                askTick(true);
         });
         // A terminal with a record waiting asks for the same tick at once.
         connect(&work, &PassageWorker::recordWaiting, this, [this] { askTick(true); });
@@ -91,17 +92,16 @@ public:
 private:
     PassageWorker::SessionValues session() const { return {m_family, m_institution}; }
 
-    // One tick in flight at most: one asked for meanwhile follows it, however many were asked.
+    // One tick in flight at most. The timer's ask meanwhile is dropped, as the next one comes
+    // soon; a terminal's makes one tick follow, however many terminals asked.
     void askTick(bool woken)
     {
         if (m_tickAsked) {
-            m_tickAgain = true;
-            m_againByTimer = m_againByTimer || !woken;
+            m_tickAgain = m_tickAgain || woken;
             return;
         }
         m_tickAsked = true;
         m_tickAgain = false;
-        m_againByTimer = false;
         m_thread.post([session = session(), woken](PassageWorker &w) { w.tick(session, woken); });
     }
 
@@ -141,7 +141,6 @@ private:
     QTimer m_timer;
     bool m_tickAsked = false;
     bool m_tickAgain = false;
-    bool m_againByTimer = false;
     bool m_everHeld = false;
     int m_refused = 0;
 };
