@@ -1,7 +1,8 @@
 // The hostile terminal: a table of terminals that send what no real terminal should (bad dates,
 // records that are no objects, user numbers that are nobody's, oversized and endless pages,
-// trickles, floods). For each, the good records beside the bad must be recorded exactly once
-// within a bounded number of ticks, and no tick may outlast its bound.
+// trickles, floods, notices without pause or too long). For each, the good records beside the
+// bad must be recorded exactly once within a bounded number of ticks, and no tick may outlast
+// its bound.
 //
 //   proof_hostile
 //
@@ -64,6 +65,11 @@ QList<Case> cases()
     endlessLog.endlessLog = true;
     EmulatorFaults wrongIds;
     wrongIds.wrongIds = true;
+    EmulatorFaults noticeFlood;
+    noticeFlood.noticeFlood = 10'000;
+    EmulatorFaults longNotices; // 64 KiB each, 200 a second
+    longNotices.noticeFlood = 200;
+    longNotices.noticePadBytes = 64 * 1024;
     EmulatorFaults trickle;
     trickle.pageRows = 1;
     trickle.delayMs = 600; // every answer late, page after page
@@ -118,6 +124,11 @@ QList<Case> cases()
          2},
         {"flood", Kind::Zk, 5, [](EmulatorHost &e) { presentUser(e, u"26"_s, 2024, 2000); }, none,
          20},
+        // Notices that come without pause, or far longer than allowed, between and during the
+        // requests of the ticks.
+        {"notice flood", Kind::Zk, 5, [](EmulatorHost &) {}, noticeFlood, 3},
+        {"notice flood, SmackBio", Kind::SmackBio, 5, [](EmulatorHost &) {}, noticeFlood, 3},
+        {"long notices", Kind::Zk, 5, [](EmulatorHost &) {}, longNotices, 3},
     };
 }
 
