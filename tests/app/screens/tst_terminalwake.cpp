@@ -12,6 +12,7 @@
 #include "TestDatabase.h"
 #include "WakeGate.h"
 
+#include <QStatusBar>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,7 @@ private slots:
     void presentationWakesTheWork();
     void floodingTerminalStarvesNoOther();
     void terminalWithoutNoticesIsReadByTheTimer();
+    void longNoticeIsSaidInTheStatusBar();
 
 private:
     // The database with persons 21 to 26 and one registry row per emulated terminal, all of
@@ -188,6 +190,27 @@ void TestTerminalWake::terminalWithoutNoticesIsReadByTheTimer()
     QTRY_VERIFY_WITH_TIMEOUT(m_emulator->signalLines(0).size() == 1, PassageWorkWait::kBoundMs);
     window->pollTimer().stop();
     QCOMPARE(recordedUsers(), u"21"_s);
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
+}
+
+// A notice far longer than allowed is dropped: said once in the status bar, in no box that would
+// stop the polling, and the record behind it is read by the next tick.
+void TestTerminalWake::longNoticeIsSaidInTheStatusBar()
+{
+    EmulatorFaults longNotices;
+    longNotices.noticePadBytes = 4096;
+    setUp(u"zk"_s, 1, longNotices);
+    auto window = startedWindow();
+    QVERIFY(window);
+    QVERIFY(present(1, 21));
+    QVERIFY(present(1, 22));
+    QTRY_VERIFY_WITH_TIMEOUT(window->statusBar()->currentMessage().contains(u"bayttan uzun"_s),
+                             PassageWorkWait::kBoundMs);
+    QVERIFY2(window->statusBar()->currentMessage().startsWith(u"1. terminal: "_s),
+             qPrintable(window->statusBar()->currentMessage()));
+    QCOMPARE(count(u"ISLEM"_s), 0);
+    QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(recordedUsers(), u"21 22"_s);
     QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
 }
 
