@@ -119,7 +119,8 @@ int main(int argc, char **argv)
     QObject::connect(&turns, &QTimer::timeout,
                      [&] { longestGap = std::max(longestGap, sinceTurn.restart()); });
     timer.restart();
-    if (!run.start(db, u"Toplantı yarın saat 10:00'da"_s, &error)) {
+    const Progress progress;
+    if (!run.start(db, u"Toplantı yarın saat 10:00'da"_s, progress, &error)) {
         out << error << Qt::endl;
         return 1;
     }

@@ -83,7 +83,9 @@ int main(int argc, char *argv[])
     qsizetype progressCalls = 0;
     const PreparedReport report
         = passagesByCompany().prepare({u"VELİNDO GIDA A.Ş."_s, QVariant(), QDate(2026, 4, 1)}, rows,
-                                      [&progressCalls](qsizetype, qsizetype) { ++progressCalls; });
+                                      Progress([&progressCalls](const ProgressStep &) {
+                                          ++progressCalls;
+                                      }));
     out << "layout: " << rows.size() << " rows, " << report.pages.size() << " pages in "
         << timer.elapsed() << " ms (" << progressCalls << " progress calls)\n";
     out.flush();

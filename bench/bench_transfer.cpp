@@ -69,10 +69,11 @@ int main(int argc, char *argv[])
     qint64 reports = 0;
     QElapsedTimer sinceReport;
     qint64 longestGapMs = 0;
-    DeviceWork work{db, settings, dialogs, {}, [&](qint64, qint64) {
-                        ++reports;
-                        longestGapMs = qMax(longestGapMs, sinceReport.restart());
-                    }};
+    const Progress progress([&](const ProgressStep &) {
+        ++reports;
+        longestGapMs = qMax(longestGapMs, sinceReport.restart());
+    });
+    DeviceWork work{db, settings, dialogs, {}, progress};
     NetworkZkTerminal from, to;
     NetworkSmackBioTerminal unused1, unused2;
     QElapsedTimer timer;

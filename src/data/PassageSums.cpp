@@ -204,7 +204,7 @@ bool fillWhenSafe(const QSqlDatabase &db)
            && fill.exec(u"UPDATE TOPLAMDURUMU SET DOLU = 1 WHERE DOLU = 0"_s) && fill.commit();
 }
 
-bool fillWhenSafe(const QSqlDatabase &db, const std::function<void()> &waiting)
+bool fillWhenSafe(const QSqlDatabase &db, const Progress &progress)
 {
     if (!isKept(db))
         return false;
@@ -228,8 +228,7 @@ bool fillWhenSafe(const QSqlDatabase &db, const std::function<void()> &waiting)
         return ok;
     });
     while (filled.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
-        if (waiting)
-            waiting();
+        progress.pulse();
     }
     return filled.get();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Progress.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -36,9 +38,9 @@ bool areWhole(UnitOfWork &unit);
 // hold the log afterwards. One pass over the log: meant for the passage report, which shows its
 // progress, not for a window that must answer at once.
 bool fillWhenSafe(const QSqlDatabase &db);
-// The same on a connection of its own in a worker thread, calling `waiting` on the calling
+// The same on a connection of its own in a worker thread, pulsing `progress` on the calling
 // thread every tenth of a second until it ends, so that a window can go on redrawing.
-bool fillWhenSafe(const QSqlDatabase &db, const std::function<void()> &waiting);
+bool fillWhenSafe(const QSqlDatabase &db, const Progress &progress);
 
 // Each person's spent money as the rows of GECISHARCAMA add it up, a person per row (the code
 // as the database groups it). Nothing when the statement failed; the unit then holds the error.

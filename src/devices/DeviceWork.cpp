@@ -10,12 +10,7 @@ void DeviceWork::setStatus(const QString &text) const
 {
     if (status)
         status(text);
-}
-
-void DeviceWork::report(qint64 done, qint64 total) const
-{
-    if (progress)
-        progress(done, total);
+    progress.tell(text);
 }
 
 void DeviceWork::databaseError(const QString &error) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "RegistryRow.h"
 
 #include <QSqlDatabase>
@@ -13,18 +14,17 @@ class SmackBioTerminal;
 class ZkTerminal;
 
 // What the work of a guarded terminal screen is given: the database, the module password's
-// settings, the operator's dialogs, and where the status line and the progress of a long copy go.
-// The progress is told between terminal calls, so a screen can keep its window answering there.
+// settings, the operator's dialogs, where the status line goes, and the progress of a long copy,
+// told between terminal calls.
 struct DeviceWork
 {
     QSqlDatabase db;
     const AppSettings &settings;
     Dialogs &dialogs;
     std::function<void(const QString &text)> status;
-    std::function<void(qint64 done, qint64 total)> progress;
+    const Progress &progress;
 
     void setStatus(const QString &text) const;
-    void report(qint64 done, qint64 total) const;
     // A database error ends the work with the database's message.
     void databaseError(const QString &error) const;
 

@@ -33,7 +33,7 @@ void syncZk(const DeviceWork &work, const RegistryRow &row, ZkTerminal &zk)
                 return;
             }
             zk.WriteUser(machine, user.number, *name, user.password, 0, true);
-            work.report(i + 1, users.size());
+            work.progress.report(i + 1, users.size());
         }
     }
     work.setStatus(kDone);
@@ -56,7 +56,7 @@ void syncSmackBio(const DeviceWork &work, const RegistryRow &row, SmackBioTermin
             return;
         }
         smackBio.PutUserName(terminal, enrol, *name);
-        work.report(i + 1, entries.size());
+        work.progress.report(i + 1, entries.size());
     }
     work.setStatus(kDone);
 }

@@ -84,7 +84,7 @@ void removeAdministrators(const DeviceWork &work, const QString &typedPassword,
             for (qsizetype i = 0; i < users.size(); ++i) {
                 const ZkUser &u = users.at(i);
                 zk.WriteUser(machine, u.number, u.name, u.password, 0, u.enabled);
-                work.report(i + 1, users.size());
+                work.progress.report(i + 1, users.size());
             }
         }
         work.setStatus(u"Cihazdan Yönetici Kaldırıldı"_s);
@@ -97,7 +97,7 @@ void removeAdministrators(const DeviceWork &work, const QString &typedPassword,
             for (qsizetype i = 0; i < entries.size(); ++i) {
                 const SmackBioEntry &e = entries.at(i);
                 smackBio.PutPrivilege(machine, e.enrolNumber, e.secondTerminal, e.backupNumber, 0);
-                work.report(i + 1, entries.size());
+                work.progress.report(i + 1, entries.size());
             }
         }
         work.setStatus(u"Cihazdan Yönetici Kaldırıldı"_s);

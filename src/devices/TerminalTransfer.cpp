@@ -60,7 +60,7 @@ void copyZk(const DeviceWork &work, const RegistryRow &source, const RegistryRow
                 if (from.ReadTemplate(machine, user.number, finger, templateText, length))
                     to.WriteTemplate(machine, user.number, finger, templateText);
             }
-            work.report(i + 1, users.size());
+            work.progress.report(i + 1, users.size());
         }
     }
     work.setStatus(kDone);
@@ -113,7 +113,7 @@ void copySmackBio(const DeviceWork &work, const RegistryRow &source, const Regis
                 copyItem(from, s, to, d, entry.enrolNumber, entry.backupNumber);
             }
             to.PutUserName(d, entry.enrolNumber, destinationName);
-            work.report(i + 1, entries.size());
+            work.progress.report(i + 1, entries.size());
         }
     }
     work.setStatus(kDone);

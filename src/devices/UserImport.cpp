@@ -103,7 +103,7 @@ void run(const DeviceWork &work, const QString &typedPassword, const RegistryRow
                     return;
                 }
             }
-            work.report(i + 1, users.size());
+            work.progress.report(i + 1, users.size());
         }
     }
     work.setStatus(u"Cihazdaki Bilgileri Programa Aktarıldı"_s);

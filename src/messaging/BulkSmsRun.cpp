@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 constexpr int kPauseMs = 1;
 } // namespace
@@ -21,11 +23,13 @@ BulkSmsRun::BulkSmsRun(SmsGateway &gateway, QObject *parent)
 BulkSmsRun::~BulkSmsRun()
 {
     m_stopping = true;
+    m_progress = nullptr;
     if (m_running)
         m_gateway.abort();
 }
 
-bool BulkSmsRun::start(QSqlDatabase db, const QString &message, QString *error)
+bool BulkSmsRun::start(QSqlDatabase db, const QString &message, const Progress &progress,
+                       QString *error)
 {
     if (m_running)
         return false;
@@ -43,21 +47,30 @@ bool BulkSmsRun::start(QSqlDatabase db, const QString &message, QString *error)
     m_lastAnswer.clear();
     m_running = true;
     m_stopping = false;
+    m_progress = &progress;
+    progress.setOnCancel([this] {
+        if (m_running)
+            m_gateway.abort();
+    });
+    report();
     QTimer::singleShot(0, this, &BulkSmsRun::sendNext);
     return true;
 }
 
-void BulkSmsRun::stop()
+QString BulkSmsRun::progressText() const
 {
-    if (!m_running)
-        return;
-    m_stopping = true;
-    m_gateway.abort();
+    return u"Gönderilen: %1 / %2   Gönderilemeyen: %3"_s.arg(m_done).arg(total()).arg(m_failed);
+}
+
+void BulkSmsRun::report() const
+{
+    if (m_progress)
+        m_progress->report(m_done, total(), progressText());
 }
 
 void BulkSmsRun::sendNext()
 {
-    if (m_stopping || m_done >= m_numbers.size()) {
+    if (m_stopping || (m_progress && m_progress->cancelRequested()) || m_done >= m_numbers.size()) {
         finish();
         return;
     }
@@ -76,12 +89,15 @@ void BulkSmsRun::takeAnswer(const std::optional<QByteArray> &answer)
         m_lastAnswer = QString::fromUtf8(*answer);
     else
         ++m_failed;
-    emit progressed();
+    report();
     QTimer::singleShot(kPauseMs, this, &BulkSmsRun::sendNext);
 }
 
 void BulkSmsRun::finish()
 {
     m_running = false;
+    if (m_progress)
+        m_progress->setOnCancel({});
+    m_progress = nullptr;
     emit finished();
 }

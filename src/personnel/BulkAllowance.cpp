@@ -218,11 +218,13 @@ bool BulkAllowance::writeNext(QString *error)
     return true;
 }
 
-bool BulkAllowance::writeAll(QString *error)
+bool BulkAllowance::writeAll(QString *error, const Progress &progress)
 {
+    progress.report(m_next, total());
     while (!isDone()) {
         if (!writeNext(error))
             return false;
+        progress.report(m_next, total());
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Progress.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
@@ -27,8 +29,7 @@ struct BulkAllowanceInput
 
 // Gives one allowance row (HAKEDIS) to every person that matches the filters. start() checks
 // the input and selects the persons; writeNext() then writes one person's row and commits it on
-// its own, so a screen can write in steps and show its progress, and a failure leaves every row
-// before it committed and no row half-written.
+// its own, so a failure leaves every row before it committed and no row half-written.
 class BulkAllowance
 {
 public:
@@ -50,8 +51,9 @@ public:
     // False with the database's message when it could not be written; that row is rolled back
     // and the caller stops.
     bool writeNext(QString *error);
-    // Writes every remaining row; stops at the first failure.
-    bool writeAll(QString *error);
+    // Writes every remaining row, telling `progress` the rows written of the total; stops at the
+    // first failure.
+    bool writeAll(QString *error, const Progress &progress = {});
 
     static QString missingInputText();
     // What the end of the grant tells: how many were given the row and how many had it.

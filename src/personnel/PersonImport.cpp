@@ -369,3 +369,14 @@ bool PersonImport::importNext(ImportStop *stop)
     ++m_next;
     return true;
 }
+
+bool PersonImport::importAll(ImportStop *stop, const Progress &progress)
+{
+    progress.report(m_next, m_total);
+    while (!isDone()) {
+        if (!importNext(stop))
+            return false;
+        progress.report(m_next, m_total);
+    }
+    return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ImportBoxes.h"
+#include "Progress.h"
 #include "ZkTerminal.h"
 
 #include <QDate>
@@ -68,6 +69,9 @@ public:
     // Imports the next line. False with where and why in `stop` when it could not be; that
     // line is not saved and the caller stops.
     bool importNext(ImportStop *stop);
+    // Imports every remaining line, telling `progress` the lines done of the total; stops at the
+    // first line that could not be imported.
+    bool importAll(ImportStop *stop, const Progress &progress = {});
 
     static QString completedText();
     // The end of a whole import: completedText(), how many persons were saved and how many

@@ -61,7 +61,7 @@ QString checkInput(QDate from, QDate to)
 }
 
 std::optional<QList<QVariantHash>> rows(QSqlDatabase db, QDate from, QDate to, QString *error,
-                                        const ReportProgress &progress)
+                                        const Progress &progress)
 {
     if (const QString bad = checkInput(from, to); !bad.isEmpty()) {
         if (error)
@@ -89,11 +89,11 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, QDate from, QDate to, Q
     }
     const qint64 rangeSeconds = start.secsTo(end);
     const auto step = [&](const QVariantHash &row, qsizetype count) {
-        if (!progress || count % kRowsPerProgress != 0)
+        if (count % kRowsPerProgress != 0)
             return;
         const QDateTime at = QDateTime::fromString(row.value(u"ZAMAN"_s).toString().left(19),
                                                    u"yyyy-MM-dd HH:mm:ss"_s);
-        progress(qsizetype(start.secsTo(at) * kProgressSteps / rangeSeconds), kProgressSteps);
+        progress.report(start.secsTo(at) * kProgressSteps / rangeSeconds, kProgressSteps);
     };
     QList<QVariantHash> out = queryRows(query, step);
     if (query.lastError().isValid()) {
@@ -117,8 +117,7 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, QDate from, QDate to, Q
                        inlineText.isNull() ? blobText(row.value(column)) : inlineText.toString());
         }
     }
-    if (progress)
-        progress(kProgressSteps, kProgressSteps);
+    progress.report(kProgressSteps, kProgressSteps);
     return out;
 }
 

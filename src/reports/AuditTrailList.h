@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportProgress.h"
+#include "Progress.h"
 #include "TableReport.h"
 
 #include <QDate>
@@ -25,7 +25,7 @@ QString checkInput(QDate from, QDate to);
 // date and time, KONU and ONCEKI as text. `progress` hears how far through the range the read
 // has come, in thousandths. On failure nothing, and `error` says why.
 std::optional<QList<QVariantHash>> rows(QSqlDatabase db, QDate from, QDate to, QString *error,
-                                        const ReportProgress &progress = {});
+                                        const Progress &progress = {});
 
 TableReport layout(QDate from, QDate to);
 

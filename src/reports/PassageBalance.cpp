@@ -48,7 +48,7 @@ std::optional<QHash<QString, double>> spentOfEveryone(UnitOfWork &unit, bool fro
 
 } // namespace
 
-bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progress)
+bool refresh(UnitOfWork &unit, QDate from, QDate to, const Progress &progress)
 {
     // The money loaded is kept by card number, the passage log by its text.
     QHash<qint64, double> loaded;
@@ -126,8 +126,7 @@ bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progr
                 return false;
         }
         written += count;
-        if (progress)
-            progress(written, 0);
+        progress.report(written, 0);
     }
     return true;
 }

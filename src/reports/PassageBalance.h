@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportProgress.h"
+#include "Progress.h"
 
 #include <QDate>
 
@@ -13,6 +13,6 @@ namespace PassageBalance {
 // Works out each person's two sums once and writes them to all of the person's rows in
 // [from, to]. `progress` hears the rows written so far (with no total). False when a statement
 // failed; the unit then holds the error.
-bool refresh(UnitOfWork &unit, QDate from, QDate to, const ReportProgress &progress = {});
+bool refresh(UnitOfWork &unit, QDate from, QDate to, const Progress &progress = {});
 
 } // namespace PassageBalance

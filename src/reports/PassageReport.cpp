@@ -138,7 +138,7 @@ QString checkInput(const PassageReportFilter &filter)
 
 std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilter &filter,
                                         const Clock &clock, QString *error,
-                                        const ReportProgress &progress)
+                                        const Progress &progress)
 {
     const auto fail = [error](const UnitOfWork &unit) {
         if (error)
@@ -160,11 +160,8 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilt
         // The first report after the sums were made fills them with the pass over the log
         // it would otherwise make; later ones find each person's money in a few rows.
         // The fill is one long statement: the bar stays at 0 while the window redraws.
-        const auto waiting = [&progress] {
-            if (progress)
-                progress(0, 100);
-        };
-        if (PassageSums::fillWhenSafe(db, waiting))
+        progress.report(0, 100);
+        if (PassageSums::fillWhenSafe(db, progress))
             PassageSums::foldSpent(db);
     }
 
@@ -175,8 +172,7 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilt
         return fail(unit);
     const qint64 startDayRows = count.next() ? count.value(0).toLongLong() : 0;
     count.finish();
-    if (progress)
-        progress(0, 100);
+    progress.report(0, 100);
 
     std::optional<QList<QVariantHash>> out;
     if (filter.kind == DailyKind) {
@@ -185,10 +181,10 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilt
         out = dailyRows(unit);
     } else {
         // The start date's passages are the whole bar; a longer range keeps it full.
-        const auto refreshed = [&](qsizetype done, qsizetype) {
-            if (progress && startDayRows > 0)
-                progress(std::min<qint64>(100, done * 100 / startDayRows), 100);
-        };
+        const Progress refreshed([&](const ProgressStep &step) {
+            if (startDayRows > 0)
+                progress.report(std::min<qint64>(100, step.done * 100 / startDayRows), 100);
+        });
         if (!PassageBalance::refresh(unit, filter.from, filter.to, refreshed))
             return fail(unit);
         out = listRows(unit, filter);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportProgress.h"
+#include "Progress.h"
 #include "TableReport.h"
 
 #include <QDate>
@@ -55,7 +55,7 @@ QString checkInput(const PassageReportFilter &filter);
 // failure returns nothing and `error` says why.
 std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilter &filter,
                                         const Clock &clock, QString *error,
-                                        const ReportProgress &progress = {});
+                                        const Progress &progress = {});
 
 // The template of `kind` (fr1-fr6, frReport4).
 TableReport layout(int kind);

@@ -132,8 +132,7 @@ QStringList stringsOf(const QJsonValue &value)
 
 namespace ReportDocument {
 
-bool save(const PreparedReport &report, QIODevice &device, QString *error,
-          const ReportProgress &progress)
+bool save(const PreparedReport &report, QIODevice &device, QString *error, const Progress &progress)
 {
     Writer writer;
     QJsonArray pages;
@@ -149,8 +148,7 @@ bool save(const PreparedReport &report, QIODevice &device, QString *error,
                                  {u"height"_s, page.sizeMm.height()},
                                  {u"items"_s, items},
                                  {u"lines"_s, lines}});
-        if (progress)
-            progress(pages.size(), report.pages.size());
+        progress.report(pages.size(), report.pages.size());
     }
     const QJsonObject root{{u"format"_s, formatName},
                            {u"version"_s, formatVersion},
@@ -169,7 +167,7 @@ bool save(const PreparedReport &report, QIODevice &device, QString *error,
     return true;
 }
 
-std::optional<PreparedReport> load(QIODevice &device, QString *error, const ReportProgress &progress)
+std::optional<PreparedReport> load(QIODevice &device, QString *error, const Progress &progress)
 {
     const QString damaged = u"Dosya bozuk ya da bu programın hazır raporu değil."_s;
     if (!device.isSequential() && device.size() > maxFileSize) {
@@ -267,8 +265,7 @@ std::optional<PreparedReport> load(QIODevice &device, QString *error, const Repo
             page.lines.append({ReportLine::Kind(kind), stringsOf(l.value(u"cells"_s))});
         }
         report.pages.append(page);
-        if (progress)
-            progress(report.pages.size(), pageValues.size());
+        progress.report(report.pages.size(), pageValues.size());
     }
     if (report.pages.isEmpty()) {
         fail(error, damaged);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PreparedReport.h"
-#include "ReportProgress.h"
+#include "Progress.h"
 
 #include <QString>
 
@@ -18,10 +18,10 @@ inline const QString suffix = QStringLiteral("vrp");
 
 // Both tell `progress` page by page.
 bool save(const PreparedReport &report, QIODevice &device, QString *error = nullptr,
-          const ReportProgress &progress = {});
+          const Progress &progress = {});
 // Empty with a Turkish message in `error` when `device` holds no report of ours, a damaged one
 // or one larger than a report file can be.
 std::optional<PreparedReport> load(QIODevice &device, QString *error = nullptr,
-                                   const ReportProgress &progress = {});
+                                   const Progress &progress = {});
 
 } // namespace ReportDocument

@@ -114,7 +114,7 @@ bool isImage(Format format)
 }
 
 bool write(Format format, const PreparedReport &report, QIODevice &device, QString *error,
-           const ReportProgress &progress)
+           const Progress &progress)
 {
     switch (format) {
     case Format::Pdf:
@@ -162,7 +162,7 @@ QStringList fileNames(const QString &fileName, Format format, qsizetype pageCoun
 }
 
 bool writeFile(const PreparedReport &report, const QString &fileName, QString *error,
-               const ReportProgress &progress)
+               const Progress &progress)
 {
     const std::optional<Format> format = formatOf(fileName);
     if (!format) {
@@ -182,8 +182,7 @@ bool writeFile(const PreparedReport &report, const QString &fileName, QString *e
         });
         if (!written)
             return false;
-        if (progress)
-            progress(i + 1, names.size());
+        progress.report(i + 1, names.size());
     }
     return true;
 }

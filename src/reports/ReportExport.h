@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PreparedReport.h"
-#include "ReportProgress.h"
+#include "Progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -29,7 +29,7 @@ bool isImage(Format format);
 // Writes a document format (all but the images) to `device`, open for writing.
 // The PDF tells `progress` page by page; the others are quick.
 bool write(Format format, const PreparedReport &report, QIODevice &device, QString *error = nullptr,
-           const ReportProgress &progress = {});
+           const Progress &progress = {});
 // Writes page `page` as a BMP or JPEG image to `device`.
 bool writePage(Format format, const PreparedReport &report, qsizetype page, QIODevice &device,
                QString *error = nullptr);
@@ -40,6 +40,6 @@ QStringList fileNames(const QString &fileName, Format format, qsizetype pageCoun
 // Exports to `fileName` in the format of its suffix. Each file appears whole or not at all; on
 // failure `error` says in Turkish which file or folder could not be written and why.
 bool writeFile(const PreparedReport &report, const QString &fileName, QString *error = nullptr,
-               const ReportProgress &progress = {});
+               const Progress &progress = {});
 
 } // namespace ReportExport

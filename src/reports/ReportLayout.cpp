@@ -313,8 +313,8 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
         }
         for (auto &summary : summaries)
             summary.second.add(row);
-        if (progress && (i + 1) % progressStep == 0)
-            progress(i + 1, rows.size());
+        if ((i + 1) % progressStep == 0)
+            progress.report(i + 1, rows.size());
     }
     if (!rows.isEmpty()) {
         for (qsizetype level = groupHeaders.size() - 1; level >= 0; --level)
@@ -323,7 +323,6 @@ QList<ReportPage> ReportLayout::layout(const Report &report, const QVariantHash 
 
     for (const auto &summary : std::as_const(summaries))
         builder.place(*summary.first, {}, -1, summary.second.values());
-    if (progress)
-        progress(rows.size(), rows.size());
+    progress.report(rows.size(), rows.size());
     return builder.finish();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Progress.h"
 #include "Report.h"
 #include "ReportPage.h"
-#include "ReportProgress.h"
 
 #include <QList>
 #include <QVariantHash>
@@ -23,7 +23,6 @@ class ReportLayout
 {
 public:
     // Told now and then how many rows are laid out.
-    using Progress = ReportProgress;
 
     static QList<ReportPage> layout(const Report &report, const QVariantHash &values,
                                     const QList<QVariantHash> &rows = {},

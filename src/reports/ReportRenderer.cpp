@@ -117,7 +117,7 @@ void ReportRenderer::paint(QPainter &painter, const ReportPage &page)
 }
 
 bool ReportRenderer::paint(QPagedPaintDevice &device, const QList<ReportPage> &pages,
-                           QString *error, const ReportProgress &progress)
+                           QString *error, const Progress &progress)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -153,8 +153,7 @@ bool ReportRenderer::paint(QPagedPaintDevice &device, const QList<ReportPage> &p
             }
         }
         paint(painter, pages.at(i));
-        if (progress)
-            progress(i + 1, pages.size());
+        progress.report(i + 1, pages.size());
     }
     if (!painter.end())
         return fail(u"Sayfalar tamamlanamadı."_s);
@@ -177,7 +176,7 @@ bool ReportRenderer::writePdf(const QList<ReportPage> &pages, const QString &fil
 }
 
 bool ReportRenderer::writePdf(const QList<ReportPage> &pages, QIODevice &device, QString *error,
-                              const ReportProgress &progress, int dpi)
+                              const Progress &progress, int dpi)
 {
     QPdfWriter writer(&device);
     writer.setResolution(dpi);

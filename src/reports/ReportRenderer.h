@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Progress.h"
 #include "ReportPage.h"
-#include "ReportProgress.h"
 
 #include <QImage>
 #include <QList>
@@ -28,7 +28,7 @@ public:
     // per page, placed from the paper's corner, telling `progress` after each page. On failure
     // returns false and says why in Turkish in `error`.
     static bool paint(QPagedPaintDevice &device, const QList<ReportPage> &pages,
-                      QString *error = nullptr, const ReportProgress &progress = {});
+                      QString *error = nullptr, const Progress &progress = {});
 
     // Writes the pages to a PDF file. On failure returns false and says why in `error`.
     static bool writePdf(const QList<ReportPage> &pages, const QString &fileName,
@@ -36,8 +36,7 @@ public:
 
     // The same into `device`, already open for writing.
     static bool writePdf(const QList<ReportPage> &pages, QIODevice &device,
-                         QString *error = nullptr, const ReportProgress &progress = {},
-                         int dpi = 600);
+                         QString *error = nullptr, const Progress &progress = {}, int dpi = 600);
 
     // The page as a white image at `dpi` dots per inch.
     static QImage toImage(const ReportPage &page, int dpi = 150);

@@ -202,7 +202,7 @@ Report TableReport::report() const
 }
 
 PreparedReport TableReport::prepare(const ReportHeading &heading, const QList<QVariantHash> &rows,
-                                    const ReportLayout::Progress &progress) const
+                                    const Progress &progress) const
 {
     const QVariantHash values{{u"UNVANI"_s, heading.institutionTitle},
                               {u"LOGO"_s, heading.logo},

@@ -57,5 +57,5 @@ struct TableReport
 
     Report report() const;
     PreparedReport prepare(const ReportHeading &heading, const QList<QVariantHash> &rows,
-                           const ReportLayout::Progress &progress = {}) const;
+                           const Progress &progress = {}) const;
 };

@@ -568,9 +568,9 @@ void TestAuditTrail::reportKeepsLongTextsWholeAndTellsItsProgress()
     QList<std::pair<qsizetype, qsizetype>> told;
     QString error;
     const auto rows = AuditTrailList::rows(m_dm->database(), when.date(), when.date().addDays(1),
-                                           &error, [&told](qsizetype done, qsizetype total) {
-                                               told.append({done, total});
-                                           });
+                                           &error, Progress([&told](const ProgressStep &step) {
+                                               told.append({step.done, step.total});
+                                           }));
     QVERIFY2(rows, qPrintable(error));
     QCOMPARE(rows->size(), 1002);
     QCOMPARE(rows->at(0).value(u"KAYITNO"_s).toInt(), 1);

@@ -29,11 +29,9 @@ struct DevicesFixture
     QList<RegistryRow> rows;
     QStringList statuses;
     std::pair<qint64, qint64> lastProgress{0, 0};
+    Progress progress{[this](const ProgressStep &step) { lastProgress = {step.done, step.total}; }};
     DeviceWork work{t.db(), t.settings(), dialogs,
-                    [this](const QString &text) { statuses.append(text); },
-                    [this](qint64 done, qint64 total) {
-                        lastProgress = {done, total};
-                    }};
+                    [this](const QString &text) { statuses.append(text); }, progress};
 
     // `codes` are the rows' PASSWORD values; the emulated family follows them ("SMACKBIO",
     // "SMACKBIO2" play SmackBio, everything else ZKTeco). Returns false when nothing listens.

@@ -30,13 +30,18 @@ private slots:
     void sendsOneRequestPerTickedRow();
     void failingGatewayDoesNotStopTheRun_data();
     void failingGatewayDoesNotStopTheRun();
+    void cancelEndsTheRunAndKeepsTheList();
 
 private:
     // Runs the bulk send through a gateway at `address` and waits for its end.
     void run(SmsGateway &gateway, const QString &message, BulkSmsRun **out);
     QStringList sentNumbers(const GatewayServer &server);
+    // Three members with numbers 1 to 3, all ticked on the list, and an account.
+    bool listOfThree();
 
     std::unique_ptr<TestDatabase> m_db;
+    QList<ProgressStep> m_steps;
+    Progress m_progress{[this](const ProgressStep &step) { m_steps.append(step); }};
 };
 
 void TestBulkSms::init()
@@ -48,6 +53,8 @@ void TestBulkSms::init()
 void TestBulkSms::cleanup()
 {
     m_db.reset();
+    m_steps.clear();
+    m_progress.reset();
 }
 
 void TestBulkSms::listHoldsEveryoneWithNameSurnameAndMobile()
@@ -118,11 +125,21 @@ void TestBulkSms::run(SmsGateway &gateway, const QString &message, BulkSmsRun **
     auto *bulk = new BulkSmsRun(gateway, &gateway);
     QSignalSpy finished(bulk, &BulkSmsRun::finished);
     QString error;
-    QVERIFY2(bulk->start(m_db->db(), message, &error), qPrintable(error));
+    QVERIFY2(bulk->start(m_db->db(), message, m_progress, &error), qPrintable(error));
     QVERIFY(bulk->isRunning());
     QVERIFY(finished.wait(120000));
     QVERIFY(!bulk->isRunning());
     *out = bulk;
+}
+
+bool TestBulkSms::listOfThree()
+{
+    QString error;
+    return MessagingFixture::addMembers(*m_db, {{u"1"_s, u"Ali"_s, u"Ak"_s, u"1"_s},
+                                                {u"2"_s, u"Can"_s, u"Er"_s, u"2"_s},
+                                                {u"3"_s, u"Ece"_s, u"Su"_s, u"3"_s}})
+           && MessagingFixture::addAccount(*m_db, 1, u"abc"_s, u"gizli"_s, u"1"_s)
+           && SmsRecipients::rebuild(m_db->db(), &error);
 }
 
 QStringList TestBulkSms::sentNumbers(const GatewayServer &server)
@@ -187,6 +204,13 @@ void TestBulkSms::sendsOneRequestPerTickedRow()
         QCOMPARE(server.requests().at(i).body,
                  smsRequestBody({u"abc"_s, u"gizli"_s, QString()}, u"Toplantı 10:00 & salon <B>"_s,
                                 sent.at(i)));
+    // One step at the start and one per answer, in order, the last at the end.
+    QCOMPARE(m_steps.size(), sent.size() + 1);
+    for (qsizetype i = 0; i < m_steps.size(); ++i) {
+        QCOMPARE(m_steps.at(i).done, i);
+        QCOMPARE(m_steps.at(i).total, sent.size());
+    }
+    QCOMPARE(m_steps.last().text, u"Gönderilen: %1 / %1   Gönderilemeyen: 0"_s.arg(sent.size()));
 }
 
 void TestBulkSms::failingGatewayDoesNotStopTheRun_data()
@@ -203,12 +227,8 @@ void TestBulkSms::failingGatewayDoesNotStopTheRun()
 {
     QFETCH(GatewayServer::Behaviour, behaviour);
     QFETCH(bool, refused);
-    QVERIFY(MessagingFixture::addMembers(*m_db, {{u"1"_s, u"Ali"_s, u"Ak"_s, u"1"_s},
-                                                 {u"2"_s, u"Can"_s, u"Er"_s, u"2"_s},
-                                                 {u"3"_s, u"Ece"_s, u"Su"_s, u"3"_s}}));
-    QVERIFY(MessagingFixture::addAccount(*m_db, 1, u"abc"_s, u"gizli"_s, u"1"_s));
+    QVERIFY(listOfThree());
     QString error;
-    QVERIFY(SmsRecipients::rebuild(m_db->db(), &error));
 
     GatewayServer server(behaviour);
     const QString address = refused ? refusedAddress() : server.address();
@@ -220,6 +240,33 @@ void TestBulkSms::failingGatewayDoesNotStopTheRun()
     QCOMPARE(bulk->done(), 3);
     QCOMPARE(bulk->failed(), 3);
     QCOMPARE(sentNumbers(server), refused ? QStringList{} : (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+}
+
+// A cancel while the gateway holds a request breaks that request off and sends nobody else;
+// the list with its ticks stays for the next run.
+void TestBulkSms::cancelEndsTheRunAndKeepsTheList()
+{
+    QVERIFY(listOfThree());
+    QString error;
+    QVERIFY(SmsRecipients::setTicked(m_db->db(), 2, false, &error));
+
+    GatewayServer server(GatewayServer::Behaviour::Silent);
+    SmsGateway gateway(SmsGateway::endpointFor(server.address()), kPatientMs);
+    BulkSmsRun bulk(gateway);
+    QSignalSpy finished(&bulk, &BulkSmsRun::finished);
+    QVERIFY2(bulk.start(m_db->db(), u"merhaba"_s, m_progress, &error), qPrintable(error));
+    QTRY_COMPARE(server.requests().size(), 1);
+    m_progress.requestCancel();
+    QVERIFY(finished.wait(10000));
+    QVERIFY(!bulk.isRunning());
+    QCOMPARE(bulk.done(), 1);
+    QCOMPARE(bulk.failed(), 1);
+    QCOMPARE(m_steps.last().text, u"Gönderilen: 1 / 2   Gönderilemeyen: 1"_s);
+    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(m_db->scalar(u"SELECT LIST(SIRA || ':' || SMS, ' ') FROM (SELECT SIRA, SMS FROM"
+                          " TEMPSMS ORDER BY SIRA)"_s)
+                 .toString(),
+             u"1:True 2:False 3:True"_s);
 }
 
 QTEST_GUILESS_MAIN(TestBulkSms)

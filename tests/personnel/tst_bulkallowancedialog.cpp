@@ -4,12 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 class TestBulkAllowanceDialog : public QObject
 {
@@ -137,22 +137,28 @@ void TestBulkAllowanceDialog::grantsWhileTheWindowAnswers()
     child<QSpinBox>(&dialog, u"amountSpin"_s)->setValue(3);
     auto *start = child<QPushButton>(&dialog, u"startButton"_s);
     auto *progress = child<QProgressBar>(&dialog, u"progressBar"_s);
-    QEventLoop loop;
-    connect(&dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+    // The window answers while the rows are written, with the bar up and nothing to change.
+    int ticksWhileWriting = 0;
+    bool heldWhileWriting = true;
+    QTimer during;
+    during.setInterval(0);
+    connect(&during, &QTimer::timeout, &dialog, [&] {
+        if (!dialog.isWriting())
+            return;
+        ++ticksWhileWriting;
+        heldWhileWriting = heldWhileWriting && progress->isVisible() && progress->maximum() == 2
+                           && !start->isEnabled()
+                           && !child<QPushButton>(&dialog, u"closeButton"_s)->isEnabled()
+                           && !company->isEnabled();
+        dialog.reject();
+        heldWhileWriting = heldWhileWriting && dialog.isVisible();
+    });
+    during.start();
     start->click();
-
-    // Rows are written from the event loop, never inside the click.
-    QVERIFY(dialog.isWriting());
-    QCOMPARE(allowanceRows(), 0);
-    QVERIFY(progress->isVisible());
-    QCOMPARE(progress->maximum(), 2);
-    QVERIFY(!start->isEnabled());
-    QVERIFY(!child<QPushButton>(&dialog, u"closeButton"_s)->isEnabled());
-    QVERIFY(!company->isEnabled());
-    dialog.reject();
-    QVERIFY(dialog.isVisible());
-
-    loop.exec();
+    during.stop();
+    QVERIFY(ticksWhileWriting > 0);
+    QVERIFY(heldWhileWriting);
+    QVERIFY(!dialog.isWriting());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(progress->value(), 2);
     QCOMPARE(m_dialogs.texts(),
@@ -209,12 +215,15 @@ void TestBulkAllowanceDialog::failureWhileWritingSaysHowFarItGot()
     dialog.show();
     fill(dialog, u"01.03.2024"_s, u"31.03.2024"_s, u"Sabah"_s);
     QSignalSpy finished(&dialog, &QDialog::finished);
-    child<QPushButton>(&dialog, u"startButton"_s)->click();
-    QVERIFY(dialog.isWriting());
     // The account goes away after the check, before the first row is written.
-    QVERIFY(m_db->exec(u"DELETE FROM OGUNTANIM WHERE OGUNADI = 'Sabah'"_s));
-    while (dialog.isWriting())
-        QCoreApplication::processEvents();
+    bool deleted = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        deleted = dialog.isWriting()
+                  && m_db->exec(u"DELETE FROM OGUNTANIM WHERE OGUNADI = 'Sabah'"_s);
+    });
+    child<QPushButton>(&dialog, u"startButton"_s)->click();
+    QVERIFY(deleted);
+    QVERIFY(!dialog.isWriting());
     QCOMPARE(m_dialogs.texts(),
              QStringList{u"5 personelden 0 personele hak verildi; işlem durduruldu.\r\"Sabah\""
                          " adında bir hesap tanımı bulunamadı; hak verilmedi."_s});

@@ -347,7 +347,9 @@ void TestPassageReport::balanceRewrittenForEveryRowOfTheRange()
     QString error;
     QList<int> progress;
     const auto rows = PassageReport::rows(db.db(), f, FixedClock(), &error,
-                                          [&](qsizetype done, qsizetype) { progress << done; });
+                                          Progress([&](const ProgressStep &step) {
+                                              progress << int(step.done);
+                                          }));
     QVERIFY2(rows, qPrintable(error));
     QCOMPARE(codes(*rows), QList<int>{2});
     QCOMPARE(progress.first(), 0);

@@ -178,10 +178,10 @@ void TestReportExport::pdfCarriesTheTexts()
     QString error;
     QList<qsizetype> told;
     QVERIFY2(ReportExport::writeFile(m_report, file, &error,
-                                     [&told](qsizetype done, qsizetype total) {
-                                         QCOMPARE(total, 2);
-                                         told.append(done);
-                                     }),
+                                     Progress([&told](const ProgressStep &step) {
+                                         QCOMPARE(step.total, 2);
+                                         told.append(step.done);
+                                     })),
              qPrintable(error));
     QCOMPARE(told, (QList<qsizetype>{1, 2})); // page by page
     QVERIFY(run(u"pdfinfo"_s, {file}).contains(QRegularExpression(u"Pages:\\s+2\\n"_s)));
@@ -396,10 +396,10 @@ void TestReportExport::preparedReportSavedAndLoaded()
     buffer.open(QIODevice::WriteOnly);
     QString error;
     QList<qsizetype> told;
-    auto tell = [&told](qsizetype done, qsizetype total) {
-        QCOMPARE(total, 2);
-        told.append(done);
-    };
+    const Progress tell([&told](const ProgressStep &step) {
+        QCOMPARE(step.total, 2);
+        told.append(step.done);
+    });
     QVERIFY2(ReportDocument::save(m_report, buffer, &error, tell), qPrintable(error));
     buffer.close();
     buffer.open(QIODevice::ReadOnly);

@@ -227,10 +227,10 @@ void TestTableReport::landscapeAndProgress()
     report.landscape = true;
     QList<qsizetype> told;
     const PreparedReport prepared = report.prepare(heading(), visits(700, 300),
-                                                   [&told](qsizetype done, qsizetype total) {
-                                                       QCOMPARE(total, 1000);
-                                                       told.append(done);
-                                                   });
+                                                   Progress([&told](const ProgressStep &step) {
+                                                       QCOMPARE(step.total, 1000);
+                                                       told.append(step.done);
+                                                   }));
     QCOMPARE(prepared.pages.first().sizeMm, QSizeF(297, 210));
     QVERIFY(prepared.pages.first().find(u"pageNumber"_s)->rect.right() <= 287);
     QVERIFY(told.size() >= 5);

@@ -5,14 +5,13 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "PersonChoices.h"
+#include "ProgressStrip.h"
 #include "TerminalRegistry.h"
 
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,7 +24,7 @@ DeviceScreenFrame::DeviceScreenFrame(DeviceScreen screen, const DeviceScreenPart
     , m_form(new QFormLayout)
     , m_workButton(new QPushButton(deviceScreenTexts(screen).workButton, this))
     , m_closeButton(new QPushButton(u"Kapat"_s, this))
-    , m_progress(new QProgressBar(this))
+    , m_strip(new ProgressStrip(u"İlerleme"_s, ProgressStrip::Shown::WhileRunning, false, this))
     , m_status(new QLabel(this))
 {
     const DeviceScreenTexts &texts = deviceScreenTexts(screen);
@@ -58,10 +57,7 @@ DeviceScreenFrame::DeviceScreenFrame(DeviceScreen screen, const DeviceScreenPart
     }
     buttons->addStretch();
     layout->addLayout(buttons);
-    m_progress->setObjectName(u"progressBar"_s);
-    m_progress->setAccessibleName(u"İlerleme"_s);
-    m_progress->hide();
-    layout->addWidget(m_progress);
+    layout->addWidget(m_strip);
     m_status->setObjectName(u"statusLabel"_s);
     m_status->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(m_status);
@@ -127,45 +123,34 @@ const RegistryRow *DeviceScreenFrame::chosenTerminal(const ChooserBox *box) cons
 DeviceWork DeviceScreenFrame::work()
 {
     return DeviceWork{m_parts.dm.database(), m_parts.dm.settings(), m_parts.dialogs,
-                      [this](const QString &text) { showStatus(text); },
-                      [this](qint64 done, qint64 total) { showProgress(done, total); }};
+                      [this](const QString &text) { showStatus(text); }, m_strip->progress()};
 }
 
 void DeviceScreenFrame::reject()
 {
     // A copy half done is seen through: the terminals hold what was written so far.
-    if (!m_working)
+    if (!isWorking())
         QDialog::reject();
+}
+
+bool DeviceScreenFrame::isWorking() const
+{
+    return m_strip->isRunning();
 }
 
 void DeviceScreenFrame::startWork()
 {
-    if (m_working)
+    if (isWorking())
         return;
-    m_working = true;
     m_workButton->setEnabled(false);
     m_closeButton->setEnabled(false);
-    doWork();
-    m_progress->hide();
+    m_strip->run([this](const Progress &) { doWork(); });
     m_workButton->setEnabled(true);
     m_closeButton->setEnabled(true);
-    m_working = false;
 }
 
 void DeviceScreenFrame::showStatus(const QString &text)
 {
     m_status->setText(text);
     m_status->setAccessibleName(text);
-    // The window answers between the steps of the work, and only then.
-    if (m_working)
-        QCoreApplication::processEvents();
-}
-
-void DeviceScreenFrame::showProgress(qint64 done, qint64 total)
-{
-    // The bar counts in ints; a list is at most two million rows long.
-    m_progress->setMaximum(int(qMax<qint64>(total, 1)));
-    m_progress->setValue(int(qMin(done, total)));
-    m_progress->show();
-    QCoreApplication::processEvents();
 }

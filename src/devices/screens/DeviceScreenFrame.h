@@ -13,7 +13,7 @@ class Dialogs;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
+class ProgressStrip;
 class QPushButton;
 struct TerminalFactories;
 
@@ -28,12 +28,12 @@ struct DeviceScreenParts
 // The frame the six guarded terminal screens share: caption and hint, the terminal and person
 // choosers, the masked password box, the work button with "Rapor Al" and "Kapat", a progress bar
 // for long copies and the status line. A screen adds its boxes and does its work in doWork().
-// While the work runs the window keeps answering and cannot be closed.
+// While the work runs the window keeps painting and cannot be closed.
 class DeviceScreenFrame : public QDialog
 {
     Q_OBJECT
 public:
-    bool isWorking() const { return m_working; }
+    bool isWorking() const;
     void reject() override;
 
 protected:
@@ -55,7 +55,6 @@ protected:
 private:
     void startWork();
     void showStatus(const QString &text);
-    void showProgress(qint64 done, qint64 total);
 
     DeviceScreenParts m_parts;
     QList<RegistryRow> m_terminals;
@@ -65,7 +64,6 @@ private:
     QLineEdit *m_password = nullptr;
     QPushButton *m_workButton;
     QPushButton *m_closeButton;
-    QProgressBar *m_progress;
+    ProgressStrip *m_strip;
     QLabel *m_status;
-    bool m_working = false;
 };

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "InstitutionContact.h"
 #include "MessagingWidgets.h"
+#include "ProgressStrip.h"
 #include "RecipientListModel.h"
 #include "SmsGateway.h"
 #include "SmsRecipients.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -71,22 +71,15 @@ BulkSmsDialog::BulkSmsDialog(QSqlDatabase db, Dialogs &dialogs, std::unique_ptr<
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(u"progressBar"_s);
-    m_progress->setAccessibleName(u"İşlem Durumu"_s);
-    m_progressText = new QLabel(this);
-    m_progressText->setObjectName(u"progressLabel"_s);
-    m_progress->setVisible(false);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_progress, 1);
-    bottom->addWidget(m_progressText);
+    m_progress = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunning, true,
+                                   this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(MessagingWidgets::titleStrip(caption(), this));
     layout->addLayout(toolbar);
     layout->addWidget(tabs);
     layout->addWidget(m_grid, 1);
-    layout->addLayout(bottom);
+    layout->addWidget(m_progress);
     resizeWithinScreen(this, {760, 560});
 
     connect(close, &QPushButton::clicked, this, &BulkSmsDialog::reject);
@@ -98,7 +91,6 @@ BulkSmsDialog::BulkSmsDialog(QSqlDatabase db, Dialogs &dialogs, std::unique_ptr<
     connect(m_model, &RecipientListModel::writeFailed, this, [this](const QString &text) {
         m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, text);
     });
-    connect(m_run.get(), &BulkSmsRun::progressed, this, &BulkSmsDialog::showProgress);
     connect(m_run.get(), &BulkSmsRun::finished, this, &BulkSmsDialog::endRun);
 
     rebuildList();
@@ -140,7 +132,7 @@ bool BulkSmsDialog::isSending() const
 void BulkSmsDialog::reject()
 {
     m_closing = true;
-    m_run->stop();
+    m_progress->cancel();
     QDialog::reject();
 }
 
@@ -172,28 +164,20 @@ void BulkSmsDialog::reloadGrid()
 
 void BulkSmsDialog::startSending()
 {
-    if (isSending())
+    if (isSending() || !m_progress->begin())
         return;
     QString error;
-    if (!m_run->start(m_db, m_message->toPlainText(), &error)) {
+    if (!m_run->start(m_db, m_message->toPlainText(), m_progress->progress(), &error)) {
+        m_progress->end();
         m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
         return;
     }
     setSending(true);
-    showProgress();
-}
-
-void BulkSmsDialog::showProgress()
-{
-    m_progress->setRange(0, std::max(1, m_run->total()));
-    m_progress->setValue(m_run->done());
-    m_progressText->setText(u"Gönderilen: %1 / %2   Gönderilemeyen: %3"_s.arg(m_run->done())
-                                .arg(m_run->total())
-                                .arg(m_run->failed()));
 }
 
 void BulkSmsDialog::endRun()
 {
+    m_progress->end();
     setSending(false);
     if (m_closing)
         return;
@@ -207,5 +191,4 @@ void BulkSmsDialog::setSending(bool sending)
         b->setEnabled(!sending);
     m_grid->setEnabled(!sending);
     m_message->setReadOnly(sending);
-    m_progress->setVisible(sending);
 }

@@ -11,7 +11,7 @@ class Dialogs;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
+class ProgressStrip;
 class QPushButton;
 class QTableView;
 class RecipientListModel;
@@ -47,7 +47,6 @@ private:
     void clearList();
     void reloadGrid();
     void startSending();
-    void showProgress();
     void endRun();
     void setSending(bool sending);
 
@@ -59,8 +58,7 @@ private:
     QLineEdit *m_sender = nullptr;
     QPlainTextEdit *m_message = nullptr;
     QTableView *m_grid = nullptr;
-    QProgressBar *m_progress = nullptr;
-    QLabel *m_progressText = nullptr;
+    ProgressStrip *m_progress = nullptr;
     QList<QPushButton *> m_commands; // every toolbar button but "Kapat"
     bool m_closing = false;
 };

@@ -5,26 +5,22 @@
 #include "Dialogs.h"
 #include "EnterAsTab.h"
 #include "PickList.h"
+#include "ProgressStrip.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 const auto kCaption = u"Toplu Tuvalet Hakkı Ver"_s;
-// Rows written before the window answers again; short enough to keep it responsive.
-constexpr int kStepMs = 40;
 
 QLineEdit *textInput(const QString &name, int maxLength, const QString &placeholder, QWidget *parent)
 {
@@ -41,7 +37,6 @@ BulkAllowanceDialog::BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWid
     , m_dialogs(dialogs)
     , m_db(db)
     , m_grant(db)
-    , m_writer(new QTimer(this))
 {
     setWindowTitle(kCaption);
     auto *title = new QLabel(kCaption, this);
@@ -84,10 +79,8 @@ BulkAllowanceDialog::BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWid
     if (auto *label = qobject_cast<QLabel *>(form->labelForField(range)))
         label->setBuddy(m_firstCardNo);
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(u"progressBar"_s);
-    m_progress->setAccessibleName(u"İşlem Durumu"_s);
-    m_progress->setVisible(false);
+    m_progress = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunningOrCounted,
+                                   false, this);
     m_start = new QPushButton(u"İşlemi Başlat"_s, this);
     m_start->setObjectName(u"startButton"_s);
     m_start->setAutoDefault(false);
@@ -96,8 +89,6 @@ BulkAllowanceDialog::BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWid
     m_close->setAutoDefault(false);
     connect(m_start, &QPushButton::clicked, this, &BulkAllowanceDialog::startGrant);
     connect(m_close, &QPushButton::clicked, this, &BulkAllowanceDialog::reject);
-    connect(m_writer, &QTimer::timeout, this, &BulkAllowanceDialog::writeStep);
-    m_writer->setInterval(0);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_progress, 1);
@@ -148,7 +139,7 @@ BulkAllowanceInput BulkAllowanceDialog::input() const
 
 bool BulkAllowanceDialog::isWriting() const
 {
-    return m_writer->isActive();
+    return m_progress->isRunning();
 }
 
 void BulkAllowanceDialog::reject()
@@ -166,22 +157,11 @@ void BulkAllowanceDialog::startGrant()
         m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, error);
         return;
     }
-    m_progress->setRange(0, int(m_grant.total()));
-    m_progress->setValue(0);
+    bool ok = false;
     setWriting(true);
-}
-
-void BulkAllowanceDialog::writeStep()
-{
-    QElapsedTimer step;
-    step.start();
-    QString error;
-    bool ok = true;
-    while (ok && !m_grant.isDone() && step.elapsed() < kStepMs)
-        ok = m_grant.writeNext(&error);
-    m_progress->setValue(int(m_grant.written()));
+    m_progress->run([&](const Progress &progress) { ok = m_grant.writeAll(&error, progress); });
+    setWriting(false);
     if (!ok) {
-        setWriting(false);
         // Starting again would give the persons before a second row: say how far it got.
         m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s,
                           u"%1 personelden %2 personele hak verildi; işlem durduruldu.\r%3"_s
@@ -190,26 +170,17 @@ void BulkAllowanceDialog::writeStep()
                               .arg(error));
         return;
     }
-    if (m_grant.isDone()) {
-        setWriting(false);
-        m_dialogs.message(Dialogs::Icon::Information, windowTitle(), m_grant.doneText());
-        accept();
-    }
+    m_dialogs.message(Dialogs::Icon::Information, windowTitle(), m_grant.doneText());
+    accept();
 }
 
 void BulkAllowanceDialog::setWriting(bool writing)
 {
     for (QWidget *input : findChildren<QWidget *>()) {
-        if (input != m_progress
-            && (qobject_cast<QLineEdit *>(input) || qobject_cast<QComboBox *>(input)
-                || qobject_cast<QSpinBox *>(input)))
+        if (qobject_cast<QLineEdit *>(input) || qobject_cast<QComboBox *>(input)
+            || qobject_cast<QSpinBox *>(input))
             input->setEnabled(!writing);
     }
     m_start->setEnabled(!writing);
     m_close->setEnabled(!writing);
-    m_progress->setVisible(writing || m_grant.written() > 0);
-    if (writing)
-        m_writer->start();
-    else
-        m_writer->stop();
 }

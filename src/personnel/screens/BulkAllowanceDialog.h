@@ -8,14 +8,13 @@
 class Dialogs;
 class QComboBox;
 class QLineEdit;
-class QProgressBar;
+class ProgressStrip;
 class QPushButton;
 class QSpinBox;
-class QTimer;
 
 // "Toplu Tuvalet Hakkı Ver": one allowance row for every person that matches the filters. The
-// rows are written in steps between which the window keeps answering, with a progress bar;
-// the screen closes when the last row is committed.
+// rows are written one by one with a progress bar while the window keeps painting; the screen
+// closes when the last row is committed.
 class BulkAllowanceDialog : public QDialog
 {
     Q_OBJECT
@@ -34,13 +33,11 @@ private:
     void loadPickLists();
     BulkAllowanceInput input() const;
     void startGrant();
-    void writeStep();
     void setWriting(bool writing);
 
     Dialogs &m_dialogs;
     QSqlDatabase m_db;
     BulkAllowance m_grant;
-    QTimer *m_writer;
     QLineEdit *m_fromDate;
     QLineEdit *m_toDate;
     QLineEdit *m_firstCardNo;
@@ -51,7 +48,7 @@ private:
     QComboBox *m_section;
     QComboBox *m_group;
     QSpinBox *m_amount;
-    QProgressBar *m_progress;
+    ProgressStrip *m_progress;
     QPushButton *m_start;
     QPushButton *m_close;
 };

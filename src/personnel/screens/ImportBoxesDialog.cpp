@@ -10,26 +10,21 @@
 #include "ImportGate.h"
 #include "ImportMapping.h"
 #include "PastedLines.h"
+#include "ProgressStrip.h"
 #include "SmackBioTerminal.h"
 #include "WindowSize.h"
 
-#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// How long one step imports before the window answers again.
-constexpr int kStepMs = 50;
 
 QPushButton *button(const QString &text, const QString &name, QWidget *parent)
 {
@@ -53,7 +48,6 @@ ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clo
         return FileDialogs::openFile(p, u"Dosyadan Al"_s, ImportFile::dialogFilter());
     })
     , m_runMapping([](ImportFileMappingDialog &d) { return d.exec() == QDialog::Accepted; })
-    , m_stepper(new QTimer(this))
 {
     setWindowTitle(setup.windowTitle);
     auto *title = new QLabel(setup.header, this);
@@ -80,18 +74,14 @@ ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clo
         ++index;
     }
 
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(u"progressBar"_s);
-    m_progress->setAccessibleName(u"İşlem Durumu"_s);
-    m_progress->setVisible(false);
+    m_progress = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunningOrCounted,
+                                   false, this);
     m_start = button(u"Veri Aktarımı Başlat"_s, u"startButton"_s, this);
     m_file = button(u"Dosyadan Al"_s, u"fileButton"_s, this);
     m_close = button(u"Kapat"_s, u"closeButton"_s, this);
     connect(m_start, &QPushButton::clicked, this, &ImportBoxesDialog::startImport);
     connect(m_file, &QPushButton::clicked, this, &ImportBoxesDialog::pickFile);
     connect(m_close, &QPushButton::clicked, this, &ImportBoxesDialog::reject);
-    connect(m_stepper, &QTimer::timeout, this, &ImportBoxesDialog::importStep);
-    m_stepper->setInterval(0);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_progress, 1);
@@ -114,7 +104,7 @@ bool ImportBoxesDialog::passGate(DataModule &dm, Dialogs &dialogs)
 
 bool ImportBoxesDialog::isImporting() const
 {
-    return m_stepper->isActive();
+    return m_progress->isRunning();
 }
 
 void ImportBoxesDialog::reject()
@@ -179,26 +169,16 @@ void ImportBoxesDialog::startImport()
         m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
         return;
     }
-    m_progress->setRange(0, int(qMax<qsizetype>(1, m_import->total())));
-    m_progress->setValue(0);
-    setImporting(true);
-}
-
-void ImportBoxesDialog::importStep()
-{
-    QElapsedTimer step;
-    step.start();
     ImportStop stop;
-    bool ok = true;
-    while (ok && !m_import->isDone() && step.elapsed() < kStepMs)
-        ok = m_import->importNext(&stop);
-    m_progress->setValue(int(m_import->done()));
+    bool ok = false;
+    setImporting(true);
+    m_progress->run([&](const Progress &progress) { ok = m_import->importAll(&stop, progress); });
     if (!ok) {
         // Starting again would register the saved persons twice: say how far it got.
         finish(false, u"%1\r%2 personel kaydedildi; bu satır ve sonrakiler kaydedilmedi."_s
                           .arg(stop.text(1, u"kutusu"_s))
                           .arg(m_import->created().size()));
-    } else if (m_import->isDone()) {
+    } else {
         finish(true, m_import->doneText());
     }
 }
@@ -220,9 +200,4 @@ void ImportBoxesDialog::setImporting(bool importing)
     m_start->setEnabled(!importing);
     m_file->setEnabled(!importing);
     m_close->setEnabled(!importing);
-    m_progress->setVisible(importing || (m_import && m_import->done() > 0));
-    if (importing)
-        m_stepper->start();
-    else
-        m_stepper->stop();
 }

@@ -15,13 +15,12 @@ class DataModule;
 class Dialogs;
 class ImportFileMappingDialog;
 class QPlainTextEdit;
-class QProgressBar;
+class ProgressStrip;
 class QPushButton;
-class QTimer;
 class SmackBioTerminal;
 
 // What both import screens share: one paste box per column, "Veri Aktarımı Başlat", which
-// imports the lines in steps between which the window keeps answering, and "Dosyadan Al",
+// imports the lines one by one with a progress bar while the window keeps painting, and "Dosyadan Al",
 // which fills the boxes from a spreadsheet file.
 class ImportBoxesDialog : public QDialog
 {
@@ -84,7 +83,6 @@ private:
     static bool passGate(DataModule &dm, Dialogs &dialogs);
     void pickFile();
     void startImport();
-    void importStep();
     void finish(bool completed, const QString &text);
     void setImporting(bool importing);
 
@@ -97,8 +95,7 @@ private:
     MappingRunner m_runMapping;
     std::unique_ptr<PersonImport> m_import;
     QHash<ImportBox, QPlainTextEdit *> m_boxes;
-    QTimer *m_stepper;
-    QProgressBar *m_progress;
+    ProgressStrip *m_progress;
     QPushButton *m_start;
     QPushButton *m_file;
     QPushButton *m_close;

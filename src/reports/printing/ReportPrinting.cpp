@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace ReportPrinting {
 
 Outcome printWithDialog(const PreparedReport &report, QWidget *parent, QString *error,
-                        const ReportProgress &progress)
+                        const Progress &progress)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFromTo(1, int(report.pages.size()));
@@ -24,7 +24,7 @@ Outcome printWithDialog(const PreparedReport &report, QWidget *parent, QString *
 }
 
 Outcome printOn(QPrinter &printer, const PreparedReport &report, QString *error,
-                const ReportProgress &progress)
+                const Progress &progress)
 {
     QList<ReportPage> pages = report.pages;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PreparedReport.h"
-#include "ReportProgress.h"
+#include "Progress.h"
 
 #include <QString>
 
@@ -16,9 +16,9 @@ enum class Outcome { Printed, Cancelled, Failed };
 // Asks for the printer, pages and copies with the system's print dialog and prints. On Failed,
 // `error` holds a Turkish message.
 Outcome printWithDialog(const PreparedReport &report, QWidget *parent, QString *error = nullptr,
-                        const ReportProgress &progress = {});
+                        const Progress &progress = {});
 // Prints on a printer the caller has set up, honouring its page range.
 Outcome printOn(QPrinter &printer, const PreparedReport &report, QString *error = nullptr,
-                const ReportProgress &progress = {});
+                const Progress &progress = {});
 
 } // namespace ReportPrinting

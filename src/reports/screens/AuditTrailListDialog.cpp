@@ -65,10 +65,9 @@ bool AuditTrailListDialog::makeReport()
     }
     QString error;
     std::optional<QList<QVariantHash>> rows;
-    {
-        ProgressWindow progress(u"Kayıtlar okunuyor..."_s, this);
-        rows = AuditTrailList::rows(m_dm.database(), from, to, &error, progress.callback());
-    }
+    ProgressWindow(u"Kayıtlar okunuyor..."_s, this).run([&](const Progress &progress) {
+        rows = AuditTrailList::rows(m_dm.database(), from, to, &error, progress);
+    });
     const auto heading = rows ? institutionHeading(m_dm.database(),
                                                    m_dm.session().activeInstitutionCode, m_today,
                                                    &error)

@@ -6,18 +6,17 @@
 #include "EnterAsTab.h"
 #include "InstitutionHeading.h"
 #include "PickList.h"
+#include "ProgressStrip.h"
 #include "ReportPreview.h"
 #include "ReportScreenParts.h"
 #include "UnitOfWork.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -53,10 +52,7 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
         };
     setWindowTitle(caption);
     auto *title = ReportScreenParts::titleStrip(caption, this);
-    m_progress = new QProgressBar(this);
-    m_progress->setObjectName(u"progressBar"_s);
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
+    m_progress = new ProgressStrip(QString(), ProgressStrip::Shown::Always, false, this);
 
     auto *tabs = new QTabWidget(this);
     auto *page = new QWidget(tabs);
@@ -167,13 +163,11 @@ bool PassageReportDialog::makeReport()
         return false;
     }
     QString error;
-    m_progress->setValue(0);
-    const auto rows = PassageReport::rows(m_dm.database(), f, m_clock, &error,
-                                          [this](qsizetype done, qsizetype) {
-                                              if (done > m_progress->value())
-                                                  m_progress->setValue(int(done));
-                                              QApplication::processEvents();
-                                          });
+    std::optional<QList<QVariantHash>> rows;
+    if (!m_progress->run([&](const Progress &progress) {
+            rows = PassageReport::rows(m_dm.database(), f, m_clock, &error, progress);
+        }))
+        return false;
     const auto heading = rows ? institutionHeading(m_dm.database(),
                                                    m_dm.session().activeInstitutionCode,
                                                    m_clock.today(), &error)

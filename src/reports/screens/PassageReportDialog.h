@@ -14,7 +14,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
+class ProgressStrip;
 class QTimeEdit;
 
 // "Personel Geçiş Raporları": the fields of a passage report of the session's report kind; "Rapor
@@ -46,7 +46,7 @@ private:
     const Clock &m_clock;
     ShowReport m_show;
     int m_kind = 0;
-    QProgressBar *m_progress = nullptr;
+    ProgressStrip *m_progress = nullptr;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QDateEdit *m_date = nullptr;

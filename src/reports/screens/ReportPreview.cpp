@@ -109,8 +109,11 @@ bool ReportPreview::showReport(const PreparedReport &report, Dialogs &dialogs, Q
 PreparedReport ReportPreview::prepare(const TableReport &declaration, const ReportHeading &heading,
                                       const QList<QVariantHash> &rows, QWidget *parent)
 {
-    ProgressWindow progress(u"Rapor hazırlanıyor..."_s, parent);
-    return declaration.prepare(heading, rows, progress.callback());
+    PreparedReport report;
+    ProgressWindow(u"Rapor hazırlanıyor..."_s, parent).run([&](const Progress &progress) {
+        report = declaration.prepare(heading, rows, progress);
+    });
+    return report;
 }
 
 void ReportPreview::setReport(const PreparedReport &report)
@@ -207,8 +210,11 @@ void ReportPreview::tell(const QString &text)
 bool ReportPreview::exportTo(const QString &fileName)
 {
     QString error;
-    ProgressWindow progress(u"Rapor dışa aktarılıyor..."_s, this);
-    if (ReportExport::writeFile(m_report, fileName, &error, progress.callback()))
+    bool written = false;
+    ProgressWindow(u"Rapor dışa aktarılıyor..."_s, this).run([&](const Progress &progress) {
+        written = ReportExport::writeFile(m_report, fileName, &error, progress);
+    });
+    if (written)
         return true;
     tell(error);
     return false;
@@ -223,8 +229,11 @@ bool ReportPreview::saveTo(const QString &fileName)
                  .arg(QFileInfo(fileName).absolutePath(), file.errorString()));
         return false;
     }
-    ProgressWindow progress(u"Rapor kaydediliyor..."_s, this);
-    if (!ReportDocument::save(m_report, file, &error, progress.callback()) || !file.commit()) {
+    bool saved = false;
+    ProgressWindow(u"Rapor kaydediliyor..."_s, this).run([&](const Progress &progress) {
+        saved = ReportDocument::save(m_report, file, &error, progress);
+    });
+    if (!saved || !file.commit()) {
         tell(error.isEmpty() ? u"Rapor kaydedilemedi: %1"_s.arg(file.errorString()) : error);
         return false;
     }
@@ -239,9 +248,10 @@ bool ReportPreview::loadFrom(const QString &fileName)
         return false;
     }
     QString error;
-    ProgressWindow progress(u"Rapor yükleniyor..."_s, this);
-    const std::optional<PreparedReport> loaded = ReportDocument::load(file, &error,
-                                                                      progress.callback());
+    std::optional<PreparedReport> loaded;
+    ProgressWindow(u"Rapor yükleniyor..."_s, this).run([&](const Progress &progress) {
+        loaded = ReportDocument::load(file, &error, progress);
+    });
     if (!loaded) {
         tell(u"\"%1\" yüklenemedi: %2"_s.arg(QFileInfo(fileName).fileName(), error));
         return false;
@@ -253,9 +263,11 @@ bool ReportPreview::loadFrom(const QString &fileName)
 void ReportPreview::print()
 {
     QString error;
-    ProgressWindow progress(u"Rapor yazdırılıyor..."_s, this);
-    if (ReportPrinting::printWithDialog(m_report, this, &error, progress.callback())
-        == ReportPrinting::Outcome::Failed)
+    auto outcome = ReportPrinting::Outcome::Failed;
+    ProgressWindow(u"Rapor yazdırılıyor..."_s, this).run([&](const Progress &progress) {
+        outcome = ReportPrinting::printWithDialog(m_report, this, &error, progress);
+    });
+    if (outcome == ReportPrinting::Outcome::Failed)
         tell(error);
 }
 

@@ -1,5 +1,4 @@
 #include "../SampleReport.h"
-#include "ProgressWindow.h"
 #include "ReportDocument.h"
 #include "ReportPreview.h"
 #include "ReportPrinting.h"
@@ -9,7 +8,6 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
-#include <QProgressDialog>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStandardPaths>
@@ -40,7 +38,6 @@ private slots:
     void initTestCase();
     void emptyReportIsNotShown();
     void preparesWithProgressWindow();
-    void progressWindowWaitsForTheRun();
     void findMarksHits_data();
     void findMarksHits();
     void findNextAndPreviousGoAround();
@@ -82,31 +79,6 @@ void TestReportPreview::preparesWithProgressWindow()
     QCOMPARE(report.rowCount, 5000);
     QCOMPARE(report.lines().size(), 5000);
     QCOMPARE(report.lines().last().cells.first(), u"5000"_s);
-}
-
-// Printing makes its progress window before the print dialog asks for a printer; the window
-// must not come up over that dialog while the operator is still choosing.
-void TestReportPreview::progressWindowWaitsForTheRun()
-{
-    QWidget owner;
-    owner.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&owner));
-    const auto shownBoxes = [&owner] {
-        int shown = 0;
-        for (const QProgressDialog *box : owner.findChildren<QProgressDialog *>())
-            shown += box->isVisible() ? 1 : 0;
-        return shown;
-    };
-    ProgressWindow progress(u"Rapor yazdırılıyor..."_s, &owner);
-    // Qt shows a progress dialog by itself four seconds after it is made, used or not: an
-    // operator still choosing a printer.
-    QTest::qWait(4300);
-    QCOMPARE(shownBoxes(), 0);
-    const ReportProgress report = progress.callback();
-    report(0, 3);
-    QTest::qWait(600);
-    report(1, 3); // the run is under way and slow: now it shows
-    QCOMPARE(shownBoxes(), 1);
 }
 
 void TestReportPreview::findMarksHits_data()
