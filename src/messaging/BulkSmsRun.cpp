@@ -23,6 +23,8 @@ BulkSmsRun::BulkSmsRun(SmsGateway &gateway, QObject *parent)
 BulkSmsRun::~BulkSmsRun()
 {
     m_stopping = true;
+    if (m_progress)
+        m_progress->setOnCancel({});
     m_progress = nullptr;
     if (m_running)
         m_gateway.abort();

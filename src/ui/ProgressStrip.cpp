@@ -80,7 +80,7 @@ ProgressStrip::ProgressStrip(const QString &barName, Shown shown, bool withText,
     : QWidget(parent)
     , m_shown(shown)
     , m_bar(new QProgressBar(this))
-    , m_progress([this](const ProgressStep &step) { show(step); })
+    , m_progress([this](const ProgressStep &step) { showStep(step); })
 {
     setObjectName(u"progressStrip"_s);
     m_bar->setObjectName(u"progressBar"_s);
@@ -122,7 +122,6 @@ bool ProgressStrip::begin()
         return false;
     m_running = true;
     m_counted = false;
-    m_total = -1;
     m_progress.reset();
     m_bar->setValue(0);
     updateVisibility();
@@ -142,21 +141,15 @@ void ProgressStrip::cancel()
         m_progress.requestCancel();
 }
 
-void ProgressStrip::show(const ProgressStep &step)
+void ProgressStrip::showStep(const ProgressStep &step)
 {
     if (step.total > 0) {
         m_counted = true;
         // The bar counts in ints.
         const int total = int(qMin<qint64>(step.total, std::numeric_limits<int>::max()));
         const int done = int(std::clamp<qint64>(step.done, 0, total));
-        // A new total starts the bar again; within one total it never goes back.
-        if (step.total != m_total) {
-            m_total = step.total;
-            m_bar->setRange(0, total);
-            m_bar->setValue(done);
-        } else if (done > m_bar->value()) {
-            m_bar->setValue(done);
-        }
+        m_bar->setRange(0, total);
+        m_bar->setValue(done);
     }
     if (m_text && !step.text.isNull())
         m_text->setText(step.text);

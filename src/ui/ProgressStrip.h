@@ -53,7 +53,7 @@ signals:
     void stepped(const ProgressStep &step);
 
 private:
-    void show(const ProgressStep &step);
+    void showStep(const ProgressStep &step);
     void keepPainting();
     void updateVisibility();
 
@@ -65,5 +65,4 @@ private:
     bool m_running = false;
     bool m_blocking = false;
     bool m_counted = false;
-    qint64 m_total = -1;
 };

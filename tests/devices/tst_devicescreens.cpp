@@ -221,8 +221,8 @@ void TestDeviceScreens::wipeThroughTheScreen()
     QVERIFY(!screen.isVisible());
 }
 
-// A long copy reports its progress on the bar, the window's events are handled meanwhile, and
-// the screen cannot be closed before the copy ends.
+// A long copy reports its progress on the bar, the window paints meanwhile, takes no clicks,
+// and cannot be closed before the copy ends.
 void TestDeviceScreens::transferKeepsWindowAnswering()
 {
     ScreenFixture f;
@@ -242,6 +242,10 @@ void TestDeviceScreens::transferKeepsWindowAnswering()
     screen.findChild<QLineEdit *>(u"passwordEdit"_s)->setText(u"35723572"_s);
     int ticksWhileWorking = 0;
     bool stayedOpen = true;
+    // A click in the window meanwhile reaches nothing: not the other buttons, not the boxes
+    // that name the terminals being copied.
+    auto *report = screen.findChild<QPushButton *>(u"reportButton"_s);
+    QSignalSpy reportClicks(report, &QPushButton::clicked);
     QTimer during;
     during.setInterval(0);
     connect(&during, &QTimer::timeout, &screen, [&] {
@@ -250,12 +254,16 @@ void TestDeviceScreens::transferKeepsWindowAnswering()
         ++ticksWhileWorking;
         screen.reject();
         stayedOpen = stayedOpen && screen.isVisible();
+        QTest::mouseClick(report, Qt::LeftButton);
     });
     during.start();
     screen.findChild<QPushButton *>(u"workButton"_s)->click();
     during.stop();
     QVERIFY(ticksWhileWorking > 0);
     QVERIFY(stayedOpen);
+    QCOMPARE(reportClicks.size(), 0);
+    QTest::mouseClick(report, Qt::LeftButton);
+    QCOMPARE(reportClicks.size(), 1);
     QCOMPARE(f.emulator.userLines(1).size(), kUsers);
     auto *bar = screen.findChild<QProgressBar *>(u"progressBar"_s);
     QCOMPARE(bar->maximum(), kUsers);

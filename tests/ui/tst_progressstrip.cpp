@@ -70,10 +70,11 @@ void TestProgressStrip::barFollowsTheRunToItsEnd_data()
     QTest::newRow("gone after a run that wrote nothing")
         << S::WhileRunningOrCounted << qint64(3) << QList<qint64>{0} << QString() << true << false
         << 0;
-    // A job waiting on a long statement tells 0 again: the bar does not go back.
-    QTest::newRow("never goes back within one total")
-        << S::Always << qint64(100) << QList<qint64>{0, 40, 0, 100} << u"Gönderilen: 1 / 1"_s
-        << true << true << 100;
+    // A copy of the users, then of as many fingerprint templates: the second pass starts the bar
+    // again, with the same total.
+    QTest::newRow("a second pass starts the bar again")
+        << S::Always << qint64(3) << QList<qint64>{1, 2, 3, 1, 2} << u"Gönderilen: 1 / 1"_s << true
+        << true << 2;
     QTest::newRow("always shown, also idle")
         << S::Always << qint64(0) << QList<qint64>{} << QString() << true << true << 0;
 }
