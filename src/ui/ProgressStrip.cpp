@@ -16,8 +16,6 @@ namespace {
 // Often enough for the bar to move and the window to answer paint requests smoothly, rarely
 // enough to cost the work next to nothing.
 constexpr int kPaintGapMs = 40;
-// The most one pause for painting may take, however much is waiting.
-constexpr int kPaintMs = 20;
 
 // Drops input to the windows open when a run began, for as long as the run goes on.
 class InputHold : public QObject
@@ -130,6 +128,7 @@ bool ProgressStrip::begin()
 
 void ProgressStrip::end()
 {
+    apply(m_progress.step());
     m_running = false;
     m_blocking = false;
     updateVisibility();
@@ -143,27 +142,39 @@ void ProgressStrip::cancel()
 
 void ProgressStrip::showStep(const ProgressStep &step)
 {
+    // The bar is seen only when the window paints, and setting it measures its text: work that
+    // holds the thread sets it only before a pass, and at its end.
+    const bool ending = step.total > 0 && step.done >= step.total;
+    const bool due = !m_blocking || !m_sincePaint.isValid() || m_sincePaint.elapsed() >= kPaintGapMs
+                     || ending;
+    if (due)
+        apply(step);
+    emit stepped(step);
+    if (due && m_blocking) {
+        // One pass over what is waiting, not a loop until nothing is: a source that is always
+        // due (a zero timer) would otherwise hold the work up for as long as the pass may last.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        m_sincePaint.start();
+    }
+}
+
+void ProgressStrip::apply(const ProgressStep &step)
+{
     if (step.total > 0) {
-        m_counted = true;
         // The bar counts in ints.
         const int total = int(qMin<qint64>(step.total, std::numeric_limits<int>::max()));
         const int done = int(std::clamp<qint64>(step.done, 0, total));
-        m_bar->setRange(0, total);
-        m_bar->setValue(done);
+        if (total != m_bar->maximum())
+            m_bar->setRange(0, total);
+        if (done != m_bar->value())
+            m_bar->setValue(done);
+        if (!m_counted) {
+            m_counted = true;
+            updateVisibility();
+        }
     }
-    if (m_text && !step.text.isNull())
+    if (m_text && !step.text.isNull() && step.text != m_text->text())
         m_text->setText(step.text);
-    updateVisibility();
-    emit stepped(step);
-    keepPainting();
-}
-
-void ProgressStrip::keepPainting()
-{
-    if (!m_blocking || (m_sincePaint.isValid() && m_sincePaint.elapsed() < kPaintGapMs))
-        return;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, kPaintMs);
-    m_sincePaint.start();
 }
 
 void ProgressStrip::updateVisibility()

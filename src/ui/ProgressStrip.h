@@ -14,8 +14,8 @@ class QProgressBar;
 // and the one way this program keeps a window painting while such work runs.
 //
 // Work that holds the window's thread (a copy to a terminal, rows written one by one, a report
-// laid out) runs through run(): each step it reports lets the event loop paint the windows and
-// serve timers and sockets for a bounded time, at most every few hundredths of a second. Input
+// laid out) runs through run(): a step it reports lets the event loop make one pass over what is
+// waiting (paint the windows, serve timers and sockets), at most every 40 ms. Input
 // to the windows that were open when the run began is dropped meanwhile, so a second click on
 // the button that started the work, or on any other, cannot start anything inside the run;
 // a window the work opens itself (a question, the print dialog) takes input as usual.
@@ -54,7 +54,7 @@ signals:
 
 private:
     void showStep(const ProgressStep &step);
-    void keepPainting();
+    void apply(const ProgressStep &step);
     void updateVisibility();
 
     Shown m_shown;
