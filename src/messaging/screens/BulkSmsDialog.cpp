@@ -71,15 +71,14 @@ BulkSmsDialog::BulkSmsDialog(QSqlDatabase db, Dialogs &dialogs, std::unique_ptr<
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setStretchLastSection(true);
 
-    m_progress = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunning, true,
-                                   this);
+    m_strip = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunning, true, this);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(MessagingWidgets::titleStrip(caption(), this));
     layout->addLayout(toolbar);
     layout->addWidget(tabs);
     layout->addWidget(m_grid, 1);
-    layout->addWidget(m_progress);
+    layout->addWidget(m_strip);
     resizeWithinScreen(this, {760, 560});
 
     connect(close, &QPushButton::clicked, this, &BulkSmsDialog::reject);
@@ -132,7 +131,7 @@ bool BulkSmsDialog::isSending() const
 void BulkSmsDialog::reject()
 {
     m_closing = true;
-    m_progress->cancel();
+    m_strip->cancel();
     QDialog::reject();
 }
 
@@ -164,11 +163,11 @@ void BulkSmsDialog::reloadGrid()
 
 void BulkSmsDialog::startSending()
 {
-    if (isSending() || !m_progress->begin())
+    if (isSending() || !m_strip->begin())
         return;
     QString error;
-    if (!m_run->start(m_db, m_message->toPlainText(), m_progress->progress(), &error)) {
-        m_progress->end();
+    if (!m_run->start(m_db, m_message->toPlainText(), m_strip->progress(), &error)) {
+        m_strip->end();
         m_dialogs.message(Dialogs::Icon::Critical, u"Hata"_s, error);
         return;
     }
@@ -177,7 +176,7 @@ void BulkSmsDialog::startSending()
 
 void BulkSmsDialog::endRun()
 {
-    m_progress->end();
+    m_strip->end();
     setSending(false);
     if (m_closing)
         return;

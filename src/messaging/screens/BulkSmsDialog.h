@@ -58,7 +58,7 @@ private:
     QLineEdit *m_sender = nullptr;
     QPlainTextEdit *m_message = nullptr;
     QTableView *m_grid = nullptr;
-    ProgressStrip *m_progress = nullptr;
+    ProgressStrip *m_strip = nullptr;
     QList<QPushButton *> m_commands; // every toolbar button but "Kapat"
     bool m_closing = false;
 };

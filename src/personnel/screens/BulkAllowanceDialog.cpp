@@ -79,8 +79,8 @@ BulkAllowanceDialog::BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWid
     if (auto *label = qobject_cast<QLabel *>(form->labelForField(range)))
         label->setBuddy(m_firstCardNo);
 
-    m_progress = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunningOrCounted,
-                                   false, this);
+    m_strip = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunningOrCounted,
+                                false, this);
     m_start = new QPushButton(u"İşlemi Başlat"_s, this);
     m_start->setObjectName(u"startButton"_s);
     m_start->setAutoDefault(false);
@@ -91,7 +91,7 @@ BulkAllowanceDialog::BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWid
     connect(m_close, &QPushButton::clicked, this, &BulkAllowanceDialog::reject);
 
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_progress, 1);
+    bottom->addWidget(m_strip, 1);
     bottom->addWidget(m_start);
     bottom->addWidget(m_close);
     auto *layout = new QVBoxLayout(this);
@@ -139,7 +139,7 @@ BulkAllowanceInput BulkAllowanceDialog::input() const
 
 bool BulkAllowanceDialog::isWriting() const
 {
-    return m_progress->isRunning();
+    return m_strip->isRunning();
 }
 
 void BulkAllowanceDialog::reject()
@@ -159,7 +159,7 @@ void BulkAllowanceDialog::startGrant()
     }
     bool ok = false;
     setWriting(true);
-    m_progress->run([&](const Progress &progress) { ok = m_grant.writeAll(&error, progress); });
+    m_strip->run([&](const Progress &progress) { ok = m_grant.writeAll(&error, progress); });
     setWriting(false);
     if (!ok) {
         // Starting again would give the persons before a second row: say how far it got.

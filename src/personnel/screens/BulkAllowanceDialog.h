@@ -48,7 +48,7 @@ private:
     QComboBox *m_section;
     QComboBox *m_group;
     QSpinBox *m_amount;
-    ProgressStrip *m_progress;
+    ProgressStrip *m_strip;
     QPushButton *m_start;
     QPushButton *m_close;
 };

@@ -74,8 +74,8 @@ ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clo
         ++index;
     }
 
-    m_progress = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunningOrCounted,
-                                   false, this);
+    m_strip = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunningOrCounted,
+                                false, this);
     m_start = button(u"Veri Aktarımı Başlat"_s, u"startButton"_s, this);
     m_file = button(u"Dosyadan Al"_s, u"fileButton"_s, this);
     m_close = button(u"Kapat"_s, u"closeButton"_s, this);
@@ -84,7 +84,7 @@ ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clo
     connect(m_close, &QPushButton::clicked, this, &ImportBoxesDialog::reject);
 
     auto *bottom = new QHBoxLayout;
-    bottom->addWidget(m_progress, 1);
+    bottom->addWidget(m_strip, 1);
     bottom->addWidget(m_file);
     bottom->addWidget(m_start);
     bottom->addWidget(m_close);
@@ -104,7 +104,7 @@ bool ImportBoxesDialog::passGate(DataModule &dm, Dialogs &dialogs)
 
 bool ImportBoxesDialog::isImporting() const
 {
-    return m_progress->isRunning();
+    return m_strip->isRunning();
 }
 
 void ImportBoxesDialog::reject()
@@ -172,7 +172,7 @@ void ImportBoxesDialog::startImport()
     ImportStop stop;
     bool ok = false;
     setImporting(true);
-    m_progress->run([&](const Progress &progress) { ok = m_import->importAll(&stop, progress); });
+    m_strip->run([&](const Progress &progress) { ok = m_import->importAll(&stop, progress); });
     if (!ok) {
         // Starting again would register the saved persons twice: say how far it got.
         finish(false, u"%1\r%2 personel kaydedildi; bu satır ve sonrakiler kaydedilmedi."_s

@@ -95,7 +95,7 @@ private:
     MappingRunner m_runMapping;
     std::unique_ptr<PersonImport> m_import;
     QHash<ImportBox, QPlainTextEdit *> m_boxes;
-    ProgressStrip *m_progress;
+    ProgressStrip *m_strip;
     QPushButton *m_start;
     QPushButton *m_file;
     QPushButton *m_close;

@@ -52,7 +52,7 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
         };
     setWindowTitle(caption);
     auto *title = ReportScreenParts::titleStrip(caption, this);
-    m_progress = new ProgressStrip(QString(), ProgressStrip::Shown::Always, false, this);
+    m_strip = new ProgressStrip(QString(), ProgressStrip::Shown::Always, false, this);
 
     auto *tabs = new QTabWidget(this);
     auto *page = new QWidget(tabs);
@@ -104,7 +104,7 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(title);
-    layout->addWidget(m_progress);
+    layout->addWidget(m_strip);
     layout->addWidget(tabs, 1);
     layout->addLayout(ReportScreenParts::reportButtons(this, [this] { return makeReport(); }));
     EnterAsTabFilter::install(this);
@@ -164,7 +164,7 @@ bool PassageReportDialog::makeReport()
     }
     QString error;
     std::optional<QList<QVariantHash>> rows;
-    if (!m_progress->run([&](const Progress &progress) {
+    if (!m_strip->run([&](const Progress &progress) {
             rows = PassageReport::rows(m_dm.database(), f, m_clock, &error, progress);
         }))
         return false;

@@ -46,7 +46,7 @@ private:
     const Clock &m_clock;
     ShowReport m_show;
     int m_kind = 0;
-    ProgressStrip *m_progress = nullptr;
+    ProgressStrip *m_strip = nullptr;
     QDateEdit *m_from = nullptr;
     QDateEdit *m_to = nullptr;
     QDateEdit *m_date = nullptr;

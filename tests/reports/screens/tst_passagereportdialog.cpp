@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -157,8 +158,29 @@ void TestPassageReportDialog::reportOfTheChosenFields()
                                [&](const PreparedReport &report) { shown << report; });
     auto *department = dialog.findChild<QComboBox *>(u"departmentCombo"_s);
     department->setCurrentIndex(department->findText(u"Üretim"_s));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
-    dialog.findChild<QPushButton *>(u"reportButton"_s)->click();
+    // The window paints while the report is made; a click on "Rapor Al" or "Vazgeç" meanwhile
+    // starts no second report and does not close the screen under it.
+    auto *make = dialog.findChild<QPushButton *>(u"reportButton"_s);
+    auto *cancel = dialog.findChild<QPushButton *>(u"cancelButton"_s);
+    QSignalSpy cancels(cancel, &QPushButton::clicked);
+    int ticksWhileMaking = 0;
+    QTimer during;
+    during.setInterval(0);
+    connect(&during, &QTimer::timeout, &dialog, [&] {
+        if (!shown.isEmpty())
+            return;
+        ++ticksWhileMaking;
+        QTest::mouseClick(make, Qt::LeftButton);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    during.start();
+    make->click();
+    during.stop();
+    QVERIFY(ticksWhileMaking > 0);
+    QCOMPARE(cancels.size(), 0);
     QVERIFY(dialogs.shown().isEmpty());
     QCOMPARE(shown.size(), 1);
     QCOMPARE(shown.first().rowCount, 1);
