@@ -120,6 +120,7 @@ bool ProgressStrip::begin()
         return false;
     m_running = true;
     m_counted = false;
+    m_lastText.clear();
     m_progress.reset();
     m_bar->setValue(0);
     updateVisibility();
@@ -143,10 +144,13 @@ void ProgressStrip::cancel()
 void ProgressStrip::showStep(const ProgressStep &step)
 {
     // The bar is seen only when the window paints, and setting it measures its text: work that
-    // holds the thread sets it only before a pass, and at its end.
+    // holds the thread sets it only before a pass, and at its end. A new text is shown at once:
+    // it says what the work does next, which may be a long wait.
     const bool ending = step.total > 0 && step.done >= step.total;
+    const bool newText = step.text != m_lastText;
+    m_lastText = step.text;
     const bool due = !m_blocking || !m_sincePaint.isValid() || m_sincePaint.elapsed() >= kPaintGapMs
-                     || ending;
+                     || ending || newText;
     if (due)
         apply(step);
     emit stepped(step);

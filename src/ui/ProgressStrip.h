@@ -15,10 +15,11 @@ class QProgressBar;
 //
 // Work that holds the window's thread (a copy to a terminal, rows written one by one, a report
 // laid out) runs through run(): a step it reports lets the event loop make one pass over what is
-// waiting (paint the windows, serve timers and sockets), at most every 40 ms. Input to the
-// windows that were open when the run began is dropped meanwhile, so a second click on the
-// button that started the work, or on any other, cannot start anything inside the run; a window
-// the work opens itself (a question, the print dialog) takes input as usual.
+// waiting (paint the windows, serve timers and sockets), at most every 40 ms and whenever the
+// work tells a new text. Input to the windows that were open when the run began is dropped
+// meanwhile, so a second click on the button that started the work, or on any other, cannot
+// start anything inside the run; a window the work opens itself (a question, the print dialog)
+// takes input as usual.
 //
 // Work that runs from the event loop by itself (requests that answer later) is bracketed by
 // begin() and end() and only shows its steps.
@@ -62,6 +63,7 @@ private:
     QLabel *m_text = nullptr;
     Progress m_progress;
     QElapsedTimer m_sincePaint;
+    QString m_lastText;
     bool m_running = false;
     bool m_blocking = false;
     bool m_counted = false;

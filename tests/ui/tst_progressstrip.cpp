@@ -42,6 +42,7 @@ private slots:
     void barFollowsTheRunToItsEnd_data();
     void barFollowsTheRunToItsEnd();
     void inputDuringTheRunStartsNothing();
+    void newTextIsPaintedAtOnce();
     void windowTheWorkOpensTakesInput();
     void cancelReachesTheJobBetweenSteps();
     void progressWindowComesUpOnlyForASlowRun();
@@ -155,6 +156,32 @@ void TestProgressStrip::inputDuringTheRunStartsNothing()
     QTest::mouseClick(screen.start, Qt::LeftButton);
     QCOMPARE(clicks.size(), 2);
     QCOMPARE(starts, 2);
+}
+
+// A terminal screen tells "Cihazdan Veri Alınıyor Lütfen Bekleyiniz" and then waits long for the
+// terminal: the window must have painted that text before the wait, however soon it came.
+void TestProgressStrip::newTextIsPaintedAtOnce()
+{
+    Screen screen(ProgressStrip::Shown::WhileRunning, true);
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, &screen.window, [&] { ++turns; });
+    turn.start();
+    QList<int> turnsAfterEachText;
+    screen.strip->run([&](const Progress &progress) {
+        for (const QString &text : {u"Cihaza Bağlanıyor"_s, u"Cihaza Bağlandı"_s,
+                                    u"Cihazdan Veri Alınıyor Lütfen Bekleyiniz"_s}) {
+            const int before = turns;
+            progress.tell(text);
+            turnsAfterEachText.append(turns - before);
+            progress.tell(text); // the same text again is no news
+            turnsAfterEachText.append(turns - before);
+        }
+    });
+    QCOMPARE(turnsAfterEachText, (QList<int>{1, 1, 1, 1, 1, 1}));
+    QCOMPARE(screen.strip->findChild<QLabel *>(u"progressLabel"_s)->text(),
+             u"Cihazdan Veri Alınıyor Lütfen Bekleyiniz"_s);
 }
 
 // A question the work asks comes in a window of its own, which must answer or the run would
