@@ -247,7 +247,9 @@ void TestProgressStrip::progressWindowComesUpOnlyForASlowRun()
     bool shownWhenSlow = false;
     ProgressWindow window(u"Rapor yazdırılıyor..."_s, &owner);
     QVERIFY(window.run([&](const Progress &progress) {
-        QTest::qWait(700); // the operator choosing a printer
+        // The operator choosing a printer; longer than the four seconds after which Qt's own
+        // progress dialog comes up by itself.
+        QTest::qWait(4300);
         shownWhileChoosing = shown();
         progress.report(0, 3);
         QTest::qWait(600);
