@@ -20,8 +20,8 @@ class QPushButton;
 class SmackBioTerminal;
 
 // What both import screens share: one paste box per column, "Veri Aktarımı Başlat", which
-// imports the lines one by one with a progress bar while the window keeps painting, and "Dosyadan Al",
-// which fills the boxes from a spreadsheet file.
+// imports the lines one by one with a progress bar while the window keeps painting, and
+// "Dosyadan Al", which fills the boxes from a spreadsheet file.
 class ImportBoxesDialog : public QDialog
 {
     Q_OBJECT
