@@ -1,5 +1,6 @@
 #include "Clock.h"
 #include "EmulatorHost.h"
+#include "ListItemNames.h"
 #include "NetworkSmackBioTerminal.h"
 #include "PersonnelFixture.h"
 #include "PersonnelRegister.h"
@@ -602,14 +603,7 @@ void TestPersonnelRegisterDialog::pickListEntriesAreListItems()
     auto dialog = open();
     auto *box = child<QComboBox>(dialog.get(), name);
     QVERIFY(box);
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(box->view());
-    QVERIFY(list);
-    QStringList items;
-    for (int i = 0; i < list->childCount(); ++i) {
-        QAccessibleInterface *item = list->child(i);
-        if (item && item->role() == QAccessible::ListItem)
-            items << item->text(QAccessible::Name);
-    }
+    const QStringList items = listItemNames(box->view());
     QVERIFY2(items.contains(entry), qPrintable(items.join(u'|')));
     auto *shownHeads = box->view()->findChild<QHeaderView *>();
     QVERIFY(shownHeads && shownHeads->model() == box->model());

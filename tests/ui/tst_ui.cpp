@@ -3,6 +3,8 @@
 #include "FileDialogs.h"
 #include "GridColumns.h"
 #include "KeyboardPolicy.h"
+#include "ListItemNames.h"
+#include "PickList.h"
 #include "QtDialogs.h"
 #include "QtTranslations.h"
 #include "RecordCommandBar.h"
@@ -18,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -95,6 +98,8 @@ private slots:
     void formGridFollowsTheRecord();
     void formKeepsEditsTheScreenMade();
     void endProgramLeavesEveryLoop();
+    void pickBoxEntriesAreListItemsNamedByTheirKey_data();
+    void pickBoxEntriesAreListItemsNamedByTheirKey();
 };
 
 void TestUi::enterMovesFocusAndControlGetsTheKey_data()
@@ -663,6 +668,53 @@ void TestUi::endProgramLeavesEveryLoop()
     outer.exec();
     QVERIFY(innerLeft);
     QCoreApplication::processEvents(); // the queued exit finds no loop left to end
+}
+
+void TestUi::pickBoxEntriesAreListItemsNamedByTheirKey_data()
+{
+    QTest::addColumn<QStringList>("heads");
+    QTest::addColumn<int>("keyColumn");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QStringList>("entries");
+    const QList<QStringList> terminals{{u"1"_s, u"Kapı 1"_s, u"127.0.0.1"_s},
+                                       {u"2"_s, u"Kapı 2"_s, u"127.0.0.2"_s}};
+    QTest::newRow("terminals by name, the second column")
+        << QStringList{u"Cihaz No"_s, u"Cihaz Adı"_s, u"IP Adresi"_s} << 1 << terminals
+        << QStringList{u"Kapı 1"_s, u"Kapı 2"_s};
+    QTest::newRow("persons by number, the first column")
+        << QStringList{u"Parmak İzi No"_s, u"Adı"_s, u"Soyadı"_s} << 0
+        << QList<QStringList>{{u"25"_s, u"Ayşe"_s, u"Yılmaz"_s}, {u"7"_s, u"Veli"_s, u"Kaya"_s}}
+        << QStringList{u"25"_s, u"7"_s};
+    QTest::newRow("one column") << QStringList{u"Şirket Adı"_s} << 0
+                                << QList<QStringList>{{u"Velindo"_s}} << QStringList{u"Velindo"_s};
+}
+
+// Screen readers and the desktop's test tools pick an entry of a drop-down by its name among the
+// list items of its list: the key the box shows once the entry is chosen is one of them, and the
+// column heads stay above the entries.
+void TestUi::pickBoxEntriesAreListItemsNamedByTheirKey()
+{
+    QFETCH(QStringList, heads);
+    QFETCH(int, keyColumn);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QStringList, entries);
+    QWidget window;
+    auto *box = new PickBox(heads, keyColumn, &window);
+    box->setRows(rows);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(box->currentText(), QString());
+    const QStringList items = listItemNames(box->view());
+    for (const QString &entry : std::as_const(entries))
+        QVERIFY2(items.contains(entry), qPrintable(items.join(u'|')));
+    auto *shownHeads = box->view()->findChild<QHeaderView *>();
+    QVERIFY(shownHeads && shownHeads->model() == box->model());
+    QCOMPARE(shownHeads->count(), heads.size());
+    box->setCurrentIndex(int(rows.size()) - 1);
+    QCOMPARE(box->currentText(), entries.constLast());
+    // Filled again, the box names no row until one is chosen.
+    box->setRows(rows);
+    QCOMPARE(box->currentIndex(), -1);
 }
 
 QTEST_MAIN(TestUi)

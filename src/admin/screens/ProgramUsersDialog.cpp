@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "EnterAsTab.h"
 #include "FileDialogs.h"
+#include "FormFields.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 #include "WindowSize.h"
@@ -26,10 +27,8 @@ namespace {
 QLineEdit *textEdit(const QString &name, const QString &accessibleName, int maxLength,
                     QWidget *parent)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
+    QLineEdit *edit = FormFields::lineEdit(name, maxLength, parent);
     edit->setAccessibleName(accessibleName);
-    edit->setMaxLength(maxLength);
     return edit;
 }
 
@@ -61,8 +60,7 @@ ProgramUsersDialog::ProgramUsersDialog(QSqlDatabase db, Dialogs &dialogs, QWidge
         return FileDialogs::openFile(p, ProgramUsers::photoDialogTitle(),
                                      ProgramUsers::photoFilter());
     };
-    auto *title = new QLabel(ProgramUsers::caption(), this);
-    title->setObjectName(u"titleStrip"_s);
+    QLabel *title = FormFields::titleStrip(ProgramUsers::caption(), this);
     auto *bar = new RecordCommandBar(this, {u"İlk Kayıt"_s, u"Önceki kayıt"_s, u"Sonraki Kayıt"_s,
                                             u"Son Kayıt"_s, u"Yeni"_s, u"Bilgileri Kaydet"_s,
                                             u"Üye Kaydını Sil"_s, u"Kapat"_s});

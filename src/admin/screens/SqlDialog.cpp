@@ -1,6 +1,7 @@
 #include "SqlDialog.h"
 
 #include "DataModule.h"
+#include "FormFields.h"
 #include "WindowSize.h"
 
 #include <QHBoxLayout>
@@ -31,8 +32,7 @@ SqlDialog::SqlDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent)
     , m_runner(std::move(db), dialogs)
 {
     setWindowTitle(SqlRunner::caption());
-    auto *title = new QLabel(u"SQL Ekranı "_s, this);
-    title->setObjectName(u"titleStrip"_s);
+    QLabel *title = FormFields::titleStrip(u"SQL Ekranı "_s, this);
 
     auto *page = new QWidget(this);
     auto *label = new QLabel(u"SQL Cümlesi"_s, page);

@@ -1,21 +1,18 @@
 #pragma once
 
-#include <QComboBox>
-#include <QList>
+#include "PickBox.h"
+
 #include <QStringList>
 
-class QStandardItemModel;
-
-// A box with a drop-down grid under it. Choosing a row in the grid (mouse, or arrows and Enter)
-// puts the row's key column into the box and moves the focus on; typing a key and leaving the
-// box makes that row current as well.
-class ChooserBox : public QComboBox
+// A pick box the operator may also type a key into. Choosing a row in the grid (mouse, or
+// arrows and Enter) puts the row's key column into the box and moves the focus on; typing a key
+// and leaving the box makes that row current as well.
+class ChooserBox : public PickBox
 {
     Q_OBJECT
 public:
     ChooserBox(const QStringList &headers, int keyColumn, QWidget *parent = nullptr);
 
-    void setRows(const QList<QStringList> &rows);
     // The row the box's text names, -1 when it names none (an empty box included).
     int chosenRow() const;
     // Where the focus goes once a row was chosen in the grid.
@@ -24,7 +21,5 @@ public:
 private:
     void takeTypedKey();
 
-    QStandardItemModel *m_model;
-    int m_keyColumn;
     QWidget *m_next = nullptr;
 };

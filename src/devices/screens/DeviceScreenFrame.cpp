@@ -4,6 +4,7 @@
 #include "ChooserBox.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "FormFields.h"
 #include "PersonChoices.h"
 #include "ProgressStrip.h"
 #include "TerminalRegistry.h"
@@ -32,12 +33,7 @@ DeviceScreenFrame::DeviceScreenFrame(DeviceScreen screen, const DeviceScreenPart
     setModal(true);
     setMinimumWidth(520);
     auto *layout = new QVBoxLayout(this);
-    auto *title = new QLabel(texts.caption, this);
-    title->setObjectName(u"titleStrip"_s);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    layout->addWidget(title);
+    layout->addWidget(FormFields::titleStrip(texts.caption, this));
     if (!texts.hint.isEmpty()) {
         auto *hint = new QLabel(texts.hint, this);
         hint->setObjectName(u"hintLabel"_s);

@@ -4,9 +4,9 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "FileDialogs.h"
+#include "FormFields.h"
 #include "InstitutionContact.h"
 #include "MailHandOver.h"
-#include "MessagingWidgets.h"
 #include "WindowSize.h"
 
 #include <QFormLayout>
@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using MessagingWidgets::button;
+using FormFields::button;
 
 BulkMailDialog::BulkMailDialog(QSqlDatabase db, Dialogs &dialogs, const QString &sender,
                                QWidget *parent)
@@ -96,7 +96,7 @@ BulkMailDialog::BulkMailDialog(QSqlDatabase db, Dialogs &dialogs, const QString 
 
     auto *layout = new QVBoxLayout(this);
     // The strip's text ends in a blank, as the screen has always shown it.
-    layout->addWidget(MessagingWidgets::titleStrip(caption() + u' ', this));
+    layout->addWidget(FormFields::titleStrip(caption() + u' ', this));
     layout->addLayout(toolbar);
     layout->addWidget(tabs);
     layout->addWidget(bodyLabel);

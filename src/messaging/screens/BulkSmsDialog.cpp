@@ -3,8 +3,8 @@
 #include "BulkSmsRun.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "FormFields.h"
 #include "InstitutionContact.h"
-#include "MessagingWidgets.h"
 #include "ProgressStrip.h"
 #include "RecipientListModel.h"
 #include "SmsGateway.h"
@@ -24,7 +24,7 @@
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
-using MessagingWidgets::button;
+using FormFields::button;
 
 BulkSmsDialog::BulkSmsDialog(QSqlDatabase db, Dialogs &dialogs, std::unique_ptr<SmsGateway> gateway,
                              const QString &sender, QWidget *parent)
@@ -74,7 +74,7 @@ BulkSmsDialog::BulkSmsDialog(QSqlDatabase db, Dialogs &dialogs, std::unique_ptr<
     m_strip = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunning, true, this);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(MessagingWidgets::titleStrip(caption(), this));
+    layout->addWidget(FormFields::titleStrip(caption(), this));
     layout->addLayout(toolbar);
     layout->addWidget(tabs);
     layout->addWidget(m_grid, 1);

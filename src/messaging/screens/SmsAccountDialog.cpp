@@ -2,7 +2,7 @@
 
 #include "DataModule.h"
 #include "EnterAsTab.h"
-#include "MessagingWidgets.h"
+#include "FormFields.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 #include "WindowSize.h"
@@ -17,15 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QLineEdit *textEdit(const QString &name, int maxLength, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-} // namespace
+using FormFields::lineEdit;
 
 SmsAccountDialog::SmsAccountDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
@@ -36,10 +28,10 @@ SmsAccountDialog::SmsAccountDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *p
     auto *page = new QWidget(tabs);
     tabs->addTab(page, SmsAccounts::caption());
 
-    QLineEdit *user = textEdit(u"userEdit"_s, SmsAccounts::kTextLength, page);
-    QLineEdit *password = textEdit(u"passwordEdit"_s, SmsAccounts::kTextLength, page);
+    QLineEdit *user = lineEdit(u"userEdit"_s, SmsAccounts::kTextLength, page);
+    QLineEdit *password = lineEdit(u"passwordEdit"_s, SmsAccounts::kTextLength, page);
     password->setEchoMode(QLineEdit::Password);
-    QLineEdit *dealer = textEdit(u"dealerCodeEdit"_s, SmsAccounts::kTextLength, page);
+    QLineEdit *dealer = lineEdit(u"dealerCodeEdit"_s, SmsAccounts::kTextLength, page);
     auto *kind = new QComboBox(page);
     kind->setObjectName(u"smsKindCombo"_s);
     kind->setEditable(true);
@@ -76,7 +68,7 @@ SmsAccountDialog::SmsAccountDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *p
 
     auto *layout = new QVBoxLayout(this);
     // The strip's text ends in a blank, as the screen has always shown it.
-    layout->addWidget(MessagingWidgets::titleStrip(SmsAccounts::caption() + u' ', this));
+    layout->addWidget(FormFields::titleStrip(SmsAccounts::caption() + u' ', this));
     layout->addWidget(m_bar);
     layout->addWidget(tabs, 1);
     EnterAsTabFilter::install(this);

@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "DefinitionEditors.h"
 #include "EnterAsTab.h"
+#include "FormFields.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 #include "TypedValues.h"
@@ -16,6 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace DefinitionEditors;
+using FormFields::lineEdit;
 
 namespace {
 const auto kStart = u"Başlama"_s;
@@ -31,12 +33,12 @@ AccountDefinitionDialog::AccountDefinitionDialog(QSqlDatabase db, Dialogs &dialo
 {
     setWindowTitle(AccountDefinitions::caption());
 
-    m_name = textEdit(u"nameEdit"_s, AccountDefinitions::kNameLength, this);
-    m_start = textEdit(u"startEdit"_s, 8, this);
-    m_end = textEdit(u"endEdit"_s, 8, this);
-    m_price1 = textEdit(u"firstPriceEdit"_s, 20, this);
-    m_price2 = textEdit(u"secondPriceEdit"_s, 20, this);
-    m_price3 = textEdit(u"thirdPriceEdit"_s, 20, this);
+    m_name = lineEdit(u"nameEdit"_s, AccountDefinitions::kNameLength, this);
+    m_start = lineEdit(u"startEdit"_s, 8, this);
+    m_end = lineEdit(u"endEdit"_s, 8, this);
+    m_price1 = lineEdit(u"firstPriceEdit"_s, 20, this);
+    m_price2 = lineEdit(u"secondPriceEdit"_s, 20, this);
+    m_price3 = lineEdit(u"thirdPriceEdit"_s, 20, this);
     auto *form = new QFormLayout;
     QLineEdit *number = addNameRow(form, m_name, this);
     form->addRow(kStart, m_start);

@@ -4,6 +4,7 @@
 #include "DefinitionLists.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "FormFields.h"
 #include "PickList.h"
 #include "ProgressStrip.h"
 
@@ -22,12 +23,11 @@ using namespace Qt::StringLiterals;
 namespace {
 const auto kCaption = u"Toplu Tuvalet Hakkı Ver"_s;
 
-QLineEdit *textInput(const QString &name, int maxLength, const QString &placeholder, QWidget *parent)
+// A date typed as the placeholder shows.
+QLineEdit *dateInput(const QString &name, QWidget *parent)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    edit->setPlaceholderText(placeholder);
+    QLineEdit *edit = FormFields::lineEdit(name, 10, parent);
+    edit->setPlaceholderText(u"gg.aa.yyyy"_s);
     return edit;
 }
 } // namespace
@@ -39,19 +39,15 @@ BulkAllowanceDialog::BulkAllowanceDialog(QSqlDatabase db, Dialogs &dialogs, QWid
     , m_grant(db)
 {
     setWindowTitle(kCaption);
-    auto *title = new QLabel(kCaption, this);
-    title->setObjectName(u"titleStrip"_s);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    QLabel *title = FormFields::titleStrip(kCaption, this);
 
     auto *tabs = new QTabWidget(this);
     auto *page = new QWidget(tabs);
     tabs->addTab(page, kCaption);
-    m_fromDate = textInput(u"fromDateEdit"_s, 10, u"gg.aa.yyyy"_s, page);
-    m_toDate = textInput(u"toDateEdit"_s, 10, u"gg.aa.yyyy"_s, page);
-    m_firstCardNo = textInput(u"firstCardNoEdit"_s, 11, QString(), page);
-    m_lastCardNo = textInput(u"lastCardNoEdit"_s, 11, QString(), page);
+    m_fromDate = dateInput(u"fromDateEdit"_s, page);
+    m_toDate = dateInput(u"toDateEdit"_s, page);
+    m_firstCardNo = FormFields::lineEdit(u"firstCardNoEdit"_s, 11, page);
+    m_lastCardNo = FormFields::lineEdit(u"lastCardNoEdit"_s, 11, page);
     m_account = PickList::create(u"accountCombo"_s, u"Öğün Adı"_s, page);
     m_company = PickList::create(u"companyCombo"_s, u"Şirket Adı"_s, page);
     m_department = PickList::create(u"departmentCombo"_s, u"Departman Adı"_s, page);
@@ -118,7 +114,7 @@ void BulkAllowanceDialog::loadPickLists()
                     {m_department, List::Departments},
                     {m_section, List::Sections},
                     {m_group, List::Groups}},
-                   m_dialogs);
+                   DefinitionLists::names, m_dialogs);
 }
 
 BulkAllowanceInput BulkAllowanceDialog::input() const

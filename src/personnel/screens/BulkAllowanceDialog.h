@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 
 class Dialogs;
+class PickBox;
 class QComboBox;
 class QLineEdit;
 class ProgressStrip;
@@ -42,11 +43,11 @@ private:
     QLineEdit *m_toDate;
     QLineEdit *m_firstCardNo;
     QLineEdit *m_lastCardNo;
-    QComboBox *m_account;
-    QComboBox *m_company;
-    QComboBox *m_department;
-    QComboBox *m_section;
-    QComboBox *m_group;
+    PickBox *m_account;
+    PickBox *m_company;
+    PickBox *m_department;
+    PickBox *m_section;
+    PickBox *m_group;
     QSpinBox *m_amount;
     ProgressStrip *m_strip;
     QPushButton *m_start;

@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "DefinitionEditors.h"
 #include "EnterAsTab.h"
+#include "FormFields.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 #include "WindowSize.h"
@@ -16,6 +17,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace DefinitionEditors;
+using FormFields::lineEdit;
 
 DefinitionDialog::DefinitionDialog(Kind kind, QSqlDatabase db, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)
@@ -24,18 +26,16 @@ DefinitionDialog::DefinitionDialog(Kind kind, QSqlDatabase db, Dialogs &dialogs,
     const DefinitionLists::DefinitionKindInfo &info = m_logic.info();
     setWindowTitle(info.caption);
 
-    auto *strip = new QLabel(info.title, this);
-    strip->setObjectName(u"titleStrip"_s);
+    QLabel *strip = FormFields::titleStrip(info.title, this);
     QFont bigger = strip->font();
-    bigger.setBold(true);
     bigger.setPointSizeF(bigger.pointSizeF() * 1.3);
     strip->setFont(bigger);
 
     auto *tabs = new QTabWidget(this);
     auto *page = new QWidget(tabs);
     tabs->addTab(page, info.title);
-    m_name = textEdit(u"nameEdit"_s, info.nameLength, page);
-    m_note = textEdit(u"noteEdit"_s, info.noteLength, page);
+    m_name = lineEdit(u"nameEdit"_s, info.nameLength, page);
+    m_note = lineEdit(u"noteEdit"_s, info.noteLength, page);
     auto *form = new QFormLayout;
     QLineEdit *number = addNameRow(form, m_name, page);
     form->addRow(u"Açıklama"_s, m_note);

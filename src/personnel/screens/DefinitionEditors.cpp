@@ -11,14 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace DefinitionEditors {
 
-QLineEdit *textEdit(const QString &name, int maxLength, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
 QLineEdit *addNameRow(QFormLayout *form, QLineEdit *nameEdit, QWidget *parent)
 {
     auto *number = new QLineEdit(parent);

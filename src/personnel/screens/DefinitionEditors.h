@@ -7,11 +7,9 @@ class QLineEdit;
 class QTableView;
 class QWidget;
 
-// The pieces the definition screens share: text boxes sized to their columns, the "Adı" row
-// with the row number beside it, and the read-only list below the editors.
+// The pieces the definition screens share: the "Adı" row with the row number beside it, and
+// the read-only list below the editors.
 namespace DefinitionEditors {
-
-QLineEdit *textEdit(const QString &name, int maxLength, QWidget *parent);
 
 // Adds "Adı" with `nameEdit` as the label's buddy and, beside it, a read-only box for the row
 // number; returns that box.

@@ -5,6 +5,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "FileDialogs.h"
+#include "FormFields.h"
 #include "ImportFile.h"
 #include "ImportFileMappingDialog.h"
 #include "ImportGate.h"
@@ -50,11 +51,7 @@ ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clo
     , m_runMapping([](ImportFileMappingDialog &d) { return d.exec() == QDialog::Accepted; })
 {
     setWindowTitle(setup.windowTitle);
-    auto *title = new QLabel(setup.header, this);
-    title->setObjectName(u"titleStrip"_s);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
+    QLabel *title = FormFields::titleStrip(setup.header, this);
 
     auto *grid = new QGridLayout;
     int index = 0;

@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "FormFields.h"
 #include "GridIcons.h"
 #include "InstitutionStore.h"
 #include "PersonSearchDialog.h"
@@ -35,9 +36,7 @@ const auto kTimeFormat = u"HH:mm:ss"_s;
 
 QLineEdit *lineEdit(const QString &name, int maxLength, bool readOnly, QWidget *parent)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setMaxLength(maxLength);
+    QLineEdit *edit = FormFields::lineEdit(name, maxLength, parent);
     edit->setReadOnly(readOnly);
     return edit;
 }

@@ -385,7 +385,7 @@ QComboBox *PersonnelRegisterDialog::choice(const QString &name, const QString &c
 QComboBox *PersonnelRegisterDialog::pickList(DefinitionLists::List list, const QString &name,
                                              const QString &column, const QString &caption)
 {
-    QComboBox *box = PickList::create(name, caption, this);
+    PickBox *box = PickList::create(name, caption, this);
     // A name the definitions no longer hold is still the person's: it is offered too, so the
     // box shows it and a save leaves it as it is.
     m_personForm->addField(
@@ -631,12 +631,8 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
             [edit](const QVariant &value) { edit->setText(value.toDate().toString(kDateFormat)); },
             [edit, label](QString *problem) { return readDate(edit, label, problem); });
     }
-    m_account = new QComboBox(page);
+    m_account = new PickBox({u"Öğün Adı"_s, u"Başlama"_s, u"Bitiş"_s}, 0, page);
     m_account->setObjectName(u"accountCombo"_s);
-    auto *accounts = new QStandardItemModel(0, 3, m_account);
-    accounts->setHorizontalHeaderLabels({u"Öğün Adı"_s, u"Başlama"_s, u"Bitiş"_s});
-    m_account->setModel(accounts);
-    PickList::showAsList(m_account);
     m_allowanceForm->addChoice(m_account, u"OGUNADI"_s);
     connect(m_account, &QComboBox::activated, this, &PersonnelRegisterDialog::chooseAccount);
     QList<QLineEdit *> window;
@@ -720,14 +716,13 @@ void PersonnelRegisterDialog::loadList(DefinitionLists::List list)
 
 void PersonnelRegisterDialog::loadAccounts()
 {
-    auto *model = qobject_cast<QStandardItemModel *>(m_account->model());
-    model->removeRows(0, model->rowCount());
-    model->appendRow({new QStandardItem(), new QStandardItem(), new QStandardItem()});
+    QList<QStringList> rows{{QString(), QString(), QString()}};
     for (const QVariantMap &account : m_register->accounts())
-        model->appendRow(
-            {new QStandardItem(account.value(u"OGUNADI"_s).toString()),
-             new QStandardItem(account.value(u"BASLAMA"_s).toTime().toString(kTimeFormat)),
-             new QStandardItem(account.value(u"BITIS"_s).toTime().toString(kTimeFormat))});
+        rows.append({account.value(u"OGUNADI"_s).toString(),
+                     account.value(u"BASLAMA"_s).toTime().toString(kTimeFormat),
+                     account.value(u"BITIS"_s).toTime().toString(kTimeFormat)});
+    m_account->setRows(rows);
+    m_account->setCurrentIndex(0);
 }
 
 void PersonnelRegisterDialog::chooseAccount(int index)

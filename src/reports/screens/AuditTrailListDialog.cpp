@@ -5,6 +5,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "FormFields.h"
 #include "InstitutionHeading.h"
 #include "ProgressWindow.h"
 #include "ReportPreview.h"
@@ -42,7 +43,7 @@ AuditTrailListDialog::AuditTrailListDialog(DataModule &dm, Dialogs &dialogs, con
     form->addRow(u"Bitiş Tarihi"_s, m_to);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(ReportScreenParts::titleStrip(caption, this));
+    layout->addWidget(FormFields::titleStrip(caption, this));
     layout->addWidget(tabs, 1);
     layout->addLayout(ReportScreenParts::reportButtons(this, [this] { return makeReport(); }));
     EnterAsTabFilter::install(this);

@@ -4,6 +4,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "FormFields.h"
 #include "InstitutionHeading.h"
 #include "PickList.h"
 #include "ProgressStrip.h"
@@ -51,7 +52,7 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
             ReportPreview::showReport(report, m_dialogs, this);
         };
     setWindowTitle(caption);
-    auto *title = ReportScreenParts::titleStrip(caption, this);
+    auto *title = FormFields::titleStrip(caption, this);
     m_strip = new ProgressStrip(QString(), ProgressStrip::Shown::Always, false, this);
 
     auto *tabs = new QTabWidget(this);
@@ -63,10 +64,10 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
     m_date = ReportScreenParts::dateInput(u"dateEdit"_s, today, page);
     m_timeFrom = timeInput(u"fromTimeEdit"_s, QTime(6, 0), page);
     m_timeTo = timeInput(u"toTimeEdit"_s, QTime(23, 59), page);
-    m_personnelFrom = ReportScreenParts::textInput(u"firstPersonnelNoEdit"_s, page);
-    m_personnelTo = ReportScreenParts::textInput(u"lastPersonnelNoEdit"_s, page);
-    m_name = ReportScreenParts::textInput(u"nameEdit"_s, page);
-    m_title = ReportScreenParts::textInput(u"titleEdit"_s, page);
+    m_personnelFrom = FormFields::lineEdit(u"firstPersonnelNoEdit"_s, page);
+    m_personnelTo = FormFields::lineEdit(u"lastPersonnelNoEdit"_s, page);
+    m_name = FormFields::lineEdit(u"nameEdit"_s, page);
+    m_title = FormFields::lineEdit(u"titleEdit"_s, page);
     m_company = PickList::create(u"companyCombo"_s, u"Şirket Adı"_s, page);
     m_department = PickList::create(u"departmentCombo"_s, u"Departman Adı"_s, page);
     m_section = PickList::create(u"sectionCombo"_s, u"Bölüm Adı"_s, page);
@@ -115,7 +116,7 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
                     {m_department, List::Departments},
                     {m_section, List::Sections},
                     {m_group, List::Groups}},
-                   m_dialogs);
+                   DefinitionLists::names, m_dialogs);
     emptyScratchTable();
 }
 

@@ -10,6 +10,7 @@
 class Clock;
 class DataModule;
 class Dialogs;
+class PickBox;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -56,11 +57,11 @@ private:
     QLineEdit *m_personnelTo = nullptr;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_title = nullptr;
-    QComboBox *m_company = nullptr;
-    QComboBox *m_department = nullptr;
-    QComboBox *m_section = nullptr;
-    QComboBox *m_group = nullptr;
-    QComboBox *m_account = nullptr;
+    PickBox *m_company = nullptr;
+    PickBox *m_department = nullptr;
+    PickBox *m_section = nullptr;
+    PickBox *m_group = nullptr;
+    PickBox *m_account = nullptr;
     QComboBox *m_outcome = nullptr;
     QComboBox *m_order = nullptr;
 };

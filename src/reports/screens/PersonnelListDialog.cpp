@@ -3,6 +3,7 @@
 #include "DataModule.h"
 #include "Dialogs.h"
 #include "EnterAsTab.h"
+#include "FormFields.h"
 #include "InstitutionHeading.h"
 #include "PickList.h"
 #include "ReportPreview.h"
@@ -35,16 +36,17 @@ PersonnelListDialog::PersonnelListDialog(DataModule &dm, Dialogs &dialogs, QDate
         m_show = [this](const PreparedReport &report) {
             ReportPreview::showReport(report, m_dialogs, this);
         };
+    using FormFields::lineEdit;
     using namespace ReportScreenParts;
     setWindowTitle(caption);
     auto *tabs = new QTabWidget(this);
     auto *page = new QWidget(tabs);
     tabs->addTab(page, u"Sorgu Ekranı"_s);
-    m_numberFrom = textInput(u"firstNumberEdit"_s, page);
-    m_numberTo = textInput(u"lastNumberEdit"_s, page);
-    m_firstName = textInput(u"firstNameEdit"_s, page);
-    m_lastName = textInput(u"lastNameEdit"_s, page);
-    m_title = textInput(u"titleEdit"_s, page);
+    m_numberFrom = lineEdit(u"firstNumberEdit"_s, page);
+    m_numberTo = lineEdit(u"lastNumberEdit"_s, page);
+    m_firstName = lineEdit(u"firstNameEdit"_s, page);
+    m_lastName = lineEdit(u"lastNameEdit"_s, page);
+    m_title = lineEdit(u"titleEdit"_s, page);
     m_company = PickList::create(u"companyCombo"_s, u"Şirket Adı"_s, page);
     m_department = PickList::create(u"departmentCombo"_s, u"Departman Adı"_s, page);
     m_section = PickList::create(u"sectionCombo"_s, u"Bölüm Adı"_s, page);
@@ -66,7 +68,7 @@ PersonnelListDialog::PersonnelListDialog(DataModule &dm, Dialogs &dialogs, QDate
     form->addRow(u"Sıralama Şekli"_s, m_order);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(titleStrip(caption, this));
+    layout->addWidget(FormFields::titleStrip(caption, this));
     layout->addWidget(tabs, 1);
     layout->addLayout(reportButtons(this, [this] { return makeReport(); }));
     EnterAsTabFilter::install(this);
@@ -76,7 +78,7 @@ PersonnelListDialog::PersonnelListDialog(DataModule &dm, Dialogs &dialogs, QDate
                     {m_department, List::Departments},
                     {m_section, List::Sections},
                     {m_group, List::Groups}},
-                   m_dialogs);
+                   DefinitionLists::names, m_dialogs);
 }
 
 void PersonnelListDialog::open(DataModule &dm, Dialogs &dialogs, QDate printDate, QWidget *parent)

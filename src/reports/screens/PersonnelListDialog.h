@@ -9,6 +9,7 @@
 
 class DataModule;
 class Dialogs;
+class PickBox;
 class QComboBox;
 class QLineEdit;
 
@@ -41,9 +42,9 @@ private:
     QLineEdit *m_firstName = nullptr;
     QLineEdit *m_lastName = nullptr;
     QLineEdit *m_title = nullptr;
-    QComboBox *m_company = nullptr;
-    QComboBox *m_department = nullptr;
-    QComboBox *m_section = nullptr;
-    QComboBox *m_group = nullptr;
+    PickBox *m_company = nullptr;
+    PickBox *m_department = nullptr;
+    PickBox *m_section = nullptr;
+    PickBox *m_group = nullptr;
     QComboBox *m_order = nullptr;
 };

@@ -2,36 +2,17 @@
 
 #include "AccessibleNames.h"
 #include "Dialogs.h"
-#include "PickList.h"
+#include "FormFields.h"
 
 #include <QDateEdit>
 #include <QDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
 namespace ReportScreenParts {
-
-QLabel *titleStrip(const QString &caption, QWidget *parent)
-{
-    auto *title = new QLabel(caption, parent);
-    title->setObjectName(u"titleStrip"_s);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    return title;
-}
-
-QLineEdit *textInput(const QString &name, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
 
 QDateEdit *dateInput(const QString &name, QDate date, QWidget *parent)
 {
@@ -57,12 +38,8 @@ void addRangeRow(QFormLayout *form, const QString &caption, QWidget *first, QWid
 
 QHBoxLayout *reportButtons(QDialog *dialog, std::function<bool()> makeReport)
 {
-    auto *make = new QPushButton(u"Rapor Al"_s, dialog);
-    make->setObjectName(u"reportButton"_s);
-    make->setAutoDefault(false);
-    auto *cancel = new QPushButton(u"Vazgeç"_s, dialog);
-    cancel->setObjectName(u"cancelButton"_s);
-    cancel->setAutoDefault(false);
+    QPushButton *make = FormFields::button(u"reportButton"_s, u"Rapor Al"_s, dialog);
+    QPushButton *cancel = FormFields::button(u"cancelButton"_s, u"Vazgeç"_s, dialog);
     QObject::connect(make, &QPushButton::clicked, dialog, [dialog, makeReport] {
         if (makeReport())
             dialog->accept();

@@ -22,8 +22,6 @@ class QWidget;
 // What the report screens are made of alike.
 namespace ReportScreenParts {
 
-QLabel *titleStrip(const QString &caption, QWidget *parent);
-QLineEdit *textInput(const QString &name, QWidget *parent);
 // A date shown and typed as dd.MM.yyyy, with a calendar.
 QDateEdit *dateInput(const QString &name, QDate date, QWidget *parent);
 // Two fields side by side, as a range's from and to.

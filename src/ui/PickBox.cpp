@@ -1,19 +1,14 @@
-#include "PickList.h"
+#include "PickBox.h"
 
-#include "Dialogs.h"
-
-#include <QComboBox>
 #include <QHeaderView>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
-namespace PickList {
+using namespace Qt::StringLiterals;
 
 namespace {
-// A list under the model's column heads, each row's columns side by side on one line. A list,
-// not a tree: a list's entries are list items that screen readers and desktop test tools pick
-// by name (the first column's text), where a tree's are table cells.
+// A list under the model's column heads, each row's columns side by side on one line.
 class ColumnList : public QListView
 {
 public:
@@ -21,7 +16,7 @@ public:
         : QListView(parent)
         , m_heads(new QHeaderView(Qt::Horizontal, this))
     {
-        m_heads->setObjectName(QStringLiteral("pickListHeads"));
+        m_heads->setObjectName(u"pickListHeads"_s);
         m_heads->setStretchLastSection(true);
         m_heads->setSectionsClickable(false);
         setItemDelegate(new Columns(m_heads, this));
@@ -75,49 +70,29 @@ private:
 };
 } // namespace
 
-void showAsList(QComboBox *box)
+PickBox::PickBox(const QStringList &heads, int keyColumn, QWidget *parent)
+    : QComboBox(parent)
+    , m_rows(new QStandardItemModel(0, int(heads.size()), this))
 {
-    box->setView(new ColumnList(box));
+    m_rows->setHorizontalHeaderLabels(heads);
+    setModel(m_rows);
+    setView(new ColumnList(this));
+    // After the view: the list shows, and screen readers name its entries by, the key column.
+    setModelColumn(keyColumn);
+    setCurrentIndex(-1);
 }
 
-QComboBox *create(const QString &name, const QString &caption, QWidget *parent)
+void PickBox::setRows(const QList<QStringList> &rows)
 {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(name);
-    auto *model = new QStandardItemModel(0, 1, box);
-    model->setHorizontalHeaderLabels({caption});
-    box->setModel(model);
-    showAsList(box);
-    setNames(box, {});
-    return box;
-}
-
-void setNames(QComboBox *box, const QStringList &names)
-{
-    box->clear();
-    box->addItem(QString());
-    box->addItems(names);
-    box->setCurrentIndex(0);
-}
-
-QString chosen(const QComboBox *box)
-{
-    return box->currentText();
-}
-
-void load(const QSqlDatabase &db,
-          std::initializer_list<std::pair<QComboBox *, DefinitionLists::List>> lists,
-          Dialogs &dialogs)
-{
-    for (const auto &[box, list] : lists) {
-        QString error;
-        const auto names = DefinitionLists::names(db, list, &error);
-        if (!names) {
-            dialogs.message(Dialogs::Icon::Critical, QStringLiteral("Hata"), error);
-            return;
+    m_rows->setRowCount(0);
+    for (const QStringList &row : rows) {
+        QList<QStandardItem *> items;
+        for (const QString &value : row) {
+            auto *item = new QStandardItem(value);
+            item->setEditable(false);
+            items.append(item);
         }
-        setNames(box, *names);
+        m_rows->appendRow(items);
     }
+    setCurrentIndex(-1);
 }
-
-} // namespace PickList
