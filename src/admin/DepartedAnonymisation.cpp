@@ -6,6 +6,7 @@
 #include "CrashPoint.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "DisplayFormats.h"
 #include "MonthsBackCommand.h"
 #include "UnitOfWork.h"
 
@@ -23,8 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const auto kDate = u"dd.MM.yyyy"_s;
 
 // Every column of KART that names the person or reaches them, emptied. Kept: the numbers, the
 // validity dates, the organisation and title (the reports count by them), the settings of the
@@ -170,7 +169,7 @@ bool DepartedAnonymisation::anonymise(UnitOfWork &work, const QList<qint64> &sir
         numbers.append(QString::number(sira));
     const AuditTrail::Entry entry{m_dm.session().auditName(), m_clock.now(), auditAction(),
                                   u"Bitiş tarihi %1 tarihinden önce olan %2 personel: SIRA %3"_s
-                                      .arg(firstKept.toString(kDate))
+                                      .arg(DisplayFormats::date(firstKept))
                                       .arg(siras.size())
                                       .arg(numbers.join(u", "_s)),
                                   QString()};
@@ -230,7 +229,7 @@ int DepartedAnonymisation::run()
         return -1;
     if (siras.isEmpty()) {
         say(u"Bitiş tarihi %1 tarihinden önce olan, anonimleştirilecek personel yok; hiçbir "
-            u"kayıt değişmedi."_s.arg(firstKept.toString(kDate)),
+            u"kayıt değişmedi."_s.arg(DisplayFormats::date(firstKept)),
             false);
         return 0;
     }
@@ -240,7 +239,7 @@ int DepartedAnonymisation::run()
             u"adresi, kimlik bilgileri, resmi ve kart numarası silinecek; geçişlerinde ve para "
             u"yüklemelerinde adları \"Anonim <Sıra No>\" olacaktır. Bu işlem geri alınamaz; önce "
             u"veritabanının yedeği alınır.\nDevam Etmek İsiyor musunuz ?"_s
-                .arg(firstKept.toString(kDate))
+                .arg(DisplayFormats::date(firstKept))
                 .arg(siras.size())))
         return -1;
 
@@ -269,7 +268,7 @@ int DepartedAnonymisation::run()
         return -1;
     }
     say(u"Bitiş tarihi %1 tarihinden önce olan %2 personel anonimleştirildi.\nAlınan yedek: %3"_s
-            .arg(firstKept.toString(kDate))
+            .arg(DisplayFormats::date(firstKept))
             .arg(siras.size())
             .arg(QDir::toNativeSeparators(*target)),
         false);

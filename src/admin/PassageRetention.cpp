@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "DisplayFormats.h"
 #include "MonthsBackCommand.h"
 #include "PassageSums.h"
 #include "UnitOfWork.h"
@@ -15,7 +16,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const auto kDate = u"dd.MM.yyyy"_s;
 }
 
 PassageRetention::PassageRetention(DataModule &dm, Dialogs &dialogs, const Clock &clock,
@@ -81,14 +81,14 @@ int PassageRetention::run()
         return -1;
     if (older == 0) {
         say(u"%1 tarihinden eski geçiş yok; hiçbir geçiş silinmedi."_s.arg(
-                firstKept.toString(kDate)),
+                DisplayFormats::date(firstKept)),
             false);
         return 0;
     }
     if (!m_dialogs.askYesNo(Dialogs::Icon::Warning, title(),
                             u"%1 tarihinden eski %2 geçiş kaydı silinecektir; önce veritabanının "
                             u"yedeği alınır.\nDevam Etmek İsiyor musunuz ?"_s
-                                .arg(firstKept.toString(kDate))
+                                .arg(DisplayFormats::date(firstKept))
                                 .arg(older)))
         return -1;
 
@@ -126,7 +126,7 @@ int PassageRetention::run()
         return -1;
     }
     say(u"%1 tarihinden eski %2 geçiş kaydı silindi.\nAlınan yedek: %3"_s
-            .arg(firstKept.toString(kDate))
+            .arg(DisplayFormats::date(firstKept))
             .arg(removed)
             .arg(QDir::toNativeSeparators(*target)),
         false);

@@ -1,5 +1,7 @@
 #include "SqlResultModel.h"
 
+#include "DisplayFormats.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -59,31 +61,13 @@ int SqlResultModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
-QString SqlResultModel::displayText(const QVariant &value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QByteArray:
-        // Text BLOBs arrive as UTF-8 bytes.
-        return QString::fromUtf8(value.toByteArray());
-    case QMetaType::QDate:
-        return value.toDate().toString(u"dd.MM.yyyy"_s);
-    case QMetaType::QTime:
-        return value.toTime().toString(u"HH:mm:ss"_s);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"dd.MM.yyyy HH:mm:ss"_s);
-    default:
-        return value.toString();
-    }
-}
-
 QVariant SqlResultModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || role != Qt::DisplayRole)
         return {};
     const QVariantList &row = m_rows.at(index.row());
-    return index.column() < row.size() ? displayText(row.at(index.column())) : QString();
+    return index.column() < row.size() ? DisplayFormats::valueText(row.at(index.column()))
+                                       : QString();
 }
 
 QVariant SqlResultModel::headerData(int section, Qt::Orientation orientation, int role) const

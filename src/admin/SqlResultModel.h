@@ -39,9 +39,6 @@ public:
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
 
-    // A value as the grid shows it.
-    static QString displayText(const QVariant &value);
-
 private:
     QStringList m_columns;
     QList<QVariantList> m_rows;

@@ -1,6 +1,7 @@
 #include "InsideNow.h"
 
 #include "HostStatementWatchdog.h"
+#include "PassageTexts.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,8 +13,6 @@ using namespace Qt::StringLiterals;
 namespace InsideNow {
 
 namespace {
-
-const QString allowedEntry = u"Giriş İzni Verildi Teşekkürler"_s;
 
 bool failed(const QSqlQuery &query, QString *error)
 {
@@ -89,8 +88,8 @@ bool Tracker::readRows(QSqlDatabase db, bool whole, QString *error)
         p.visit.person = query.value(1).toString().trimmed();
         if (p.visit.person.isEmpty())
             continue;
-        p.entry = query.value(2).toString() == u"Giriş"_s;
-        p.allowed = query.value(3).toString() == allowedEntry;
+        p.entry = query.value(2).toString() == PassageTexts::entry();
+        p.allowed = query.value(3).toString() == PassageTexts::entryGranted();
         p.visit.entryTime = query.value(4).toTime();
         p.time = p.entry ? p.visit.entryTime : query.value(5).toTime();
         p.visit.name = query.value(6).toString();

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DataModule.h"
+#include "DisplayFormats.h"
 #include "MainWindowData.h"
 #include "OverstayAlert.h"
 
@@ -59,7 +60,7 @@ QVariant InsideNowModel::data(const QModelIndex &index, int role) const
     case Terminal:
         return visit.terminal;
     case EntryTime:
-        return visit.entryTime.toString(u"HH:mm:ss"_s);
+        return DisplayFormats::time(visit.entryTime);
     case Minutes:
         return visit.minutesInside;
     default:

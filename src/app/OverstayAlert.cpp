@@ -2,6 +2,7 @@
 
 #include "AppSettings.h"
 #include "DataModule.h"
+#include "DisplayFormats.h"
 #include "MailHandOver.h"
 #include "SmsAccounts.h"
 #include "SmsGateway.h"
@@ -42,7 +43,7 @@ int OverstayAlert::overstayMinutes(const DataModule &dm)
 QString OverstayAlert::message(const InsideNow::Visit &visit)
 {
     return u"Tuvalette uzun kalış: %1, %2 girişinden beri %3 dakikadır içeride (%4)."_s
-        .arg(visit.name.trimmed(), visit.entryTime.toString(u"HH:mm"_s))
+        .arg(visit.name.trimmed(), visit.entryTime.toString(DisplayFormats::minutesFormat()))
         .arg(visit.minutesInside)
         .arg(visit.terminal.trimmed());
 }

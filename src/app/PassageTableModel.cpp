@@ -1,6 +1,7 @@
 #include "PassageTableModel.h"
 
 #include "DataModule.h"
+#include "DisplayFormats.h"
 #include "MainWindowData.h"
 #include "UnitOfWork.h"
 
@@ -35,22 +36,6 @@ QString selectList()
     return columns.join(u", "_s);
 }
 
-QString displayText(const QVariant &value)
-{
-    if (value.isNull())
-        return QString();
-    switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(u"dd.MM.yyyy"_s);
-    case QMetaType::QTime:
-        return value.toTime().toString(u"HH:mm:ss"_s);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"dd.MM.yyyy HH:mm:ss"_s);
-    default:
-        return value.toString();
-    }
-}
-
 } // namespace
 
 PassageTableModel::PassageTableModel(DataModule &dm, QObject *parent)
@@ -82,7 +67,7 @@ QVariant PassageTableModel::data(const QModelIndex &index, int role) const
     const QVariant &v = m_rows.at(index.row()).at(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(v);
+        return DisplayFormats::valueText(v);
     case Qt::DecorationRole:
         if (index.column() == IslemTipi)
             return m_icons.passageKind(v.toString());
@@ -118,7 +103,7 @@ QVariant PassageTableModel::value(int row, Field field) const
 
 QString PassageTableModel::text(int row, Field field) const
 {
-    return displayText(value(row, field));
+    return DisplayFormats::valueText(value(row, field));
 }
 
 void PassageTableModel::setHighlighted(const QSet<qint64> &sirakods, const QColor &colour)

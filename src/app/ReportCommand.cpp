@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DataModule.h"
+#include "DisplayFormats.h"
 #include "InstitutionHeading.h"
 #include "PassageReport.h"
 #include "PersonDataReport.h"
@@ -51,7 +52,7 @@ QDate dateOption(const QString &text, QDate fallback, QString *error)
 {
     if (text.isEmpty())
         return fallback;
-    const QDate date = QDate::fromString(text, u"dd.MM.yyyy"_s);
+    const QDate date = QDate::fromString(text, DisplayFormats::dateFormat());
     if (!date.isValid() && error->isEmpty())
         *error = u"Tarih gg.aa.yyyy biçiminde olmalıdır: \"%1\"."_s.arg(text);
     return date;
@@ -61,7 +62,7 @@ QTime timeOption(const QString &text, QTime fallback, QString *error)
 {
     if (text.isEmpty())
         return fallback;
-    const QTime time = QTime::fromString(text, u"HH:mm"_s);
+    const QTime time = QTime::fromString(text, DisplayFormats::minutesFormat());
     if (!time.isValid() && error->isEmpty())
         *error = u"Saat ss:dd biçiminde olmalıdır: \"%1\"."_s.arg(text);
     return time;

@@ -1,6 +1,7 @@
 #include "SiteFile.h"
 
 #include "DbRules.h"
+#include "PassageTexts.h"
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -65,11 +66,8 @@ QList<Section> makeSections()
                               false,
                               {u"Parmak İzi Okuyucu"_s, u"Kart Okuyucu"_s}},
                              {u"baudRate"_s, u"BAUDRATE"_s, Kind::Integer, false, {}, 1},
-                             {u"direction"_s,
-                              u"DURUMU"_s,
-                              Kind::Choice,
-                              false,
-                              {u"Giriş"_s, u"Çıkış"_s, u"Giriş / Çıkış"_s, QString()}},
+                             {u"direction"_s, u"DURUMU"_s, Kind::Choice, false,
+                              PassageTexts::terminalDirections()},
                              {u"family"_s,
                               u"PASSWORD"_s,
                               Kind::Choice,
@@ -130,6 +128,7 @@ const Section kAllowances{u"allowances"_s,
                           {u"KARTID"_s, u"OGUNADI"_s, u"BASTAR"_s, u"BITTAR"_s},
                           QString()};
 
+// The file's own date form, kept whatever the screens show: files already written rely on it.
 const QString kDateFormat = u"dd.MM.yyyy"_s;
 
 QString jsonTypeName(const QJsonValue &value)

@@ -2,6 +2,7 @@
 
 #include "DbRules.h"
 #include "InstitutionStore.h"
+#include "PassageTexts.h"
 #include "UnitOfWork.h"
 
 #include <QDateTime>
@@ -374,7 +375,7 @@ bool apply(const QSqlDatabase &db, const Site &site, Report *report, QStringList
                             {u"PORTNO"_s, u"Parmak İzi Okuyucu"_s},
                             {u"PASSWORD"_s, u"ZKSOFTWARE"_s},
                             {u"BAUDRATE"_s, 115200},
-                            {u"DURUMU"_s, u"Giriş"_s}};
+                            {u"DURUMU"_s, PassageTexts::entry()}};
             }
             if (isPerson && !match) {
                 onInsert.insert(u"UYENO"_s, QString::number(next));

@@ -1,5 +1,7 @@
 #include "TerminalHealthModel.h"
 
+#include "DisplayFormats.h"
+
 #include <QBrush>
 #include <QLocale>
 
@@ -8,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace {
 QString timeText(const QDateTime &time)
 {
-    return time.isValid() ? time.toString(u"dd.MM.yyyy HH:mm:ss"_s) : u"-"_s;
+    return time.isValid() ? DisplayFormats::dateTime(time) : u"-"_s;
 }
 } // namespace
 

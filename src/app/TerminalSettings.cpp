@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ModulePassword.h"
+#include "PassageTexts.h"
 #include "SmackBioTerminal.h"
 #include "TerminalRules.h"
 #include "ZkTerminal.h"
@@ -42,7 +43,7 @@ RecordScreen::Hooks hooks(Dialogs &dialogs)
                            {u"IPPORT"_s, QString::number(kZkPort)},
                            {u"PORTNO"_s, u"Parmak İzi Okuyucu"_s},
                            {u"PASSWORD"_s, u"ZKSOFTWARE"_s},
-                           {u"DURUMU"_s, u"Giriş"_s}};
+                           {u"DURUMU"_s, PassageTexts::entry()}};
     };
     // Every write sets the port from the family code, also the connection test's.
     h.beforeWrite = [](QVariantMap &values) {

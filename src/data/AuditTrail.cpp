@@ -1,12 +1,12 @@
 #include "AuditTrail.h"
 
 #include "AuditSecrets.h"
+#include "QueryRows.h"
 #include "UnitOfWork.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlRecord>
 
 using namespace Qt::StringLiterals;
 
@@ -74,15 +74,13 @@ std::optional<QList<QVariantMap>> readRows(UnitOfWork &work, const QString &tabl
     if (!work.exec(query))
         return std::nullopt;
     const QStringList secrets = AuditSecrets::columnsOf(table);
-    QList<QVariantMap> rows;
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        QVariantMap row;
-        for (int i = 0; i < record.count(); ++i) {
-            const bool secret = secrets.contains(record.fieldName(i)) && !query.value(i).isNull();
-            row.insert(record.fieldName(i), secret ? AuditSecrets::mask() : query.value(i));
+    QList<QVariantMap> rows = queryRows<QVariantMap>(query);
+    for (QVariantMap &row : rows) {
+        for (const QString &secret : secrets) {
+            const auto value = row.find(secret);
+            if (value != row.end() && !value->isNull())
+                *value = AuditSecrets::mask();
         }
-        rows.append(row);
     }
     return rows;
 }

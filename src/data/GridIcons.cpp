@@ -1,5 +1,7 @@
 #include "GridIcons.h"
 
+#include "PassageTexts.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -89,20 +91,20 @@ GridIcons::GridIcons()
 
 QIcon GridIcons::passageKind(const QString &islemTipi) const
 {
-    if (islemTipi == u"Giriş"_s)
+    if (islemTipi == PassageTexts::entry())
         return m_entry;
-    if (islemTipi == u"Çıkış"_s)
+    if (islemTipi == PassageTexts::exit())
         return m_exit;
     return QIcon();
 }
 
 QIcon GridIcons::verdict(const QString &aciklama) const
 {
-    if (aciklama == u"Giriş İzni Verildi Teşekkürler"_s)
+    if (aciklama == PassageTexts::entryGranted())
         return m_entryGranted;
-    if (aciklama == u"Çıkış İzni Verildi Teşekkürler"_s)
+    if (aciklama == PassageTexts::exitGranted())
         return m_exitGranted;
-    if (aciklama == u"Giriş Reddedildi"_s)
+    if (aciklama == PassageTexts::refused())
         return m_refused;
     return QIcon();
 }

@@ -1,5 +1,7 @@
 #include "TypedValues.h"
 
+#include "DisplayFormats.h"
+
 #include <QLocale>
 #include <QTime>
 
@@ -47,7 +49,8 @@ QString timeText(const QVariant &time)
     const QTime value = time.toTime();
     if (time.isNull() || !value.isValid())
         return QString();
-    return value.toString(value.second() == 0 ? u"HH:mm"_s : u"HH:mm:ss"_s);
+    return value.toString(value.second() == 0 ? DisplayFormats::minutesFormat()
+                                              : DisplayFormats::timeFormat());
 }
 
 QVariant readTime(const QString &text, bool *ok)

@@ -1,5 +1,7 @@
 #include "ImportTable.h"
 
+#include "DisplayFormats.h"
+
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -21,7 +23,7 @@ QString ImportCell::asLine() const
             return QString::number(qint64(number));
         return QString::number(number, 'g', 17);
     case Kind::Date:
-        return date.toString(u"dd.MM.yyyy"_s);
+        return DisplayFormats::date(date);
     }
     return {};
 }

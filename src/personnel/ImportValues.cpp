@@ -1,5 +1,7 @@
 #include "ImportValues.h"
 
+#include "DisplayFormats.h"
+
 #include <QDate>
 
 #include <limits>
@@ -32,7 +34,7 @@ QVariant date(const QString &text, QString *reason)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QVariant(QMetaType::fromType<QDate>());
-    for (const QString &format : {u"dd.MM.yyyy"_s, u"d.M.yyyy"_s}) {
+    for (const QString &format : {DisplayFormats::dateFormat(), u"d.M.yyyy"_s}) {
         const QDate value = QDate::fromString(trimmed, format);
         if (value.isValid())
             return value;

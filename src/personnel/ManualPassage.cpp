@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DbRules.h"
 #include "Dialogs.h"
+#include "PassageTexts.h"
 #include "UnitOfWork.h"
 
 #include <QSqlQuery>
@@ -26,16 +27,7 @@ using namespace Qt::StringLiterals;
 //   | group "Tuvalet Geçiş Hakkı"  | every person             | KONTOR persons only           |
 
 namespace {
-const auto kEntry = u"Giriş"_s;
-const auto kExit = u"Çıkış"_s;
 const auto kPassageKind = u"Tuvalet Giriş"_s;
-const auto kEntryAllowed = u"Giriş İzni Verildi Teşekkürler"_s;
-const auto kExitAllowed = u"Çıkış İzni Verildi Teşekkürler"_s;
-const auto kRefused = u"Giriş Reddedildi"_s;
-const auto kAllowed = u"Geçiş Hakkı Var"_s;
-const auto kNotAllowed = u"Geçiş Hakkı Yok"_s;
-const auto kDeparted = u"Personel Ayrılmıştır"_s;
-const auto kNoAccountBankAd = u"Hesap Tanımsız"_s;
 const auto kNoAccountOgunAdi = u"HesapTanımsız"_s;
 constexpr int kHighestPrice = 2; // TUTAR2 for the third entry and every later one
 
@@ -102,7 +94,8 @@ QString ManualPassage::caption()
 
 QStringList ManualPassage::types()
 {
-    return {kEntry, kExit, u"Giriş-Çıkış"_s, u"İzinli"_s, u"Raporlu"_s, u"Gelmedi"_s, QString()};
+    return {PassageTexts::entry(), PassageTexts::exit(), u"Giriş-Çıkış"_s, u"İzinli"_s,
+            u"Raporlu"_s,          u"Gelmedi"_s,         QString()};
 }
 
 ManualPassage::ManualPassage(QSqlDatabase db, Dialogs &dialogs, const Clock &clock, QString dogyer,
@@ -132,7 +125,7 @@ RecordScreen::Hooks ManualPassage::hooks()
     RecordScreen::Hooks h;
     h.newRow = [this](const QVariant &) {
         const QDate today = m_clock.today();
-        return QVariantMap{{u"ISLEMAD"_s, kPassageKind}, {u"ISLEMTIPI"_s, kEntry},
+        return QVariantMap{{u"ISLEMAD"_s, kPassageKind}, {u"ISLEMTIPI"_s, PassageTexts::entry()},
                            {u"TARIH"_s, today},          {u"GIDISTARIHI"_s, today},
                            {u"GELISSAAT"_s, timeNow()},  {u"DONUSTARIHI"_s, kNullDate},
                            {u"CIKISSAAT"_s, kNullTime}};
@@ -145,7 +138,7 @@ RecordScreen::Hooks ManualPassage::hooks()
     };
     h.afterSave = [this](const QVariantMap &passage) {
         QString minutesInside;
-        if (passage.value(u"ISLEMTIPI"_s).toString() == kExit) {
+        if (passage.value(u"ISLEMTIPI"_s).toString() == PassageTexts::exit()) {
             PanelPassage p;
             p.person = passage.value(u"ILGILIKISIKOD"_s).toString();
             p.day = passage.value(u"TARIH"_s).toDate();
@@ -230,15 +223,15 @@ void ManualPassage::leaveType()
     if (m_records.current() < 0 || !takeEdits())
         return;
     const QVariant day = m_records.value(u"TARIH"_s);
-    if (m_records.value(u"ISLEMTIPI"_s).toString() == kEntry) {
-        m_records.setValue(u"ACIKLAMA"_s, kEntryAllowed);
+    if (m_records.value(u"ISLEMTIPI"_s).toString() == PassageTexts::entry()) {
+        m_records.setValue(u"ACIKLAMA"_s, PassageTexts::entryGranted());
         m_records.setValue(u"DONUSTARIHI"_s, kNullDate);
         m_records.setValue(u"CIKISSAAT"_s, kNullTime);
         m_records.setValue(u"GIDISTARIHI"_s, dateOrNull(day));
         m_records.setValue(u"GELISSAAT"_s, timeNow());
     } else {
         // Exits and the attendance words alike.
-        m_records.setValue(u"ACIKLAMA"_s, kExitAllowed);
+        m_records.setValue(u"ACIKLAMA"_s, PassageTexts::exitGranted());
         m_records.setValue(u"GIDISTARIHI"_s, kNullDate);
         m_records.setValue(u"GELISSAAT"_s, kNullTime);
         m_records.setValue(u"DONUSTARIHI"_s, dateOrNull(day));
@@ -255,8 +248,8 @@ QString ManualPassage::judge(const QVariantMap &passage)
 {
     m_verdict.clear();
     const QString type = passage.value(u"ISLEMTIPI"_s).toString();
-    const bool entry = type == kEntry;
-    const bool exit = type == kExit;
+    const bool entry = type == PassageTexts::entry();
+    const bool exit = type == PassageTexts::exit();
     const QVariant person = passage.value(u"ILGILIKISIKOD"_s).toString().isEmpty()
                                 ? QVariant(QMetaType::fromType<QString>())
                                 : QVariant(passage.value(u"ILGILIKISIKOD"_s).toString());
@@ -293,7 +286,7 @@ QString ManualPassage::judge(const QVariantMap &passage)
 
     if (entry || exit) {
         const auto refuse = [this](const QString &subject) {
-            m_verdict.insert(u"ACIKLAMA"_s, kRefused);
+            m_verdict.insert(u"ACIKLAMA"_s, PassageTexts::refused());
             m_verdict.insert(u"KONU"_s, subject);
         };
         if (hasAllowance) {
@@ -304,7 +297,7 @@ QString ManualPassage::judge(const QVariantMap &passage)
                      " P.TUTAR, P.TUTAR1, P.TUTAR2"
                      " FROM RDB$DATABASE LEFT JOIN (SELECT FIRST 1 TUTAR, TUTAR1, TUTAR2"
                      " FROM OGUNTANIM WHERE OGUNADI = ?) P ON 1 = 1"_s,
-                     {person, day, account, kEntry, itself, account})
+                     {person, day, account, PassageTexts::entry(), itself, account})
                 || !priced.next())
                 return failed();
             const qint64 entries = priced.value(0).toLongLong();
@@ -314,16 +307,17 @@ QString ManualPassage::judge(const QVariantMap &passage)
                 m_verdict.insert(u"FIYAT"_s,
                                  priced.value(1 + int(std::min<qint64>(entries, kHighestPrice)))
                                      .toDouble());
-                m_verdict.insert(u"KONU"_s, kAllowed); // ACIKLAMA stays as the type left it
+                m_verdict.insert(u"KONU"_s,
+                                 PassageTexts::passageAllowed()); // ACIKLAMA stays as the type left it
             } else {
                 m_verdict.insert(u"FIYAT"_s, 0.0);
-                refuse(kNotAllowed);
+                refuse(PassageTexts::noAllowance());
             }
         } else {
-            m_verdict.insert(u"BANKAAD"_s, kNoAccountBankAd);
+            m_verdict.insert(u"BANKAAD"_s, PassageTexts::noAccount());
             m_verdict.insert(u"OGUNADI"_s, kNoAccountOgunAdi);
             m_verdict.insert(u"FIYAT"_s, 0.0);
-            refuse(kNotAllowed);
+            refuse(PassageTexts::noAllowance());
         }
 
         QSqlQuery card;
@@ -335,7 +329,7 @@ QString ManualPassage::judge(const QVariantMap &passage)
             const QDate bastar = card.value(0).toDate();
             const QDate bittar = card.value(1).toDate();
             if (entry && bastar.isValid() && bittar.isValid() && m_clock.today() > bittar)
-                refuse(kDeparted);
+                refuse(PassageTexts::departed());
             // The daily total over every account overrides the verdicts above.
             if (DbRules::isTrue(card.value(2))) {
                 QSqlQuery daily;
@@ -344,14 +338,15 @@ QString ManualPassage::judge(const QVariantMap &passage)
                          " AND (CAST(? AS DATE) BETWEEN BASTAR AND BITTAR)),"
                          " (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
                          " AND ISLEMTIPI = ? AND SIRAKOD IS DISTINCT FROM ?) FROM RDB$DATABASE"_s,
-                         {kartId, tarih, person, tarih, kEntry, itself})
+                         {kartId, tarih, person, tarih, PassageTexts::entry(), itself})
                     || !daily.next())
                     return failed();
                 if (daily.value(1).toLongLong() < daily.value(0).toLongLong()) {
-                    m_verdict.insert(u"ACIKLAMA"_s, entry ? kEntryAllowed : kExitAllowed);
-                    m_verdict.insert(u"KONU"_s, kAllowed);
+                    m_verdict.insert(u"ACIKLAMA"_s, entry ? PassageTexts::entryGranted()
+                                                          : PassageTexts::exitGranted());
+                    m_verdict.insert(u"KONU"_s, PassageTexts::passageAllowed());
                 } else {
-                    refuse(kNotAllowed);
+                    refuse(PassageTexts::noAllowance());
                 }
             }
         }
@@ -389,7 +384,8 @@ std::optional<AllowanceFigures> ManualPassage::figures(QString *error) const
     p.day = passage.value(u"TARIH"_s).toDate();
     p.exitTime = passage.value(u"CIKISSAAT"_s).toTime();
     // Only an exit with its time shows the time inside.
-    p.exit = passage.value(u"ISLEMTIPI"_s).toString() == kExit && p.exitTime.isValid();
+    p.exit = passage.value(u"ISLEMTIPI"_s).toString() == PassageTexts::exit()
+             && p.exitTime.isValid();
     p.entryDay = passage.value(u"DONUSTARIHI"_s).toDate();
     return AllowancePanel::figuresFor(m_db, p, error);
 }

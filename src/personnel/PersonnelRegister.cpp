@@ -6,6 +6,7 @@
 #include "DbRules.h"
 #include "Dialogs.h"
 #include "PersonPhoto.h"
+#include "QueryRows.h"
 #include "RecordScreen.h"
 #include "RegisterNavigation.h"
 #include "SmackBioTerminal.h"
@@ -13,7 +14,6 @@
 
 #include <QBuffer>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <limits>
 
@@ -41,19 +41,6 @@ bool fitsInteger(const QVariant &number)
 {
     const double value = number.toDouble();
     return !number.isNull() && value >= 1 && value <= std::numeric_limits<qint32>::max();
-}
-
-QList<QVariantMap> rowsOf(QSqlQuery &query)
-{
-    QList<QVariantMap> rows;
-    while (query.next()) {
-        const QSqlRecord record = query.record();
-        QVariantMap row;
-        for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), query.value(i));
-        rows.append(row);
-    }
-    return rows;
 }
 
 } // namespace
@@ -336,7 +323,7 @@ QList<QVariantMap> PersonnelRegister::accounts()
         fail(work.errorText());
         return {};
     }
-    return rowsOf(query);
+    return queryRows<QVariantMap>(query);
 }
 
 QList<QVariantMap> PersonnelRegister::passages()
@@ -356,7 +343,7 @@ QList<QVariantMap> PersonnelRegister::passages()
         fail(work.errorText());
         return {};
     }
-    return rowsOf(query);
+    return queryRows<QVariantMap>(query);
 }
 
 QString PersonnelRegister::noScannerText()

@@ -1,5 +1,6 @@
 #include "AuditTrailList.h"
 
+#include "DisplayFormats.h"
 #include "QueryRows.h"
 
 #include <QSqlError>
@@ -127,7 +128,7 @@ TableReport layout(QDate from, QDate to)
     r.name = caption();
     r.landscape = true;
     r.titleLines = {u"DEĞİŞİKLİK KAYDI LİSTESİ"_s,
-                    u"%1 - %2"_s.arg(from.toString(u"dd.MM.yyyy"_s), to.toString(u"dd.MM.yyyy"_s))};
+                    u"%1 - %2"_s.arg(DisplayFormats::date(from), DisplayFormats::date(to))};
     r.columns = {{u"Kayıt No"_s, u"[KAYITNO]"_s, 0.7},   {u"Zaman"_s, u"[ZAMAN]"_s, 1.4},
                  {u"Kullanıcı"_s, u"[KULLANICI]"_s, 1},  {u"İşlem"_s, u"[EYLEM]"_s, 1.4},
                  {u"Komut / Kayıt"_s, u"[KONU]"_s, 2.5}, {u"Önceki Hali"_s, u"[ONCEKI]"_s, 4}};

@@ -1,5 +1,6 @@
 #include "PassageReceipt.h"
 
+#include "DisplayFormats.h"
 #include "ReportFormat.h"
 #include "ReportLayout.h"
 
@@ -97,8 +98,8 @@ QVariantHash PassageReceipt::values(const QString &institutionTitle, const Recei
     const double spent = ReportFormat::roundMoney(figures.spent);
     return {
         {u"UNVANI"_s, institutionTitle},
-        {u"DATE"_s, ReportFormat::date(printedAt.date())},
-        {u"TIME"_s, ReportFormat::time(printedAt.time())},
+        {u"DATE"_s, DisplayFormats::date(printedAt.date())},
+        {u"TIME"_s, DisplayFormats::time(printedAt.time())},
         {u"ADI"_s, figures.firstName},
         {u"SOYADI"_s, figures.lastName},
         {u"YUKLENEN"_s, ReportFormat::money(loaded)},

@@ -4,6 +4,7 @@
 #include "DailyPassageList.h"
 #include "PassageBalance.h"
 #include "PassageSums.h"
+#include "PassageTexts.h"
 #include "QueryRows.h"
 #include "UnitOfWork.h"
 
@@ -14,8 +15,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QString allowedEntry = u"Giriş İzni Verildi Teşekkürler"_s;
 
 // The columns of "Sıralama Şekli", entry by entry.
 const QStringList orderColumns = {u"TARIH, GELISSAAT"_s,       u"ILGILIKISIAD, TARIH, GELISSAAT"_s,
@@ -46,7 +45,7 @@ std::optional<QList<QVariantHash>> listRows(UnitOfWork &unit, const PassageRepor
     QString sql = u"SELECT SIRAKOD, TARIH, ISLEMTIPI, ACIKLAMA, ILGILIKISIAD, SIRKETI, DEPARTMAN, "
                   "BOLUMADI, GRUBU, BANKAAD, OGUNADI, GELISSAAT, CIKISSAAT, KONU "
                   "FROM ISLEM WHERE ACIKLAMA = ?"_s;
-    QVariantList values{allowedEntry};
+    QVariantList values{PassageTexts::entryGranted()};
     const auto add = [&](const QString &condition, const QVariantList &more) {
         sql += u" AND "_s + condition;
         values += more;

@@ -1,5 +1,7 @@
 #include "PersonDataReport.h"
 
+#include "DisplayFormats.h"
+
 #include <QDate>
 #include <QHash>
 #include <QSet>
@@ -107,12 +109,6 @@ QString fieldName(const Source &source, const QString &column)
 QString printed(const QString &column, const QVariant &value)
 {
     switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return value.toDate().toString(u"dd.MM.yyyy"_s);
-    case QMetaType::QTime:
-        return value.toTime().toString(u"HH:mm:ss"_s);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(u"dd.MM.yyyy HH:mm:ss"_s);
     case QMetaType::Double:
     case QMetaType::Float: {
         const double number = value.toDouble();
@@ -120,14 +116,12 @@ QString printed(const QString &column, const QVariant &value)
             return QString::number(qint64(number));
         return QString::number(number, 'g', 15);
     }
-    case QMetaType::QByteArray: {
-        const QByteArray bytes = value.toByteArray();
+    case QMetaType::QByteArray:
         if (column == u"RESIM"_s)
-            return u"Resim (%1 bayt)"_s.arg(bytes.size());
-        return QString::fromUtf8(bytes);
-    }
+            return u"Resim (%1 bayt)"_s.arg(value.toByteArray().size());
+        return DisplayFormats::valueText(value);
     default:
-        return value.toString();
+        return DisplayFormats::valueText(value);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ReceiptData.h"
 
 #include "DbRules.h"
+#include "PassageTexts.h"
 #include "ReportFormat.h"
 
 #include <QSqlError>
@@ -25,7 +26,7 @@ std::optional<int> ReceiptData::personNumber(const QString &personCode)
 bool ReceiptData::isDue(const QString &personCode, const QString &description,
                         const QVariant &receiptSwitch)
 {
-    return !personCode.trimmed().isEmpty() && description == u"Giriş İzni Verildi Teşekkürler"_s
+    return !personCode.trimmed().isEmpty() && description == PassageTexts::entryGranted()
            && DbRules::isTrue(receiptSwitch);
 }
 

@@ -1,5 +1,7 @@
 #include "ReportFormat.h"
 
+#include "DisplayFormats.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -38,16 +40,6 @@ QString money(double amount)
     return turkish().toString(roundMoney(amount), 'f', 2) + u" TL"_s;
 }
 
-QString date(QDate value)
-{
-    return value.toString(u"dd.MM.yyyy"_s);
-}
-
-QString time(QTime value)
-{
-    return value.toString(u"HH:mm:ss"_s);
-}
-
 QString duration(qint64 seconds)
 {
     const QString sign = seconds < 0 ? u"-"_s : QString();
@@ -58,22 +50,11 @@ QString duration(qint64 seconds)
                  .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
-QString dateTime(const QDateTime &value)
-{
-    return date(value.date()) + u' ' + time(value.time());
-}
-
 QString valueText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
     switch (value.metaType().id()) {
-    case QMetaType::QDate:
-        return date(value.toDate());
-    case QMetaType::QTime:
-        return time(value.toTime());
-    case QMetaType::QDateTime:
-        return dateTime(value.toDateTime());
     case QMetaType::Double:
     case QMetaType::Float:
         return turkishPlain().toString(value.toDouble(), 'g', 15);
@@ -81,7 +62,7 @@ QString valueText(const QVariant &value)
     case QMetaType::LongLong:
         return QString::number(value.toLongLong());
     default:
-        return value.toString();
+        return DisplayFormats::valueText(value);
     }
 }
 

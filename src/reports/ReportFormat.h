@@ -14,14 +14,11 @@ QString money(double amount);
 // Rounds an amount to whole kuruş, so that sums of floating columns print and subtract cleanly.
 double roundMoney(double amount);
 
-QString date(QDate value);                // dd.MM.yyyy
-QString time(QTime value);                // HH:mm:ss
-QString dateTime(const QDateTime &value); // dd.MM.yyyy HH:mm:ss
 // A length of time as hours:minutes:seconds, the hours going on past 24: 90600 gives "25:10:00".
 QString duration(qint64 seconds);
 
-// A value as a report prints it: dates and times as above, numbers in Turkish style without
-// trailing zeros, null as empty, anything else as its text.
+// A value as a report prints it: dates and times as the grids show them, numbers in Turkish
+// style without trailing zeros, null as empty, anything else as its text.
 QString valueText(const QVariant &value);
 
 } // namespace ReportFormat

@@ -1,5 +1,6 @@
 #include "TableReport.h"
 
+#include "DisplayFormats.h"
 #include "ReportFormat.h"
 
 using namespace Qt::StringLiterals;
@@ -212,7 +213,7 @@ PreparedReport TableReport::prepare(const ReportHeading &heading, const QList<QV
     prepared.heading.append(heading.institutionTitle);
     prepared.heading.append(titleLines);
     if (showPrintDate)
-        prepared.heading.append(u"Tarih : "_s + ReportFormat::date(heading.printDate));
+        prepared.heading.append(u"Tarih : "_s + DisplayFormats::date(heading.printDate));
     prepared.columnHeads.append(lineNumberHead);
     for (const Column &column : columns)
         prepared.columnHeads.append(column.head);

@@ -1,3 +1,4 @@
+#include "DisplayFormats.h"
 #include "TypedValues.h"
 
 #include <QtTest>
@@ -16,6 +17,8 @@ private slots:
     void readTime();
     void readDate_data();
     void readDate();
+    void shownText_data();
+    void shownText();
 };
 
 void TestTypedValues::amountText_data()
@@ -116,6 +119,31 @@ void TestTypedValues::readDate()
     QFETCH(QString, typed);
     QFETCH(QDate, date);
     QCOMPARE(TypedValues::readDate(typed), date);
+}
+
+// How a stored value reads on a grid, the SQL screen and in a message: the dates and times as
+// the operator types them, a text BLOB as its text.
+void TestTypedValues::shownText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("date") << QVariant(QDate(2027, 1, 5)) << u"05.01.2027"_s;
+    QTest::newRow("time, seconds kept") << QVariant(QTime(8, 5, 0)) << u"08:05:00"_s;
+    QTest::newRow("afternoon, no AM/PM") << QVariant(QTime(16, 59, 3)) << u"16:59:03"_s;
+    QTest::newRow("date and time")
+        << QVariant(QDateTime(QDate(2027, 1, 5), QTime(16, 59, 3))) << u"05.01.2027 16:59:03"_s;
+    QTest::newRow("text BLOB as UTF-8")
+        << QVariant(u"Geçiş Hakkı Yok"_s.toUtf8()) << u"Geçiş Hakkı Yok"_s;
+    QTest::newRow("null date") << QVariant(QMetaType::fromType<QDate>()) << QString();
+    QTest::newRow("no value") << QVariant() << QString();
+    QTest::newRow("number") << QVariant(qint64(1234567)) << u"1234567"_s;
+}
+
+void TestTypedValues::shownText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+    QCOMPARE(DisplayFormats::valueText(value), text);
 }
 
 QTEST_GUILESS_MAIN(TestTypedValues)

@@ -5,6 +5,7 @@
 #include "DataModule.h"
 #include "DbRules.h"
 #include "Dialogs.h"
+#include "DisplayFormats.h"
 #include "EnterAsTab.h"
 #include "FileDialogs.h"
 #include "FormFields.h"
@@ -37,7 +38,6 @@ using namespace FormFields;
 
 namespace {
 const auto kCaption = u"Kurum Tanım"_s;
-const auto kDateFormat = u"dd.MM.yyyy"_s;
 const auto kBackupFolderLabel = u"Yedek Alma Yolu"_s;
 // KOOPERATIF.TEL3 holds the backup folder in 30 characters.
 constexpr int kBackupFolderLength = 30;
@@ -192,7 +192,7 @@ void InstitutionDialog::bindFields()
     m_form->addField(
         u"VERGIDAIRE"_s,
         [this](const QVariant &value) {
-            m_taxOffice->setText(value.toDate().toString(kDateFormat));
+            m_taxOffice->setText(DisplayFormats::date(value.toDate()));
         },
         [this](QString *problem) {
             const QString text = m_taxOffice->text().trimmed();

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "EnterAsTab.h"
 #include "FormFields.h"
+#include "PassageTexts.h"
 #include "RecordCommandBar.h"
 #include "RecordForm.h"
 #include "WindowSize.h"
@@ -67,8 +68,7 @@ TerminalSettingsDialog::TerminalSettingsDialog(QSqlDatabase db, const AppSetting
                                 {u"Ethernet"_s, u"Comm Port"_s, QString()}, false, page);
     m_reader = comboBox(u"readerCombo"_s, {u"Parmak İzi Okuyucu"_s, u"Kart Okuyucu"_s}, false, page);
     m_ipAddress = lineEdit(u"ipAddressEdit"_s, 50, page);
-    m_direction = comboBox(u"directionCombo"_s,
-                           {u"Giriş"_s, u"Çıkış"_s, u"Giriş / Çıkış"_s, QString()}, false, page);
+    m_direction = comboBox(u"directionCombo"_s, PassageTexts::terminalDirections(), false, page);
 
     auto *machineRow = new QHBoxLayout;
     machineRow->addWidget(m_machineNumber);

@@ -2,6 +2,7 @@
 
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "DisplayFormats.h"
 #include "EnterAsTab.h"
 #include "FormFields.h"
 #include "GridIcons.h"
@@ -31,8 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const auto kDateFormat = u"dd.MM.yyyy"_s;
-const auto kTimeFormat = u"HH:mm:ss"_s;
 
 QLineEdit *lineEdit(const QString &name, int maxLength, bool readOnly, QWidget *parent)
 {
@@ -54,7 +53,7 @@ QPlainTextEdit *textArea(const QString &name, const QString &accessibleName, QWi
 // A date or time editor: empty is a null column, anything else must read in `format`.
 void addMoment(RecordForm &form, QLineEdit *edit, const QString &column, bool date)
 {
-    const QString format = date ? kDateFormat : kTimeFormat;
+    const QString format = date ? DisplayFormats::dateFormat() : DisplayFormats::timeFormat();
     form.addField(
         column,
         [edit, date, format](const QVariant &value) {
@@ -197,8 +196,8 @@ ManualPassageDialog::ManualPassageDialog(QSqlDatabase db, Dialogs &dialogs, cons
     const auto resultIcon = [shown](const QVariant &result) -> QVariant {
         return shown(icons.verdict(result.toString()));
     };
-    const auto day = [](const QVariant &v) { return v.toDate().toString(kDateFormat); };
-    const auto time = [](const QVariant &v) { return v.toTime().toString(kTimeFormat); };
+    const auto day = [](const QVariant &v) { return DisplayFormats::date(v.toDate()); };
+    const auto time = [](const QVariant &v) { return DisplayFormats::time(v.toTime()); };
     m_form->setGrid(m_list, {{u"Sıra"_s, u"SIRAKOD"_s},
                              {u"İşlem Tarihi"_s, u"TARIH"_s, day},
                              {u"İşlem Tipi"_s, u"ISLEMTIPI"_s, {}, {}, typeIcon},

@@ -4,6 +4,7 @@
 #include "DbRules.h"
 #include "DefinitionDialog.h"
 #include "Dialogs.h"
+#include "DisplayFormats.h"
 #include "EnterAsTab.h"
 #include "FileDialogs.h"
 #include "GridColumns.h"
@@ -49,8 +50,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const auto kDateFormat = u"dd.MM.yyyy"_s;
-const auto kTimeFormat = u"HH:mm"_s;
 
 QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
 {
@@ -366,7 +365,7 @@ QLineEdit *PersonnelRegisterDialog::date(const QString &name, const QString &col
     edit->setMaxLength(10);
     m_personForm->addField(
         column,
-        [edit](const QVariant &value) { edit->setText(value.toDate().toString(kDateFormat)); },
+        [edit](const QVariant &value) { edit->setText(DisplayFormats::date(value.toDate())); },
         [edit, label](QString *problem) { return readDate(edit, label, problem); });
     return edit;
 }
@@ -604,8 +603,8 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
     auto *grid = new QTableView(page);
     grid->setObjectName(u"allowanceGrid"_s);
     grid->setAccessibleName(u"Tuvalet Geçiş Saatlari"_s);
-    const auto day = [](const QVariant &value) { return value.toDate().toString(kDateFormat); };
-    const auto time = [](const QVariant &value) { return value.toTime().toString(u"HH:mm:ss"_s); };
+    const auto day = [](const QVariant &value) { return DisplayFormats::date(value.toDate()); };
+    const auto time = [](const QVariant &value) { return DisplayFormats::time(value.toTime()); };
     // No count shows empty: a row without an account has none, which is not a count of 0.
     const auto count = [](const QVariant &value) {
         return value.isNull() ? QString() : value.toString();
@@ -628,7 +627,7 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
         edit->setMaxLength(10);
         m_allowanceForm->addField(
             column,
-            [edit](const QVariant &value) { edit->setText(value.toDate().toString(kDateFormat)); },
+            [edit](const QVariant &value) { edit->setText(DisplayFormats::date(value.toDate())); },
             [edit, label](QString *problem) { return readDate(edit, label, problem); });
     }
     m_account = new PickBox({u"Öğün Adı"_s, u"Başlama"_s, u"Bitiş"_s}, 0, page);
@@ -647,7 +646,7 @@ QWidget *PersonnelRegisterDialog::buildAllowancePage()
             column,
             [edit, held](const QVariant &value) {
                 *held = value;
-                edit->setText(value.toTime().toString(kTimeFormat));
+                edit->setText(value.toTime().toString(DisplayFormats::minutesFormat()));
             },
             [held](QString *) { return *held; });
         window.append(edit);
@@ -719,8 +718,8 @@ void PersonnelRegisterDialog::loadAccounts()
     QList<QStringList> rows{{QString(), QString(), QString()}};
     for (const QVariantMap &account : m_register->accounts())
         rows.append({account.value(u"OGUNADI"_s).toString(),
-                     account.value(u"BASLAMA"_s).toTime().toString(kTimeFormat),
-                     account.value(u"BITIS"_s).toTime().toString(kTimeFormat)});
+                     account.value(u"BASLAMA"_s).toTime().toString(DisplayFormats::minutesFormat()),
+                     account.value(u"BITIS"_s).toTime().toString(DisplayFormats::minutesFormat())});
     m_account->setRows(rows);
     m_account->setCurrentIndex(0);
 }
@@ -785,9 +784,9 @@ void PersonnelRegisterDialog::showPassages()
             const QVariant value = passage.value(column);
             QString shown = value.toString();
             if (value.typeId() == QMetaType::QDate)
-                shown = value.toDate().toString(kDateFormat);
+                shown = DisplayFormats::date(value.toDate());
             else if (value.typeId() == QMetaType::QTime)
-                shown = value.toTime().toString(u"HH:mm:ss"_s);
+                shown = DisplayFormats::time(value.toTime());
             auto *item = new QStandardItem(shown);
             if (column == u"ISLEMTIPI"_s)
                 item->setIcon(icons.passageKind(shown));

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "DisplayFormats.h"
 #include "FileDialogs.h"
 #include "PassageCharts.h"
 #include "WindowSize.h"
@@ -160,7 +161,7 @@ bool PassageChartsDialog::showHours()
     QStringList labels;
     for (int hour = 0; hour < 24; ++hour)
         labels << u"%1"_s.arg(hour, 2, 10, QChar(u'0'));
-    showBars(m_hourView, u"%1 tarihli geçişler, saat saat"_s.arg(today.toString(u"dd.MM.yyyy"_s)),
+    showBars(m_hourView, u"%1 tarihli geçişler, saat saat"_s.arg(DisplayFormats::date(today)),
              u"Geçiş"_s, labels, hours);
     return true;
 }

@@ -3,9 +3,11 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "Dialogs.h"
+#include "DisplayFormats.h"
 #include "EnterAsTab.h"
 #include "FormFields.h"
 #include "InstitutionHeading.h"
+#include "PassageTexts.h"
 #include "PickList.h"
 #include "ProgressStrip.h"
 #include "ReportPreview.h"
@@ -32,7 +34,7 @@ QTimeEdit *timeInput(const QString &name, QTime time, QWidget *parent)
 {
     auto *edit = new QTimeEdit(time, parent);
     edit->setObjectName(name);
-    edit->setDisplayFormat(u"HH:mm"_s);
+    edit->setDisplayFormat(DisplayFormats::minutesFormat());
     return edit;
 }
 
@@ -75,7 +77,7 @@ PassageReportDialog::PassageReportDialog(DataModule &dm, Dialogs &dialogs, const
     m_account = PickList::create(u"accountCombo"_s, u"Öğün Adı"_s, page);
     m_outcome = new QComboBox(page);
     m_outcome->setObjectName(u"outcomeCombo"_s);
-    m_outcome->addItems({QString(), u"Giriş Reddedildi"_s, u"Giriş İzni Verildi Teşekkürler"_s});
+    m_outcome->addItems({QString(), PassageTexts::refused(), PassageTexts::entryGranted()});
     m_order = new QComboBox(page);
     m_order->setObjectName(u"orderCombo"_s);
     m_order->addItems(PassageReport::orderEntries());

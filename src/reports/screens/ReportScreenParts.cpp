@@ -2,6 +2,7 @@
 
 #include "AccessibleNames.h"
 #include "Dialogs.h"
+#include "DisplayFormats.h"
 #include "FormFields.h"
 
 #include <QDateEdit>
@@ -18,7 +19,7 @@ QDateEdit *dateInput(const QString &name, QDate date, QWidget *parent)
 {
     auto *edit = new QDateEdit(date, parent);
     edit->setObjectName(name);
-    edit->setDisplayFormat(u"dd.MM.yyyy"_s);
+    edit->setDisplayFormat(DisplayFormats::dateFormat());
     edit->setCalendarPopup(true);
     return edit;
 }

@@ -1,5 +1,6 @@
 #include "AllowancePanel.h"
 
+#include "PassageTexts.h"
 #include "UnitOfWork.h"
 
 #include <QTime>
@@ -67,7 +68,7 @@ std::optional<AllowanceFigures> compute(UnitOfWork &uow, const PanelPassage &pas
     QVariantList count;
     if (!run(uow, count, 1,
              u"SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ? AND ISLEMTIPI = ?"_s,
-             {person, day, u"Giriş"_s}))
+             {person, day, PassageTexts::entry()}))
         return failed();
     const qint64 used = count.value(0).toLongLong();
     f.used = QString::number(used);
@@ -108,7 +109,7 @@ std::optional<AllowanceFigures> figuresIn(UnitOfWork &uow, qint64 sirakod, QStri
     if (passage.person.isEmpty())
         return std::nullopt;
     passage.day = row.value(1).toDate();
-    passage.exit = row.value(2).toString() == u"Çıkış"_s;
+    passage.exit = row.value(2).toString() == PassageTexts::exit();
     passage.exitTime = row.value(3).toTime();
     passage.entryDay = passage.day;
     return compute(uow, passage, error);

@@ -4,6 +4,7 @@
 #include "DbRules.h"
 #include "Identification.h"
 #include "PassageProfile.h"
+#include "PassageTexts.h"
 #include "RegistryRow.h"
 #include "UnitOfWork.h"
 
@@ -16,16 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const auto kEntry = u"Giriş"_s;
-const auto kExit = u"Çıkış"_s;
-const auto kEntryAllowed = u"Giriş İzni Verildi Teşekkürler"_s;
-const auto kExitAllowed = u"Çıkış İzni Verildi Teşekkürler"_s;
-const auto kRefused = u"Giriş Reddedildi"_s;
-const auto kNoAllowance = u"Geçiş Hakkı Yok"_s;
-const auto kCreditAllowed = u"Geçiş Hakkı Var"_s;
-const auto kDeparted = u"Personel Ayrılmıştır"_s;
-const auto kNoAccount = u"Hesap Tanımsız"_s;
-
 // The ISLEM row being built; a null QVariant stays NULL in the table.
 struct Row
 {
@@ -67,8 +58,8 @@ Direction directionOf(const Identification &id, const RegistryRow &terminal,
     Direction d;
     d.entry = id.inOut == 0;
     bool recordDecides = true;
-    if (terminal.durumu == kEntry || terminal.durumu == kExit) {
-        d.entry = terminal.durumu == kEntry;
+    if (terminal.durumu == PassageTexts::entry() || terminal.durumu == PassageTexts::exit()) {
+        d.entry = terminal.durumu == PassageTexts::entry();
         recordDecides = false;
     }
     bool seconds = profile.precision == PassageProfile::TimePrecision::Seconds;
@@ -100,7 +91,7 @@ private:
     bool creditRule();
     void refuse(const QString &subject)
     {
-        m_row.aciklama = kRefused;
+        m_row.aciklama = PassageTexts::refused();
         m_row.konu = subject;
     }
     QVariant refusedPrice() const
@@ -131,12 +122,12 @@ private:
 bool Judgement::accountRule()
 {
     if (m_account.isEmpty()) {
-        m_row.bankaAd = kNoAccount;
+        m_row.bankaAd = PassageTexts::noAccount();
         if (!m_profile.noAccountWritesBankOnly) {
-            m_row.ogunAdi = kNoAccount;
+            m_row.ogunAdi = PassageTexts::noAccount();
             m_row.fiyat = refusedPrice();
         }
-        refuse(kNoAllowance);
+        refuse(PassageTexts::noAllowance());
         return true;
     }
     // The day's entries under the account and its prices, in one statement.
@@ -146,7 +137,7 @@ bool Judgement::accountRule()
                " AND OGUNADI = ? AND ISLEMTIPI = ?), P.TUTAR, P.TUTAR1, P.TUTAR2, P.TUTAR3"
                " FROM RDB$DATABASE LEFT JOIN (SELECT FIRST 1 TUTAR, TUTAR1, TUTAR2, TUTAR3"
                " FROM OGUNTANIM WHERE OGUNADI = ?) P ON 1 = 1"_s,
-               {m_row.ilgiliKisiKod, m_date, m_account, kEntry, m_account}))
+               {m_row.ilgiliKisiKod, m_date, m_account, PassageTexts::entry(), m_account}))
         return false;
     const qint64 entries = q.value(0).toLongLong();
     m_row.ogunAdi = m_account;
@@ -156,11 +147,11 @@ bool Judgement::accountRule()
             price = 2;
         m_row.fiyat = q.value(1 + price).toDouble(); // an account without prices costs 0
         m_row.konu = m_profile.allowedSubject;
-        m_row.aciklama = kEntryAllowed;
+        m_row.aciklama = PassageTexts::entryGranted();
         m_accountAllowed = true;
     } else {
         m_row.fiyat = refusedPrice();
-        refuse(kNoAllowance);
+        refuse(PassageTexts::noAllowance());
     }
     return true;
 }
@@ -172,7 +163,7 @@ void Judgement::departedRule()
     if (m_person.bastar.isNull() || m_person.bittar.isNull())
         return;
     if (m_clock.today() > m_person.bittar.toDate())
-        refuse(kDeparted);
+        refuse(PassageTexts::departed());
 }
 
 bool Judgement::creditRule()
@@ -188,16 +179,17 @@ bool Judgement::creditRule()
                " (SELECT MAX(TARIHB) FROM KONTORHAKKI WHERE KARTID = ?),"
                " (SELECT COUNT(*) FROM ISLEM WHERE ILGILIKISIKOD = ? AND TARIH = ?"
                " AND ISLEMTIPI = ?) FROM RDB$DATABASE"_s,
-               {m_person.kartId, m_date, m_person.kartId, m_row.ilgiliKisiKod, m_date, kEntry}))
+               {m_person.kartId, m_date, m_person.kartId, m_row.ilgiliKisiKod, m_date,
+                PassageTexts::entry()}))
         return false;
     const qint64 allowance = q.value(0).toLongLong();
     const QDate expiry = q.value(1).toDate();
     const qint64 entries = q.value(2).toLongLong();
     if (entries < allowance && expiry.isValid() && m_date <= expiry) {
-        m_row.aciklama = kEntryAllowed;
-        m_row.konu = kCreditAllowed;
+        m_row.aciklama = PassageTexts::entryGranted();
+        m_row.konu = PassageTexts::passageAllowed();
     } else {
-        refuse(kNoAllowance);
+        refuse(PassageTexts::noAllowance());
     }
     return true;
 }
@@ -234,12 +226,12 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal,
 
     m_row.tarih = m_date;
     if (entry) {
-        m_row.islemTipi = kEntry;
+        m_row.islemTipi = PassageTexts::entry();
         m_row.evrakTuru = u"Geldi"_s;
         m_row.gidisTarihi = m_date;
         m_row.gelisSaat = time;
     } else {
-        m_row.islemTipi = kExit;
+        m_row.islemTipi = PassageTexts::exit();
         m_row.evrakTuru = u"Çıktı"_s;
         if (!m_profile.exitWithoutPrice) {
             m_row.fiyat = 0.0;
@@ -247,7 +239,7 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal,
         }
         m_row.donusTarihi = m_date;
         m_row.cikisSaat = time;
-        m_row.aciklama = kExitAllowed;
+        m_row.aciklama = PassageTexts::exitGranted();
     }
 
     // Account window: the first allowance whose dates and daily window hold the passage.
@@ -315,7 +307,8 @@ bool Judgement::run(const Identification &id, const RegistryRow &terminal,
 
     const QString verdict = m_row.aciklama.toString();
     // A person marked not to be let through is recorded as allowed but gets the refusal.
-    out.feedback.open = (verdict == kEntryAllowed || verdict == kExitAllowed)
+    out.feedback.open = (verdict == PassageTexts::entryGranted()
+                         || verdict == PassageTexts::exitGranted())
                         && !m_person.noTrigger;
     out.feedback.extra = m_profile.signalExtra;
     out.sirakod = sirakod;

@@ -1,17 +1,16 @@
 #include "PassageProfile.h"
 
+#include "PassageTexts.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
-const auto kPassageAllowed = u"Geçiş Hakkı Var"_s;
-const auto kToiletAllowed = u"Tuvalet Hakkı Var"_s;
-
 PassageProfile smackBioTerminal(int slot)
 {
     using Rule = PassageProfile::Rule;
     PassageProfile p;
     p.slot = slot;
-    p.allowedSubject = kToiletAllowed;
+    p.allowedSubject = PassageTexts::toiletAllowed();
     p.fourthPrice = PassageProfile::FourthPrice::Tutar2;
     p.presetUndefinedAccount = true;
     if (slot == 1) {
@@ -41,7 +40,7 @@ PassageProfile cardReader(int slot)
     p.rules = {Rule::Account, Rule::Credit, Rule::Departed};
     p.creditOnlyAfterAccountAllows = true;
     p.fourthPrice = PassageProfile::FourthPrice::Tutar3;
-    p.allowedSubject = slot == 1 ? kToiletAllowed : kPassageAllowed;
+    p.allowedSubject = slot == 1 ? PassageTexts::toiletAllowed() : PassageTexts::passageAllowed();
     p.presetUndefinedAccount = true;
     p.receipt = PassageProfile::Receipt::AfterFeedback;
     return p;
@@ -54,7 +53,7 @@ PassageProfile PassageProfile::zkSlot(int slot)
     p.slot = slot;
     p.precision = slot >= 3 ? TimePrecision::Minutes : TimePrecision::Seconds;
     p.fourthPrice = slot >= 3 ? FourthPrice::Tutar2 : FourthPrice::Tutar3;
-    p.allowedSubject = slot == 1 ? kPassageAllowed : kToiletAllowed;
+    p.allowedSubject = slot == 1 ? PassageTexts::passageAllowed() : PassageTexts::toiletAllowed();
     p.presetUndefinedAccount = slot == 1;
     p.exitWithoutPrice = slot == 4;
     p.signalExtra = slot >= 3 ? 5000 : 0;

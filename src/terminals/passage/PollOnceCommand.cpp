@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "DbRules.h"
+#include "DisplayFormats.h"
 #include "HostStatementWatchdog.h"
 #include "InstitutionStore.h"
 #include "NetworkSmackBioTerminal.h"
@@ -66,9 +67,9 @@ QString passageLine(const QSqlDatabase &db, qint64 sirakod)
     if (!uow.exec(q) || !q.next())
         return QString::number(sirakod);
     const QTime at = q.value(3).isNull() ? q.value(4).toTime() : q.value(3).toTime();
-    return QStringList{q.value(0).toString(),      q.value(1).toDate().toString(u"dd.MM.yyyy"_s),
-                       at.toString(u"hh:mm:ss"_s), q.value(2).toString(),
-                       q.value(5).toString(),      q.value(6).toString(),
+    return QStringList{q.value(0).toString(),    DisplayFormats::date(q.value(1).toDate()),
+                       DisplayFormats::time(at), q.value(2).toString(),
+                       q.value(5).toString(),    q.value(6).toString(),
                        q.value(7).toString()}
         .join(u'\t');
 }
