@@ -17,15 +17,7 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
+using FormFields::button;
 
 SqlDialog::SqlDialog(QSqlDatabase db, Dialogs &dialogs, QWidget *parent)
     : QDialog(parent)

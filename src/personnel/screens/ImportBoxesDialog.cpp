@@ -25,18 +25,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QPushButton *button(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clock &clock,
                                      TerminalMaker terminal, const Setup &setup, QWidget *parent)
     : QDialog(parent)
@@ -73,9 +61,9 @@ ImportBoxesDialog::ImportBoxesDialog(DataModule &dm, Dialogs &dialogs, const Clo
 
     m_strip = new ProgressStrip(u"İşlem Durumu"_s, ProgressStrip::Shown::WhileRunningOrCounted,
                                 false, this);
-    m_start = button(u"Veri Aktarımı Başlat"_s, u"startButton"_s, this);
-    m_file = button(u"Dosyadan Al"_s, u"fileButton"_s, this);
-    m_close = button(u"Kapat"_s, u"closeButton"_s, this);
+    m_start = FormFields::button(u"startButton"_s, u"Veri Aktarımı Başlat"_s, this);
+    m_file = FormFields::button(u"fileButton"_s, u"Dosyadan Al"_s, this);
+    m_close = FormFields::button(u"closeButton"_s, u"Kapat"_s, this);
     connect(m_start, &QPushButton::clicked, this, &ImportBoxesDialog::startImport);
     connect(m_file, &QPushButton::clicked, this, &ImportBoxesDialog::pickFile);
     connect(m_close, &QPushButton::clicked, this, &ImportBoxesDialog::reject);

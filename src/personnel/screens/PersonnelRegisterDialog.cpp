@@ -7,6 +7,7 @@
 #include "DisplayFormats.h"
 #include "EnterAsTab.h"
 #include "FileDialogs.h"
+#include "FormFields.h"
 #include "GridColumns.h"
 #include "GridIcons.h"
 #include "PersonPhoto.h"
@@ -49,15 +50,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
+using FormFields::button;
 
-QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
+namespace {
 
 // A form row whose label names its editor for screen readers.
 void addRow(QFormLayout *form, const QString &label, QWidget *editor, QWidget *field = nullptr)
