@@ -5,6 +5,7 @@
 #include "DataModule.h"
 #include "DevicesFixture.h"
 #include "FixedClock.h"
+#include "ListItemNames.h"
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "NameSyncDialog.h"
@@ -181,6 +182,9 @@ void TestDeviceScreens::typedKeyChoosesRow()
     QApplication::setActiveWindow(&screen);
     QVERIFY(QTest::qWaitForWindowActive(&screen));
     auto *chooser = screen.findChild<ChooserBox *>(box);
+    // The grid under the box reads to screen readers as list items, a row's key among them.
+    QVERIFY(
+        listItemNames(chooser->view()).contains(box == u"terminalBox"_s ? u"Kapı 2"_s : u"25"_s));
     typeAndLeave(chooser, typed);
     QCOMPARE(chooser->chosenRow(), row);
     if (row >= 0)
