@@ -22,6 +22,13 @@ inline int journalInFlight(TestDatabase &db)
         .toInt();
 }
 
+// Journal rows read and not yet recorded. Recorded rows stay in flight until the next
+// transaction, or at the latest the next tick, notes that their terminal let them go.
+inline int journalWaiting(TestDatabase &db)
+{
+    return db.scalar(u"SELECT COUNT(*) FROM TERMINALKAYIT WHERE KAYDEDILDI IS NULL"_s).toInt();
+}
+
 inline const QDate kDay{2024, 3, 7};
 
 inline bool addPerson(TestDatabase &t, int sira, int kartNo, const QString &kontor = QString(),

@@ -251,6 +251,8 @@ void TestCycles::smackBioDatabaseErrorLosesNothing()
     QVERIFY(m_live.poller->tick());
     QCOMPARE(passages(), u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
                          " 25:Giriş:Giriş İzni Verildi Teşekkürler 25:Giriş:Giriş Reddedildi"_s);
+    QCOMPARE(Fixture::journalWaiting(*m_db), 0);
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(Fixture::journalInFlight(*m_db), 0);
     QCOMPARE(PollerCheck::smackBioRecordsAt(m_emulator->port(0)), 0);
     QCOMPARE(backupLines().size(), backupWritable ? 4 : 0);
@@ -424,10 +426,12 @@ void TestCycles::receiptFailureEndsTheRun()
     // The row is saved; the next record waits in the journal.
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
     QCOMPARE(m_emulator->signalLines(0).size(), signalsBeforeFailure);
-    QCOMPARE(Fixture::journalInFlight(*m_db), 1);
+    QCOMPARE(Fixture::journalWaiting(*m_db), 1);
     m_live.poller->setReceiptStep(nullptr);
     QVERIFY(m_live.poller->tick());
     QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 2);
+    QVERIFY(m_live.poller->tick());
+    QCOMPARE(Fixture::journalInFlight(*m_db), 0);
 }
 
 QTEST_MAIN(TestCycles)

@@ -199,8 +199,10 @@ void TestHostileTerminal::unstorableRecordIsSetAside()
         = QFileInfo(QDir(m_f->db.settings().dataFolder()).filePath(u"Yedek/ayrilan-kayitlar.txt"_s))
               .permissions();
     QVERIFY(!(permissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
-    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
+    QCOMPARE(Fixture::journalWaiting(m_f->db), 0);
     QCOMPARE(m_f->recordsOnTerminal(), 0);
+    QVERIFY(m_live.poller->tick());
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 
     // It does not come back: not at the next tick, nor after a restart.
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 4)));
@@ -309,6 +311,8 @@ void TestHostileTerminal::longLogIsReadOverSeveralTicks()
     QVERIFY(tickUntilEmpty(records));
     QCOMPARE(islemRows(), records);
     QCOMPARE(m_f->backupLines().size(), records);
+    QCOMPARE(Fixture::journalWaiting(m_f->db), 0);
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 }
 

@@ -5,6 +5,8 @@
 #include "TerminalSet.h"
 
 #include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
 
 Q_DECLARE_METATYPE(PollerFixture::Kind)
 
@@ -17,6 +19,7 @@ private slots:
     void recordsBecomeRowsInOrder();
     void tickDoesNothing_data();
     void tickDoesNothing();
+    void databaseErrorLosesNothing_data();
     void databaseErrorLosesNothing();
     void lastRowCardReaderStopsLaterTicks();
     void unwritableJournalLeavesTheTerminalAlone();
@@ -27,12 +30,19 @@ private slots:
     void refusedClearStillRecordsOnce();
     void unwritableBackupFolderIsSaidOnce();
     void backupFilesAreTheOwnersOnly();
+    void onePassageOneCommit_data();
+    void onePassageOneCommit();
 
 private:
     bool startPoller();
     // The fixture again, with a terminal of `kind`.
     bool setUpWith(PollerFixture::Kind kind);
     void keepLog(bool keep);
+    // What each write transaction did to the journal and the log, in the order of the
+    // transactions: "journal" a row journaled, "passage" a row of ISLEM, "cleared" a journal row
+    // noted as let go by its terminal; transactions apart by " | ".
+    bool watchTransactions();
+    QString transactions();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PollerFixture> m_f;
@@ -65,6 +75,40 @@ void TestPassagePoller::keepLog(bool keep)
     EmulatorFaults faults;
     faults.keepLog = keep;
     m_f->emulator.setFaults(0, faults);
+}
+
+bool TestPassagePoller::watchTransactions()
+{
+    const auto logged = [](const QString &what) {
+        return u"BEGIN INSERT INTO TX_LOG VALUES (NEXT VALUE FOR TX_ORDER, '%1',"
+               " CURRENT_TRANSACTION); END"_s.arg(what);
+    };
+    return m_f->db.exec(u"CREATE TABLE TX_LOG (N BIGINT, WHAT VARCHAR(10), TX BIGINT)"_s)
+           && m_f->db.exec(u"CREATE SEQUENCE TX_ORDER"_s)
+           && m_f->db.exec(u"CREATE TRIGGER TX_JOURNAL FOR TERMINALKAYIT AFTER INSERT AS "_s
+                           + logged(u"journal"_s))
+           && m_f->db.exec(u"CREATE TRIGGER TX_PASSAGE FOR ISLEM AFTER INSERT AS "_s
+                           + logged(u"passage"_s))
+           && m_f->db.exec(u"CREATE TRIGGER TX_CLEARED FOR TERMINALKAYIT AFTER UPDATE OR DELETE AS"
+                           " BEGIN IF (OLD.ALINMA IS NULL AND (DELETING OR NEW.ALINMA IS NOT"
+                           " NULL)) THEN "_s
+                           + logged(u"cleared"_s) + u" END"_s);
+}
+
+QString TestPassagePoller::transactions()
+{
+    QStringList groups;
+    qint64 last = -1;
+    QSqlQuery q(m_f->db.db());
+    if (!q.exec(u"SELECT WHAT, TX FROM TX_LOG ORDER BY N"_s))
+        return q.lastError().text();
+    while (q.next()) {
+        if (q.value(1).toLongLong() != last)
+            groups.append(QString());
+        last = q.value(1).toLongLong();
+        groups.last() += (groups.last().isEmpty() ? u""_s : u" "_s) + q.value(0).toString();
+    }
+    return groups.join(u" | "_s);
 }
 
 bool TestPassagePoller::startPoller()
@@ -100,11 +144,12 @@ void TestPassagePoller::recordsBecomeRowsInOrder()
                           u"shut SignalState(1,0) SignalCode(2)"_s,
                           u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s}));
     QCOMPARE(m_live.poller->cursor(), 1);
-    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
+    QCOMPARE(Fixture::journalWaiting(m_f->db), 0);
 
-    // The next tick finds nothing new.
+    // The next tick finds nothing new, and notes that the terminal let the records go.
     QVERIFY(m_live.poller->tick());
     QCOMPARE(recorded.size(), 4);
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 }
 
 void TestPassagePoller::tickDoesNothing_data()
@@ -135,33 +180,55 @@ void TestPassagePoller::tickDoesNothing()
     QVERIFY(m_f->backupLines().isEmpty());
 }
 
+void TestPassagePoller::databaseErrorLosesNothing_data()
+{
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<int>("recordedWhileRefused");
+    QTest::addColumn<QString>("expected");
+    const QString allowed = u":Giriş:Giriş İzni Verildi Teşekkürler"_s;
+    const QString refused = u"26:Giriş:Giriş Reddedildi"_s;
+    QTest::newRow("second passage refused")
+        << QStringList{u"25"_s, u"26"_s} << 1
+        << u"25%1 %2 25:Çıkış:Çıkış İzni Verildi Teşekkürler 25%1"_s.arg(allowed, refused);
+    // The read cannot commit with its first passage: it is journaled alone, and the terminal
+    // lets it go all the same.
+    QTest::newRow("first passage refused")
+        << QStringList{u"26"_s, u"25"_s} << 0
+        << u"%2 25%1 25:Çıkış:Çıkış İzni Verildi Teşekkürler 25%1"_s.arg(allowed, refused);
+}
+
 void TestPassagePoller::databaseErrorLosesNothing()
 {
+    QFETCH(QStringList, users);
+    QFETCH(int, recordedWhileRefused);
     QVERIFY(m_f->db.exec(u"CREATE EXCEPTION REFUSED 'refused'"_s));
     QVERIFY(m_f->db.exec(u"CREATE TRIGGER REFUSE_TWO FOR ISLEM BEFORE INSERT AS BEGIN"
                          " IF (NEW.ILGILIKISIKOD = '2') THEN EXCEPTION REFUSED; END"_s));
-    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1)));
-    QVERIFY(m_f->present(u"26"_s, 0, QTime(9, 2)));
+    QVERIFY(m_f->present(users[0], 0, QTime(9, 1)));
+    QVERIFY(m_f->present(users[1], 0, QTime(9, 2)));
     QVERIFY(m_f->present(u"25"_s, 1, QTime(9, 3)));
     QVERIFY(startPoller());
     QSignalSpy failed(m_live.poller.get(), &PassagePoller::tickFailed);
-    // Three runs fail on the second passage, then one goes through.
+    // Three runs fail on the refused passage, then one goes through.
     for (int run = 0; run < 3; ++run)
         QVERIFY(!m_live.poller->tick());
     QCOMPARE(failed.size(), 3);
+    QVERIFY2(failed.first().first().toString().startsWith(u"Geçiş kaydedilemedi"_s),
+             qPrintable(failed.first().first().toString()));
     QCOMPARE(m_f->recordsOnTerminal(), 0); // cleared: the journal holds the rest
-    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 1);
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), recordedWhileRefused);
 
     QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 10)));
     QVERIFY(m_f->db.exec(u"DROP TRIGGER REFUSE_TWO"_s));
     QVERIFY(m_live.poller->tick());
-    QCOMPARE(m_f->passages(),
-             u"25:Giriş:Giriş İzni Verildi Teşekkürler 26:Giriş:Giriş Reddedildi"
-             " 25:Çıkış:Çıkış İzni Verildi Teşekkürler 25:Giriş:Giriş İzni Verildi Teşekkürler"_s);
+    QTEST(m_f->passages(), "expected");
+    QCOMPARE(Fixture::journalWaiting(m_f->db), 0);
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
     // One backup line per identification, however often its passage was tried.
     QCOMPARE(m_f->backupLines(),
-             (QStringList{u"1,25,0,07.03.2024,09:01:00"_s, u"1,26,0,07.03.2024,09:02:00"_s,
+             (QStringList{u"1,%1,0,07.03.2024,09:01:00"_s.arg(users[0]),
+                          u"1,%1,0,07.03.2024,09:02:00"_s.arg(users[1]),
                           u"1,25,1,07.03.2024,09:03:00"_s, u"1,25,0,07.03.2024,09:10:00"_s}));
 }
 
@@ -213,6 +280,8 @@ void TestPassagePoller::unreadableRecordDoesNotBlockTheRest()
     QCOMPARE(m_f->backupLines(),
              (QStringList{u"1,25,0,07.13.2024,09:01:00"_s, u"1,25,0,07.03.2024,09:02:00"_s}));
     QCOMPARE(m_f->emulator.signalLines(0).size(), 1);
+    QCOMPARE(Fixture::journalWaiting(m_f->db), 0);
+    QVERIFY(m_live.poller->tick());
     QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 }
 
@@ -339,6 +408,60 @@ void TestPassagePoller::backupFilesAreTheOwnersOnly()
     QCOMPARE(QFile::permissions(path) & others, QFileDevice::Permissions());
     QCOMPARE(QFile::permissions(QFileInfo(path).absolutePath()) & others,
              QFileDevice::Permissions());
+}
+
+void TestPassagePoller::onePassageOneCommit_data()
+{
+    QTest::addColumn<PollerFixture::Kind>("kind");
+    QTest::addColumn<bool>("serials");
+    QTest::addColumn<int>("perRead");
+    QTest::addColumn<QString>("expected");
+    // A read and its first passage are one transaction; the note that the terminal let the read
+    // go rides on the next one, and a terminal gone quiet gets it at the next tick.
+    const QString onePerTick = u"journal passage | cleared journal passage | cleared journal"
+                               " passage | cleared"_s;
+    QTest::newRow("ZKTeco, one a tick") << PollerFixture::Kind::Zk << true << 1 << onePerTick;
+    QTest::newRow("ZKTeco without serials, one a tick")
+        << PollerFixture::Kind::Zk << false << 1 << onePerTick;
+    QTest::newRow("SmackBio, one a tick")
+        << PollerFixture::Kind::SmackBio << true << 1 << onePerTick;
+    QTest::newRow("card reader, one a tick")
+        << PollerFixture::Kind::CardReader << true << 1 << onePerTick;
+    const QString threeInARead = u"journal journal journal passage | passage | passage | cleared"
+                                 " cleared cleared"_s;
+    QTest::newRow("ZKTeco, three in a read")
+        << PollerFixture::Kind::Zk << true << 3 << threeInARead;
+    QTest::newRow("SmackBio, three in a read")
+        << PollerFixture::Kind::SmackBio << true << 3 << threeInARead;
+}
+
+void TestPassagePoller::onePassageOneCommit()
+{
+    QFETCH(PollerFixture::Kind, kind);
+    QFETCH(bool, serials);
+    QFETCH(int, perRead);
+    QVERIFY(setUpWith(kind));
+    EmulatorFaults faults;
+    faults.noSerials = !serials;
+    m_f->emulator.setFaults(0, faults);
+    QVERIFY(watchTransactions());
+    QVERIFY(startPoller());
+    m_live.dm->session().terminalFamily = kind == PollerFixture::Kind::Zk ? TerminalFamily::ZkTeco
+                                          : kind == PollerFixture::Kind::SmackBio
+                                              ? TerminalFamily::SmackBio
+                                              : TerminalFamily::CardReader;
+    // The same person, minutes apart, so that each is a passage of its own.
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(m_f->present(u"25"_s, i % 2, QTime(9, 1 + i)));
+        if ((i + 1) % perRead == 0)
+            QVERIFY(m_live.poller->tick());
+    }
+    QVERIFY(m_live.poller->tick()); // nothing new
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 3);
+    QTEST(transactions(), "expected");
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
+    QVERIFY(m_live.poller->tick()); // and nothing is written for nothing
+    QTEST(transactions(), "expected");
 }
 
 QTEST_GUILESS_MAIN(TestPassagePoller)

@@ -80,6 +80,7 @@ bool PassagePoller::tick()
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
 
+    const quint64 thisTick = ++m_ticks;
     if (isOffline())
         return true;
     const TerminalFamily family = m_dm.session().terminalFamily;
@@ -87,7 +88,9 @@ bool PassagePoller::tick()
         && family != TerminalFamily::CardReader)
         return true;
     // What an earlier tick or run read but could not record goes first, to keep the order.
-    return recordJournal() && runCycle(family);
+    // A clear that no transaction carried for a whole tick (a terminal gone quiet, or not read)
+    // is confirmed on its own.
+    return recordJournal() && runCycle(family) && confirmClearedBefore(thisTick);
 }
 
 bool PassagePoller::runOnce(TerminalFamily family)
@@ -97,7 +100,49 @@ bool PassagePoller::runOnce(TerminalFamily family)
     m_busy = true;
     const auto done = qScopeGuard([this] { m_busy = false; });
     m_cursor = 0;
-    return recordJournal() && runCycle(family);
+    ++m_ticks;
+    return recordJournal() && runCycle(family) && confirmClearedBefore(m_ticks + 1);
+}
+
+bool PassagePoller::confirmCleared()
+{
+    return confirmClearedBefore(m_ticks + 1);
+}
+
+bool PassagePoller::confirmClearedIn(UnitOfWork &uow, quint64 before, QList<QPair<int, int>> *done)
+{
+    done->clear();
+    for (auto it = m_clearedAt.cbegin(); it != m_clearedAt.cend(); ++it) {
+        if (it.value() >= before)
+            continue;
+        if (!m_journal.markClearedIn(uow, TerminalFamily(it.key().first), it.key().second))
+            return false;
+        done->append(it.key());
+    }
+    return true;
+}
+
+void PassagePoller::settle(const QList<QPair<int, int>> &done)
+{
+    for (const QPair<int, int> &slot : done) {
+        m_clearedAt.remove(slot);
+        m_unconfirmed[TerminalFamily(slot.first)].remove(slot.second);
+    }
+}
+
+bool PassagePoller::confirmClearedBefore(quint64 before)
+{
+    if (std::none_of(m_clearedAt.cbegin(), m_clearedAt.cend(),
+                     [before](quint64 at) { return at < before; }))
+        return true;
+    const std::unique_ptr<UnitOfWork> unit = m_journal.begin();
+    QList<QPair<int, int>> done;
+    if (!confirmClearedIn(*unit, before, &done) || !unit->commit())
+        return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
+                    "Veritabanının mesajı: %1"_s.arg(unit->errorText()));
+    settle(done);
+    CrashPoint::reach("terminal cleared and confirmed");
+    return true;
 }
 
 bool PassagePoller::runCycle(TerminalFamily family)
@@ -128,19 +173,17 @@ bool PassagePoller::setAside(const QList<SetAsideFile::Entry> &entries)
 
 bool PassagePoller::endsShortOfJournal(TerminalFamily family, int k, qsizetype read, bool whole)
 {
-    if (whole || !m_unconfirmed[family].contains(k))
+    // A slot known to be cleared holds nothing the journal has.
+    if (whole || !m_unconfirmed[family].contains(k) || m_clearedAt.contains({int(family), k}))
         return false;
     bool ok = false;
     const qsizetype held = m_journal.unconfirmed(family, k, &ok).size();
     return !ok || read < held;
 }
 
-bool PassagePoller::printReceipt(qint64 sirakod)
+bool PassagePoller::printReceipt(qint64 sirakod, QString *error)
 {
-    QString error;
-    if (!m_receipt || m_receipt(sirakod, &error))
-        return true;
-    return fail(error);
+    return !m_receipt || m_receipt(sirakod, error);
 }
 
 bool PassagePoller::recordJournal()
@@ -150,13 +193,24 @@ bool PassagePoller::recordJournal()
     if (!ok)
         return fail(u"Terminal kayıtları okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(
             m_journal.errorText()));
-    return recordEntries(entries, nullptr, nullptr);
+    QString error;
+    if (!recordEntries(entries, nullptr, nullptr, nullptr, &error))
+        return error.isEmpty() ? false : fail(error);
+    return true;
 }
 
 bool PassagePoller::recordEntries(const QList<JournalEntry> &entries,
-                                  const PassageRecorder::Step &withFirst, qsizetype *committed)
+                                  std::unique_ptr<UnitOfWork> first,
+                                  const std::function<void()> &afterFirst, qsizetype *committed,
+                                  QString *error)
 {
-    const auto recorded = [this](const JournalEntry &entry, const PassageDecision::Outcome &out) {
+    bool firstDone = false;
+    const auto recorded = [&](const JournalEntry &entry, const PassageDecision::Outcome &out) {
+        const auto after = qScopeGuard([&] {
+            if (!firstDone && afterFirst)
+                afterFirst();
+            firstDone = true;
+        });
         if (out.status == PassageDecision::Status::BadRecord) {
             // Retired by now; its backup line keeps it should the set-aside file fail.
             QString message;
@@ -171,21 +225,18 @@ bool PassagePoller::recordEntries(const QList<JournalEntry> &entries,
         using Receipt = PassageProfile::Receipt;
         const Receipt receipt = PassageProfile::forTerminal(entry.id.family, entry.id.slot).receipt;
         // A receipt that cannot be printed ends the run; the row is saved by then.
-        if (receipt == Receipt::BeforeFeedback && !printReceipt(out.sirakod)) {
+        if (receipt == Receipt::BeforeFeedback && !printReceipt(out.sirakod, error)) {
             emit passageRecorded(out.sirakod);
             return false;
         }
         sendFeedback(entry, out);
         emit passageRecorded(out.sirakod);
-        return receipt != Receipt::AfterFeedback || printReceipt(out.sirakod);
+        return receipt != Receipt::AfterFeedback || printReceipt(out.sirakod, error);
     };
-    QString error;
     // `entries` is all the journal holds waiting, so once they are recorded it holds none.
-    m_journalDrained = m_recorder.record(entries, m_registry, recorded, &error, withFirst,
+    m_journalDrained = m_recorder.record(entries, m_registry, recorded, error, std::move(first),
                                          committed);
-    if (!m_journalDrained)
-        return error.isEmpty() ? false : fail(error);
-    return true;
+    return m_journalDrained;
 }
 
 void PassagePoller::sendFeedback(const JournalEntry &entry, const PassageDecision::Outcome &out)
@@ -243,68 +294,112 @@ void PassagePoller::writeBackupLines(const QList<Identification> &lines)
     }
 }
 
+bool PassagePoller::stage(UnitOfWork &uow, TerminalFamily family, int k,
+                          const QList<Identification> &kept, Staged *staged)
+{
+    *staged = {};
+    // The clears of earlier reads are confirmed first, so that whatever the terminal delivers
+    // after its clear counts as new, an identical record of the same second included.
+    QList<QPair<int, int>> confirmed;
+    qsizetype stillHeld = 0;
+    if (!confirmClearedIn(uow, m_ticks + 1, &confirmed)
+        || !m_journal.stageIn(uow, family, k, kept, &stillHeld, &staged->added, &staged->takenAt))
+        return false;
+    staged->held = stillHeld + staged->added.size();
+    staged->toRecord = staged->added;
+    // What waits in the journal is what this read added, unless an earlier recording stopped
+    // short.
+    bool ok = true;
+    if (!m_journalDrained)
+        staged->toRecord = m_journal.pendingIn(uow, &ok);
+    return ok;
+}
+
 bool PassagePoller::journalAndLetGo(TerminalFamily family, int k, const QList<Identification> &kept,
                                     const QList<Identification> &lines,
                                     const std::function<bool()> &letGo)
 {
     QSet<int> &unconfirmed = m_unconfirmed[family];
-    // Journaled and committed before the terminal lets them go: from then on, the journal is
-    // the only place these records exist.
-    QList<JournalEntry> staged;
-    QList<qsizetype> takenAt;
-    if (!m_journal.stageRead(family, k, kept, nullptr, &staged, &takenAt))
-        return fail(
-            u"Terminal kayıtları saklanamadı; kayıtlar terminalde kaldı ve bir sonraki "
-            "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(m_journal.errorText()));
-    // Only the records new to the journal: one line per identification, however often the
-    // terminal delivers it.
-    QList<Identification> newLines, newRecords;
-    for (const qsizetype i : std::as_const(takenAt)) {
-        newLines.append(lines[i]);
-        newRecords.append(kept[i]);
-    }
-    writeBackupLines(newLines);
-    if (m_health)
-        m_health->recordsRead(family, k, newRecords);
-    bool letGone = false;
-    if (letGo) {
+    QList<QPair<int, int>> carried;
+    for (auto it = m_clearedAt.cbegin(); it != m_clearedAt.cend(); ++it)
+        carried.append(it.key());
+    Staged staged;
+    bool journaled = false;
+    // Once the journal holds the read: its backup lines, then the terminal lets it go.
+    const auto afterJournal = [&] {
+        if (journaled)
+            return;
+        journaled = true;
+        settle(carried);
+        // Only the records new to the journal: one line per identification, however often the
+        // terminal delivers it.
+        QList<Identification> newLines, newRecords;
+        for (const qsizetype i : std::as_const(staged.takenAt)) {
+            newLines.append(lines[i]);
+            newRecords.append(kept[i]);
+        }
+        writeBackupLines(newLines);
+        if (m_health)
+            m_health->recordsRead(family, k, newRecords);
+        if (!letGo) {
+            // A read that no longer delivers the earlier records confirmed that they were let
+            // go.
+            unconfirmed.remove(k);
+            return;
+        }
         unconfirmed.insert(k);
         // A terminal that does not let go is read again next time, and what it still holds is
         // matched against the journal; its passages are recorded all the same.
-        letGone = letGo();
-        if (letGone)
-            CrashPoint::reach("terminal cleared, not confirmed");
-    } else {
-        // A read that no longer delivers the earlier records confirms that they were let go.
-        unconfirmed.remove(k);
-    }
-    // What waits in the journal is what this read added, unless an earlier recording stopped
-    // short.
-    if (!m_journalDrained) {
-        bool ok = false;
-        staged = m_journal.pending(&ok);
-        if (!ok)
-            return fail(u"Terminal kayıtları okunamadı.\n\nVeritabanının mesajı: %1"_s.arg(
-                m_journal.errorText()));
-    }
-    // The confirmation rides on the first passage's transaction; only a read that brought no
-    // passage pays a commit for it.
-    if (letGone && staged.isEmpty()) {
-        if (!m_journal.markCleared(family, k))
-            return fail(u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
-                        "Veritabanının mesajı: %1"_s.arg(m_journal.errorText()));
-        unconfirmed.remove(k);
-        return true;
-    }
-    const auto confirm = [this, family, k](UnitOfWork &uow) {
-        return m_journal.markClearedIn(uow, family, k);
+        if (!letGo())
+            return;
+        CrashPoint::reach("terminal cleared, not confirmed");
+        if (staged.held > 0)
+            m_clearedAt.insert({int(family), k}, m_ticks);
+        else
+            unconfirmed.remove(k);
     };
-    qsizetype committed = 0;
-    const bool recorded = recordEntries(staged, letGone ? PassageRecorder::Step(confirm) : nullptr,
-                                        &committed);
-    if (letGone && committed > 0)
-        unconfirmed.remove(k);
-    return recorded;
+
+    // The read and its first passage in one transaction, committed before the terminal lets the
+    // read go; the person gets the feedback before the terminal is cleared.
+    std::unique_ptr<UnitOfWork> unit = m_journal.begin();
+    QString error;
+    bool recorded = true;
+    bool together = false;
+    if (stage(*unit, family, k, kept, &staged)) {
+        if (staged.toRecord.isEmpty()) {
+            together = unit->commit();
+            if (together)
+                CrashPoint::reach("journal committed, terminal not cleared");
+        } else {
+            qsizetype committed = 0;
+            recorded = recordEntries(staged.toRecord, std::move(unit), afterJournal, &committed,
+                                     &error);
+            together = committed > 0;
+        }
+    }
+    unit.reset();
+    if (!together) {
+        // The database refused the read with its passage. The read alone, as a transaction of
+        // its own, so that a passage the database keeps refusing does not keep the records on
+        // the terminal: the journal holds them for the next attempt.
+        unit = m_journal.begin();
+        const bool staging = stage(*unit, family, k, kept, &staged);
+        if (!staging || !unit->commit())
+            return fail(u"Terminal kayıtları saklanamadı; kayıtlar terminalde kaldı ve bir sonraki "
+                        "turda yeniden okunacak.\n\nVeritabanının mesajı: %1"_s.arg(
+                            staging ? unit->errorText() : m_journal.errorText()));
+        unit.reset();
+        CrashPoint::reach("journal committed, terminal not cleared");
+        afterJournal();
+        error.clear();
+        recorded = recordEntries(staged.toRecord, nullptr, nullptr, nullptr, &error);
+    }
+    // A receipt that could not be printed stopped the recording after the first passage's
+    // commit: the read is journaled all the same.
+    afterJournal();
+    if (!recorded)
+        return error.isEmpty() ? false : fail(error);
+    return true;
 }
 
 bool PassagePoller::readSlot(int k)

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 
 class Clock;
 class DataModule;
@@ -28,8 +29,11 @@ class ZkTerminal;
 //
 // Every record read from a terminal is journaled, with its backup line, before the terminal lets
 // it go: the ZKTeco and card-reader logs are cleared, and the SmackBio log acknowledged, only once
-// the journal holds them. The journal's records are recorded whether or not the terminal then
-// let them go; the next read tells the ones it still holds from new ones.
+// the journal holds them. A read and its first passage commit as one transaction, and the note
+// that the terminal let the read go rides on the next transaction (the next read's, or at the
+// latest one at the end of the next tick), so that a passage costs one commit. The journal's
+// records are recorded whether or not the terminal then let them go; the next read tells the
+// ones it still holds from new ones.
 class PassagePoller : public QObject
 {
     Q_OBJECT
@@ -74,6 +78,9 @@ public:
     bool runOnce(TerminalFamily family);
     // True when the active institution's TEL1 is "Ofline".
     bool isOffline();
+    // Writes down now that the terminals let go what they were cleared of, instead of with the
+    // next transaction: for the end of a run. False (nothing changed) on a database error.
+    bool confirmCleared();
 
     TerminalJournal &journal() { return m_journal; }
     TerminalSet &terminals() { return m_terminals; }
@@ -94,11 +101,30 @@ Q_SIGNALS:
 private:
     bool fail(const QString &message);
     void sendFeedback(const JournalEntry &entry, const PassageDecision::Outcome &out);
-    bool printReceipt(qint64 sirakod);
-    // Records `entries` in their order, with feedback and receipts; `withFirst` rides on the
-    // first one's transaction.
-    bool recordEntries(const QList<JournalEntry> &entries, const PassageRecorder::Step &withFirst,
-                       qsizetype *committed);
+    bool printReceipt(qint64 sirakod, QString *error);
+    // Records `entries` in their order, with feedback and receipts; the first in `first` when
+    // given, after which `afterFirst` runs. False with `error` set on a database error or a
+    // receipt that cannot be printed; nothing is said (the caller says it).
+    bool recordEntries(const QList<JournalEntry> &entries, std::unique_ptr<UnitOfWork> first,
+                       const std::function<void()> &afterFirst, qsizetype *committed,
+                       QString *error);
+    // What one read put into the journal, in the transaction that is to carry its first passage.
+    struct Staged
+    {
+        QList<JournalEntry> added;    // the entries it added, oldest first
+        QList<qsizetype> takenAt;     // their indexes in the read
+        QList<JournalEntry> toRecord; // what waits to be recorded, these and any older ones
+        qsizetype held = 0;           // the slot's entries the terminal has not let go
+    };
+    // Confirms what earlier clears left to confirm and journals the read inside `uow`.
+    bool stage(UnitOfWork &uow, TerminalFamily family, int slot, const QList<Identification> &kept,
+               Staged *staged);
+    // Confirms inside `uow` the clears noted before tick number `before`; `done` gets them.
+    bool confirmClearedIn(UnitOfWork &uow, quint64 before, QList<QPair<int, int>> *done);
+    // The confirmations in `done` were committed.
+    void settle(const QList<QPair<int, int>> &done);
+    // Commits on their own the confirmations of clears made before tick `before`.
+    bool confirmClearedBefore(quint64 before);
     // Writes `entries` to the set-aside file; false (tickFailed emitted) when it cannot be
     // written, and the records must then stay on the terminal.
     bool setAside(const QList<SetAsideFile::Entry> &entries);
@@ -147,4 +173,7 @@ private:
     QSet<TerminalFamily> m_unconfirmedKnown; // families whose unconfirmed slots were read
     // Slots per family not known to have let their records go.
     QMap<TerminalFamily, QSet<int>> m_unconfirmed;
+    // (family, slot) cleared, not yet confirmed in the journal, with the tick that cleared it.
+    QMap<QPair<int, int>, quint64> m_clearedAt;
+    quint64 m_ticks = 0;
 };

@@ -38,8 +38,8 @@ bool PassageRecorder::recordPending(const QList<RegistryRow> &registry, const Re
 }
 
 bool PassageRecorder::record(const QList<JournalEntry> &entries, const QList<RegistryRow> &registry,
-                             const Recorded &recorded, QString *error, const Step &withFirst,
-                             qsizetype *committed)
+                             const Recorded &recorded, QString *error,
+                             std::unique_ptr<UnitOfWork> first, qsizetype *committed)
 {
     qsizetype done = 0;
     if (committed)
@@ -47,14 +47,8 @@ bool PassageRecorder::record(const QList<JournalEntry> &entries, const QList<Reg
     for (const JournalEntry &entry : entries) {
         PassageProfile profile = PassageProfile::forTerminal(entry.id.family, entry.id.slot);
         profile.backupLineByCycle = true;
-        const std::unique_ptr<UnitOfWork> unit = m_journal.begin();
+        const std::unique_ptr<UnitOfWork> unit = first ? std::move(first) : m_journal.begin();
         UnitOfWork &uow = *unit;
-        if (entry.number == entries.first().number && withFirst && !withFirst(uow)) {
-            if (error)
-                *error = u"Terminal kayıtları işaretlenemedi; bir sonraki turda işlenecek.\n\n"
-                         "Veritabanının mesajı: %1"_s.arg(uow.errorText());
-            return false;
-        }
         PassageDecision::Outcome out = m_decision.judge(uow, entry.id,
                                                         rowOf(registry, entry.id.slot), profile);
         CrashPoint::reach("passage judged, not committed");

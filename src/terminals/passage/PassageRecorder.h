@@ -3,13 +3,13 @@
 #include "PassageDecision.h"
 #include "RegistryRow.h"
 #include "TerminalJournal.h"
+#include "UnitOfWork.h"
 
 #include <QList>
 #include <QSqlDatabase>
 
 #include <functional>
-
-class UnitOfWork;
+#include <memory>
 
 // Records the journal's waiting entries as passages, oldest first: each entry's passage row and
 // the entry's retirement are one transaction, so an entry is recorded exactly once. The poller
@@ -28,14 +28,13 @@ public:
     // the next attempt; `error` then says why. The registry supplies each slot's name and
     // direction (the first row of that slot).
     bool recordPending(const QList<RegistryRow> &registry, const Recorded &recorded, QString *error);
-    // Records `entries`, journal entries waiting in that order, the same way. `withFirst` runs
-    // inside the first entry's transaction (the confirmation that a terminal let its records
-    // go), so that it costs no commit of its own; `committed` gets the number of entries whose
-    // transaction committed.
-    using Step = std::function<bool(UnitOfWork &)>;
+    // Records `entries`, journal entries waiting in that order, the same way. The first entry is
+    // recorded inside `first` when one is given: a transaction the caller began and wrote its
+    // own part to (what a read added to the journal), so that both cost one commit. `committed`
+    // gets the number of entries whose transaction committed.
     bool record(const QList<JournalEntry> &entries, const QList<RegistryRow> &registry,
-                const Recorded &recorded, QString *error, const Step &withFirst = {},
-                qsizetype *committed = nullptr);
+                const Recorded &recorded, QString *error,
+                std::unique_ptr<UnitOfWork> first = nullptr, qsizetype *committed = nullptr);
 
     // The registry row of a slot, or an empty row when none has it.
     static RegistryRow rowOf(const QList<RegistryRow> &registry, int slot);

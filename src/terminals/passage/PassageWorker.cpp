@@ -272,6 +272,9 @@ void PassageWorker::shutDown()
     m_reconnector.reset();
     if (m_terminals)
         m_terminals->closeAll();
+    // What the terminals were cleared of is written down before another process may read them.
+    if (m_poller)
+        m_poller->confirmCleared();
     if (m_lease)
         m_lease->release();
     m_lease.reset();

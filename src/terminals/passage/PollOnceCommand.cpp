@@ -185,8 +185,9 @@ int runSteps(DataModule &dm, const QString &institution, QTextStream &out, QText
         failed = true;
     });
     // Records an earlier run left in the journal are recorded at the start, whatever the family.
-    if (!poller.isOffline() && poller.recordJournal())
-        poller.tick();
+    // The run ends here, so the clears are confirmed now rather than with a next transaction.
+    if (!poller.isOffline() && poller.recordJournal() && poller.tick())
+        poller.confirmCleared();
     // A script tells "no passages" (0) from "a terminal was not read" (3).
     return failed ? 1 : notRead ? 3 : 0;
 }

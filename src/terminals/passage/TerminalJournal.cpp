@@ -112,14 +112,37 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
                                 const QList<Identification> &records, qsizetype *firstNew,
                                 QList<JournalEntry> *staged, QList<qsizetype> *takenAt)
 {
+    const std::unique_ptr<UnitOfWork> unit = begin();
+    UnitOfWork &uow = *unit;
+    qsizetype first = 0;
+    QList<JournalEntry> added;
+    QList<qsizetype> addedAt;
+    if (!stageIn(uow, family, slot, records, &first, &added, &addedAt))
+        return false;
+    if (!uow.commit()) {
+        m_error = uow.errorText();
+        return false;
+    }
+    if (firstNew)
+        *firstNew = first;
+    if (staged)
+        *staged = std::move(added);
+    if (takenAt)
+        *takenAt = std::move(addedAt);
+    CrashPoint::reach("journal committed, terminal not cleared");
+    return true;
+}
+
+bool TerminalJournal::stageIn(UnitOfWork &uow, TerminalFamily family, int slot,
+                              const QList<Identification> &records, qsizetype *firstNew,
+                              QList<JournalEntry> *staged, QList<qsizetype> *takenAt)
+{
     QList<Identification> read = records;
     for (Identification &id : read) {
         id.family = family;
         id.slot = slot;
         id.userNumber = storable(id.userNumber);
     }
-    const std::unique_ptr<UnitOfWork> unit = begin();
-    UnitOfWork &uow = *unit;
     bool ok = false;
     const QList<JournalEntry> earlier = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
                                                {int(family), slot}, &ok);
@@ -139,17 +162,12 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
     if (!insert(uow, read, first, &added, &addedAt))
         return false;
     CrashPoint::reach("journal written, not committed");
-    if (!uow.commit()) {
-        m_error = uow.errorText();
-        return false;
-    }
     if (firstNew)
         *firstNew = first;
     if (staged)
         *staged = std::move(added);
     if (takenAt)
         *takenAt = std::move(addedAt);
-    CrashPoint::reach("journal committed, terminal not cleared");
     return true;
 }
 
@@ -273,9 +291,12 @@ bool TerminalJournal::markCleared(TerminalFamily family, int slot)
 QList<JournalEntry> TerminalJournal::pending(bool *ok)
 {
     const std::unique_ptr<UnitOfWork> unit = beginReading();
-    UnitOfWork &uow = *unit;
-    QList<JournalEntry> entries = select(uow, u"KAYDEDILDI IS NULL"_s, {}, ok);
-    return entries;
+    return pendingIn(*unit, ok);
+}
+
+QList<JournalEntry> TerminalJournal::pendingIn(UnitOfWork &uow, bool *ok)
+{
+    return select(uow, u"KAYDEDILDI IS NULL"_s, {}, ok);
 }
 
 QList<JournalEntry> TerminalJournal::unconfirmed(TerminalFamily family, int slot, bool *ok)

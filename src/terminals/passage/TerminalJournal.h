@@ -23,10 +23,11 @@ struct JournalEntry
 
 // The durable journal (table TERMINALKAYIT) of records read from a terminal. A record is written
 // here and committed before the terminal lets it go (ClearLog, or the SmackBio acknowledgement),
-// and retired in the same transaction that writes its passage row, so that a database error, a
-// crash or a kill at any moment loses no record and records none twice. A record is recorded
-// whether or not the terminal let it go; while that is not confirmed, its recorded entry stays
-// as a witness, so that the terminal's next read does not record it again. A record the terminal
+// and retired in the transaction that writes its passage row (for the first record of a read the
+// very transaction that journals the read), so that a database error, a crash or a kill at any
+// moment loses no record and records none twice. A record is recorded whether or not the
+// terminal let it go; while that is not confirmed, its recorded entry stays as a witness, so that
+// the terminal's next read does not record it again. A record the terminal
 // numbered (its serial) is matched on that number; a recorded one stays ten minutes after its
 // terminal let it go, under the key on (AILE, SLOT, SERINO), so that another reader of the same
 // terminal cannot journal it again.
@@ -54,12 +55,18 @@ public:
     bool stageRead(TerminalFamily family, int slot, const QList<Identification> &read,
                    qsizetype *firstNew = nullptr, QList<JournalEntry> *staged = nullptr,
                    QList<qsizetype> *takenAt = nullptr);
+    // The same inside `uow`, uncommitted, so that the read and its first passage commit as one.
+    bool stageIn(UnitOfWork &uow, TerminalFamily family, int slot,
+                 const QList<Identification> &read, qsizetype *firstNew = nullptr,
+                 QList<JournalEntry> *staged = nullptr, QList<qsizetype> *takenAt = nullptr);
     // Confirms that the terminal let its staged records go.
     bool markCleared(TerminalFamily family, int slot);
     // The same inside `uow`, so that the confirmation rides on the transaction of a passage.
     bool markClearedIn(UnitOfWork &uow, TerminalFamily family, int slot);
     // Entries waiting to be recorded, oldest first.
     QList<JournalEntry> pending(bool *ok = nullptr);
+    // The same as `uow` sees them, its own uncommitted entries included.
+    QList<JournalEntry> pendingIn(UnitOfWork &uow, bool *ok = nullptr);
     // Entries, recorded or not, that the terminal was not (known to be) let go of yet.
     QList<JournalEntry> unconfirmed(TerminalFamily family, int slot, bool *ok = nullptr);
     // Slots of `family` with entries whose letting go is not confirmed.

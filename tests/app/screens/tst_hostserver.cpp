@@ -506,6 +506,8 @@ void TestHostServer::serverKilledMidRunLosesNothing()
                       u"25@09:34:00.0000"_s});
     QCOMPARE(window->passageModel()->rowCount(), 4);
     QCOMPARE(recordsOnTerminal(), 0);
+    // The last clear is noted by the next tick.
+    tick();
     QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QCOMPARE(count(*m_desk, u"ISLEM"_s), 0);
     QVERIFY(window->statusBar()->currentMessage().contains(u"yeniden bağlanıldı"_s));
@@ -562,10 +564,12 @@ void TestHostServer::serverKilledBetweenJournalAndPassage()
     QVERIFY2(m_server->start(), qPrintable(m_server->errorText()));
     m_host->db().close();
     QVERIFY(m_host->db().open());
-    QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 2);
+    // The read and its first passage were committed as one: the other two wait in the journal.
+    QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL"_s), 2);
     for (int i = 0; i < 100 && count(*m_host, u"ISLEM"_s) < 3; ++i)
         tick();
     checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:32:00.0000"_s, u"25@09:33:00.0000"_s});
+    tick();
     QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QCOMPARE(backSaid.size(), 1);
     QCOMPARE(lostSaid.size(), 1);
@@ -704,6 +708,8 @@ void TestHostServer::serverStoppedMidTickLosesNothing()
     checkExactlyOnce({u"25@09:31:00.0000"_s, u"25@09:32:00.0000"_s, u"25@09:33:00.0000"_s});
     QCOMPARE(window->passageModel()->rowCount(), 3);
     QCOMPARE(recordsOnTerminal(), 0);
+    // The last clear is noted by the next tick.
+    QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(count(*m_host, u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QVERIFY(window->statusBar()->currentMessage().contains(u"yeniden bağlanıldı"_s));
     QCOMPARE(dialogs.shown().size(), 1);
