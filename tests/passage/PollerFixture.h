@@ -77,26 +77,35 @@ struct PollerFixture
     EmulatorHost emulator;
     Kind kind = Kind::Zk;
 
+    // `terminalCount` terminals of `terminalKind`, on the registry's slots 1, 2, ...
     bool setUp(const QString &stateFile, const QString &workingMode = QString(),
-               Kind terminalKind = Kind::Zk)
+               Kind terminalKind = Kind::Zk, int terminalCount = 1)
     {
         kind = terminalKind;
         const QString family = kind == Kind::SmackBio ? u"smackbio"_s : u"zk"_s;
+        QList<EmulatedTerminalConfig> specs;
+        for (int i = 0; i < terminalCount; ++i)
+            specs.append({i == 0 ? family : family + QString::number(i + 1), family,
+                          QHostAddress::LocalHost, 0});
         QString error;
-        if (!db.isValid()
-            || !emulator.start({{family, family, QHostAddress::LocalHost, 0}}, stateFile, &error))
+        if (!db.isValid() || !emulator.start(specs, stateFile, &error))
             return false;
-        return db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', ?)"_s,
-                       {workingMode})
-               && Fixture::addPerson(db, 1, 25) && Fixture::addPerson(db, 2, 26)
-               && Fixture::addPerson(db, 3, 27, QString(), u"True"_s)
-               && Fixture::addAccount(db, u"Sabah"_s, QTime(0, 0), QTime(23, 59, 59))
-               && Fixture::addAllowance(db, 1, u"Sabah"_s, 2, QTime(0, 0), QTime(23, 59, 59))
-               && Fixture::addAllowance(db, 3, u"Sabah"_s, 2, QTime(0, 0), QTime(23, 59, 59))
-               && addTerminal(1, kind == Kind::SmackBio ? u"SMACKBIO"_s : u"ZKSOFTWARE"_s,
-                              emulator.port(),
-                              kind == Kind::CardReader ? u"Kart Okuyucu"_s
-                                                       : u"Parmak İzi Okuyucu"_s);
+        const QString password = kind == Kind::SmackBio ? u"SMACKBIO"_s : u"ZKSOFTWARE"_s;
+        const QString portNo = kind == Kind::CardReader ? u"Kart Okuyucu"_s
+                                                        : u"Parmak İzi Okuyucu"_s;
+        if (!db.exec(u"INSERT INTO KOOPERATIF (BLGLKODU, UNVANI, TEL1) VALUES (1, 'Velindo', ?)"_s,
+                     {workingMode})
+            || !Fixture::addPerson(db, 1, 25) || !Fixture::addPerson(db, 2, 26)
+            || !Fixture::addPerson(db, 3, 27, QString(), u"True"_s)
+            || !Fixture::addAccount(db, u"Sabah"_s, QTime(0, 0), QTime(23, 59, 59))
+            || !Fixture::addAllowance(db, 1, u"Sabah"_s, 2, QTime(0, 0), QTime(23, 59, 59))
+            || !Fixture::addAllowance(db, 3, u"Sabah"_s, 2, QTime(0, 0), QTime(23, 59, 59)))
+            return false;
+        for (int i = 0; i < terminalCount; ++i) {
+            if (!addTerminal(i + 1, password, emulator.port(i), portNo))
+                return false;
+        }
+        return true;
     }
 
     bool addTerminal(int sira, const QString &password, int port,
@@ -109,7 +118,8 @@ struct PollerFixture
                         password});
     }
 
-    bool present(const QString &user, int inOut, QTime at, int verifyMode = 1, int month = 3)
+    bool present(const QString &user, int inOut, QTime at, int verifyMode = 1, int month = 3,
+                 int terminal = 0)
     {
         PresentRequest r;
         r.user = user;
@@ -121,14 +131,14 @@ struct PollerFixture
         r.hour = at.hour();
         r.minute = at.minute();
         r.second = at.second();
-        return emulator.present(0, r);
+        return emulator.present(terminal, r);
     }
 
     // Records still on the terminal, read by a connection of the test's own.
-    int recordsOnTerminal()
+    int recordsOnTerminal(int terminal = 0)
     {
-        return kind == Kind::SmackBio ? PollerCheck::smackBioRecordsAt(emulator.port())
-                                      : PollerCheck::zkRecordsAt(emulator.port());
+        return kind == Kind::SmackBio ? PollerCheck::smackBioRecordsAt(emulator.port(terminal))
+                                      : PollerCheck::zkRecordsAt(emulator.port(terminal));
     }
     QString passages() { return PollerCheck::passages(db); }
     QStringList backupLines() { return PollerCheck::backupLines(db); }

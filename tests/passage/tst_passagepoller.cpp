@@ -32,6 +32,8 @@ private slots:
     void backupFilesAreTheOwnersOnly();
     void onePassageOneCommit_data();
     void onePassageOneCommit();
+    void sameRecordAgainAfterTheClear_data();
+    void sameRecordAgainAfterTheClear();
 
 private:
     bool startPoller();
@@ -462,6 +464,43 @@ void TestPassagePoller::onePassageOneCommit()
     QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
     QVERIFY(m_live.poller->tick()); // and nothing is written for nothing
     QTEST(transactions(), "expected");
+}
+
+void TestPassagePoller::sameRecordAgainAfterTheClear_data()
+{
+    QTest::addColumn<PollerFixture::Kind>("kind");
+    QTest::addColumn<bool>("serials");
+    QTest::newRow("ZKTeco without serials") << PollerFixture::Kind::Zk << false;
+    QTest::newRow("SmackBio without serials") << PollerFixture::Kind::SmackBio << false;
+    QTest::newRow("card reader without serials") << PollerFixture::Kind::CardReader << false;
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << true;
+}
+
+void TestPassagePoller::sameRecordAgainAfterTheClear()
+{
+    // The same finger again in the same second, after the tick that recorded the first time
+    // cleared it and before the journal noted the clear: the poller knows the terminal let the
+    // first go, so the second is a passage of its own even where only the values tell them apart.
+    QFETCH(PollerFixture::Kind, kind);
+    QFETCH(bool, serials);
+    QVERIFY(setUpWith(kind));
+    EmulatorFaults faults;
+    faults.noSerials = !serials;
+    m_f->emulator.setFaults(0, faults);
+    QVERIFY(startPoller());
+    m_live.dm->session().terminalFamily = kind == PollerFixture::Kind::Zk ? TerminalFamily::ZkTeco
+                                          : kind == PollerFixture::Kind::SmackBio
+                                              ? TerminalFamily::SmackBio
+                                              : TerminalFamily::CardReader;
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1, 5)));
+    QVERIFY(m_live.poller->tick());
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
+    QVERIFY(m_f->present(u"25"_s, 0, QTime(9, 1, 5)));
+    QVERIFY(m_live.poller->tick());
+    QVERIFY(m_live.poller->tick());
+    QCOMPARE(m_f->db.scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 2);
+    QCOMPARE(m_f->recordsOnTerminal(), 0);
+    QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 }
 
 QTEST_GUILESS_MAIN(TestPassagePoller)

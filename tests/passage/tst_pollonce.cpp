@@ -26,7 +26,7 @@ private slots:
 
 private:
     bool presentThree();
-    // Presents "user inOut hh:mm:ss" records in order.
+    // Presents "user inOut hh:mm:ss [terminal]" records in order; the first terminal is 0.
     bool presentAll(const QStringList &records);
     // Runs the command beside the test's own connection, which stays open (a crash of the
     // command must not harm this process's hold on the file). Returns the exit code.
@@ -39,6 +39,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<PollerFixture> m_f;
     PollerFixture::Kind m_kind = PollerFixture::Kind::Zk;
+    int m_terminals = 1;
 };
 
 void TestPollOnce::init()
@@ -47,14 +48,16 @@ void TestPollOnce::init()
     m_f = std::make_unique<PollerFixture>();
     const QByteArray test = QTest::currentTestFunction();
     PollerFixture::Kind terminalKind = PollerFixture::Kind::Zk;
+    int terminals = 1;
     if (test == QByteArrayLiteral("killedAtEveryCheckpoint")) {
         terminalKind = m_kind;
+        terminals = m_terminals;
     } else if (test == QByteArrayLiteral("killedAgainAndAgain")
                || test == QByteArrayLiteral("killedBetweenClearAndConfirmation")) {
         QFETCH(PollerFixture::Kind, kind);
         terminalKind = kind;
     }
-    QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s), QString(), terminalKind));
+    QVERIFY(m_f->setUp(m_dir->filePath(u"state.json"_s), QString(), terminalKind, terminals));
 }
 
 void TestPollOnce::cleanup()
@@ -72,7 +75,8 @@ bool TestPollOnce::presentAll(const QStringList &records)
 {
     for (const QString &record : records) {
         const QStringList parts = record.split(u' ');
-        if (!m_f->present(parts[0], parts[1].toInt(), QTime::fromString(parts[2], u"hh:mm:ss"_s)))
+        if (!m_f->present(parts[0], parts[1].toInt(), QTime::fromString(parts[2], u"hh:mm:ss"_s), 1,
+                          3, parts.value(3).toInt()))
             return false;
     }
     return true;
@@ -168,6 +172,7 @@ void TestPollOnce::terminalNotReadExitsThree()
 void TestPollOnce::killedAtEveryCheckpoint_data()
 {
     QTest::addColumn<PollerFixture::Kind>("kind");
+    QTest::addColumn<int>("terminals");
     QTest::addColumn<QStringList>("presented");
     QTest::addColumn<QString>("expected");
     const QStringList three{u"25 0 09:01:05"_s, u"26 0 09:02:06"_s, u"25 1 09:03:07"_s};
@@ -175,27 +180,40 @@ void TestPollOnce::killedAtEveryCheckpoint_data()
     // The same finger twice in one second, the same card twice in one minute: two passages.
     const QStringList twice{u"25 0 09:01:05"_s, u"25 0 09:01:05"_s, u"26 0 09:02:06"_s};
     const QString twiceWithSeconds = u"25@09:01:05.0000 25@09:01:05.0000 26@09:02:06.0000"_s;
-    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << three << withSeconds;
+    QTest::newRow("ZKTeco") << PollerFixture::Kind::Zk << 1 << three << withSeconds;
     QTest::newRow("ZKTeco, identical records")
-        << PollerFixture::Kind::Zk << twice << twiceWithSeconds;
+        << PollerFixture::Kind::Zk << 1 << twice << twiceWithSeconds;
     QTest::newRow("SmackBio, acknowledged")
-        << PollerFixture::Kind::SmackBio << three << withSeconds;
+        << PollerFixture::Kind::SmackBio << 1 << three << withSeconds;
     QTest::newRow("SmackBio, identical records")
-        << PollerFixture::Kind::SmackBio << twice << twiceWithSeconds;
-    QTest::newRow("card reader") << PollerFixture::Kind::CardReader << three
+        << PollerFixture::Kind::SmackBio << 1 << twice << twiceWithSeconds;
+    QTest::newRow("card reader") << PollerFixture::Kind::CardReader << 1 << three
                                  << u"25@09:01:00.0000 26@09:02:00.0000 25@09:03:00.0000"_s;
     QTest::newRow("card reader, same card twice in a minute")
-        << PollerFixture::Kind::CardReader
+        << PollerFixture::Kind::CardReader << 1
         << QStringList{u"25 0 09:01:05"_s, u"25 0 09:01:40"_s, u"26 0 09:02:06"_s}
         << u"25@09:01:00.0000 25@09:01:00.0000 26@09:02:00.0000"_s;
+    // The first terminal's clear is noted in the transaction of the second's read and passage,
+    // the second's at the end of the run.
+    const QStringList onTwo{u"25 0 09:01:05 0"_s, u"26 0 09:02:06 1"_s, u"25 1 09:03:07 1"_s};
+    QTest::newRow("ZKTeco, two terminals") << PollerFixture::Kind::Zk << 2 << onTwo << withSeconds;
+    // SmackBio's terminal 2 notes no seconds.
+    QTest::newRow("SmackBio, two terminals")
+        << PollerFixture::Kind::SmackBio << 2 << onTwo
+        << u"25@09:01:05.0000 26@09:02:00.0000 25@09:03:00.0000"_s;
+    QTest::newRow("card reader, two terminals")
+        << PollerFixture::Kind::CardReader << 2 << onTwo
+        << u"25@09:01:00.0000 26@09:02:00.0000 25@09:03:00.0000"_s;
 }
 
 void TestPollOnce::killedAtEveryCheckpoint()
 {
     QFETCH(PollerFixture::Kind, kind);
+    QFETCH(int, terminals);
     QFETCH(QStringList, presented);
     QFETCH(QString, expected);
     m_kind = kind;
+    m_terminals = terminals;
     const QStringList wanted = expected.split(u' ');
     int kills = 0, lost = 0, doubled = 0;
     for (int crashAt = 1;; ++crashAt) {
@@ -221,7 +239,8 @@ void TestPollOnce::killedAtEveryCheckpoint()
     QCOMPARE(lost, 0);
     QCOMPARE(doubled, 0);
     QCOMPARE(recorded(), expected);
-    QCOMPARE(m_f->recordsOnTerminal(), 0);
+    for (int i = 0; i < terminals; ++i)
+        QCOMPARE(m_f->recordsOnTerminal(i), 0);
     QCOMPARE(Fixture::journalInFlight(m_f->db), 0);
 }
 
