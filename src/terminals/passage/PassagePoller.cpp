@@ -303,7 +303,8 @@ bool PassagePoller::stage(UnitOfWork &uow, TerminalFamily family, int k,
     QList<QPair<int, int>> confirmed;
     qsizetype stillHeld = 0;
     if (!confirmClearedIn(uow, m_ticks + 1, &confirmed)
-        || !m_journal.stageIn(uow, family, k, kept, &stillHeld, &staged->added, &staged->takenAt))
+        || !m_journal.stageIn(uow, family, k, kept, &stillHeld, &staged->added, &staged->takenAt,
+                              confirmed.contains(QPair<int, int>(int(family), k))))
         return false;
     staged->held = stillHeld + staged->added.size();
     staged->toRecord = staged->added;

@@ -18,6 +18,9 @@ constexpr int kColumnCount = 14;
 // second reader of the same terminal (two desks, a poller that lost its turn) that journals it
 // meets the key on (AILE, SLOT, SERINO) instead of recording it twice.
 constexpr int kSerialKeptSecs = 600;
+// Those kept rows of a slot are swept out at most this often: each sweep rewrites the pages they
+// lie on, so one a passage would cost a passage's commit several more page writes.
+constexpr int kSweepEverySecs = 60;
 
 // Inserts one record with a serial; KEPT is 0 when the key on (AILE, SLOT, SERINO) already
 // holds it, also when another transaction put it there since this one began.
@@ -135,7 +138,8 @@ bool TerminalJournal::stageRead(TerminalFamily family, int slot,
 
 bool TerminalJournal::stageIn(UnitOfWork &uow, TerminalFamily family, int slot,
                               const QList<Identification> &records, qsizetype *firstNew,
-                              QList<JournalEntry> *staged, QList<qsizetype> *takenAt)
+                              QList<JournalEntry> *staged, QList<qsizetype> *takenAt,
+                              bool confirmedHere)
 {
     QList<Identification> read = records;
     for (Identification &id : read) {
@@ -143,9 +147,12 @@ bool TerminalJournal::stageIn(UnitOfWork &uow, TerminalFamily family, int slot,
         id.slot = slot;
         id.userNumber = storable(id.userNumber);
     }
-    bool ok = false;
-    const QList<JournalEntry> earlier = select(uow, u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
-                                               {int(family), slot}, &ok);
+    bool ok = true;
+    const QList<JournalEntry> earlier = confirmedHere
+                                            ? QList<JournalEntry>()
+                                            : select(uow,
+                                                     u"AILE = ? AND SLOT = ? AND ALINMA IS NULL"_s,
+                                                     {int(family), slot}, &ok);
     if (!ok)
         return false;
 
@@ -260,13 +267,21 @@ bool TerminalJournal::confirm(UnitOfWork &uow, TerminalFamily family, int slot)
                    {int(family), slot})
           && uow.exec(u"UPDATE TERMINALKAYIT SET ALINMA = ? WHERE AILE = ? AND SLOT = ?"
                       " AND ALINMA IS NULL"_s,
-                      {now, int(family), slot})
-          && uow.exec(u"DELETE FROM TERMINALKAYIT WHERE AILE = ? AND SLOT = ?"
-                      " AND SERINO IS NOT NULL AND KAYDEDILDI = 1 AND ALINMA < ?"_s,
-                      {int(family), slot, now.addSecs(-kSerialKeptSecs)});
-    if (!done)
+                      {now, int(family), slot});
+    const QPair<int, int> key{int(family), slot};
+    const auto swept = m_swept.constFind(key);
+    const bool sweep = swept == m_swept.cend() || swept->secsTo(now) >= kSweepEverySecs
+                       || swept->secsTo(now) < 0;
+    const bool all = done
+                     && (!sweep
+                         || uow.exec(u"DELETE FROM TERMINALKAYIT WHERE AILE = ? AND SLOT = ?"
+                                     " AND SERINO IS NOT NULL AND KAYDEDILDI = 1 AND ALINMA < ?"_s,
+                                     {int(family), slot, now.addSecs(-kSerialKeptSecs)}));
+    if (!all)
         m_error = uow.errorText();
-    return done;
+    else if (sweep)
+        m_swept.insert(key, now);
+    return all;
 }
 
 bool TerminalJournal::markClearedIn(UnitOfWork &uow, TerminalFamily family, int slot)

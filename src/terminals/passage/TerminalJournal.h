@@ -3,6 +3,7 @@
 #include "Identification.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -56,9 +57,12 @@ public:
                    qsizetype *firstNew = nullptr, QList<JournalEntry> *staged = nullptr,
                    QList<qsizetype> *takenAt = nullptr);
     // The same inside `uow`, uncommitted, so that the read and its first passage commit as one.
+    // `confirmedHere`: `uow` already confirmed that the terminal let the slot's earlier records
+    // go, so none are left to match.
     bool stageIn(UnitOfWork &uow, TerminalFamily family, int slot,
                  const QList<Identification> &read, qsizetype *firstNew = nullptr,
-                 QList<JournalEntry> *staged = nullptr, QList<qsizetype> *takenAt = nullptr);
+                 QList<JournalEntry> *staged = nullptr, QList<qsizetype> *takenAt = nullptr,
+                 bool confirmedHere = false);
     // Confirms that the terminal let its staged records go.
     bool markCleared(TerminalFamily family, int slot);
     // The same inside `uow`, so that the confirmation rides on the transaction of a passage.
@@ -99,6 +103,8 @@ private:
 
     DatabaseSource m_db;
     PreparedStatements *m_prepared = nullptr;
+    // When each slot's kept rows were last swept out.
+    QHash<QPair<int, int>, QDateTime> m_swept;
     const Clock &m_clock;
     QString m_error;
 };
