@@ -14,7 +14,12 @@
 // With VELINDO_BENCH_NO_SERIALS=1 the terminal numbers no records, so the journal matches them
 // by their values (the path of a terminal without serials) instead of by serial and key.
 //
-// Prints table rows "| what | measured | goal |" for scripts/bench (those of Classic mode).
+// The pages each kind of work had the engine write are counted beside the times. The seeded
+// database of --rows passages is made once in VELINDO_BENCH_DATA (default ~/.cache/velindo-bench)
+// and copied for each run.
+//
+// Prints table rows "| what | measured | goal |" for scripts/bench (those of Classic mode, and the
+// tick and page writes of Super mode).
 
 #include "AppSettings.h"
 #include "BenchDatabase.h"
@@ -35,6 +40,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMutex>
 #include <QProcess>
 #include <QSqlQuery>
@@ -52,6 +58,51 @@ using namespace LivePathBench;
 namespace {
 
 const auto kMeanLine = u"mean tick ms: "_s;
+const auto kRatioLine = u"ratio: "_s;
+
+// Pages this connection had the engine write to the database file: with forced writes each one
+// is a synchronous write. Counted for the connection, which every part of the bench shares,
+// because a Classic engine keeps no figures for the whole database. -1 when the monitoring
+// tables cannot be read.
+qint64 pageWrites(PreparedStatements &statements)
+{
+    UnitOfWork uow(statements, UnitOfWork::ReadingOnly{});
+    QList<QVariantList> rows;
+    if (!uow.fetch(u"SELECT S.MON$PAGE_WRITES FROM MON$IO_STATS S JOIN MON$ATTACHMENTS A"
+                   " ON A.MON$STAT_ID = S.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID ="
+                   " CURRENT_CONNECTION"_s,
+                   {}, 1, &rows)
+        || rows.isEmpty())
+        return -1;
+    return rows.first().value(0).toLongLong();
+}
+
+// A copy at `target` of a database seeded with `rows` passages. The seeded file is made once in
+// VELINDO_BENCH_DATA (default ~/.cache/velindo-bench) and copied from there while closed:
+// seeding a million rows takes minutes, copying the file seconds.
+bool seededCopy(const QString &target, int rows)
+{
+    const QString folder = qEnvironmentVariable("VELINDO_BENCH_DATA",
+                                                QDir::homePath() + u"/.cache/velindo-bench"_s)
+                           + u"/tick-%1"_s.arg(rows);
+    const QString made = folder + u"/DERNAMO.GDB"_s;
+    if (!QFile::exists(made)) {
+        const QString making = folder + u"/DERNAMO.olusturuluyor"_s;
+        QFile::remove(making);
+        if (!QDir().mkpath(folder))
+            return false;
+        {
+            QSqlDatabase db = createBenchDatabase(making, out());
+            if (!db.isOpen() || !seed(db, rows))
+                return false;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
+        if (!QFile::rename(making, made))
+            return false;
+    }
+    return QFile::copy(made, target);
+}
 
 // One engine's run; `engine` is "classic" or "super".
 int measure(int passages, int rows, const QString &engine)
@@ -72,9 +123,13 @@ int measure(int passages, int rows, const QString &engine)
         out() << error << Qt::endl;
         return 1;
     }
+    if (!seededCopy(settings.databasePath(), rows)) {
+        out() << "the seeded database cannot be made or copied" << Qt::endl;
+        return 1;
+    }
     {
-        QSqlDatabase db = createBenchDatabase(settings.databasePath(), out());
-        if (!db.isOpen() || !seed(db, rows) || !addTerminal(db, 1, port, u"ZKSOFTWARE"_s))
+        QSqlDatabase db = openBenchDatabase(settings.databasePath(), out());
+        if (!db.isOpen() || !addTerminal(db, 1, port, u"ZKSOFTWARE"_s))
             return 1;
         db.close();
     }
@@ -108,6 +163,15 @@ int measure(int passages, int rows, const QString &engine)
         return 1;
     }
     std::vector<double> bare, tick, toFeedback, renewal;
+    // Page writes of each kind of work, counted around its blocks.
+    qint64 bareWrites = 0, tickWrites = 0, renewalWrites = 0;
+    qint64 writesBefore = pageWrites(bareStatements);
+    const auto writesSince = [&] {
+        const qint64 now = pageWrites(bareStatements);
+        const qint64 delta = now - writesBefore;
+        writesBefore = now;
+        return delta;
+    };
     int failures = 0;
     int bareNumber = 2000000000;
     const QDateTime base = clock.now();
@@ -122,6 +186,7 @@ int measure(int passages, int rows, const QString &engine)
             else
                 bare.push_back(insertMs);
         }
+        bareWrites += writesSince();
         for (int i = 0; i < n; ++i) {
             QElapsedTimer renewing;
             renewing.start();
@@ -129,6 +194,7 @@ int measure(int passages, int rows, const QString &engine)
                 ++failures;
             renewal.push_back(double(renewing.nsecsElapsed()) / 1e6);
         }
+        renewalWrites += writesSince();
         for (int i = 0; i < n; ++i) {
             PresentRequest request;
             request.user = QString::number(1 + (done + i) * 7 % 2000);
@@ -146,12 +212,24 @@ int measure(int passages, int rows, const QString &engine)
             else
                 ++failures;
         }
+        tickWrites += writesSince();
     }
     const double ratio = mean(bare) / mean(tick);
-    row(u"Tick per passage (%1 passages, %2 rows): bare insert+commit %3 / tick %4"_s.arg(passages)
+    const QString mode = engine == u"classic"_s ? u"Classic mode (the program's)"_s
+                                                : u"Super mode"_s;
+    row(u"Tick per passage, %1 (%2 passages, %3 rows): bare insert+commit %4 / tick %5"_s.arg(mode)
+            .arg(passages)
             .arg(rows)
             .arg(ms(mean(bare)), ms(mean(tick))),
-        QString::number(ratio, 'f', 2), u"≥ 0.5"_s);
+        QString::number(ratio, 'f', 2), u"≥ 0.7"_s);
+    const double n = double(passages);
+    row(u"Page writes per passage, %1: bare insert+commit %2 / tick %3 (lease renewal %4)"_s
+            .arg(mode)
+            .arg(double(bareWrites) / n, 0, 'f', 1)
+            .arg(double(tickWrites) / n, 0, 'f', 1)
+            .arg(double(renewalWrites) / n, 0, 'f', 1),
+        QString::number(double(bareWrites) / double(std::max<qint64>(1, tickWrites)), 'f', 2),
+        u"—"_s);
     row(u"Record to feedback at the emulator, p99 (median %1)"_s.arg(
             ms(percentile(toFeedback, 0.5))),
         ms(percentile(toFeedback, 0.99)), u"≤ 20 ms"_s);
@@ -188,7 +266,9 @@ int compareEngines(const QString &self, int passages, int rows, int rounds)
                 if (line.startsWith(kMeanLine))
                     meanMs[k].push_back(line.mid(kMeanLine.size()).toDouble());
                 else if (!line.isEmpty())
-                    out() << (k == 1 && round == rounds - 1 ? line : engines[k] + u": "_s + line)
+                    out() << (round == rounds - 1 && (k == 1 || line.contains(u"Super mode"_s))
+                                  ? line
+                                  : engines[k] + u": "_s + line)
                           << Qt::endl;
             }
         }
