@@ -136,6 +136,9 @@ void TestTerminalWake::presentationWakesTheWork()
     QCOMPARE(recordedUsers(), u"21 22"_s);
     for (const QString &line : m_emulator->signalLines(0))
         QVERIFY2(line.startsWith(u"opened "_s), qPrintable(line));
+    QCOMPARE(count(u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL"_s), 0);
+    // The last clear is noted by the next tick.
+    QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(count(u"TERMINALKAYIT WHERE KAYDEDILDI IS NULL OR ALINMA IS NULL"_s), 0);
     QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
 }
