@@ -156,8 +156,17 @@ bool DataModule::open(QString *error)
         return false;
     }
     addJournalKey();
+    addPassageEvent();
     installPassageSums();
     return openConnection(m_localName, QString(), path, 0, error);
+}
+
+void DataModule::addPassageEvent()
+{
+    // Not a reason to refuse the database: without the trigger watching desks find the
+    // passages by their timer alone.
+    QString ignored;
+    SchemaCheck::addMissingPassageEvent(database(), &ignored);
 }
 
 void DataModule::addJournalKey()
@@ -211,6 +220,7 @@ bool DataModule::openDatabaseAt(const QString &host, const QString &path, QStrin
         return false;
     }
     addJournalKey();
+    addPassageEvent();
     installPassageSums();
     return true;
 }

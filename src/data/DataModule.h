@@ -59,6 +59,8 @@ private:
     // The journal's key, added when missing; a database that refuses it is noted in the
     // warnings, not refused.
     void addJournalKey();
+    // The passage event's trigger, added when missing; without it watching desks still look.
+    void addPassageEvent();
     // Removes the hidden part-files (a database being made, a copy) of runs of the program that
     // were killed meanwhile.
     void removeLeftoverFiles();

@@ -188,6 +188,34 @@ bool makeMissingTables(const QSqlDatabase &db, const QStringList &tables,
     return true;
 }
 
+bool addMissingPassageEvent(const QSqlDatabase &db, QString *error)
+{
+    static const QString name = u"ISLEM_BILDIR"_s;
+    QSqlQuery present(db);
+    present.prepare(u"SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"_s);
+    present.addBindValue(name);
+    if (!present.exec()) {
+        if (error)
+            *error = present.lastError().text();
+        return false;
+    }
+    if (present.next())
+        return true;
+    present.finish();
+    const QStringList statements = DatabaseCreator::schemaStatements();
+    for (const QString &statement : statements) {
+        if (!statement.startsWith(u"CREATE TRIGGER "_s + name + u' '))
+            continue;
+        QSqlQuery make(db);
+        if (make.exec(statement))
+            return true;
+        if (error)
+            *error = make.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 QString missingTablesText(const QString &path, const QStringList &missing)
 {
     return u"Veritabanı eksik: %1\n\nŞu tablolar yok: %2\n\nDosya büyük olasılıkla "

@@ -37,4 +37,10 @@ bool makeMissingTables(const QSqlDatabase &db, const QStringList &tables,
 // user found there stays an administrator. False with the database's message in `error`.
 bool addMissingUserRoleColumn(const QSqlDatabase &db, QString *error);
 
+// Gives a database made before it the passage log's trigger that posts the event watching desks
+// wake on (ISLEM_BILDIR of the schema). False with the database's message in `error` when it
+// could not be made (another desk using the log at that moment): watching desks then find the
+// passages by their timer alone, and the next opening tries again.
+bool addMissingPassageEvent(const QSqlDatabase &db, QString *error);
+
 } // namespace SchemaCheck

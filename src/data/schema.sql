@@ -1,6 +1,7 @@
 -- Schema of the Velindo database. Dialect 3; every character column is WIN1254 with the
--- Turkish collation PXW_TURK. No keys, constraints, triggers or generators: row numbers are
--- assigned by the program (largest plus 1) and links between tables are value matches.
+-- Turkish collation PXW_TURK. No keys, constraints or generators, and one trigger that only
+-- posts an event (at the end): row numbers are assigned by the program (largest plus 1) and
+-- links between tables are value matches.
 -- Statements are separated by ";" at the end of a line.
 
 CREATE TABLE KART (
@@ -405,3 +406,13 @@ CREATE TABLE TERMINALKIRASI (
   BAGLI INTEGER,
   TERMINALSAYISI INTEGER
 );
+
+-- The one trigger: every passage wakes the desks that watch another process record them (the
+-- event reaches them when the passage commits), whoever wrote it: the service, a desk polling,
+-- a manual passage. It writes nothing. A database of an earlier version gets it on opening.
+SET TERM ^ ;
+CREATE TRIGGER ISLEM_BILDIR FOR ISLEM ACTIVE AFTER INSERT POSITION 10 AS
+BEGIN
+  POST_EVENT 'VELINDO_GECIS';
+END^
+SET TERM ; ^

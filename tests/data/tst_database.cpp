@@ -284,9 +284,11 @@ void TestDatabaseCreation::noKeysTriggersOrGenerators()
                       " AND R.RDB$RELATION_NAME <> 'TERMINALKIRASI'"_s)
                  .toString(),
              u"TERMINALKAYIT_SERINO"_s);
-    QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
-                 .toInt(),
-             0);
+    // The one trigger posts the passage event and writes nothing.
+    QCOMPARE(t.scalar(u"SELECT LIST(TRIM(RDB$TRIGGER_NAME)) FROM RDB$TRIGGERS"
+                      " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
+                 .toString(),
+             u"ISLEM_BILDIR"_s);
     QCOMPARE(t.scalar(
                   u"SELECT COUNT(*) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)
                  .toInt(),

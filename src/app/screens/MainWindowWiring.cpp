@@ -29,6 +29,7 @@
 #include "PassageReportDialog.h"
 #include "PassageRetention.h"
 #include "PassageThread.h"
+#include "PassageWatcher.h"
 #include "PassageWorker.h"
 #include "PersonDataReportPreview.h"
 #include "PersonRenumbering.h"
@@ -362,13 +363,8 @@ private:
         PassageWorker &work = m_passageThread->worker();
         // The passages a tick recorded are shown together: the window reads what is new once,
         // rather than once for each of a backlog's passages with nothing painted in between.
-        QObject::connect(&work, &PassageWorker::passageRecorded, m_window, [this] {
-            if (m_passagesToShow)
-                return;
-            m_passagesToShow = true;
-            QMetaObject::invokeMethod(
-                m_window, [this] { showPassages(); }, Qt::QueuedConnection);
-        });
+        QObject::connect(&work, &PassageWorker::passageRecorded, m_window,
+                         [this] { passagesArrived(); });
         QObject::connect(&work, &PassageWorker::tickEnded, m_window, [this] {
             showPassages();
             m_tickAsked = false;
@@ -403,6 +399,7 @@ private:
                          });
         watchDatabaseLoss(work);
         showLeaseHolder(work);
+        watchOtherHolder(work);
         // What the service would write, in the journal or velindo.log, passages only when asked.
         m_log = EventLog::forWindow(m_dm.settings(), m_dm.database());
         PassageEventLines::attach(
@@ -422,6 +419,34 @@ private:
                          });
     }
 
+    void passagesArrived()
+    {
+        if (m_passagesToShow)
+            return;
+        m_passagesToShow = true;
+        QMetaObject::invokeMethod(
+            m_window, [this] { showPassages(); }, Qt::QueuedConnection);
+    }
+
+    // While another process holds the terminals this desk polls nothing and shows that one's
+    // passages as they commit, the same way as those it records itself. A passage numbered
+    // below one shown already is not above the grid's newest: its first page is read again.
+    void watchOtherHolder(PassageWorker &work)
+    {
+        m_watcher = std::make_unique<PassageWatcher>(m_dm.database().connectionName());
+        QObject::connect(&work, &PassageWorker::leaseChanged, m_window,
+                         [this](bool here) { m_watcher->setWatching(!here); });
+        QObject::connect(m_watcher.get(), &PassageWatcher::caughtUp, m_window,
+                         [this] { passagesArrived(); });
+        QObject::connect(m_watcher.get(), &PassageWatcher::passagesSeen, m_window,
+                         [this](const QList<qint64> &, bool late) {
+                             if (late)
+                                 m_window->reloadPassages();
+                             else
+                                 passagesArrived();
+                         });
+    }
+
     // Who polls the terminals, in a permanent part of the status bar so a screen reader reads
     // it: this desk, or the other process that holds the lease (which this one then waits on).
     void showLeaseHolder(PassageWorker &work)
@@ -429,13 +454,34 @@ private:
         auto *label = new QLabel(m_window->statusBar());
         label->setObjectName(u"terminalHolderLabel"_s);
         m_window->statusBar()->addPermanentWidget(label);
+        // A holder whose renewals stopped is said not to answer until it renews or is taken
+        // over.
+        struct Shown
+        {
+            bool here = false;
+            QString holder;
+            qint64 stillMs = 0;
+        };
+        auto shown = std::make_shared<Shown>();
+        const auto show = [label, shown] {
+            const QString text = PassageLease::statusLine(shown->here, shown->holder,
+                                                          shown->stillMs);
+            if (text == label->text())
+                return;
+            label->setText(text);
+            label->setAccessibleName(text);
+        };
         QObject::connect(&work, &PassageWorker::leaseChanged, label,
-                         [label](bool here, const QString &holder, const QString &, bool) {
-                             label->setText(here               ? u"Turnikeler: bu masa"_s
-                                            : holder.isEmpty() ? u"Turnikeler: bekleniyor"_s
-                                                               : u"Turnikeler: %1"_s.arg(holder));
-                             label->setAccessibleName(label->text());
+                         [shown, show](bool here, const QString &holder) {
+                             shown->here = here;
+                             shown->holder = holder;
+                             shown->stillMs = 0;
+                             show();
                          });
+        QObject::connect(&work, &PassageWorker::holderStill, label, [shown, show](qint64 ms) {
+            shown->stillMs = ms;
+            show();
+        });
     }
 
     // The persons-inside list's reads the window starts (at start, after a passage, by its
@@ -556,6 +602,7 @@ private:
     bool m_againByTimer = false; // by the timer, not only by terminals that woke it
     int m_openBoxes = 0;
     bool m_passagesToShow = false; // recorded passages wait to be shown
+    std::unique_ptr<PassageWatcher> m_watcher;
     // Last, so that it ends first: the worker writes the health stats until it has ended.
     std::unique_ptr<PassageThread> m_passageThread;
     MainWindow *m_window = nullptr;

@@ -127,6 +127,26 @@ bool PassageLease::claim()
     return take(seen);
 }
 
+qint64 PassageLease::otherStillMs() const
+{
+    if (m_held || !m_other || m_watchedCounter < 0 || m_other->token != m_watchedToken)
+        return 0;
+    return now() - m_watchedSince;
+}
+
+QString PassageLease::statusLine(bool heldHere, const QString &holder, qint64 stillMs)
+{
+    if (heldHere)
+        return u"Turnikeler: bu masa"_s;
+    if (holder.isEmpty())
+        return u"Turnikeler: bekleniyor"_s;
+    // Renewals come a tick apart, read here a tick apart: a holder is late only once it has
+    // let a renewal pass by as long as it may go on touching the terminals.
+    if (stillMs > kHoldMs)
+        return u"Turnikeler: %1 — yanıt vermiyor (%2 sn)"_s.arg(holder).arg(stillMs / 1000);
+    return u"Turnikeler: %1"_s.arg(holder);
+}
+
 bool PassageLease::renew()
 {
     const qint64 sentAt = now();

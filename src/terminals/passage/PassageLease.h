@@ -79,6 +79,12 @@ public:
     const std::optional<Holder> &otherHolder() const { return m_other; }
     // True when the other holder renewed while this process watched: it is alive.
     bool otherIsLive() const { return m_otherLive; }
+    // How long the other holder's counter has stood still while this process watched it; 0
+    // when this process holds the lease or nobody does.
+    qint64 otherStillMs() const;
+    // The status bar's line: this desk, the other holder, or nobody; a holder silent for
+    // longer than kHoldMs is said not to answer.
+    static QString statusLine(bool heldHere, const QString &holder, qint64 stillMs);
     // The database's text of the last failed read or write; empty when it went through.
     QString errorText() const { return m_error; }
     QString token() const { return m_token; }

@@ -163,10 +163,12 @@ void PassageWorker::tellLease()
                                                 : QString();
     const bool live = m_lease->otherIsLive();
     const QString told = u"%1|%2|%3|%4"_s.arg(m_lease->held()).arg(holder, institution).arg(live);
-    if (told == m_toldLease)
-        return;
-    m_toldLease = told;
-    emit leaseChanged(m_lease->held(), holder, institution, live);
+    if (told != m_toldLease) {
+        m_toldLease = told;
+        emit leaseChanged(m_lease->held(), holder, institution, live);
+    }
+    if (!holder.isEmpty())
+        emit holderStill(m_lease->otherStillMs());
 }
 
 void PassageWorker::noticeRecordWaiting(int key)

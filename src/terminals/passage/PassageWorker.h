@@ -102,6 +102,9 @@ Q_SIGNALS:
     // empty when nobody does), `institution` the code it polls for and `live` whether it renewed
     // while this one watched.
     void leaseChanged(bool heldHere, const QString &holder, const QString &institution, bool live);
+    // After each look at the lease while another process holds it: how long its renewal
+    // counter has stood still while this one watched.
+    void holderStill(qint64 ms);
     void databaseLost(const QString &message);
     void databaseBack(const QString &message);
     void tickEnded();

@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PassageLease.h"
+#include "PassageTableModel.h"
 #include "PollerFixture.h"
 #include "ProgramProcesses.h"
 #include "ScriptedDialogs.h"
@@ -17,10 +18,15 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTcpServer>
 #include <QtTest>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <deque>
 
@@ -52,6 +58,7 @@ private slots:
     void takeoverAfterKillLosesAndDoublesNothing_data();
     void takeoverAfterKillLosesAndDoublesNothing();
     void windowWaitsBesideTheService();
+    void watchingWindowsShowTheServicePassages();
     void serviceOfAnotherInstitutionIsRefused();
     void twoDesksOnTheHostDoubleNothing();
     void stopsCleanlyOnSignal_data();
@@ -415,6 +422,122 @@ void TestService::windowWaitsBesideTheService()
     wanted << u"30@"_s + at.time().toString(u"hh:mm"_s);
     QVERIFY(waitForPassages(5, 15000));
     checkExactlyOnce(wanted);
+}
+
+namespace {
+// The SIRAKOD of every row a window's passage grid holds, in order.
+QList<qint64> shownPassages(MainWindow &window)
+{
+    QList<qint64> shown;
+    const PassageTableModel &model = *window.passageModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.value(row, PassageTableModel::Sirakod).toLongLong();
+    std::sort(shown.begin(), shown.end());
+    return shown;
+}
+} // namespace
+
+void TestService::watchingWindowsShowTheServicePassages()
+{
+    Service service;
+    auto serviceDesk = makeDesk();
+    service.start(serviceDesk->settingsFile(), {u"--host"_s});
+    QVERIFY2(service.waitFor(kHolding), qPrintable(service.log));
+    // A service left stopped by a failure is killed.
+    const auto killService = [&service] {
+        if (service.pid() <= 0)
+            return;
+        ::kill(pid_t(service.pid()), SIGKILL);
+        ::kill(pid_t(service.pid()), SIGCONT);
+        service.process->waitForFinished(10000);
+    };
+    auto stopped = qScopeGuard(killService);
+
+    // Two desks signed in to the host watch the service record.
+    struct Desk
+    {
+        std::unique_ptr<TestDatabase> files;
+        std::unique_ptr<DataModule> dm;
+        ScriptedDialogs dialogs;
+        std::unique_ptr<MainWindow> window;
+        QLabel *holder = nullptr;
+    };
+    std::array<Desk, 2> desks;
+    for (Desk &desk : desks) {
+        desk.files = makeDesk();
+        QVERIFY(desk.files);
+        desk.dm = std::make_unique<DataModule>(desk.files->settings());
+        desk.window = windowOnHost(*desk.files, *desk.dm, desk.dialogs);
+        QVERIFY(desk.window);
+        desk.holder = desk.window->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(desk.holder->text().startsWith(u"Turnikeler: servis, "_s), 10000);
+        QCOMPARE(desk.holder->accessibleName(), desk.holder->text());
+    }
+    const auto recorded = [this] {
+        QList<qint64> rows;
+        for (const QString &n : m_host->scalar(u"SELECT LIST(SIRAKOD) FROM ISLEM"_s)
+                                    .toString()
+                                    .split(u',', Qt::SkipEmptyParts))
+            rows << n.toLongLong();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const auto showEveryPassageOnce = [&] {
+        const QList<qint64> wanted = recorded();
+        for (Desk &desk : desks) {
+            QTRY_COMPARE_WITH_TIMEOUT(shownPassages(*desk.window), wanted, 10000);
+            // The newest is the current row, whose details, photo and allowance follow it.
+            auto *grid = desk.window->findChild<QTableView *>(u"passageGrid"_s);
+            QCOMPARE(grid->currentIndex().row(), 0);
+            QCOMPARE(desk.window->passageModel()->value(0, PassageTableModel::Sirakod).toLongLong(),
+                     wanted.last());
+        }
+    };
+
+    QDateTime at = QDateTime::currentDateTime().addSecs(-300);
+    for (int i = 0; i < 4; ++i) {
+        at = at.addSecs(1);
+        QVERIFY(present(QString::number(25 + i), at));
+        QVERIFY2(waitForPassages(i + 1), qPrintable(service.read()));
+        showEveryPassageOnce();
+    }
+
+    // A manual passage of another desk, whose transaction began before the service's last
+    // passage, takes that passage's number and commits after it was shown.
+    auto closeOther = qScopeGuard([] { QSqlDatabase::removeDatabase(u"other desk"_s); });
+    QSqlDatabase other = QSqlDatabase::cloneDatabase(m_host->db(), u"other desk"_s);
+    QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+    QVERIFY(other.transaction());
+    at = at.addSecs(1);
+    QVERIFY(present(u"29"_s, at));
+    QVERIFY2(waitForPassages(5), qPrintable(service.read()));
+    showEveryPassageOnce();
+    QSqlQuery manual(other);
+    QVERIFY2(manual.exec(u"INSERT INTO ISLEM (SIRAKOD, TARIH, ISLEMTIPI, ILGILIKISIAD) VALUES"
+                         " ((SELECT MAX(SIRAKOD) + 1 FROM ISLEM), CURRENT_DATE, 'Giriş', 'El')"_s),
+             qPrintable(manual.lastError().text()));
+    manual.finish();
+    QVERIFY(other.commit());
+    other.close();
+    QCOMPARE(recorded().size(), 6);
+    QCOMPARE(recorded().at(5), recorded().at(4));
+    showEveryPassageOnce();
+
+    // The service stops answering: both desks say so, then one takes the terminals once it is
+    // gone.
+    QCOMPARE(::kill(pid_t(service.pid()), SIGSTOP), 0);
+    for (Desk &desk : desks) {
+        QTRY_VERIFY_WITH_TIMEOUT(desk.holder->text().contains(u" — yanıt vermiyor ("_s), 10000);
+        QVERIFY(desk.holder->text().startsWith(u"Turnikeler: servis, "_s));
+        QCOMPARE(desk.holder->accessibleName(), desk.holder->text());
+    }
+    killService();
+    QCOMPARE(service.process->state(), QProcess::NotRunning);
+    QTRY_VERIFY_WITH_TIMEOUT(desks[0].holder->text() == u"Turnikeler: bu masa"_s
+                                 || desks[1].holder->text() == u"Turnikeler: bu masa"_s,
+                             20000);
+    for (Desk &desk : desks)
+        QVERIFY2(desk.dialogs.shown().isEmpty(), qPrintable(desk.dialogs.texts().join(u'\n')));
 }
 
 std::unique_ptr<MainWindow> TestService::windowOnHost(TestDatabase &desk, DataModule &dm,
