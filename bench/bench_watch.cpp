@@ -90,8 +90,7 @@ std::unique_ptr<MainWindow> watchingWindow(DataModule &dm, BenchDialogs &dialogs
     if (!window->start())
         return nullptr;
     auto *holder = window->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
-    if (!runUntil([holder] { return holder->text().startsWith(u"Turnikeler: servis"_s); },
-                  20000)) {
+    if (!runUntil([holder] { return holder->text().startsWith(u"Turnikeler: servis"_s); }, 20000)) {
         out() << "the window does not see the holder: " << holder->text() << Qt::endl;
         return nullptr;
     }

@@ -176,7 +176,7 @@ void TestPassageWatch::stormIsToldExactlyOnce()
     QFETCH(bool, withEvent);
     if (!withEvent)
         QVERIFY(m_db->exec(u"DROP TRIGGER ISLEM_BILDIR"_s));
-    PassageWatcher watcher(m_db->db().connectionName());
+    PassageWatcher watcher(m_db->db().connectionName(), {});
     QSignalSpy caughtUp(&watcher, &PassageWatcher::caughtUp);
     QSignalSpy wakeUp(&watcher, &PassageWatcher::wakeUpKnown);
     QList<qint64> told;

@@ -367,8 +367,9 @@ void TestPassageSums::upgradedDatabaseIsFilledOnce()
 void TestPassageSums::settingOffLeavesNoTrigger()
 {
     TestDatabase &t = *m_db;
-    const QString triggers
-        = u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s;
+    // The passage event's trigger is there either way.
+    const QString triggers = u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0)"
+                             " = 0 AND RDB$TRIGGER_NAME <> 'ISLEM_BILDIR'"_s;
     t.settings().setValue(u"RunningSums"_s, QString());
     {
         DataModule dm(t.settings());

@@ -433,7 +433,10 @@ private:
     // below one shown already is not above the grid's newest: its first page is read again.
     void watchOtherHolder(PassageWorker &work)
     {
-        m_watcher = std::make_unique<PassageWatcher>(m_dm.database().connectionName());
+        m_watcher = std::make_unique<PassageWatcher>(
+            m_dm.database().connectionName(),
+            PassageWatcher::HostBounds{m_dm.settings().hostStatementTimeoutMs(),
+                                       m_dm.settings().hostConnectTimeoutMs()});
         QObject::connect(&work, &PassageWorker::leaseChanged, m_window,
                          [this](bool here) { m_watcher->setWatching(!here); });
         QObject::connect(m_watcher.get(), &PassageWatcher::caughtUp, m_window,

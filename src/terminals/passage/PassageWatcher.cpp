@@ -1,5 +1,6 @@
 #include "PassageWatcher.h"
 
+#include "HostStatementWatchdog.h"
 #include "PassageWatch.h"
 
 #include <QElapsedTimer>
@@ -15,9 +16,10 @@ using namespace Qt::StringLiterals;
 class PassageWatcher::Reader : public QObject
 {
 public:
-    Reader(PassageWatcher &owner, QString source)
+    Reader(PassageWatcher &owner, QString source, HostBounds bounds)
         : m_owner(owner)
         , m_source(std::move(source))
+        , m_bounds(bounds)
     {
         static std::atomic_int counter{0};
         m_name = u"velindo-passage-watch-%1"_s.arg(++counter);
@@ -67,6 +69,9 @@ private:
             return false;
         }
         m_open = true;
+        // A server that falls silent holds this thread no longer than the window's reads.
+        if (!db.hostName().isEmpty() && m_bounds.statementMs > 0)
+            HostStatementWatchdog::instance().watch(db, m_bounds.statementMs, m_bounds.probeMs);
         QSqlDriver *driver = db.driver();
         const bool byEvents = driver->hasFeature(QSqlDriver::EventNotifications)
                               && driver->subscribeToNotification(
@@ -85,6 +90,7 @@ private:
         if (!m_open)
             return;
         m_open = false;
+        HostStatementWatchdog::instance().forget(m_name);
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
             db.driver()->disconnect(this);
@@ -113,8 +119,12 @@ private:
         m_lastLook.start();
         const bool first = !m_learned;
         QString error;
-        const std::optional<PassageWatch::Found> found
-            = m_watch.look(QSqlDatabase::database(m_name, false), &error);
+        const QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        std::optional<PassageWatch::Found> found;
+        {
+            const HostStatementWatchdog::Watch bounded(db);
+            found = m_watch.look(db, &error);
+        }
         if (!found) {
             // The database went away or refused: a new connection at the next look.
             close();
@@ -133,6 +143,7 @@ private:
     PassageWatcher &m_owner;
     QString m_source;
     QString m_name;
+    HostBounds m_bounds;
     PassageWatch m_watch;
     QTimer *m_timer = nullptr;
     QTimer *m_next = nullptr;
@@ -143,9 +154,9 @@ private:
     bool m_toldWakeUp = false;
 };
 
-PassageWatcher::PassageWatcher(QString connectionName, QObject *parent)
+PassageWatcher::PassageWatcher(QString connectionName, HostBounds bounds, QObject *parent)
     : QObject(parent)
-    , m_reader(new Reader(*this, std::move(connectionName)))
+    , m_reader(new Reader(*this, std::move(connectionName), bounds))
 {
     m_thread.setObjectName(u"PassageWatcher"_s);
     m_reader->moveToThread(&m_thread);

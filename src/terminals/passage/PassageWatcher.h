@@ -21,9 +21,17 @@ public:
     // Looks follow each other at least this far apart in a storm of events.
     static constexpr int kLeastGapMs = 20;
 
+    // On a host's server every read is bounded as the window's own are (HostStatementTimeoutMs,
+    // HostConnectTimeoutMs); 0 leaves them unbounded.
+    struct HostBounds
+    {
+        int statementMs = 0;
+        int probeMs = 0;
+    };
+
     // Watches through a copy of the connection named `connectionName` (made on the watcher's
     // thread, opened when watching starts, closed when it stops).
-    explicit PassageWatcher(QString connectionName, QObject *parent = nullptr);
+    PassageWatcher(QString connectionName, HostBounds bounds, QObject *parent = nullptr);
     ~PassageWatcher() override;
     PassageWatcher(const PassageWatcher &) = delete;
     PassageWatcher &operator=(const PassageWatcher &) = delete;
