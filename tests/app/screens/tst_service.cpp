@@ -29,6 +29,7 @@
 #include <array>
 #include <csignal>
 #include <deque>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +59,7 @@ private slots:
     void takeoverAfterKillLosesAndDoublesNothing_data();
     void takeoverAfterKillLosesAndDoublesNothing();
     void windowWaitsBesideTheService();
+    void watchingWindowsShowTheServicePassages_data();
     void watchingWindowsShowTheServicePassages();
     void serviceOfAnotherInstitutionIsRefused();
     void twoDesksOnTheHostDoubleNothing();
@@ -100,7 +102,8 @@ void TestService::init()
         return;
     PollerFixture::Kind kind = PollerFixture::Kind::Zk;
     m_local = false;
-    if (test == "takeoverAfterKillLosesAndDoublesNothing") {
+    if (test == "takeoverAfterKillLosesAndDoublesNothing"
+        || test == "watchingWindowsShowTheServicePassages") {
         QFETCH(PollerFixture::Kind, kind_);
         QFETCH(bool, local);
         kind = kind_;
@@ -437,11 +440,25 @@ QList<qint64> shownPassages(MainWindow &window)
 }
 } // namespace
 
+void TestService::watchingWindowsShowTheServicePassages_data()
+{
+    QTest::addColumn<PollerFixture::Kind>("kind_");
+    QTest::addColumn<bool>("local");
+    QTest::newRow("host server") << PollerFixture::Kind::Zk << false;
+    // The service, both windows and this process on one local file, each an engine of its own.
+    QTest::newRow("local file") << PollerFixture::Kind::Zk << true;
+}
+
 void TestService::watchingWindowsShowTheServicePassages()
 {
     Service service;
-    auto serviceDesk = makeDesk();
-    service.start(serviceDesk->settingsFile(), {u"--host"_s});
+    std::unique_ptr<TestDatabase> serviceDesk;
+    if (m_local) {
+        service.start(m_host->settingsFile());
+    } else {
+        serviceDesk = makeDesk();
+        service.start(serviceDesk->settingsFile(), {u"--host"_s});
+    }
     QVERIFY2(service.waitFor(kHolding), qPrintable(service.log));
     // A service left stopped by a failure is killed.
     const auto killService = [&service] {
@@ -453,7 +470,7 @@ void TestService::watchingWindowsShowTheServicePassages()
     };
     auto stopped = qScopeGuard(killService);
 
-    // Two desks signed in to the host watch the service record.
+    // Two desks watch the service record.
     struct Desk
     {
         std::unique_ptr<TestDatabase> files;
@@ -464,10 +481,13 @@ void TestService::watchingWindowsShowTheServicePassages()
     };
     std::array<Desk, 2> desks;
     for (Desk &desk : desks) {
-        desk.files = makeDesk();
-        QVERIFY(desk.files);
-        desk.dm = std::make_unique<DataModule>(desk.files->settings());
-        desk.window = windowOnHost(*desk.files, *desk.dm, desk.dialogs);
+        if (!m_local) {
+            desk.files = makeDesk();
+            QVERIFY(desk.files);
+        }
+        TestDatabase &files = m_local ? *m_host : *desk.files;
+        desk.dm = std::make_unique<DataModule>(files.settings());
+        desk.window = windowOnHost(files, *desk.dm, desk.dialogs);
         QVERIFY(desk.window);
         desk.holder = desk.window->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
         QTRY_VERIFY_WITH_TIMEOUT(desk.holder->text().startsWith(u"Turnikeler: servis, "_s), 10000);
@@ -524,9 +544,11 @@ void TestService::watchingWindowsShowTheServicePassages()
     showEveryPassageOnce();
 
     // The service stops answering: both desks say so, then one takes the terminals once it is
-    // gone.
-    QCOMPARE(::kill(pid_t(service.pid()), SIGSTOP), 0);
-    for (Desk &desk : desks) {
+    // gone. (A process stopped on a local file keeps its locks there, which holds every other
+    // process on the file until it is killed: there it is killed at once.)
+    if (!m_local)
+        QCOMPARE(::kill(pid_t(service.pid()), SIGSTOP), 0);
+    for (Desk &desk : m_local ? std::span<Desk>() : std::span<Desk>(desks)) {
         QTRY_VERIFY_WITH_TIMEOUT(desk.holder->text().contains(u" — yanıt vermiyor ("_s), 10000);
         QVERIFY(desk.holder->text().startsWith(u"Turnikeler: servis, "_s));
         QCOMPARE(desk.holder->accessibleName(), desk.holder->text());
