@@ -16,6 +16,7 @@
 #include "DataModule.h"
 #include "FirebirdEnvironment.h"
 #include "LivePathBench.h"
+#include "LoopWatch.h"
 #include "MainWindow.h"
 #include "MainWindowWiring.h"
 #include "PassageLease.h"
@@ -179,13 +180,14 @@ int main(int argc, char *argv[])
     runFor(2000);
 
     PassageTableModel &model = *window->passageModel();
-    std::vector<double> visible;
-    int missed = 0;
-    for (int i = 0; i < sizes.passages; ++i) {
+    // One passage committed by the writer; the time from just before its commit to its row on
+    // top of the grid, negative when it did not come within 5 s. With `loop`, the window
+    // thread's longest stretch without turning its event loop from the commit on.
+    const auto commitOne = [&](LoopWatch *loop, double *blockMs) -> double {
         // Passages come at random moments, as people do.
         runFor(20 + int(QRandomGenerator::global()->bounded(180)));
         if (!writer.transaction())
-            return 1;
+            return -1;
         qint64 sirakod = 0;
         {
             // Prepared inside the transaction, as the program's units of work do.
@@ -197,25 +199,44 @@ int main(int argc, char *argv[])
                              " CURRENT_DATE, CURRENT_TIME)"_s)
                 || !number.exec(u"SELECT MAX(SIRAKOD) FROM ISLEM"_s) || !number.next()) {
                 out() << insert.lastError().text() << number.lastError().text() << Qt::endl;
-                return 1;
+                return -1;
             }
             sirakod = number.value(0).toLongLong();
         }
         QElapsedTimer since;
         since.start();
         if (!writer.commit())
-            return 1;
+            return -1;
+        if (loop)
+            loop->start();
         const bool shown = runUntil(
             [&] {
                 return model.rowCount() > 0
                        && model.value(0, PassageTableModel::Sirakod).toLongLong() == sirakod;
             },
             5000);
-        if (shown)
-            visible.push_back(double(since.nsecsElapsed()) / 1e6);
-        else if (++missed == 1)
-            out() << "passage " << sirakod << " not shown; the grid's newest: "
-                  << model.value(0, PassageTableModel::Sirakod).toLongLong() << Qt::endl;
+        const double ms = double(since.nsecsElapsed()) / 1e6;
+        if (loop)
+            *blockMs = loop->stopMs();
+        return shown ? ms : -1;
+    };
+    std::vector<double> visible, windowBlock;
+    int missed = 0;
+    for (int i = 0; i < sizes.passages; ++i) {
+        const double ms = commitOne(nullptr, nullptr);
+        if (ms >= 0)
+            visible.push_back(ms);
+        else
+            ++missed;
+    }
+    // A second pass watches the window's loop, whose timer keeps it spinning and would slow the
+    // first's figures.
+    LoopWatch loop;
+    for (int i = 0; i < std::min(100, sizes.passages); ++i) {
+        double blockMs = 0;
+        if (commitOne(&loop, &blockMs) < 0)
+            ++missed;
+        windowBlock.push_back(blockMs);
     }
 
     // The idle window is another process; this one goes on renewing the lease meanwhile.
@@ -234,14 +255,16 @@ int main(int argc, char *argv[])
     const double idleWall = idleWords.size() == 3 ? idleWords.at(2).toDouble() : 0;
 
     out() << "watching window, Classic mode, " << sizes.rows << " passages in the log, "
-          << visible.size() << " of " << sizes.passages << " shown (" << missed
-          << " not within 5 s)" << Qt::endl;
+          << visible.size() << " of " << sizes.passages << " shown in the first pass, " << missed
+          << " in both passes not within 5 s" << Qt::endl;
     row(u"commit at the holder → row on top of a watching window, median"_s,
         ms(percentile(visible, 0.5)), u"≤ 100 ms"_s);
     row(u"commit at the holder → row on top of a watching window, p99"_s,
         ms(percentile(visible, 0.99)), u"≤ 1000 ms"_s);
     row(u"commit at the holder → row on top of a watching window, slowest"_s,
         ms(percentile(visible, 1.0)), u"—"_s);
+    row(u"window thread's longest block while a watched passage is shown"_s,
+        ms(percentile(windowBlock, 1.0)), u"≤ 16 ms"_s);
     row(u"watching window at idle, CPU over %1 s"_s.arg(idleWall, 0, 'f', 1),
         idleCpu < 0 ? u"failed"_s
                     : u"%1 % of a core"_s.arg(100.0 * idleCpu / std::max(idleWall, 1.0), 0, 'f', 2),
