@@ -62,6 +62,7 @@ private slots:
     void rowNumberedAtOrBelowOneToldIsTold();
     void nothingIsToldTwice_data();
     void nothingIsToldTwice();
+    void rowInTheSlotOfADeletedOneIsTold();
     void stormIsToldExactlyOnce_data();
     void stormIsToldExactlyOnce();
     void olderDatabaseGetsTheTrigger();
@@ -161,6 +162,34 @@ void TestPassageWatch::nothingIsToldTwice()
         QVERIFY2(found, qPrintable(error));
         QCOMPARE(found->sirakods, QList<qint64>());
     }
+}
+
+void TestPassageWatch::rowInTheSlotOfADeletedOneIsTold()
+{
+    // The newest passage deleted by hand; once its record is collected, the next passage takes
+    // its number and, as Firebird reuses the space, its record key.
+    PassageWatch watch([this] { return m_clockMs; });
+    QString error;
+    QVERIFY2(watch.look(m_db->db(), &error), qPrintable(error));
+    const qint64 deleted = insertPassage(m_db->db());
+    const QString key = u"SELECT RDB$DB_KEY FROM ISLEM WHERE SIRAKOD = ?"_s;
+    const QVariant deletedKey = m_db->scalar(key, {deleted});
+    std::optional<PassageWatch::Found> found = watch.look(m_db->db(), &error);
+    QVERIFY(found);
+    QCOMPARE(found->sirakods, QList<qint64>{deleted});
+    QVERIFY(m_db->exec(u"DELETE FROM ISLEM WHERE SIRAKOD = ?"_s, {deleted}));
+    m_clockMs += 500;
+    found = watch.look(m_db->db(), &error);
+    QVERIFY(found && found->sirakods.isEmpty());
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM ISLEM"_s).toInt(), 5); // collects the record
+    const qint64 next = insertPassage(m_db->db());
+    QCOMPARE(next, deleted);
+    if (m_db->scalar(key, {next}) != deletedKey)
+        qInfo("the record was not put where the deleted one was");
+    m_clockMs += 500;
+    found = watch.look(m_db->db(), &error);
+    QVERIFY2(found, qPrintable(error));
+    QCOMPARE(found->sirakods, QList<qint64>{next});
 }
 
 void TestPassageWatch::stormIsToldExactlyOnce_data()

@@ -65,8 +65,10 @@ std::optional<PassageWatch::Found> PassageWatch::look(const QSqlDatabase &db, QS
     if (!m_started) {
         // What the log holds is shown already; rows below the top may still be committing.
         const qint64 floor = std::max<qint64>(0, top - kStartBehind);
-        if (!readSpan(db, floor, top, top, &found, error))
+        Seen present;
+        if (!readSpan(db, floor, top, top, &found, &present, error))
             return std::nullopt;
+        m_seen = std::move(present);
         m_started = true;
         m_mark = top;
         m_floor = floor;
@@ -75,13 +77,19 @@ std::optional<PassageWatch::Found> PassageWatch::look(const QSqlDatabase &db, QS
     }
     const qint64 markBefore = m_mark;
     qint64 above = m_floor;
+    Seen present;
     for (int spans = 0; above < top && spans < kMostSpans; ++spans) {
         const qint64 upTo = std::min(top, above + kSpan);
-        if (!readSpan(db, above, upTo, markBefore, &found, error))
+        if (!readSpan(db, above, upTo, markBefore, &found, &present, error))
             return std::nullopt;
         above = upTo;
     }
     found.more = above < top;
+    // Rows read are all there is up to `above`, and up to the mark when the look reached the
+    // top: a row deleted since is forgotten, so a new row that takes its number and its record
+    // key later is told.
+    m_seen.erase(m_seen.begin(), m_seen.upper_bound(found.more ? above : std::max(above, m_mark)));
+    m_seen.merge(present);
     if (above > m_mark) {
         m_mark = above;
         m_marks.push_back({now, m_mark});
@@ -91,7 +99,7 @@ std::optional<PassageWatch::Found> PassageWatch::look(const QSqlDatabase &db, QS
 }
 
 bool PassageWatch::readSpan(const QSqlDatabase &db, qint64 above, qint64 upTo, qint64 markBefore,
-                            Found *found, QString *error)
+                            Found *found, Seen *present, QString *error)
 {
     QSqlQuery rows(db);
     rows.setForwardOnly(true);
@@ -106,7 +114,9 @@ bool PassageWatch::readSpan(const QSqlDatabase &db, qint64 above, qint64 upTo, q
         const qint64 sirakod = rows.value(0).toLongLong();
         const quint64 key = (quint64(rows.value(1).toLongLong()) << 32)
                             | quint64(rows.value(2).toLongLong());
-        if (!m_seen[sirakod].insert(key).second || !m_started)
+        (*present)[sirakod].insert(key);
+        const auto told = m_seen.find(sirakod);
+        if (!m_started || (told != m_seen.end() && told->second.contains(key)))
             continue;
         found->sirakods.append(sirakod);
         if (sirakod <= markBefore)

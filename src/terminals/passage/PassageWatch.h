@@ -66,14 +66,17 @@ private:
         qint64 at;
         qint64 mark;
     };
+    // Number → record keys.
+    using Seen = std::map<qint64, std::set<quint64>>;
+    // Reads the rows numbered in (above, upTo] into `present`, telling those not seen before.
     bool readSpan(const QSqlDatabase &db, qint64 above, qint64 upTo, qint64 markBefore,
-                  Found *found, QString *error);
+                  Found *found, Seen *present, QString *error);
     void settle(qint64 now);
 
     MonotonicMs m_monotonicMs;
     bool m_started = false;
-    qint64 m_mark = 0;                          // every number up to this was read at least once
-    qint64 m_floor = 0;                         // numbers above this are read again
-    std::deque<Mark> m_marks;                   // the mark as it rose, for the floor to trail it
-    std::map<qint64, std::set<quint64>> m_seen; // number above the floor → record keys told
+    qint64 m_mark = 0;        // every number up to this was read at least once
+    qint64 m_floor = 0;       // numbers above this are read again
+    std::deque<Mark> m_marks; // the mark as it rose, for the floor to trail it
+    Seen m_seen;              // number above the floor → record keys told
 };
