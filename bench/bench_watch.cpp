@@ -263,8 +263,9 @@ int main(int argc, char *argv[])
         ms(percentile(visible, 0.99)), u"≤ 1000 ms"_s);
     row(u"commit at the holder → row on top of a watching window, slowest"_s,
         ms(percentile(visible, 1.0)), u"—"_s);
-    row(u"window thread's longest block while a watched passage is shown"_s,
-        ms(percentile(windowBlock, 1.0)), u"≤ 16 ms"_s);
+    row(u"window thread's longest block while a watched passage is shown (median of passages)"_s,
+        u"%1 (%2)"_s.arg(ms(percentile(windowBlock, 1.0)), ms(percentile(windowBlock, 0.5))),
+        u"≤ 16 ms"_s);
     row(u"watching window at idle, CPU over %1 s"_s.arg(idleWall, 0, 'f', 1),
         idleCpu < 0 ? u"failed"_s
                     : u"%1 % of a core"_s.arg(100.0 * idleCpu / std::max(idleWall, 1.0), 0, 'f', 2),
