@@ -11,6 +11,7 @@
 #include "TerminalHealthStats.h"
 #include "TerminalRegistry.h"
 #include "TerminalRules.h"
+#include "WebService.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -187,6 +188,13 @@ int run(DataModule &dm, const QString &institution, QTextStream &log,
         if (!loop.start() || loop.refused())
             return 1;
         say(log, kInfo, u"Servis başladı: kurum %1, %2 terminal."_s.arg(code).arg(rows.size()));
+        WebService web;
+        web.startFromSettings(dm.settings(),
+                              {dm.settings().fileName(), db.hostName(), db.databaseName(),
+                               std::max(db.port(), 0), code, &stats, &clock},
+                              [&log](int priority, const QString &text) {
+                                  say(log, priority, text);
+                              });
         exitCode = QCoreApplication::exec();
         if (loop.refused())
             exitCode = 1;

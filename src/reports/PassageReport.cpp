@@ -193,4 +193,22 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilt
     return out;
 }
 
+std::optional<QList<QVariantHash>> dailyRowsUnsaved(QSqlDatabase db, QDate date, const Clock &clock,
+                                                    QString *error)
+{
+    if (!date.isValid()) {
+        if (error)
+            *error = u"Geçiş tarihi geçerli bir tarih değil."_s;
+        return std::nullopt;
+    }
+    UnitOfWork unit(db);
+    std::optional<QList<QVariantHash>> out;
+    if (unit.exec(u"DELETE FROM DURUM"_s) && DailyPassageList::fill(unit, date, clock.now().time()))
+        out = dailyRows(unit);
+    if (!out && error)
+        *error = u"Rapor hazırlanamadı: %1"_s.arg(unit.errorText());
+    // The unit rolls back as it goes.
+    return out;
+}
+
 } // namespace PassageReport

@@ -57,6 +57,11 @@ std::optional<QList<QVariantHash>> rows(QSqlDatabase db, const PassageReportFilt
                                         const Clock &clock, QString *error,
                                         const Progress &progress = {});
 
+// The daily entry/exit list of `date` as rows() gives it for kind 10, but read inside one
+// transaction that is rolled back: DURUM, which a desk may be printing from, is left as it was.
+std::optional<QList<QVariantHash>> dailyRowsUnsaved(QSqlDatabase db, QDate date, const Clock &clock,
+                                                    QString *error);
+
 // The template of `kind` (fr1-fr6, frReport4).
 TableReport layout(int kind);
 
