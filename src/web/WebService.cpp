@@ -156,6 +156,15 @@ std::optional<WebService::Address> WebService::parseListen(const QString &text, 
     return address;
 }
 
+QString WebService::plainTextWarning(const QString &listen, const Address &address)
+{
+    if (address.host.isLoopback())
+        return {};
+    return u"Web görünümü %1 adresinde TLS olmadan dinliyor: parolalar ve oturumlar ağda açık "
+           "gider. HttpCertificate ve HttpKey ayarlarıyla bir sertifika ve anahtar verin ya da "
+           "HttpListen'i 127.0.0.1 yapın."_s.arg(listen.trimmed());
+}
+
 bool WebService::start(const Options &options, const QString &listen, const QString &certificate,
                        const QString &key, QString *error, QStringList *warnings)
 {
@@ -171,11 +180,9 @@ bool WebService::start(const Options &options, const QString &listen, const QStr
     }
     if (tls && !readTls(certificate, key, &config, error))
         return false;
-    if (!tls && !address->host.isLoopback() && warnings)
-        warnings->append(
-            u"Web görünümü %1 adresinde TLS olmadan dinliyor: parolalar ve oturumlar ağda açık "
-            "gider. HttpCertificate ve HttpKey ayarlarıyla bir sertifika ve anahtar verin ya "
-            "da HttpListen'i 127.0.0.1 yapın."_s.arg(listen.trimmed()));
+    if (const QString warning = plainTextWarning(listen, *address);
+        !tls && !warning.isEmpty() && warnings)
+        warnings->append(warning);
 
     static const Clock systemClock;
     Options opts = options;

@@ -47,6 +47,9 @@ public:
     // Turkish `error`, for anything else.
     static std::optional<Address> parseListen(const QString &text, QString *error);
 
+    // The warning for a view that listens beyond loopback without TLS; empty on loopback.
+    static QString plainTextWarning(const QString &listen, const Address &address);
+
     // Opens the database and starts listening on `listen`; returns once it listens or failed.
     // False with a Turkish `error`; `warnings` gets what should be said and stops nothing.
     bool start(const Options &options, const QString &listen, const QString &certificate,
