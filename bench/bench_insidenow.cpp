@@ -13,6 +13,7 @@
 #include "Clock.h"
 #include "DataModule.h"
 #include "InsideNow.h"
+#include "InsideNowLog.h"
 #include "InsideNowModel.h"
 #include "UnitOfWork.h"
 
@@ -32,59 +33,6 @@ namespace {
 
 QTextStream out(stdout);
 const QDate firstDay(2023, 1, 1);
-
-class LastDayClock : public Clock
-{
-public:
-    explicit LastDayClock(QDate day)
-        : m_day(day)
-    {
-    }
-    QDate today() const override { return m_day; }
-    QDateTime now() const override { return QDateTime(m_day, QTime(17, 0)); }
-
-private:
-    QDate m_day;
-};
-
-// Person P's K-th passage of a day is an entry when K is even, at 07:00 plus 10 minutes per
-// turn; the last person of each three keeps an entry open at the day's end.
-bool fill(QSqlDatabase &db, int rows, int days, int persons)
-{
-    UnitOfWork unit(db);
-    const QString block = uR"(EXECUTE BLOCK AS
-DECLARE I INTEGER = 0;
-DECLARE D INTEGER;
-DECLARE J INTEGER;
-DECLARE P INTEGER;
-DECLARE K INTEGER;
-BEGIN
-  WHILE (I < %1) DO BEGIN
-    D = I / (%1 / %2);
-    J = MOD(I, %1 / %2);
-    P = MOD(J, %3);
-    K = J / %3;
-    INSERT INTO ISLEM (SIRAKOD, TARIH, GIDISTARIHI, ISLEMTIPI, ACIKLAMA, ILGILIKISIKOD,
-        ILGILIKISIAD, DEPARTMAN, TUR1, GELISSAAT, CIKISSAAT)
-      VALUES (:I + 1, DATEADD(:D DAY TO DATE '%4'), DATEADD(:D DAY TO DATE '%4'),
-        IIF(MOD(:K, 2) = 0, 'Giriş', 'Çıkış'),
-        IIF(MOD(:K, 2) = 0, 'Giriş İzni Verildi Teşekkürler', 'Çıkış İzni Verildi Teşekkürler'),
-        :P, 'Kişi ' || :P, 'Departman ' || MOD(:P, 7), 'Kat ' || MOD(:P, 4),
-        IIF(MOD(:K, 2) = 0, DATEADD(:K * 10 MINUTE TO TIME '07:00:00'), NULL),
-        IIF(MOD(:K, 2) = 1, DATEADD(:K * 10 MINUTE TO TIME '07:00:00'), NULL));
-    I = I + 1;
-  END
-END)"_s.arg(rows)
-                              .arg(days)
-                              .arg(persons)
-                              .arg(firstDay.toString(u"yyyy-MM-dd"_s));
-    QSqlQuery query(unit.database());
-    if (!query.exec(block) || !unit.commit()) {
-        out << "fill failed: " << query.lastError().text() << unit.errorText() << Qt::endl;
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -113,7 +61,7 @@ int main(int argc, char *argv[])
         QSqlDatabase db = createBenchDatabase(path, out);
         QElapsedTimer timer;
         timer.start();
-        if (!db.isOpen() || !fill(db, rows, days, persons))
+        if (!db.isOpen() || !fillInsideNowLog(db, rows, days, persons, firstDay, out))
             return 1;
         out << u"log of %1 rows made in %2 s"_s.arg(rows).arg(timer.elapsed() / 1000.0) << Qt::endl;
         db.close();

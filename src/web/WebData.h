@@ -55,6 +55,7 @@ public:
     std::optional<Holder> holder();
 
     QSqlDatabase database() const { return m_db; }
+    int overstayMinutes() const { return m_overstayMinutes; }
 
 private:
     QSqlDatabase m_db;

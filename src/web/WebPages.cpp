@@ -125,7 +125,7 @@ QString signIn(const QString &login, const QString &message)
     return body;
 }
 
-QString inside(const QList<InsideNow::Visit> &visits, const QDateTime &now)
+QString inside(const QList<InsideNow::Visit> &visits, const QDateTime &now, int overstayMinutes)
 {
     QString body = u"<p class=\"meta\"><span id=\"sayi\">%1</span> kişi içeride · "
                    "<span id=\"saat\">%2</span></p>"_s.arg(visits.size())
@@ -139,8 +139,11 @@ QString inside(const QList<InsideNow::Visit> &visits, const QDateTime &now)
         body += u"</tr>"_s;
     }
     body += u"</tbody></table>"_s;
-    if (visits.isEmpty())
-        body += u"<p class=\"empty\" id=\"bos\">Şu an içeride kimse yok.</p>"_s;
+    body += u"<p class=\"empty\" id=\"bos\"%1>Şu an içeride kimse yok.</p>"_s.arg(
+        visits.isEmpty() ? QString() : u" hidden"_s);
+    if (overstayMinutes > 0)
+        body += u"<p class=\"meta\"><span class=\"swatch\"></span> %1 dakikadan uzun süredir "
+                "içeride olanlar.</p>"_s.arg(overstayMinutes);
     return body;
 }
 
@@ -205,13 +208,16 @@ QString daily(QDate date, const QString &typedDate, const QList<QVariantHash> &r
                                        u"Açıklama"_s};
     body += u"<table>"_s + headRow(titles) + u"<tbody>"_s;
     for (const QVariantHash &row : rows) {
+        // The list stores midnight as the exit of a visit still going on.
+        const QString said = row.value(u"ACIKLAMA"_s).toString().trimmed();
+        const bool inside = said == u"Giriş Yaptı İçerde"_s;
         const QStringList cells = {row.value(u"PERSONELNO"_s).toString(),
                                    row.value(u"ADSOYAD"_s).toString().trimmed(),
                                    row.value(u"DEPARTMANI"_s).toString().trimmed(),
                                    timeText(row.value(u"GIRIS"_s).toTime()),
-                                   timeText(row.value(u"CIKIS"_s).toTime()),
+                                   inside ? u"-"_s : timeText(row.value(u"CIKIS"_s).toTime()),
                                    timeText(row.value(u"KALAN"_s).toTime()),
-                                   row.value(u"ACIKLAMA"_s).toString().trimmed()};
+                                   said};
         body += u"<tr>"_s;
         for (qsizetype i = 0; i < cells.size(); ++i)
             body += cell(cells.at(i), titles.at(i));
@@ -296,6 +302,7 @@ input{font:inherit;padding:.45rem;border:1px solid #9aa8b6;border-radius:4px}
 .error{color:#9b1c1c;background:#fde8e8;padding:.5rem .7rem;border-radius:4px}
 .detail{color:#4a5866;font-size:.9rem}
 .empty{color:#4a5866;font-style:italic}
+.swatch{display:inline-block;width:.9em;height:.9em;background:#fff4d6;border:1px solid #e0c36a;vertical-align:middle}
 @media (max-width:40rem){
  header{padding:.5rem}
  .out span{display:none}

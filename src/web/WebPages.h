@@ -27,7 +27,8 @@ QByteArray page(const QString &title, std::optional<Tab> active, const QString &
                 const QString &body);
 
 QString signIn(const QString &login, const QString &message);
-QString inside(const QList<InsideNow::Visit> &visits, const QDateTime &now);
+// `overstayMinutes` above 0 explains the marked rows.
+QString inside(const QList<InsideNow::Visit> &visits, const QDateTime &now, int overstayMinutes);
 // The rows of the persons inside as the live script takes them.
 QByteArray insideJson(const QList<InsideNow::Visit> &visits, const QDateTime &now);
 QString passages(const QList<WebData::Passage> &rows, bool more, QDate today);

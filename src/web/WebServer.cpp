@@ -27,7 +27,9 @@ const QByteArray kSecurityHeaders[][2] = {
     {"Content-Security-Policy", "default-src 'self'"},
     {"X-Content-Type-Options", "nosniff"},
     {"X-Frame-Options", "DENY"},
-    {"Referrer-Policy", "no-referrer"},
+    // Not "no-referrer": a browser then names the origin of a form "null", and the sign-in
+    // would refuse its own page.
+    {"Referrer-Policy", "same-origin"},
 };
 
 // "2027-01-04" from the date box, or "04.01.2027" typed by hand.
@@ -139,7 +141,8 @@ WebServer::Reply WebServer::route(const QHttpServerRequest &request)
         if (path.endsWith(u".json"_s))
             return {200, "application/json", WebPages::insideJson(*visits, m_clock.now()), {}};
         return html(200, WebPages::page(u"İçeridekiler"_s, WebPages::Tab::Inside, user,
-                                        WebPages::inside(*visits, m_clock.now())));
+                                        WebPages::inside(*visits, m_clock.now(),
+                                                         m_data.overstayMinutes())));
     }
     if (path == u"/gecisler"_s) {
         bool more = false;
