@@ -64,7 +64,7 @@ ConnectionGuard::ConnectionGuard(QTcpSocket *socket)
     connect(&m_requestTimer, &QTimer::timeout, this, [this] {
         refuse(408, "Request Timeout", u"İstek zamanında tamamlanmadı; bağlantı kapatıldı."_s);
     });
-    connect(&m_idleTimer, &QTimer::timeout, this, [this] { m_socket->disconnectFromHost(); });
+    connect(&m_idleTimer, &QTimer::timeout, this, &ConnectionGuard::close);
     connect(socket, &QTcpSocket::readyRead, this, &ConnectionGuard::onReadyRead);
     m_idleTimer.start();
 }
@@ -130,7 +130,14 @@ void ConnectionGuard::refuse(int status, const QByteArray &reason, const QString
                       "Connection: close\r\nContent-Length: "
                     + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     m_socket->readAll();
+    close();
+}
+
+void ConnectionGuard::close()
+{
     m_socket->disconnectFromHost();
+    // A client that reads nothing would keep the answer, and the connection, for ever.
+    QTimer::singleShot(WebLimits::kClosingMs, this, [this] { m_socket->abort(); });
 }
 
 template<class Base>

@@ -27,6 +27,7 @@ private:
     explicit ConnectionGuard(QTcpSocket *socket);
     void onReadyRead();
     void refuse(int status, const QByteArray &reason, const QString &text);
+    void close();
 
     QTcpSocket *m_socket;
     QTimer m_requestTimer;

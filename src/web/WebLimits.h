@@ -15,6 +15,8 @@ inline constexpr qint64 kReadBuffer = 16 * 1024;
 inline constexpr int kRequestMs = 10'000;
 // A connection with no request under way is closed after this long.
 inline constexpr int kIdleMs = 30'000;
+// A connection being closed that has not taken its last bytes by then is cut.
+inline constexpr int kClosingMs = 5'000;
 // Connections open at once; beyond it new ones wait in the listen queue.
 inline constexpr int kConnections = 512;
 inline constexpr int kListenBacklog = 1024;

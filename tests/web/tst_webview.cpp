@@ -56,6 +56,8 @@ private slots:
     void refusedRequests_data();
     void refusedRequests();
     void slowClientBlocksNobody();
+    void idleConnectionsClose_data();
+    void idleConnectionsClose();
     void thousandInParallel();
     void secondServiceOnSamePort();
     void listenSetting_data();
@@ -357,6 +359,30 @@ void tst_WebView::slowClientBlocksNobody()
     received += slow.readAll();
     QVERIFY2(received.startsWith("HTTP/1.1 408"), received.constData());
     QVERIFY(sent < request.size() - 1);
+}
+
+void tst_WebView::idleConnectionsClose_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::newRow("nothing sent") << QByteArray();
+    QTest::newRow("kept alive after an answer") << getRequest("/giris");
+}
+
+void tst_WebView::idleConnectionsClose()
+{
+    QFETCH(QByteArray, first);
+    const int limitMs = WebLimits::kIdleMs;
+    QTcpSocket idle;
+    idle.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(idle.waitForConnected(5000));
+    if (!first.isEmpty())
+        QCOMPARE(exchange(idle, first).status, 200);
+    QElapsedTimer timer;
+    timer.start();
+    while (idle.state() == QAbstractSocket::ConnectedState && timer.elapsed() < 3 * limitMs)
+        idle.waitForDisconnected(1000);
+    QCOMPARE(idle.state(), QAbstractSocket::UnconnectedState);
+    QVERIFY2(timer.elapsed() >= limitMs - 1000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void tst_WebView::thousandInParallel()
