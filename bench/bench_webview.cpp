@@ -17,6 +17,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -95,13 +96,23 @@ int main(int argc, char *argv[])
     QDir().mkpath(folder);
     const QString path = folder + u"/inside-%1-%2-%3.fdb"_s.arg(rows).arg(days).arg(persons);
     if (!QFileInfo::exists(path)) {
-        QSqlDatabase db = createBenchDatabase(path, out);
-        QElapsedTimer timer;
-        timer.start();
-        if (!db.isOpen() || !fillInsideNowLog(db, rows, days, persons, firstDay, out))
+        // Made under another name and renamed once filled: a run cut short leaves no half log
+        // for the next to take as whole.
+        const QString part = path + u".part"_s;
+        QFile::remove(part);
+        {
+            QSqlDatabase db = createBenchDatabase(part, out);
+            QElapsedTimer timer;
+            timer.start();
+            if (!db.isOpen() || !fillInsideNowLog(db, rows, days, persons, firstDay, out))
+                return 1;
+            out << u"log of %1 rows made in %2 s"_s.arg(rows).arg(timer.elapsed() / 1000.0)
+                << Qt::endl;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
+        if (!QFile::rename(part, path))
             return 1;
-        out << u"log of %1 rows made in %2 s"_s.arg(rows).arg(timer.elapsed() / 1000.0) << Qt::endl;
-        db.close();
     }
     QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
 
@@ -207,6 +218,11 @@ int main(int argc, char *argv[])
     std::sort(delays.begin(), delays.end());
     out << u"passage visible on an open page after its commit, %1 passages: median %2 ms, "
            "slowest %3 ms (goal 2000 ms)"_s.arg(passages)
+               .arg(delays.at(delays.size() / 2))
+               .arg(delays.last())
+        << Qt::endl;
+    out << u"| Web view: passage visible on an open page after its commit, slowest of %1 "
+           "(median %2 ms) | %3 ms | ≤ 2000 ms |"_s.arg(passages)
                .arg(delays.at(delays.size() / 2))
                .arg(delays.last())
         << Qt::endl;
