@@ -67,11 +67,11 @@ private:
                           "velindo_oturum="
                           + m_session + "\r\nConnection: close\r\n\r\n");
         });
-        connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-        connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
-            m_answered.fetchAndAddRelaxed(1);
-            socket->deleteLater();
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (socket->readAll().startsWith("HTTP/1.1 200"))
+                m_answered.fetchAndAddRelaxed(1);
         });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         socket->connectToHost(QHostAddress::LocalHost, m_port);
     }
 
@@ -167,11 +167,19 @@ int main(int argc, char *argv[])
         return 1;
     }
     QAtomicInt on = 0;
+    // The pages and their timers are made on their own thread: this one runs no event loop.
     QThread pageThread;
-    auto *open = new OpenPages(pages, port, signIn(port), on);
-    open->moveToThread(&pageThread);
-    QObject::connect(&pageThread, &QThread::finished, open, &QObject::deleteLater);
+    OpenPages *open = nullptr;
+    const QByteArray session = signIn(port);
+    if (session.isEmpty()) {
+        out() << "the bench user could not sign in" << Qt::endl;
+        return 1;
+    }
+    QObject::connect(&pageThread, &QThread::started,
+                     [&] { open = new OpenPages(pages, port, session, on); });
     pageThread.start();
+    while (!QAtomicPointer<OpenPages>(open).loadAcquire())
+        QThread::msleep(10);
 
     std::vector<double> with, without;
     int failures = 0;
@@ -197,14 +205,18 @@ int main(int argc, char *argv[])
         }
     }
     on.storeRelaxed(0);
+    const int answered = open->answered();
+    QMetaObject::invokeMethod(
+        open, [open] { delete open; }, Qt::BlockingQueuedConnection);
     pageThread.quit();
     pageThread.wait();
-    row(u"Tick with %1 open pages / without (%2 passages, %3 rows): median %4 / %5, p95 %6 / %7"_s
-            .arg(pages)
+    row(u"Tick with %1 open pages (%8 lists served) / without (%2 passages, %3 rows): median %4 / "
+        "%5, p95 %6 / %7"_s.arg(pages)
             .arg(passages)
             .arg(rows)
             .arg(ms(percentile(with, 0.5)), ms(percentile(without, 0.5)),
-                 ms(percentile(with, 0.95)), ms(percentile(without, 0.95))),
+                 ms(percentile(with, 0.95)), ms(percentile(without, 0.95)))
+            .arg(answered),
         QString::number(percentile(with, 0.5) / percentile(without, 0.5), 'f', 2), u"≈ 1"_s);
     if (failures)
         out() << "failures: " << failures << Qt::endl;

@@ -35,6 +35,27 @@ namespace {
 QTextStream out(stdout);
 const QDate firstDay(2023, 1, 1);
 
+// Reads one whole answer (to its Content-Length) from `socket`.
+QByteArray answer(QTcpSocket &socket)
+{
+    QByteArray data;
+    qsizetype end = -1;
+    qint64 length = -1;
+    while (socket.waitForReadyRead(10'000) || socket.bytesAvailable()) {
+        data += socket.readAll();
+        if (end < 0 && (end = data.indexOf("\r\n\r\n")) >= 0) {
+            const qsizetype at = data.toLower().indexOf("content-length:");
+            length
+                = at < 0
+                      ? 0
+                      : data.mid(at + 15, data.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        }
+        if (end >= 0 && data.size() - end - 4 >= length)
+            break;
+    }
+    return data;
+}
+
 // One request on a fresh connection, as a browser opening the page; the body, empty on failure.
 QByteArray get(quint16 port, const QByteArray &path, const QByteArray &session, int *status)
 {
@@ -44,9 +65,7 @@ QByteArray get(quint16 port, const QByteArray &path, const QByteArray &session, 
         return {};
     socket.write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: velindo_oturum=" + session
                  + "\r\nConnection: close\r\n\r\n");
-    QByteArray data;
-    while (socket.waitForReadyRead(10'000) || socket.bytesAvailable())
-        data += socket.readAll();
+    const QByteArray data = answer(socket);
     *status = data.mid(9, 3).toInt();
     return data.mid(data.indexOf("\r\n\r\n") + 4);
 }
@@ -60,9 +79,7 @@ QByteArray signIn(quint16 port)
     socket.write("POST /giris HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
                  "application/x-www-form-urlencoded\r\nConnection: close\r\nContent-Length: "
                  + QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    QByteArray data;
-    while (socket.waitForReadyRead(10'000) || socket.bytesAvailable())
-        data += socket.readAll();
+    const QByteArray data = answer(socket);
     const qsizetype at = data.indexOf("velindo_oturum=");
     return at < 0 ? QByteArray() : data.mid(at + 15, 32);
 }

@@ -64,15 +64,21 @@ ConnectionGuard::ConnectionGuard(QTcpSocket *socket)
     connect(&m_requestTimer, &QTimer::timeout, this, [this] {
         refuse(408, "Request Timeout", u"İstek zamanında tamamlanmadı; bağlantı kapatıldı."_s);
     });
-    connect(&m_idleTimer, &QTimer::timeout, this, &ConnectionGuard::close);
+    connect(&m_idleTimer, &QTimer::timeout, this, [this] { close(WebLimits::kClosingMs); });
     connect(socket, &QTcpSocket::readyRead, this, &ConnectionGuard::onReadyRead);
     m_idleTimer.start();
 }
 
-void ConnectionGuard::requestAnswered()
+void ConnectionGuard::requestAnswered(bool last)
 {
     m_inRequest = false;
     m_requestTimer.stop();
+    if (last) {
+        // Qt HTTP Server 6.4 keeps the connection whatever the client asked.
+        m_refused = true;
+        close(WebLimits::kIdleMs);
+        return;
+    }
     m_idleTimer.start();
 }
 
@@ -130,14 +136,15 @@ void ConnectionGuard::refuse(int status, const QByteArray &reason, const QString
                       "Connection: close\r\nContent-Length: "
                     + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     m_socket->readAll();
-    close();
+    close(WebLimits::kClosingMs);
 }
 
-void ConnectionGuard::close()
+void ConnectionGuard::close(int graceMs)
 {
+    m_idleTimer.stop();
     m_socket->disconnectFromHost();
     // A client that reads nothing would keep the answer, and the connection, for ever.
-    QTimer::singleShot(WebLimits::kClosingMs, this, [this] { m_socket->abort(); });
+    QTimer::singleShot(graceMs, this, [this] { m_socket->abort(); });
 }
 
 template<class Base>

@@ -18,8 +18,9 @@ public:
     static ConnectionGuard *attach(QTcpSocket *socket);
     static ConnectionGuard *of(const QTcpSocket *socket);
 
-    // The server answered a request: the next one gets a fresh deadline.
-    void requestAnswered();
+    // The server answered a request: the next one gets a fresh deadline. With `last` (the
+    // client said "Connection: close") the connection closes once the answer is written.
+    void requestAnswered(bool last = false);
     // A fault was answered; requests still parsed from this connection get no answer.
     bool refused() const { return m_refused; }
 
@@ -27,7 +28,7 @@ private:
     explicit ConnectionGuard(QTcpSocket *socket);
     void onReadyRead();
     void refuse(int status, const QByteArray &reason, const QString &text);
-    void close();
+    void close(int graceMs);
 
     QTcpSocket *m_socket;
     QTimer m_requestTimer;

@@ -74,9 +74,12 @@ bool WebServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *soc
     }
     if (!cacheSet)
         responder.writeHeader("Cache-Control", "no-store");
+    const bool last = request.value("connection").toLower().contains("close");
+    if (last)
+        responder.writeHeader("Connection", "close");
     responder.writeBody(reply.body);
     if (guard)
-        guard->requestAnswered();
+        guard->requestAnswered(last);
     return true;
 }
 

@@ -58,6 +58,7 @@ private slots:
     void slowClientBlocksNobody();
     void idleConnectionsClose_data();
     void idleConnectionsClose();
+    void connectionCloseHonoured();
     void thousandInParallel();
     void secondServiceOnSamePort();
     void listenSetting_data();
@@ -383,6 +384,20 @@ void tst_WebView::idleConnectionsClose()
         idle.waitForDisconnected(1000);
     QCOMPARE(idle.state(), QAbstractSocket::UnconnectedState);
     QVERIFY2(timer.elapsed() >= limitMs - 1000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void tst_WebView::connectionCloseHonoured()
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(socket.waitForConnected(5000));
+    const WebAnswer answer
+        = exchange(socket, "GET /giris HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    QCOMPARE(answer.status, 200);
+    QCOMPARE(answer.header("connection"), "close"_ba);
+    // Closed after the answer, not only when idle for long.
+    QVERIFY(socket.state() == QAbstractSocket::UnconnectedState
+            || socket.waitForDisconnected(WebLimits::kIdleMs / 2));
 }
 
 void tst_WebView::thousandInParallel()
