@@ -183,10 +183,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     // Each run past the list's own short reuse, so each reads the database again.
-    const auto served = timeRuns(runs, [&] {
-        QThread::msleep(450);
-        return !get(port, "/iceridekiler", session, &status).isEmpty() && status == 200;
-    });
+    const auto served = timeRuns(
+        runs,
+        [&] { return !get(port, "/iceridekiler", session, &status).isEmpty() && status == 200; },
+        [] {
+            QThread::msleep(450);
+            return true;
+        });
     const auto reused = timeRuns(runs, [&] {
         return !get(port, "/iceridekiler", session, &status).isEmpty() && status == 200;
     });
@@ -200,6 +203,11 @@ int main(int argc, char *argv[])
         << Qt::endl;
     out << u"  first request (the whole day read): %1 ms"_s.arg(firstMs) << Qt::endl;
     out << u"  request reading what is new: "_s << served->text() << u" (goal 50 ms)"_s << Qt::endl;
+    out << u"| Web view: \"İçeridekiler\" page at %1 passages, median (first request, the "
+           "whole day read: %2 ms) | %3 ms | ≤ 50 ms |"_s.arg(rows)
+               .arg(firstMs)
+               .arg(served->median, 0, 'f', 1)
+        << Qt::endl;
     out << u"  request within the list's reuse: "_s << reused->text() << Qt::endl;
 
     // An open page: a client asking every second, as the page's script does; a passage
