@@ -31,20 +31,14 @@ QList<Command> build()
     add(sms, u"Toplu Sms Gönder"_s, BulkSms, MatchOrKeep);
     add(sms, u"Toplu Mail Gönder"_s, BulkMail, MatchOrKeep);
 
-    add(transfer, u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s, DeviceTransfer, MatchOrKeep)
-        .closeSmackBioLinks
-        = true;
+    add(transfer, u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s, DeviceTransfer, MatchOrKeep);
     add(transfer, u"Programdaki Bilgileri Cihaz İle Eşitleme Modülü"_s, ProgramToDeviceSync,
         MatchOrKeep);
     add(transfer, u"Cihazdaki Bilgileri Programa Aktarma Modülü"_s, DeviceToProgram, MatchOrKeep);
-    add(transfer, u"Cihazdaki Personel Bilgisini Sil"_s, DevicePersonDelete, ZkOrSmackBio)
-        .closeSmackBioLinks
-        = true;
+    add(transfer, u"Cihazdaki Personel Bilgisini Sil"_s, DevicePersonDelete, ZkOrSmackBio);
     add(transfer, u"Excel 'den Personel Bilgileri Alma Modülü"_s, SpreadsheetImport, ZkOrSmackBio);
-    add(transfer, u"Cihazdaki Yöneticiyi Kaldır"_s, DeviceAdminRemove, ZkOrSmackBio).closeSmackBioLinks
-        = true;
-    add(transfer, u"Cihazdaki Tüm Bilgileri Sil"_s, DeviceClear, ZkOrSmackBio).closeSmackBioLinks
-        = true;
+    add(transfer, u"Cihazdaki Yöneticiyi Kaldır"_s, DeviceAdminRemove, ZkOrSmackBio);
+    add(transfer, u"Cihazdaki Tüm Bilgileri Sil"_s, DeviceClear, ZkOrSmackBio);
 
     const QString listTexts[] = {u"Personel Listesi"_s,        u"Personel Telefon Listesi"_s,
                                  u"Personel Şirket Listesi"_s, u"Personel Departman Listesi"_s,
@@ -77,14 +71,13 @@ QList<Command> build()
     add(general, u"Grup Tanımı"_s, GroupDefinitions, MatchOrKeep);
     add(general, u"Hesap Tanımı"_s, AccountDefinitions, MatchOrKeep);
     add(general, u"Cihaz Bağlantı Tanımı"_s, TerminalSettings, ByCode);
-    // The health page talks to the polling cycles' own controls: polling stops while it is open.
+    // The health page talks to the polling cycles' own controls, between their ticks.
     add(general, u"Cihaz Durumu"_s, TerminalHealth, MatchOrKeep);
     add(general, u"Sms Hesap Tanım"_s, SmsAccount, ByCode);
     add(general, u"Sql Ekranı"_s, SqlScreen, Keep).after = After::ReloadPassages;
     add(general, u"Yedek Al"_s, Backup, ByCode);
     add(general, u"İndex Düzelt"_s, IndexRepair, Keep);
     add(general, u"Aktarım Modülü"_s, TransferModule, MatchOrKeep);
-    // Polling rests while the backup before the removal is made, as it does for "Yedek Al".
     add(general, u"Eski Geçişleri Sil"_s, PassageRetention, ByCode).after = After::ReloadPassages;
     add(general, u"Ayrılanları Anonimleştir"_s, DepartedAnonymisation, ByCode).after
         = After::ReloadPassages;

@@ -10,7 +10,8 @@
 // The commands of the main window's menu bar, in the bar's order.
 namespace CommandMap {
 
-// How terminalFamily is derived again when a command's screen closes.
+// How terminalFamily is derived again when a command's screen closes. No screen stops the
+// polling any more: one that talks to a terminal borrows it from its poller meanwhile.
 using FamilyRule = TerminalRules::FamilyRule;
 
 // What a command opens. Several commands may open one screen with different report kinds.
@@ -59,9 +60,8 @@ struct Command
     QString text;
     Screen screen;
     FamilyRule rule = FamilyRule::Keep;
-    int reportKind = -1;             // set before the screen opens when not negative
-    bool closeSmackBioLinks = false; // SmackBio links 1 and 2 are closed before the screen opens
-    bool clearDurum = false;         // every DURUM row is deleted before the screen opens
+    int reportKind = -1;     // set before the screen opens when not negative
+    bool clearDurum = false; // every DURUM row is deleted before the screen opens
     After after = After::Nothing;
     bool beginsGroup = false; // a separator comes before the item
 };

@@ -145,7 +145,7 @@ bool addMissingUserRoleColumn(const QSqlDatabase &db, QString *error)
 
 QStringList addedOnOpenTables()
 {
-    return {u"DEGISIKLIKKAYDI"_s, u"TERMINALKIRASI"_s};
+    return {u"DEGISIKLIKKAYDI"_s, u"TERMINALKIRASI"_s, u"TERMINALISTEGI"_s};
 }
 
 bool addMissingTables(const QSqlDatabase &db, QString *error)

@@ -407,6 +407,25 @@ CREATE TABLE TERMINALKIRASI (
   TERMINALSAYISI INTEGER
 );
 
+-- What desks ask of the lease's holder. TUR "BIRAK": let go of the terminal at ADRES (its IP
+-- address, or COMn for a serial line) while a screen of the desk SAHIP (a token of its process,
+-- on MAKINE as SUREC) talks to it; the desk raises SAYAC every second or so, and a holder that
+-- sees SAYAC stand still for the lease period by its own clock takes the terminal back and
+-- deletes the row. TUR "VERIAL": run the offline download once (ADRES empty); the holder writes
+-- SONUC. ONAY is the token of the holder that let the terminal go or ran the download. The desk
+-- deletes its rows when its screen closes. A database of an earlier version gets it on opening.
+CREATE TABLE TERMINALISTEGI (
+  SAHIP VARCHAR(40) CHARACTER SET WIN1254 NOT NULL COLLATE PXW_TURK,
+  ADRES VARCHAR(100) CHARACTER SET WIN1254 NOT NULL COLLATE PXW_TURK,
+  TUR VARCHAR(10) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  MAKINE VARCHAR(100) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  SUREC INTEGER,
+  SAYAC BIGINT,
+  ONAY VARCHAR(40) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  SONUC VARCHAR(2000) CHARACTER SET WIN1254 COLLATE PXW_TURK,
+  ISTEME TIMESTAMP
+);
+
 -- The one trigger: every passage wakes the desks that watch another process record them (the
 -- event reaches them when the passage commits), whoever wrote it: the service, a desk polling,
 -- a manual passage. It writes nothing. A database of an earlier version gets it on opening.

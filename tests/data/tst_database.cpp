@@ -154,7 +154,7 @@ void TestDatabaseCreation::createsEveryTable()
     TestDatabase t;
     QVERIFY2(t.isValid(), qPrintable(t.errorText()));
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s).toInt(),
-             19);
+             20);
 }
 
 void TestDatabaseCreation::refusesExistingFile()

@@ -339,13 +339,8 @@ void MainWindow::runCommand(int index)
     const ScreenOpener open = m_screens.value(command.screen);
     if (!open || !CommandMap::allows(m_dm.session().userRole, command.screen))
         return;
-    const bool suspendsPolling = command.rule != CommandMap::FamilyRule::Keep;
-    if (suspendsPolling)
-        m_dm.session().terminalFamily = TerminalFamily::None;
-    if (suspendsPolling && m_seams.terminalsFree)
-        m_seams.terminalsFree();
-    if (command.closeSmackBioLinks && m_seams.closeSmackBioLinks)
-        m_seams.closeSmackBioLinks();
+    // Polling goes on while a screen is open: a screen that talks to a terminal borrows just
+    // that one from its poller when it opens its link, and gives it back as it closes.
     if (command.reportKind >= 0)
         m_dm.session().reportKind = command.reportKind;
     if (command.clearDurum) {
@@ -354,8 +349,9 @@ void MainWindow::runCommand(int index)
             showDatabaseError(error);
     }
     open(this);
-    if (suspendsPolling)
-        deriveFamily(command.rule);
+    if (m_seams.screenClosed)
+        m_seams.screenClosed();
+    deriveFamily(command.rule);
     switch (command.after) {
     case CommandMap::After::Nothing:
         break;

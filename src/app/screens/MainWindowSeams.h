@@ -27,12 +27,8 @@ struct MainWindowSeams
     // Runs the polling cycle of `family` (ZKTeco, SmackBio or card reader) once, from the
     // registry's first row: the offline download. Its end is told as a tick's.
     std::function<void(TerminalFamily family)> runCycle;
-    // Closes the links of SmackBio terminals 1 and 2 (before the screens that reach terminals
-    // themselves); they stay closed until the next start.
-    std::function<void()> closeSmackBioLinks;
-    // Returns once no terminal work of the polling is in flight: before a screen that suspended
-    // polling opens, for it to find the terminals free.
-    std::function<void()> terminalsFree;
+    // After a command's screen closed: the terminals it borrowed go back to their poller.
+    std::function<void()> screenClosed;
     // "Now" for the audit trail of "Satır Sil" and for the list of the persons inside; the
     // computer's clock when unset. Outlives the window.
     const Clock *clock = nullptr;

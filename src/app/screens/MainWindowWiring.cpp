@@ -45,6 +45,7 @@
 #include "TerminalFactories.h"
 #include "TerminalGridModel.h"
 #include "TerminalHealthDialog.h"
+#include "TerminalLoanDesk.h"
 #include "TerminalSet.h"
 #include "TerminalSettingsDialog.h"
 #include "TerminalTransferDialog.h"
@@ -53,10 +54,13 @@
 #include "UserImportDialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QObject>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -84,12 +88,19 @@ public:
         : m_dm(dm)
         , m_dialogs(dialogs)
         , m_clock(clock ? *clock : m_computerClock)
-        , m_factories(TerminalFactories::network(dm.settings()))
+        , m_loans(loanHooks())
+        , m_factories(TerminalFactories::network(dm.settings(),
+                                                 [this](const QString &address, QString *reason) {
+                                                     return m_loans.borrow(address, reason);
+                                                 }))
         , m_healthStats(m_clock)
         , m_health([this](const auto &request) { onWorkerTerminals(request); }, m_healthStats,
                    m_clock)
     {
     }
+
+    // The borrowed terminals go back while the worker is still there to take them.
+    ~MainWindowParts() override { m_loans.giveBackAll(); }
 
     MainWindowSeams seams()
     {
@@ -108,19 +119,15 @@ public:
         s.runCycle = [this](TerminalFamily family) {
             if (!m_passageThread)
                 return;
+            if (!m_heldHere && m_otherHolds) {
+                downloadOnHolder();
+                return;
+            }
             PassageWorker::SessionValues session = sessionValues();
             session.terminalFamily = family;
             m_passageThread->post([session](PassageWorker &worker) { worker.runOnce(session); });
         };
-        s.closeSmackBioLinks = [this] {
-            if (m_passageThread)
-                m_passageThread->call([](PassageWorker &worker) { worker.closeSmackBioLinks(); });
-        };
-        s.terminalsFree = [this] {
-            // The worker runs requests in order: once this one ran, the tick in flight ended.
-            if (m_passageThread)
-                m_passageThread->call([](PassageWorker &) {});
-        };
+        s.screenClosed = [this] { m_loans.giveBackAll(); };
         return s;
     }
 
@@ -201,6 +208,60 @@ public:
     }
 
 private:
+    // The screens' terminal opens borrow the terminal from its poller: this desk's worker is
+    // asked at once, on its thread, after the tick in flight; another process finds the request
+    // at its next tick.
+    TerminalLoanDesk::Hooks loanHooks()
+    {
+        TerminalLoanDesk::Hooks hooks;
+        hooks.db = [this] { return m_dm.database(); };
+        hooks.serveNow = [this] {
+            if (m_passageThread && m_heldHere)
+                m_passageThread->call([](PassageWorker &worker) { worker.serveDesks(); });
+        };
+        hooks.serveSoon = [this] {
+            if (m_passageThread)
+                m_passageThread->post([](PassageWorker &worker) { worker.serveDesks(); });
+        };
+        hooks.waiting = [this](const QString &text) { showWait(text); };
+        return hooks;
+    }
+
+    // A wait box over whatever screen waits, with the text of the wait; gone with an empty text.
+    void showWait(const QString &text)
+    {
+        if (text.isEmpty()) {
+            delete m_wait;
+            return;
+        }
+        if (!m_wait) {
+            QWidget *over = QApplication::activeModalWidget();
+            m_wait = new QProgressDialog(text, QString(), 0, 0, over ? over : m_window);
+            m_wait->setObjectName(u"terminalWaitDialog"_s);
+            m_wait->setWindowTitle(u"Lütfen bekleyiniz"_s);
+            m_wait->setCancelButton(nullptr);
+            m_wait->setMinimumDuration(0);
+            m_wait->setWindowModality(Qt::WindowModal);
+            m_wait->show();
+        }
+        m_wait->setLabelText(text);
+        m_wait->setAccessibleName(text);
+    }
+
+    // "Cihazdan Verileri Al" on a desk that does not hold the terminals: the holder runs it.
+    void downloadOnHolder()
+    {
+        QString error;
+        const std::optional<QString> result = m_loans.download(&error);
+        if (result)
+            m_window->statusBar()->showMessage(*result, kBackMessageMs);
+        else
+            m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, error);
+        // What the holder recorded is on the database already.
+        m_window->passageRecorded();
+        emit m_window->passageWorkEnded();
+    }
+
     // The guarded terminal data screens, each with controls of its own.
     void attachDeviceScreens(MainWindow &window)
     {
@@ -417,6 +478,8 @@ private:
                                               u"Terminalleri başka bir süreç yokluyor: %1. Bu "
                                               "masa yoklamıyor."_s.arg(holder));
                          });
+        QObject::connect(&work, &PassageWorker::registryChanged, m_window,
+                         [this] { m_window->terminalModel()->reload(); });
     }
 
     void passagesArrived()
@@ -475,7 +538,9 @@ private:
             label->setAccessibleName(text);
         };
         QObject::connect(&work, &PassageWorker::leaseChanged, label,
-                         [shown, show](bool here, const QString &holder) {
+                         [this, shown, show](bool here, const QString &holder) {
+                             m_heldHere = here;
+                             m_otherHolds = !here && !holder.isEmpty();
                              shown->here = here;
                              shown->holder = holder;
                              shown->stillMs = 0;
@@ -594,6 +659,7 @@ private:
     DataModule &m_dm;
     Dialogs &m_dialogs;
     const Clock &m_clock;
+    TerminalLoanDesk m_loans;
     TerminalFactories m_factories;
     TerminalHealthStats m_healthStats;
     TerminalHealth m_health;
@@ -606,6 +672,9 @@ private:
     int m_openBoxes = 0;
     bool m_passagesToShow = false; // recorded passages wait to be shown
     std::unique_ptr<PassageWatcher> m_watcher;
+    bool m_heldHere = false;       // this desk's worker holds the lease
+    bool m_otherHolds = false;     // another process does
+    QPointer<QProgressDialog> m_wait;
     // Last, so that it ends first: the worker writes the health stats until it has ended.
     std::unique_ptr<PassageThread> m_passageThread;
     MainWindow *m_window = nullptr;

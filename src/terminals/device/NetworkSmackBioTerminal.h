@@ -15,6 +15,8 @@ class NetworkSmackBioTerminal : public SmackBioTerminal
 {
 public:
     explicit NetworkSmackBioTerminal(const TerminalTimeouts &timeouts = {});
+    // See TerminalLink::setOpenGate.
+    void setOpenGate(TerminalLink::OpenGate gate) { m_link.setOpenGate(std::move(gate)); }
 
     bool OpenTcpLink(int terminal, const QString &ipAddress, int port, int password) override;
     void CloseLink(int terminal) override;

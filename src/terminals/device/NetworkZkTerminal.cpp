@@ -40,6 +40,8 @@ bool NetworkZkTerminal::ConnectSerial(int comPort, int machine, int baudRate)
 {
     // The callers set CommPort first and pass the same number; either will do.
     const int number = comPort > 0 ? comPort : CommPort;
+    if (!m_link.admit(u"COM%1"_s.arg(number)))
+        return false;
     return m_link.openSerial(m_serialDevices(number), baudRate, Family, {{u"machine"_s, machine}});
 }
 

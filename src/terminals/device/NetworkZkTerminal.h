@@ -14,6 +14,8 @@ class NetworkZkTerminal : public ZkTerminal
 public:
     explicit NetworkZkTerminal(const TerminalTimeouts &timeouts = {},
                                SerialDeviceMap serialDevices = defaultSerialDevice);
+    // See TerminalLink::setOpenGate.
+    void setOpenGate(TerminalLink::OpenGate gate) { m_link.setOpenGate(std::move(gate)); }
 
     bool ConnectNetwork(const QString &ipAddress, int port) override;
     bool ConnectSerial(int comPort, int machine, int baudRate) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SmackBioTerminal.h"
+#include "TerminalLink.h"
 #include "ZkTerminal.h"
 
 #include <functional>
@@ -17,5 +18,6 @@ struct TerminalFactories
 
     // Terminals reached over our protocol, with the timeouts and serial devices of `settings`
     // (which must outlive the factories).
-    static TerminalFactories network(const AppSettings &settings);
+    // With `gate`, every open is asked of it first (see TerminalLink::setOpenGate).
+    static TerminalFactories network(const AppSettings &settings, TerminalLink::OpenGate gate = {});
 };

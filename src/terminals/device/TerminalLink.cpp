@@ -23,6 +23,8 @@ TerminalLink::~TerminalLink() = default;
 bool TerminalLink::openTcp(const QString &host, int port, const QString &family,
                            const QJsonObject &extra)
 {
+    if (!admit(host.trimmed()))
+        return false;
     close();
     clearError();
     if (port <= 0 || port > 65535) {
@@ -42,6 +44,19 @@ bool TerminalLink::openTcp(const QString &host, int port, const QString &family,
     m_device = std::move(socket);
     m_isSocket = true;
     return greet(family, extra);
+}
+
+bool TerminalLink::admit(const QString &address)
+{
+    if (!m_gate)
+        return true;
+    QString reason;
+    if (m_gate(address, &reason))
+        return true;
+    close();
+    clearError();
+    fail(TerminalError::ConnectFailed, reason);
+    return false;
 }
 
 bool TerminalLink::openSerial(const QString &device, int baudRate, const QString &family,

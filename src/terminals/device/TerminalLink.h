@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,15 @@ public:
                     const QJsonObject &extra = {});
     void close();
     bool isOpen() const;
+
+    // Asked before every open with the terminal's address (its host, or "COMn" for serial line
+    // n): false refuses the open with the gate's Turkish `reason`. For screens whose terminals
+    // another process may be polling.
+    using OpenGate = std::function<bool(const QString &address, QString *reason)>;
+    void setOpenGate(OpenGate gate) { m_gate = std::move(gate); }
+    // Asks the gate for `address`; a refusal closes the link and fails as a connect that failed.
+    // openTcp asks it itself; a serial open is asked for by its line's number first.
+    bool admit(const QString &address);
     // Open and, for a socket, still connected as far as the socket knows.
     bool isConnected() const { return isOpen() && deviceConnected(); }
 
@@ -130,4 +140,5 @@ private:
     bool m_readAgainAsked = false;
     bool m_recordWaiting = false;    // a notice came, not yet told
     bool m_warnedLongNotice = false; // said once per connection
+    OpenGate m_gate;
 };

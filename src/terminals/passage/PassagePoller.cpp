@@ -246,6 +246,8 @@ void PassagePoller::sendFeedback(const JournalEntry &entry, const PassageDecisio
     if (m_guard && !m_guard())
         return;
     const int m = entry.id.slot;
+    if (m_skip && m_skip(m, entry.id.family == TerminalFamily::SmackBio))
+        return;
     if (entry.id.family == TerminalFamily::SmackBio) {
         if (SmackBioTerminal *sb = m_terminals.smackBio(m)) {
             sb->SignalCommand(m, 2);
@@ -471,6 +473,8 @@ bool PassagePoller::walkRegistry(int lastSlot, bool (PassagePoller::*read)(int))
         m_cursor = i;
         const int k = m_registry[i].sira;
         if (k < 1 || k > lastSlot)
+            continue;
+        if (m_skip && m_skip(k, read == &PassagePoller::fetchSmackBio))
             continue;
         if (m_guard && !m_guard())
             return true; // the rest waits for the next holder's tick

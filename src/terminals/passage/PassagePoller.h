@@ -61,6 +61,10 @@ public:
     // Asked before each terminal is read or given feedback: false leaves the rest of the tick's
     // terminals untouched (the lease on them is going).
     void setTerminalGuard(std::function<bool()> guard) { m_guard = std::move(guard); }
+    // Asked for each terminal: true leaves it untouched, neither read nor given feedback (a
+    // screen has it). Its records stay on it for a later tick.
+    using Skip = std::function<bool(int slot, bool smackBioControl)>;
+    void setSkip(Skip skip) { m_skip = std::move(skip); }
 
     // One tick as the timer runs it. False when it ended on an error (tickFailed was emitted);
     // records not yet recorded stay in the journal for the next tick.
@@ -165,6 +169,7 @@ private:
     ReceiptStep m_receipt;
     TerminalHealthStats *m_health = nullptr;
     std::function<bool()> m_guard;
+    Skip m_skip;
     QSet<QPair<int, int>> m_notRead; // (family, slot) said to be unread
     SetAsideFile m_setAside;
     bool m_busy = false;

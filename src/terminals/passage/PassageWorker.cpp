@@ -4,6 +4,7 @@
 #include "DataModule.h"
 #include "DatabaseLossGuard.h"
 #include "TerminalFactories.h"
+#include "TerminalLoans.h"
 #include "TerminalReconnector.h"
 #include "TerminalRegistry.h"
 #include "TerminalRules.h"
@@ -66,6 +67,10 @@ bool PassageWorker::ensureOpen()
     m_lease = std::make_unique<PassageLease>([dm = m_dm.get()] { return dm->database(); }, m_role,
                                              QString());
     m_poller->setTerminalGuard([lease = m_lease.get()] { return lease->mayTouchTerminals(); });
+    m_loans = std::make_unique<TerminalLoans>([dm = m_dm.get()] { return dm->database(); });
+    m_poller->setSkip([this](int slot, bool smackBio) {
+        return m_reconnector && m_reconnector->isLent(slot, smackBio);
+    });
     connect(m_poller.get(), &PassagePoller::terminalNotRead, this, &PassageWorker::terminalNotRead);
     connect(m_poller.get(), &PassagePoller::passageRecorded, this, &PassageWorker::passageRecorded);
     connect(m_poller.get(), &PassagePoller::recordSkipped, this, &PassageWorker::recordSkipped);
@@ -114,11 +119,27 @@ void PassageWorker::connectAll(const SessionValues &session)
 bool PassageWorker::connectTerminals(const SessionValues &session, TerminalFamily *family,
                                      QString *error)
 {
-    QList<RegistryRow> rows = m_registry;
-    const TerminalRegistry::ConnectResult result
-        = TerminalRegistry::connectAll(m_dm->database(), rows, *m_terminals,
+    // A terminal a desk's screen has is not touched, also by a holder that just took over.
+    const TerminalLoans::Board board = m_loans->read();
+    if (board.error.isEmpty())
+        m_lent = board.lent;
+    QList<RegistryRow> rows, free;
+    for (const RegistryRow &row : std::as_const(m_registry)) {
+        if (!m_lent.contains(TerminalLoans::addressOf(row)))
+            free.append(row);
+    }
+    TerminalRegistry::ConnectResult result
+        = TerminalRegistry::connectAll(m_dm->database(), free, *m_terminals,
                                        m_settings->terminalConnectTimeoutMs(),
                                        session.terminalFamily);
+    for (RegistryRow row : std::as_const(m_registry)) {
+        for (const RegistryRow &connected : std::as_const(free)) {
+            if (connected.sira == row.sira && connected.password == row.password)
+                row.aciklama = connected.aciklama;
+        }
+        rows.append(row);
+    }
+    result.terminalFamily = TerminalRegistry::familyOf(rows, session.terminalFamily);
     m_registry = rows;
     m_poller->setRegistry(rows);
     m_linked.clear();
@@ -133,6 +154,9 @@ bool PassageWorker::connectTerminals(const SessionValues &session, TerminalFamil
                 emit linkStateChanged(sira, code, text);
             });
     m_reconnector->setRegistry(rows);
+    for (const QString &address : std::as_const(m_lent))
+        m_reconnector->lend(address);
+    m_loans->confirm(board.toConfirm, m_lease->token());
     m_lease->setLinked(linkedTerminals(), int(rows.size()));
     *family = result.terminalFamily;
     *error = result.error;
@@ -150,6 +174,7 @@ void PassageWorker::letTerminalsGo()
     m_reconnector.reset();
     m_terminals->closeAll();
     m_linked.clear();
+    m_lent.clear();
     for (const RegistryRow &row : std::as_const(m_registry))
         emit linkStateChanged(row.sira, row.password, u"Başka süreçte"_s);
 }
@@ -220,11 +245,18 @@ void PassageWorker::tick(const SessionValues &session, bool woken)
         }
         if (!held && m_reconnector)
             letTerminalsGo();
+        if (held && !m_databaseLoss->isLost())
+            checkRegistry();
         if (held && !m_reconnector) {
             TerminalFamily family = session.terminalFamily;
             QString error;
             if (!connectTerminals(session, &family, &error))
                 emit tickFailed(error);
+        } else if (held) {
+            serveDesks();
+        } else if (!m_databaseLoss->isLost()) {
+            // A desk that does not poll still shows the registry as it is now.
+            checkRegistry();
         }
         tellLease();
         if (held) {
@@ -255,16 +287,103 @@ void PassageWorker::runOnce(const SessionValues &session)
     emit cycleEnded();
 }
 
-void PassageWorker::closeSmackBioLinks()
+void PassageWorker::serveDesks()
 {
-    if (!m_terminals)
+    if (!m_reconnector || !m_lease || !m_lease->held())
         return;
-    for (int k : {1, 2}) {
-        if (SmackBioTerminal *t = m_terminals->smackBio(k))
-            t->CloseLink(k);
-        if (m_reconnector)
-            m_reconnector->keepClosed(k, u"SMACKBIO"_s);
+    const TerminalLoans::Board board = m_loans->read();
+    if (!board.error.isEmpty()) {
+        // What desks have stays theirs until the table can be read again.
+        if (board.error != m_loanError)
+            emit warning(u"Masaların terminal istekleri okunamadı; istenen terminaller "
+                         "bırakılmış kalıyor.\n\nVeritabanının mesajı: %1"_s.arg(board.error));
+        m_loanError = board.error;
+        return;
     }
+    m_loanError.clear();
+    for (const QString &address : board.lent - m_lent)
+        m_reconnector->lend(address);
+    for (const QString &address : m_lent - board.lent)
+        m_reconnector->giveBack(address);
+    m_lent = board.lent;
+    // Confirmed only now that their links are closed.
+    m_loans->confirm(board.toConfirm, m_lease->token());
+    for (const TerminalLoans::Key &download : board.downloads)
+        m_loans->finishDownload(download, m_lease->token(), runDownloadForDesk());
+    if (!board.lent.isEmpty() || !board.downloads.isEmpty())
+        m_reconnector->check(true);
+}
+
+QString PassageWorker::runDownloadForDesk()
+{
+    int recorded = 0;
+    QString failure;
+    const QMetaObject::Connection counting = connect(m_poller.get(),
+                                                     &PassagePoller::passageRecorded, this,
+                                                     [&recorded] { ++recorded; });
+    const QMetaObject::Connection failing = connect(m_poller.get(), &PassagePoller::tickFailed,
+                                                    this, [&failure](const QString &text) {
+                                                        failure = text;
+                                                    });
+    m_poller->runOnce(m_dm->session().terminalFamily);
+    disconnect(counting);
+    disconnect(failing);
+    emit cycleEnded();
+    if (!failure.isEmpty())
+        return failure;
+    return u"Terminallerden veriler alındı: %1 geçiş kaydedildi."_s.arg(recorded);
+}
+
+void PassageWorker::checkRegistry()
+{
+    if (m_registryChecked.isValid() && m_registryChecked.elapsed() < kRegistryCheckMs)
+        return;
+    m_registryChecked.start();
+    QList<RegistryRow> rows;
+    QString error;
+    if (!TerminalRegistry::load(m_dm->database(), &rows, &error))
+        return; // the next check reads it again
+    const auto same = [](const RegistryRow &a, const RegistryRow &b) {
+        // ACIKLAMA is left out: the holder writes it itself.
+        return a.sira == b.sira && a.cihazNo == b.cihazNo && a.cihazAdi == b.cihazAdi
+               && a.bagTip == b.bagTip && a.ipAdres == b.ipAdres && a.ipPort == b.ipPort
+               && a.makineNo == b.makineNo && a.portNo == b.portNo && a.baudRate == b.baudRate
+               && a.durumu == b.durumu && a.password == b.password;
+    };
+    if (std::equal(rows.cbegin(), rows.cend(), m_registry.cbegin(), m_registry.cend(), same))
+        return;
+    takeRegistry(rows);
+    emit registryChanged();
+}
+
+void PassageWorker::takeRegistry(const QList<RegistryRow> &rows)
+{
+    if (!m_reconnector) {
+        m_registry = rows;
+        m_poller->setRegistry(rows);
+        return;
+    }
+    // A row gone or changed loses its link; a row that stayed keeps it.
+    for (const RegistryRow &old : std::as_const(m_registry)) {
+        const bool kept = std::any_of(rows.cbegin(), rows.cend(), [&old](const RegistryRow &row) {
+            return row.sira == old.sira && row.password == old.password
+                   && row.ipAdres == old.ipAdres && row.ipPort == old.ipPort
+                   && row.baudRate == old.baudRate;
+        });
+        if (!kept) {
+            m_reconnector->waitForAttempts();
+            m_terminals->close(!TerminalRules::isSerialAddress(old.ipAdres)
+                                   && old.password == u"SMACKBIO"_s,
+                               old.sira);
+        }
+    }
+    m_registry = rows;
+    m_poller->setRegistry(rows);
+    m_linked.clear();
+    m_reconnector->setRegistry(rows, true);
+    for (const QString &address : std::as_const(m_lent))
+        m_reconnector->lend(address);
+    m_lease->setLinked(linkedTerminals(), int(rows.size()));
 }
 
 void PassageWorker::shutDown()

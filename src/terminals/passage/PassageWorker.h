@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -18,6 +19,7 @@ class Clock;
 class DataModule;
 class DatabaseLossGuard;
 class TerminalHealthStats;
+class TerminalLoans;
 class TerminalReconnector;
 class TerminalSet;
 
@@ -74,8 +76,11 @@ public:
     void tick(const SessionValues &session, bool woken = false);
     // The offline download: the cycle of the session's family once. Answers with cycleEnded.
     void runOnce(const SessionValues &session);
-    // Closes the links of SmackBio terminals 1 and 2 for a screen that talks to them itself.
-    void closeSmackBioLinks();
+    // What desks asked of the holder (TerminalLoans), at once rather than at the next tick: the
+    // terminals their screens asked for are let go (links closed, then the request confirmed),
+    // those given back are connected again, and asked-for downloads run. Nothing without the
+    // lease.
+    void serveDesks();
     // The controls, for a screen that stopped the polling (the health page's clock reads); null
     // before the first request made them.
     TerminalSet *terminals() { return m_terminals.get(); }
@@ -115,6 +120,9 @@ Q_SIGNALS:
     // A terminal sent something it should not have; it was dropped and nothing stops. Said once
     // per connection; for a log line or the status bar, not a box that stops the polling.
     void terminalNotice(const QString &message);
+    // BAGLANTI was changed (on any desk): the holder has connected, reconnected or dropped
+    // what changed; a desk's grid reads it again.
+    void registryChanged();
 
 private:
     bool ensureOpen();
@@ -126,6 +134,11 @@ private:
     void tellLease();
     int linkedTerminals() const;
     void noticeRecordWaiting(int key);
+    // Reads BAGLANTI every kRegistryCheckMs; a change is taken at once (see registryChanged).
+    void checkRegistry();
+    void takeRegistry(const QList<RegistryRow> &rows);
+    // A download a desk asked for, run here; the text its desk shows.
+    QString runDownloadForDesk();
 
     QString m_settingsFile;
     Target m_target;
@@ -148,4 +161,10 @@ private:
     QString m_leaseError; // the lease's last fault, said once
     WakeGate m_wakeGate;
     QElapsedTimer m_wakeClock;
+    std::unique_ptr<TerminalLoans> m_loans;
+    QSet<QString> m_lent; // addresses of terminals a desk's screen has
+    QString m_loanError;  // the request table's last fault, said once
+    // Within one lease period of a change, with the reconnection's first attempt after it.
+    static constexpr qint64 kRegistryCheckMs = 3000;
+    QElapsedTimer m_registryChecked;
 };

@@ -15,7 +15,7 @@ class TerminalSet;
 // The terminal health page's logic: per registry row its link state (as the registry shows
 // it), what the cycles saw of it and the drift of its clock, which it reads and sets through
 // the main window's controls. Those controls belong to the polling cycles, so the page reads a
-// clock only while it is itself the screen that stopped the polling (setClockReadsAllowed);
+// clock only while it is open (setClockReadsAllowed), on the worker's thread between two ticks;
 // every read is bounded like every other terminal request.
 class TerminalHealth
 {

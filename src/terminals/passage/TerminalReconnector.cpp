@@ -1,6 +1,7 @@
 #include "TerminalReconnector.h"
 
 #include "Clock.h"
+#include "TerminalLoans.h"
 #include "TerminalRegistry.h"
 #include "TerminalRules.h"
 #include "TerminalSet.h"
@@ -34,6 +35,8 @@ QString TerminalReconnector::textOf(State state)
         return u"Bağlandı"_s;
     case State::Connecting:
         return u"Bağlanıyor"_s;
+    case State::Lent:
+        return u"Ekranda kullanılıyor"_s;
     case State::Down:
         break;
     }
@@ -52,7 +55,7 @@ TerminalReconnector::~TerminalReconnector()
     waitForAttempts();
 }
 
-void TerminalReconnector::setRegistry(const QList<RegistryRow> &rows)
+void TerminalReconnector::setRegistry(const QList<RegistryRow> &rows, bool tryAtOnce)
 {
     waitForAttempts();
     m_rows = rows;
@@ -72,7 +75,7 @@ void TerminalReconnector::setRegistry(const QList<RegistryRow> &rows)
         if (slot.managed && !up) {
             // Connect-all has just tried it once.
             slot.failures = 1;
-            slot.due = now.addMSecs(retryDelayMs(1));
+            slot.due = tryAtOnce ? now : now.addMSecs(retryDelayMs(1));
         }
         emit stateChanged(row.sira, row.password, textOf(slot.state));
     }
@@ -157,6 +160,8 @@ void TerminalReconnector::check(bool mayConnect)
     const QDateTime now = m_clock.now();
     for (int i = 0; i < int(m_slots.size()); ++i) {
         Slot &slot = m_slots[size_t(i)];
+        if (slot.lent)
+            continue;
         if (slot.serial)
             setState(i, linkUp(m_rows[i]) ? State::Connected : State::Down);
         if (!slot.managed)
@@ -193,6 +198,56 @@ void TerminalReconnector::keepClosed(int sira, const QString &familyCode)
         slot.managed = false;
         setState(i, linkUp(m_rows[i]) ? State::Connected : State::Down);
     }
+}
+
+void TerminalReconnector::lend(const QString &address)
+{
+    for (int i = 0; i < int(m_slots.size()); ++i) {
+        const RegistryRow &row = m_rows[i];
+        Slot &slot = m_slots[size_t(i)];
+        if (slot.lent || TerminalLoans::addressOf(row) != address)
+            continue;
+        if (slot.attempt)
+            slot.attempt->thread->wait();
+        slot.attempt.reset();
+        slot.lent = true;
+        m_terminals.close(!slot.serial && row.password == u"SMACKBIO"_s, row.sira);
+        setState(i, State::Lent);
+    }
+}
+
+void TerminalReconnector::giveBack(const QString &address)
+{
+    const QDateTime now = m_clock.now();
+    for (int i = 0; i < int(m_slots.size()); ++i) {
+        const RegistryRow &row = m_rows[i];
+        Slot &slot = m_slots[size_t(i)];
+        if (!slot.lent || TerminalLoans::addressOf(row) != address)
+            continue;
+        slot.lent = false;
+        slot.failures = 0;
+        slot.due = now;
+        if (slot.serial) {
+            if (ZkTerminal *zk = m_terminals.zk(row.sira)) {
+                zk->CommPort = TerminalRules::serialPort(row.ipAdres);
+                zk->ConnectSerial(zk->CommPort, 1, row.baudRate);
+            }
+            setState(i, linkUp(row) ? State::Connected : State::Down);
+            continue;
+        }
+        setState(i, State::Down);
+    }
+}
+
+bool TerminalReconnector::isLent(int sira, bool smackBio) const
+{
+    for (int i = 0; i < int(m_slots.size()); ++i) {
+        const Slot &slot = m_slots[size_t(i)];
+        if (slot.lent && m_rows[i].sira == sira
+            && (!slot.serial && m_rows[i].password == u"SMACKBIO"_s) == smackBio)
+            return true;
+    }
+    return false;
 }
 
 void TerminalReconnector::waitForAttempts()

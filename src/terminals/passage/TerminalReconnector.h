@@ -26,7 +26,7 @@ class TerminalReconnector : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Connected, Connecting, Down };
+    enum class State { Connected, Connecting, Down, Lent };
     static constexpr int kFirstRetryMs = 2000;
     static constexpr int kLongestRetryMs = 30000;
 
@@ -41,7 +41,8 @@ public:
 
     // The registry as connect-all left it: a row whose link is up counts as connected, a network
     // terminal whose link is not is tried again after the first wait. Emits every row's state.
-    void setRegistry(const QList<RegistryRow> &rows);
+    // `tryAtOnce`: a row not up is tried at the next check() (a registry changed while running).
+    void setRegistry(const QList<RegistryRow> &rows, bool tryAtOnce = false);
     // Notes lost links, takes the answers of finished attempts and starts the attempts that are
     // due. Emits stateChanged for every row whose state changed. While a screen has the
     // terminals (polling suspended, `mayConnect` false) lost links are only noted.
@@ -49,6 +50,14 @@ public:
     // The rows with this SIRA and family code were closed on purpose (for a screen that talks to
     // the terminal itself): they are shown as they are and left closed until setRegistry.
     void keepClosed(int sira, const QString &familyCode);
+    // The rows at this address (TerminalLoans::addressOf) go to a screen: attempts are waited
+    // for, their controls ended (closing the links) and they are left alone until giveBack().
+    void lend(const QString &address);
+    // The rows at this address come back: a network terminal is tried at the next check(), a
+    // serial line is opened again here.
+    void giveBack(const QString &address);
+    // Whether the control of slot `sira` of that kind serves a lent row.
+    bool isLent(int sira, bool smackBio) const;
     // Blocks until every attempt started has finished; the next check() takes their answers.
     void waitForAttempts();
 
@@ -67,6 +76,7 @@ private:
     {
         bool managed = false; // a network terminal this keeps connected
         bool serial = false;  // a serial link: shown as it stands, not connected again
+        bool lent = false;    // a screen has it: neither checked nor connected
         State state = State::Down;
         int failures = 0;
         int attempts = 0;

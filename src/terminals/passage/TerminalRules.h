@@ -12,7 +12,7 @@ namespace TerminalRules {
 // The rules by which terminalFamily follows a registry row (a later match in a rule overrides an
 // earlier one):
 enum class FamilyRule {
-    Keep,         // leaves it alone; a command with this rule does not stop the polling
+    Keep,         // leaves it alone
     MatchOrKeep,  // ZKTeco codes, "SMACKBIO", then a card reader port; nothing matched keeps it
     ByCode,       // ZKTeco codes or else SmackBio, then "SMACKBIO", "MAGICPASS 2", "SMACKBIO2"
     ZkOrSmackBio, // ZKTeco codes, every other code SmackBio

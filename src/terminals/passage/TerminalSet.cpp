@@ -42,6 +42,13 @@ SmackBioTerminal *TerminalSet::smackBio(int slot)
     return control.get();
 }
 
+void TerminalSet::close(bool smackBio, int slot)
+{
+    if (slot < 1 || slot > kSlots)
+        return;
+    (smackBio ? m_smackBio[size_t(slot - 1)].reset() : m_zk[size_t(slot - 1)].reset());
+}
+
 void TerminalSet::closeAll()
 {
     for (auto &control : m_zk)

@@ -37,6 +37,8 @@ public:
     SmackBioTerminal *smackBio(int slot);
     // Ends every control, and with it its link; the next use makes a new one.
     void closeAll();
+    // Ends the control of slot k of one kind (the SmackBio one or the ZKTeco one) likewise.
+    void close(bool smackBio, int slot);
 
 private:
     ZkFactory m_zkFactory;

@@ -58,8 +58,8 @@ private slots:
     void menuWorksFromTheKeyboard_data();
     void menuWorksFromTheKeyboard();
     void submenuWithNothingEnabledIsDisabled();
-    void commandSuspendsPollingAndDerivesFamily_data();
-    void commandSuspendsPollingAndDerivesFamily();
+    void commandKeepsPollingAndDerivesFamily_data();
+    void commandKeepsPollingAndDerivesFamily();
     void screensThatChangeDataShowItAfterwards();
     void commandWithoutScreenIsDisabled();
     void roleDecidesWhatIsOffered_data();
@@ -144,58 +144,49 @@ void TestMainWindow::menuHoldsEveryCommandInOrderAndGroups()
     QCOMPARE(lines, expected);
 }
 
-void TestMainWindow::commandSuspendsPollingAndDerivesFamily_data()
+void TestMainWindow::commandKeepsPollingAndDerivesFamily_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("portNo");
-    QTest::addColumn<int>("familyWhileOpen");
     QTest::addColumn<int>("familyAfter");
     QTest::addColumn<int>("reportKind");
-    QTest::addColumn<bool>("closesLinks");
 
     const QString finger = u"Parmak İzi Okuyucu"_s, card = u"Kart Okuyucu"_s;
-    // The family is 3 before each command, so "kept" and "set to 0" can be told apart.
+    // The family is 3 before each command; no screen sets it to 0 while it is open, so the
+    // polling goes on, and a rule that matches nothing keeps it.
     QTest::newRow("A card reader")
-        << u"Tuvalet Hareket Giriş"_s << u"ZKSOFTWARE"_s << card << 0 << 4 << -1 << false;
+        << u"Tuvalet Hareket Giriş"_s << u"ZKSOFTWARE"_s << card << 4 << -1;
     QTest::newRow("B card reader ignores PORTNO")
-        << u"Cihaz Bağlantı Tanımı"_s << u"ZKSOFTWARE"_s << card << 0 << 1 << -1 << false;
-    QTest::newRow("A MAGICPASS 2 stays 0")
-        << u"Toplu Tuvalet Hakkı Ver"_s << u"MAGICPASS 2"_s << finger << 0 << 0 << -1 << false;
-    QTest::newRow("B MAGICPASS 2")
-        << u"Yedek Al"_s << u"MAGICPASS 2"_s << finger << 0 << 3 << -1 << false;
-    QTest::newRow("B SMACKBIO2") << u"Sms Hesap Tanım"_s << u"SMACKBIO2"_s << finger << 0 << 4 << -1
-                                 << false;
+        << u"Cihaz Bağlantı Tanımı"_s << u"ZKSOFTWARE"_s << card << 1 << -1;
+    QTest::newRow("A MAGICPASS 2 keeps the family")
+        << u"Toplu Tuvalet Hakkı Ver"_s << u"MAGICPASS 2"_s << finger << 3 << -1;
+    QTest::newRow("B MAGICPASS 2") << u"Yedek Al"_s << u"MAGICPASS 2"_s << finger << 3 << -1;
+    QTest::newRow("B SMACKBIO2") << u"Sms Hesap Tanım"_s << u"SMACKBIO2"_s << finger << 4 << -1;
     QTest::newRow("C unknown code")
-        << u"Cihazdaki Tüm Bilgileri Sil"_s << u"GOLDENKEY"_s << finger << 0 << 2 << -1 << true;
-    QTest::newRow("A transfer closes SmackBio links")
-        << u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s << u"SMACKBIO"_s << finger << 0 << 2 << -1
-        << true;
-    QTest::newRow("A SMACKBIO") << u"Toplu Sms Gönder"_s << u"SMACKBIO"_s << finger << 0 << 2 << -1
-                                << false;
-    QTest::newRow("keep while open")
-        << u"Personel Kayıt İşlemi"_s << u"ZKSOFTWARE"_s << finger << 3 << 3 << -1 << false;
+        << u"Cihazdaki Tüm Bilgileri Sil"_s << u"GOLDENKEY"_s << finger << 2 << -1;
+    QTest::newRow("A transfer") << u"Bir Cihazdan Diğer Cihaza Bilgi Aktar"_s << u"SMACKBIO"_s
+                                << finger << 2 << -1;
+    QTest::newRow("A SMACKBIO") << u"Toplu Sms Gönder"_s << u"SMACKBIO"_s << finger << 2 << -1;
+    QTest::newRow("keep") << u"Personel Kayıt İşlemi"_s << u"ZKSOFTWARE"_s << finger << 3 << -1;
     QTest::newRow("report kind of a list")
-        << u"Personel Bölüm Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 5 << false;
+        << u"Personel Bölüm Listesi"_s << u"MAGICPASS"_s << finger << 1 << 5;
     QTest::newRow("report kind of a passage report")
-        << u"Günlük Personel Tuvalet Geçiş Listesi"_s << u"MAGICPASS"_s << finger << 0 << 1 << 0
-        << false;
-    QTest::newRow("daily entry/exit list") << u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s
-                                           << u"ZKSOFTWARE"_s << finger << 0 << 1 << 10 << false;
+        << u"Günlük Personel Tuvalet Geçiş Listesi"_s << u"MAGICPASS"_s << finger << 1 << 0;
+    QTest::newRow("daily entry/exit list")
+        << u"Günlük Tuvalet Personel Giriş-Çıkış Listesi"_s << u"ZKSOFTWARE"_s << finger << 1 << 10;
 }
 
-void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
+void TestMainWindow::commandKeepsPollingAndDerivesFamily()
 {
     QFETCH(QString, command);
     QFETCH(QString, password);
     QFETCH(QString, portNo);
-    QFETCH(int, familyWhileOpen);
     QFETCH(int, familyAfter);
     QFETCH(int, reportKind);
-    QFETCH(bool, closesLinks);
 
-    int linksClosed = 0;
-    m_seams.closeSmackBioLinks = [&linksClosed] { ++linksClosed; };
+    int screensClosed = 0;
+    m_seams.screenClosed = [&screensClosed] { ++screensClosed; };
     addTerminal(1, password, portNo);
     addTerminal(2, u"SMACKBIO"_s, u"Parmak İzi Okuyucu"_s);
     QVERIFY(m_db->exec(u"INSERT INTO DURUM (SIRA) VALUES (1)"_s));
@@ -204,11 +195,11 @@ void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
     QVERIFY(index >= 0);
     const CommandMap::Command &c = CommandMap::commands().at(index);
 
-    int seenFamily = -1, seenReportKind = -1, seenLinksClosed = -1;
+    int seenFamily = -1, seenReportKind = -1, seenClosed = -1;
     QVariant seenDurum;
     window->setScreen(c.screen, [&](QWidget *parent) {
         QCOMPARE(parent, window.get());
-        seenLinksClosed = linksClosed;
+        seenClosed = screensClosed;
         seenFamily = int(m_dm->session().terminalFamily);
         seenReportKind = m_dm->session().reportKind;
         seenDurum = m_db->scalar(u"SELECT COUNT(*) FROM DURUM"_s);
@@ -218,11 +209,13 @@ void TestMainWindow::commandSuspendsPollingAndDerivesFamily()
     m_dm->session().reportKind = -1;
     window->commandAction(index)->trigger();
 
-    QCOMPARE(seenFamily, familyWhileOpen);
+    QCOMPARE(seenFamily, int(TerminalFamily::MagicPass2));
     QCOMPARE(int(m_dm->session().terminalFamily), familyAfter);
     QCOMPARE(seenReportKind, reportKind);
     QCOMPARE(seenDurum.toInt(), c.clearDurum ? 0 : 1);
-    QCOMPARE(seenLinksClosed, closesLinks ? 1 : 0);
+    // The borrowed terminals go back once the screen has closed, not before.
+    QCOMPARE(seenClosed, 0);
+    QCOMPARE(screensClosed, 1);
 }
 
 void TestMainWindow::screensThatChangeDataShowItAfterwards()

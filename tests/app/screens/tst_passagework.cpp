@@ -1,6 +1,6 @@
 // The main window's passage work on its thread, with the window's real parts against an emulated
-// ZKTeco terminal on loopback: the window goes on while a terminal stalls, a screen that suspends
-// polling never meets a tick, the timer's ticks record every passage once and in order, and a
+// ZKTeco terminal on loopback: the window goes on while a terminal stalls, an open screen leaves
+// the polling running, the timer's ticks record every passage once and in order, and a
 // window closed during a tick ends it cleanly.
 #include "DataModule.h"
 #include "EmulatorHost.h"
@@ -17,6 +17,8 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(CommandMap::Screen)
+
 using namespace Qt::StringLiterals;
 
 class TestPassageWork : public QObject
@@ -26,7 +28,8 @@ private slots:
     void init();
     void cleanup();
     void windowGoesOnWhileTerminalStalls();
-    void suspendingScreenFindsTheTickEnded();
+    void screensLeavePollingRunning_data();
+    void screensLeavePollingRunning();
     void timerTicksRecordEveryPassageOnceInOrder();
     void windowClosedDuringTickEndsIt();
     void passagesOfOneTickAreShownTogether();
@@ -154,39 +157,52 @@ void TestPassageWork::windowGoesOnWhileTerminalStalls()
     QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
 }
 
-void TestPassageWork::suspendingScreenFindsTheTickEnded()
+void TestPassageWork::screensLeavePollingRunning_data()
 {
+    QTest::addColumn<CommandMap::Screen>("screen");
+    QTest::newRow("Toplu Tuvalet Hakkı Ver") << CommandMap::Screen::BulkAllowance;
+    QTest::newRow("Tuvalet Hareket Giriş") << CommandMap::Screen::ManualPassage;
+    QTest::newRow("Personel Geçiş Raporları") << CommandMap::Screen::PassageReports;
+    QTest::newRow("Sql Ekranı") << CommandMap::Screen::SqlScreen;
+    // A terminal screen that has not opened a terminal borrows none.
+    QTest::newRow("Cihazdaki Tüm Bilgileri Sil") << CommandMap::Screen::DeviceClear;
+}
+
+void TestPassageWork::screensLeavePollingRunning()
+{
+    // Identifications presented while a screen stayed open used to get no answer until it
+    // closed, and then the turnstile opened for whoever stood there. Now each is judged by the
+    // next tick. The screen stays open VELINDO_SCREEN_OPEN_MS (30000 for the long run).
+    QFETCH(CommandMap::Screen, screen);
+    const int openMs = qEnvironmentVariableIntValue("VELINDO_SCREEN_OPEN_MS") > 0
+                           ? qEnvironmentVariableIntValue("VELINDO_SCREEN_OPEN_MS")
+                           : 4 * 1500;
     auto window = startedWindow();
     QVERIFY(window);
-    // The tick is still reading when the screen is asked for.
-    answerSlowly();
-    QVERIFY(present(21, 1));
-
-    int passagesAtOpen = -1;
-    QStringList feedbackAtOpen;
-    int passagesAfterTickUnderScreen = -1;
-    window->setScreen(CommandMap::Screen::DeviceClear, [&](QWidget *) {
-        passagesAtOpen = count(u"ISLEM"_s);
-        feedbackAtOpen = m_emulator->signalLines(0);
-        // While the screen works nothing is polled, whatever the terminal holds.
-        QVERIFY(present(22, 2));
-        QVERIFY(PassageWorkWait::tick(*window));
-        passagesAfterTickUnderScreen = count(u"ISLEM"_s);
+    int presented = 0, second = 0, judgedLate = 0;
+    window->setScreen(screen, [&](QWidget *) {
+        QElapsedTimer open;
+        open.start();
+        while (open.elapsed() < openMs) {
+            const int before = count(u"ISLEM"_s);
+            QSignalSpy ended(window.get(), &MainWindow::passageWorkEnded);
+            QVERIFY(present(21 + presented % 6, ++second));
+            ++presented;
+            // The tick under way may have read the terminal before the identification came;
+            // the one after it reads it.
+            while (ended.size() < 2 && count(u"ISLEM"_s) == before)
+                QVERIFY(ended.wait(PassageWorkWait::kBoundMs));
+            if (count(u"ISLEM"_s) != before + 1)
+                ++judgedLate;
+        }
     });
-    const int clearCommand = commandOf(CommandMap::Screen::DeviceClear);
-    QVERIFY(clearCommand >= 0);
-    QVERIFY(CommandMap::commands().at(clearCommand).rule != CommandMap::FamilyRule::Keep);
-    window->pollTick();
-    window->runCommand(clearCommand);
-
-    QCOMPARE(passagesAtOpen, 1);
-    QCOMPARE(feedbackAtOpen,
-             (QStringList{u"opened SignalState(1,0) SignalCode(0) SignalState(1,1)"_s}));
-    QCOMPARE(passagesAfterTickUnderScreen, 1);
-    // Polling resumes once the screen closed.
-    QCOMPARE(m_dm->session().terminalFamily, TerminalFamily::ZkTeco);
-    QVERIFY(PassageWorkWait::tick(*window));
-    QCOMPARE(recordedUsers(), u"21 22"_s);
+    window->pollTimer().start();
+    window->runCommand(commandOf(screen));
+    QVERIFY(presented >= 2);
+    QCOMPARE(judgedLate, 0);
+    QCOMPARE(count(u"ISLEM"_s), presented);
+    // Every one got its answer at the turnstile while the screen was open.
+    QCOMPARE(m_emulator->signalLines(0).size(), presented);
     QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
 }
 
@@ -258,10 +274,12 @@ void TestPassageWork::passagesOfOneTickAreShownTogether()
     QSignalSpy ended(window.get(), &MainWindow::passageWorkEnded);
     window->pollTimer().stop();
     window->pollTick();
-    // A screen that suspends polling waits for the tick without turning the window's loop: by
+    // The window's thread is kept from its events until the worker has recorded all five: by
     // then the worker has told every passage, and the window has shown none.
-    window->setScreen(CommandMap::Screen::DeviceClear, [](QWidget *) {});
-    window->runCommand(commandOf(CommandMap::Screen::DeviceClear));
+    QElapsedTimer held;
+    held.start();
+    while (count(u"ISLEM"_s) < 5 && held.elapsed() < PassageWorkWait::kBoundMs)
+        QThread::msleep(20);
     QCOMPARE(inserted.size(), 0);
     QVERIFY(ended.wait(PassageWorkWait::kBoundMs));
     // One read of what is new, however many passages the tick brought; the newest on top.

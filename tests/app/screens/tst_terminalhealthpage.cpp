@@ -93,10 +93,11 @@ void TestTerminalHealthPage::gridOpensThePageAndSetClockClearsTheMark()
     grid->setFocus();
     grid->setCurrentIndex(name);
     QTest::keyClick(grid, Qt::Key_Return);
-    QCOMPARE(seen.family, TerminalFamily::None);
+    // The page reads the clocks between the ticks, which go on while it is open.
+    QCOMPARE(seen.family, TerminalFamily::ZkTeco);
     QCOMPARE(seen.drift, u"3.600 sn ileri"_s);
     QCOMPARE(seen.link, u"Bağlandı"_s);
-    QCOMPARE(dm.session().terminalFamily, TerminalFamily::ZkTeco); // polling again
+    QCOMPARE(dm.session().terminalFamily, TerminalFamily::ZkTeco);
     QVERIFY2(name.data().toString().startsWith(u"⚠"_s), qPrintable(name.data().toString()));
     QVERIFY(name.data(Qt::ToolTipRole).toString().contains(u"3.600 sn ileri"_s));
 
@@ -111,8 +112,8 @@ void TestTerminalHealthPage::gridOpensThePageAndSetClockClearsTheMark()
     QCOMPARE(name.data().toString(), u"Turnike 1"_s);
     QVERIFY(name.data(Qt::ToolTipRole).toString().isEmpty());
 
-    // From "Cihaz Bağlantı Ayarları": its "Cihaz Durumu" closes it, then the page opens as the
-    // screen that stopped the polling.
+    // From "Cihaz Bağlantı Ayarları": its "Cihaz Durumu" closes it, then the page opens by its
+    // own command.
     faults.clockOffsetSecs = -90;
     emulator.setFaults(0, faults);
     seen = Seen();
@@ -137,8 +138,8 @@ void TestTerminalHealthPage::gridOpensThePageAndSetClockClearsTheMark()
     }
     QTRY_COMPARE(seen.drift, u"90 sn geri"_s);
     QCOMPARE(settingsSeen, u"Cihaz Bağlantı Ayarları"_s);
-    QCOMPARE(seen.family, TerminalFamily::None);
-    QTRY_COMPARE(dm.session().terminalFamily, TerminalFamily::ZkTeco);
+    QCOMPARE(seen.family, TerminalFamily::ZkTeco);
+    QCOMPARE(dm.session().terminalFamily, TerminalFamily::ZkTeco);
 }
 
 QTEST_MAIN(TestTerminalHealthPage)
