@@ -409,9 +409,8 @@ CREATE TABLE TERMINALKIRASI (
 
 -- What desks ask of the lease's holder. TUR "BIRAK": let go of the terminal at ADRES (its IP
 -- address, or COMn for a serial line) while a screen of the desk SAHIP (a token of its process,
--- on MAKINE as SUREC) talks to it; the desk raises SAYAC every second or so, and a holder that
--- sees SAYAC stand still for the lease period by its own clock takes the terminal back and
--- deletes the row. TUR "VERIAL": run the offline download once (ADRES empty); the holder writes
+-- on MAKINE as SUREC) talks to it; the desk raises SAYAC every 1.5 s, and a holder that sees
+-- SAYAC stand still for 4.5 s by its own clock takes the terminal back and deletes the row. TUR "VERIAL": run the offline download once (ADRES empty); the holder writes
 -- SONUC. ONAY is the token of the holder that let the terminal go or ran the download. The desk
 -- deletes its rows when its screen closes. A database of an earlier version gets it on opening.
 CREATE TABLE TERMINALISTEGI (

@@ -15,7 +15,13 @@ using namespace Qt::StringLiterals;
 namespace {
 constexpr int kRow = 1;
 
-qint64 steadyMs()
+QString roleCode(PassageLease::Role role)
+{
+    return role == PassageLease::Role::Service ? u"SERVIS"_s : u"MASA"_s;
+}
+} // namespace
+
+qint64 PassageLease::steadyMs()
 {
     static QElapsedTimer started = [] {
         QElapsedTimer t;
@@ -24,12 +30,6 @@ qint64 steadyMs()
     }();
     return started.elapsed();
 }
-
-QString roleCode(PassageLease::Role role)
-{
-    return role == PassageLease::Role::Service ? u"SERVIS"_s : u"MASA"_s;
-}
-} // namespace
 
 QString PassageLease::Holder::describe() const
 {

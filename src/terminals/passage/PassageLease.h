@@ -54,6 +54,8 @@ public:
     };
 
     using MonotonicMs = std::function<qint64()>;
+    // The steady clock a lease judges by unless it is given another.
+    static qint64 steadyMs();
 
     // `db` gives the connection to write through; `monotonicMs` is the clock the holder and the
     // watcher judge time by (a steady clock unless a test gives another).

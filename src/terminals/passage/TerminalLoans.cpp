@@ -2,27 +2,15 @@
 
 #include "TerminalRules.h"
 
-#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
 using namespace Qt::StringLiterals;
 
-namespace {
-qint64 steadyMs()
-{
-    static QElapsedTimer started = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return started.elapsed();
-}
-} // namespace
-
 TerminalLoans::TerminalLoans(std::function<QSqlDatabase()> db, PassageLease::MonotonicMs monotonicMs)
     : m_db(std::move(db))
-    , m_monotonicMs(monotonicMs ? std::move(monotonicMs) : PassageLease::MonotonicMs(&steadyMs))
+    , m_monotonicMs(monotonicMs ? std::move(monotonicMs)
+                                : PassageLease::MonotonicMs(&PassageLease::steadyMs))
 {
 }
 
@@ -65,7 +53,7 @@ TerminalLoans::Board TerminalLoans::read()
         if (watch.counter != counter)
             watch = Watch{counter, now};
         watched.insert(id, watch);
-        if (now - watch.since >= PassageLease::kLeaseMs) {
+        if (now - watch.since >= kStaleMs) {
             stale.append({key, counter});
             continue;
         }

@@ -14,9 +14,10 @@
 // The holder's side of what desks ask of it (table TERMINALISTEGI): the terminals it lets go
 // while a desk's screen talks to them, and the offline downloads it runs for a desk.
 //
-// A desk keeps its request alive by raising SAYAC; a request whose SAYAC the holder has watched
-// stand still for PassageLease::kLeaseMs by its own monotonic clock is from a desk that is gone:
-// its row is deleted and its terminal taken back. A request seen for the first time counts as
+// A desk keeps its request alive by raising SAYAC every PassageLease::kRenewMs; a request whose
+// SAYAC the holder has watched stand still for kStaleMs by its own monotonic clock is from a
+// desk that is gone: its row is deleted and its terminal taken back, which with the reconnection
+// and a tick stays within the lease period of the desk's end. A request seen for the first time counts as
 // alive, so a holder that has just taken over never touches a terminal a live desk still has.
 // As with the lease, no wall clock decides anything.
 //
@@ -26,6 +27,8 @@ class TerminalLoans
 public:
     static constexpr auto kRelease = "BIRAK";
     static constexpr auto kDownload = "VERIAL";
+    // Three renewals missed.
+    static constexpr qint64 kStaleMs = PassageLease::kLeaseMs - PassageLease::kHoldMs;
 
     // A request as the holder read it: the desk's token and the terminal address ("" for a
     // download).

@@ -235,6 +235,12 @@ void TerminalReconnector::giveBack(const QString &address)
             setState(i, linkUp(row) ? State::Connected : State::Down);
             continue;
         }
+        // A screen has just talked to it, so it is connected here at once, within the connect
+        // timeout; one that does not answer is tried again as any lost one.
+        if (slot.managed && connectControl(row)) {
+            setState(i, State::Connected);
+            continue;
+        }
         setState(i, State::Down);
     }
 }

@@ -53,8 +53,8 @@ public:
     // The rows at this address (TerminalLoans::addressOf) go to a screen: attempts are waited
     // for, their controls ended (closing the links) and they are left alone until giveBack().
     void lend(const QString &address);
-    // The rows at this address come back: a network terminal is tried at the next check(), a
-    // serial line is opened again here.
+    // The rows at this address come back and are connected again here; a network terminal that
+    // does not answer is tried again from the next check() on.
     void giveBack(const QString &address);
     // Whether the control of slot `sira` of that kind serves a lent row.
     bool isLent(int sira, bool smackBio) const;
