@@ -15,6 +15,9 @@
 #include "TerminalReconnector.h"
 #include "TestDatabase.h"
 
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTextEdit>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(CommandMap::Screen)
@@ -30,6 +33,7 @@ private slots:
     void windowGoesOnWhileTerminalStalls();
     void screensLeavePollingRunning_data();
     void screensLeavePollingRunning();
+    void terminalScreenBorrowsFromThisDesk();
     void timerTicksRecordEveryPassageOnceInOrder();
     void windowClosedDuringTickEndsIt();
     void passagesOfOneTickAreShownTogether();
@@ -203,6 +207,57 @@ void TestPassageWork::screensLeavePollingRunning()
     QCOMPARE(count(u"ISLEM"_s), presented);
     // Every one got its answer at the turnstile while the screen was open.
     QCOMPARE(m_emulator->signalLines(0).size(), presented);
+    QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
+}
+
+void TestPassageWork::terminalScreenBorrowsFromThisDesk()
+{
+    // The settings screen's connection test goes to port 4370: the terminal gets an address of
+    // its own in 127/8, so that it meets no other test's.
+    const quint32 r = QRandomGenerator::global()->generate();
+    const QHostAddress address(u"127.%1.%2.%3"_s.arg((r >> 16) & 0xff)
+                                   .arg((r >> 8) & 0xff)
+                                   .arg(qMax(1u, r & 0xfe)));
+    m_emulator = std::make_unique<EmulatorHost>();
+    QVERIFY(m_emulator->start({{u"zk"_s, u"zk"_s, address, 4370}},
+                              m_dir->filePath(u"state-4370.json"_s)));
+    QVERIFY(m_db->exec(u"UPDATE BAGLANTI SET IPADRES = ?, IPPORT = '4370'"_s,
+                       {address.toString()}));
+    auto window = startedWindow();
+    QVERIFY(window);
+    TerminalGridModel *grid = window->terminalModel();
+    const auto state = [grid] {
+        return grid->data(grid->index(0, TerminalGridModel::Durumu)).toString();
+    };
+    QCOMPARE(state(), u"Bağlandı"_s);
+    window->pollTimer().start();
+
+    QString stateWhileTested, messages;
+    int recordedWhileTested = -1;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *screen = QApplication::activeModalWidget();
+        QVERIFY(screen);
+        screen->findChild<QPushButton *>(u"testButton"_s)->click();
+        messages = screen->findChild<QTextEdit *>()->toPlainText();
+        // The timer's ticks go on; the terminal the screen has is left alone.
+        QVERIFY(present(21, 1));
+        QSignalSpy ended(window.get(), &MainWindow::passageWorkEnded);
+        while (ended.size() < 3)
+            QVERIFY(ended.wait(PassageWorkWait::kBoundMs));
+        recordedWhileTested = count(u"ISLEM"_s);
+        stateWhileTested = state();
+        screen->findChild<QPushButton *>(u"testButton"_s)->click();
+        screen->close();
+    });
+    window->runCommand(commandOf(CommandMap::Screen::TerminalSettings));
+    QVERIFY2(messages.contains(u"Bağlantı Kuruldu"_s), qPrintable(messages));
+    QCOMPARE(stateWhileTested, u"Ekranda kullanılıyor"_s);
+    QCOMPARE(recordedWhileTested, 0);
+    // Back with this desk's worker at once, and read by the next tick.
+    QVERIFY(PassageWorkWait::tick(*window));
+    QCOMPARE(state(), u"Bağlandı"_s);
+    QCOMPARE(recordedUsers(), u"21"_s);
+    QCOMPARE(count(u"TERMINALISTEGI"_s), 0);
     QVERIFY2(m_dialogs.shown().isEmpty(), qPrintable(m_dialogs.texts().join(u'\n')));
 }
 
