@@ -84,8 +84,8 @@ private slots:
     void typedKeyChoosesRow();
     void wipeThroughTheScreen();
     void transferKeepsWindowAnswering();
-    void commandsCloseSmackBioLinks_data();
-    void commandsCloseSmackBioLinks();
+    void commandsLeaveSmackBioLinksPolled_data();
+    void commandsLeaveSmackBioLinksPolled();
 };
 
 void TestDeviceScreens::frame_data()
@@ -275,25 +275,24 @@ void TestDeviceScreens::transferKeepsWindowAnswering()
     QCOMPARE(screen.findChild<QLabel *>(u"statusLabel"_s)->text(), u"Cihaza Veriler Aktarıldı"_s);
 }
 
-void TestDeviceScreens::commandsCloseSmackBioLinks_data()
+void TestDeviceScreens::commandsLeaveSmackBioLinksPolled_data()
 {
     QTest::addColumn<int>("screen");
-    QTest::addColumn<bool>("closes");
     using S = CommandMap::Screen;
-    QTest::newRow("transfer") << int(S::DeviceTransfer) << true;
-    QTest::newRow("delete") << int(S::DevicePersonDelete) << true;
-    QTest::newRow("admins") << int(S::DeviceAdminRemove) << true;
-    QTest::newRow("wipe") << int(S::DeviceClear) << true;
-    QTest::newRow("sync") << int(S::ProgramToDeviceSync) << false;
-    QTest::newRow("import") << int(S::DeviceToProgram) << false;
+    QTest::newRow("transfer") << int(S::DeviceTransfer);
+    QTest::newRow("delete") << int(S::DevicePersonDelete);
+    QTest::newRow("admins") << int(S::DeviceAdminRemove);
+    QTest::newRow("wipe") << int(S::DeviceClear);
+    QTest::newRow("sync") << int(S::ProgramToDeviceSync);
+    QTest::newRow("import") << int(S::DeviceToProgram);
 }
 
-// The commands open their screens from the menu; those that close the main window's SmackBio
-// links 1 and 2 leave those terminals undelivered until the program starts again.
-void TestDeviceScreens::commandsCloseSmackBioLinks()
+// The commands open their screens from the menu. The main window's SmackBio links 1 and 2 used
+// to be closed before some of them, which left those turnstiles unanswered until the program
+// started again; a screen now borrows only the terminal it talks to, and only while it does.
+void TestDeviceScreens::commandsLeaveSmackBioLinksPolled()
 {
     QFETCH(int, screen);
-    QFETCH(bool, closes);
     ScreenFixture f;
     QVERIFY(f.t.isValid());
     // The main window connects with each row's IPPORT, so these listen on ports of their own.
@@ -352,13 +351,6 @@ void TestDeviceScreens::commandsCloseSmackBioLinks()
     QCOMPARE(f.dm->session().terminalFamily, TerminalFamily::SmackBio);
     QVERIFY(presentAtBoth(2));
     QVERIFY(PassageWorkWait::tick(*window));
-    QVERIFY(PassageWorkWait::tick(*window));
-    QCOMPARE(passages(), closes ? 2 : 4);
-
-    // The next start connects them again, and what they kept meanwhile arrives then.
-    window.reset();
-    window = MainWindowWiring::create(*f.dm, f.dialogs, signIn, &clock);
-    QVERIFY(window->start());
     QVERIFY(PassageWorkWait::tick(*window));
     QCOMPARE(passages(), 4);
 }

@@ -391,7 +391,7 @@ void TestStartUp::createDatabaseKilledMidway()
     QVERIFY2(dm.open(&error), qPrintable(error));
     QSqlQuery q(dm.database());
     QVERIFY(q.exec(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s) && q.next());
-    QCOMPARE(q.value(0).toInt(), 19);
+    QCOMPARE(q.value(0).toInt(), 20);
 }
 
 void TestStartUp::incompleteDatabaseIsReported()
@@ -409,7 +409,7 @@ void TestStartUp::incompleteDatabaseIsReported()
              qPrintable(text));
     QVERIFY(run.output.isEmpty());
     QCOMPARE(t.scalar(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"_s).toInt(),
-             17);
+             18);
 }
 
 namespace {

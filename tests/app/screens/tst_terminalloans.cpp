@@ -3,12 +3,22 @@
 // when the screen closes, when the desk is killed, and also after the holder itself died and
 // another service took over; a terminal added, mended or deleted on a desk reaches the running
 // service; the offline download of a desk without the terminals runs in the service.
+#include "DataModule.h"
 #include "EmulatorHost.h"
+#include "MainWindow.h"
+#include "MainWindowWiring.h"
 #include "PassageLease.h"
 #include "ProgramProcesses.h"
+#include "ScriptedDialogs.h"
+#include "TerminalGridModel.h"
 #include "TerminalLoanDesk.h"
 #include "TestDatabase.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStatusBar>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <csignal>
@@ -37,6 +47,7 @@ private slots:
     void serviceLendsExactlyTheTerminalAskedFor_data();
     void serviceLendsExactlyTheTerminalAskedFor();
     void holderDiesWhileDeskHasTerminal();
+    void screenOfWatchingWindowGetsItsTerminal();
     void registryChangesReachTheService_data();
     void registryChangesReachTheService();
     void downloadOfWatchingDeskRunsInService();
@@ -215,6 +226,69 @@ void TestTerminalLoans::holderDiesWhileDeskHasTerminal()
     QTRY_VERIFY_WITH_TIMEOUT(recorded(u"22"_s) == 1, 60000);
     qInfo("terminal back in the next holder %lld ms after the screen closed", back.elapsed());
     stop(second);
+}
+
+void TestTerminalLoans::screenOfWatchingWindowGetsItsTerminal()
+{
+    // The settings screen's connection test goes to port 4370: the second terminal is moved to
+    // an address of its own in 127/8 there, so that it meets no other test's.
+    const quint32 r = QRandomGenerator::global()->generate();
+    const QString address
+        = u"127.%1.%2.%3"_s.arg((r >> 16) & 0xff).arg((r >> 8) & 0xff).arg(qMax(1u, r & 0xfe));
+    m_emulator = std::make_unique<EmulatorHost>();
+    QVERIFY(m_emulator->start({{u"first"_s, u"zk"_s, QHostAddress(u"127.0.0.1"_s), 0},
+                               {u"second"_s, u"zk"_s, QHostAddress(address), 4370}},
+                              m_dir->filePath(u"state-4370.json"_s)));
+    QVERIFY(m_db->exec(u"DELETE FROM BAGLANTI"_s));
+    // The settings screen tests its current row, the first one.
+    addTerminal(1, address, 4370);
+    addTerminal(2, u"127.0.0.1"_s, m_emulator->port(0));
+    Service service;
+    QVERIFY2(startService(service), qPrintable(service.log));
+
+    // A window on the same file, signed in: it watches, the service polls.
+    DataModule dm(m_db->settings());
+    QString error;
+    QVERIFY2(dm.open(&error), qPrintable(error));
+    ScriptedDialogs dialogs;
+    auto window = MainWindowWiring::create(dm, dialogs, [&dm](QWidget *) {
+        dm.session().loginAccepted = true;
+        dm.session().activeInstitutionCode = u"1"_s;
+    });
+    QVERIFY(window->start());
+    auto *holder = window->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(holder->text().startsWith(u"Turnikeler: servis, "_s), 10000);
+
+    QString messages;
+    int recordedWhileTested = -1, otherRecorded = -1;
+    QTimer::singleShot(0, this, [&] {
+        QWidget *screen = QApplication::activeModalWidget();
+        QVERIFY(screen);
+        screen->findChild<QPushButton *>(u"testButton"_s)->click();
+        messages = screen->findChild<QTextEdit *>()->toPlainText();
+        // 21 on the terminal the screen has, 22 on the other one.
+        QVERIFY(present(1, u"21"_s));
+        QVERIFY(present(0, u"22"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(recorded(u"22"_s) == 1, 30000);
+        otherRecorded = recorded(u"22"_s);
+        QTest::qWait(kSomeTicksMs);
+        recordedWhileTested = recorded(u"21"_s);
+        screen->findChild<QPushButton *>(u"testButton"_s)->click();
+        screen->close();
+    });
+    const auto &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).screen == CommandMap::Screen::TerminalSettings)
+            window->runCommand(i);
+    }
+    QVERIFY2(messages.contains(u"Bağlantı Kuruldu"_s), qPrintable(messages));
+    QCOMPARE(otherRecorded, 1);
+    QCOMPARE(recordedWhileTested, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(u"21"_s) == 1, 30000);
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALISTEGI"_s).toInt(), 0);
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
+    window.reset();
+    stop(service);
 }
 
 void TestTerminalLoans::registryChangesReachTheService_data()
