@@ -203,6 +203,9 @@ void TestPassageWork::screensLeavePollingRunning()
     window->pollTimer().start();
     window->runCommand(commandOf(screen));
     QVERIFY(presented >= 2);
+    qInfo("%d identifications while the screen stayed open %d ms, %d judged later than the next"
+          " tick",
+          presented, openMs, judgedLate);
     QCOMPARE(judgedLate, 0);
     QCOMPARE(count(u"ISLEM"_s), presented);
     // Every one got its answer at the turnstile while the screen was open.
@@ -215,14 +218,12 @@ void TestPassageWork::terminalScreenBorrowsFromThisDesk()
     // The settings screen's connection test goes to port 4370: the terminal gets an address of
     // its own in 127/8, so that it meets no other test's.
     const quint32 r = QRandomGenerator::global()->generate();
-    const QHostAddress address(u"127.%1.%2.%3"_s.arg((r >> 16) & 0xff)
-                                   .arg((r >> 8) & 0xff)
-                                   .arg(qMax(1u, r & 0xfe)));
+    const QHostAddress address(
+        u"127.%1.%2.%3"_s.arg((r >> 16) & 0xff).arg((r >> 8) & 0xff).arg(qMax(1u, r & 0xfe)));
     m_emulator = std::make_unique<EmulatorHost>();
     QVERIFY(m_emulator->start({{u"zk"_s, u"zk"_s, address, 4370}},
                               m_dir->filePath(u"state-4370.json"_s)));
-    QVERIFY(m_db->exec(u"UPDATE BAGLANTI SET IPADRES = ?, IPPORT = '4370'"_s,
-                       {address.toString()}));
+    QVERIFY(m_db->exec(u"UPDATE BAGLANTI SET IPADRES = ?, IPPORT = '4370'"_s, {address.toString()}));
     auto window = startedWindow();
     QVERIFY(window);
     TerminalGridModel *grid = window->terminalModel();
