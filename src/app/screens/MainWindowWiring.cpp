@@ -127,7 +127,10 @@ public:
             session.terminalFamily = family;
             m_passageThread->post([session](PassageWorker &worker) { worker.runOnce(session); });
         };
-        s.screenClosed = [this] { m_loans.giveBackAll(); };
+        s.screenClosed = [this] {
+            m_deskTerminals.reset(); // their links close before the terminals go back
+            m_loans.giveBackAll();
+        };
         return s;
     }
 
@@ -644,15 +647,44 @@ private:
         }
     }
 
-    // The health page reads and sets clocks through the worker's controls, on its thread.
+    // The health page reads and sets clocks through the worker's controls, on its thread. On a
+    // desk that does not hold the terminals it has controls of its own, each borrowed from the
+    // holder as it connects.
     void onWorkerTerminals(const std::function<void(TerminalSet &)> &request)
     {
         if (!m_passageThread)
             return;
+        if (!m_heldHere && m_otherHolds) {
+            if (!m_deskTerminals)
+                m_deskTerminals = std::make_unique<TerminalSet>(
+                    [this](int k) { return connectedOwn<ZkTerminal>(m_factories.zk(), k); },
+                    [this](int k) {
+                        return connectedOwn<SmackBioTerminal>(m_factories.smackBio(), k);
+                    });
+            request(*m_deskTerminals);
+            return;
+        }
         m_passageThread->call([&request](PassageWorker &worker) {
             if (TerminalSet *terminals = worker.terminals())
                 request(*terminals);
         });
+    }
+
+    // A control of this desk's for slot k, connected to the registry row of its kind there.
+    template<typename Terminal>
+    std::unique_ptr<Terminal> connectedOwn(std::unique_ptr<Terminal> terminal, int k)
+    {
+        constexpr bool smackBio = std::is_same_v<Terminal, SmackBioTerminal>;
+        for (const RegistryRow &row : m_window->terminalModel()->terminals()) {
+            if (row.sira != k || (row.password == u"SMACKBIO"_s) != smackBio)
+                continue;
+            if constexpr (smackBio)
+                terminal->OpenTcpLink(k, row.ipAdres, row.ipPort.toInt(), 0);
+            else if (terminal->ConnectNetwork(row.ipAdres, row.ipPort.toInt()))
+                terminal->AfterConnect(k, 5, 0);
+            break;
+        }
+        return terminal;
     }
 
     Clock m_computerClock;
@@ -675,6 +707,7 @@ private:
     bool m_heldHere = false;       // this desk's worker holds the lease
     bool m_otherHolds = false;     // another process does
     QPointer<QProgressDialog> m_wait;
+    std::unique_ptr<TerminalSet> m_deskTerminals; // the health page's on a watching desk
     // Last, so that it ends first: the worker writes the health stats until it has ended.
     std::unique_ptr<PassageThread> m_passageThread;
     MainWindow *m_window = nullptr;

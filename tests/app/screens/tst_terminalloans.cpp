@@ -11,6 +11,7 @@
 #include "ProgramProcesses.h"
 #include "ScriptedDialogs.h"
 #include "TerminalGridModel.h"
+#include "TerminalHealthModel.h"
 #include "TerminalLoanDesk.h"
 #include "TestDatabase.h"
 
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -48,6 +50,7 @@ private slots:
     void serviceLendsExactlyTheTerminalAskedFor();
     void holderDiesWhileDeskHasTerminal();
     void screenOfWatchingWindowGetsItsTerminal();
+    void healthPageOfWatchingWindowReadsClocks();
     void registryChangesReachTheService_data();
     void registryChangesReachTheService();
     void downloadOfWatchingDeskRunsInService();
@@ -59,6 +62,9 @@ private:
     bool startService(Service &service, const QString &waitFor = kHolding);
     static void stop(Service &service);
     std::unique_ptr<TerminalLoanDesk> desk();
+    // A window on the test's file, signed in, once it says the service holds the terminals.
+    std::unique_ptr<MainWindow> watchingWindow(DataModule &dm, ScriptedDialogs &dialogs);
+    static void runCommandOf(MainWindow &window, CommandMap::Screen screen);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<TestDatabase> m_db;
@@ -248,16 +254,9 @@ void TestTerminalLoans::screenOfWatchingWindowGetsItsTerminal()
 
     // A window on the same file, signed in: it watches, the service polls.
     DataModule dm(m_db->settings());
-    QString error;
-    QVERIFY2(dm.open(&error), qPrintable(error));
     ScriptedDialogs dialogs;
-    auto window = MainWindowWiring::create(dm, dialogs, [&dm](QWidget *) {
-        dm.session().loginAccepted = true;
-        dm.session().activeInstitutionCode = u"1"_s;
-    });
-    QVERIFY(window->start());
-    auto *holder = window->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(holder->text().startsWith(u"Turnikeler: servis, "_s), 10000);
+    auto window = watchingWindow(dm, dialogs);
+    QVERIFY(window);
 
     QString messages;
     int recordedWhileTested = -1, otherRecorded = -1;
@@ -276,11 +275,7 @@ void TestTerminalLoans::screenOfWatchingWindowGetsItsTerminal()
         screen->findChild<QPushButton *>(u"testButton"_s)->click();
         screen->close();
     });
-    const auto &commands = CommandMap::commands();
-    for (int i = 0; i < commands.size(); ++i) {
-        if (commands.at(i).screen == CommandMap::Screen::TerminalSettings)
-            window->runCommand(i);
-    }
+    runCommandOf(*window, CommandMap::Screen::TerminalSettings);
     QVERIFY2(messages.contains(u"Bağlantı Kuruldu"_s), qPrintable(messages));
     QCOMPARE(otherRecorded, 1);
     QCOMPARE(recordedWhileTested, 0);
@@ -289,6 +284,78 @@ void TestTerminalLoans::screenOfWatchingWindowGetsItsTerminal()
     QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
     window.reset();
     stop(service);
+}
+
+std::unique_ptr<MainWindow> TestTerminalLoans::watchingWindow(DataModule &dm,
+                                                              ScriptedDialogs &dialogs)
+{
+    QString error;
+    if (!dm.open(&error))
+        return nullptr;
+    auto window = MainWindowWiring::create(dm, dialogs, [&dm](QWidget *) {
+        dm.session().loginAccepted = true;
+        dm.session().activeInstitutionCode = u"1"_s;
+    });
+    if (!window->start())
+        return nullptr;
+    auto *holder = window->statusBar()->findChild<QLabel *>(u"terminalHolderLabel"_s);
+    QElapsedTimer waited;
+    waited.start();
+    while (!holder->text().startsWith(u"Turnikeler: servis, "_s) && waited.elapsed() < 10000)
+        QTest::qWait(50);
+    return holder->text().startsWith(u"Turnikeler: servis, "_s) ? std::move(window) : nullptr;
+}
+
+void TestTerminalLoans::runCommandOf(MainWindow &window, CommandMap::Screen screen)
+{
+    const auto &commands = CommandMap::commands();
+    for (int i = 0; i < commands.size(); ++i) {
+        if (commands.at(i).screen == screen)
+            window.runCommand(i);
+    }
+}
+
+void TestTerminalLoans::healthPageOfWatchingWindowReadsClocks()
+{
+    // The page reads every terminal's clock, through controls of the desk's own: it borrows
+    // each from the service, and the service polls them again once it closed.
+    addTerminal(2, kLent, m_emulator->port(1));
+    EmulatorFaults ahead;
+    ahead.clockOffsetSecs = 3600;
+    m_emulator->setFaults(1, ahead);
+    Service service;
+    QVERIFY2(startService(service), qPrintable(service.log));
+    DataModule dm(m_db->settings());
+    ScriptedDialogs dialogs;
+    const auto window = watchingWindow(dm, dialogs);
+    QVERIFY(window);
+    QStringList drifts;
+    int lentWhileOpen = -1;
+    // The page borrows the terminals before it shows: it is answered once it is up.
+    QTimer watcher;
+    watcher.setInterval(20);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        QWidget *page = QApplication::activeModalWidget();
+        if (!page || page->objectName() != u"terminalHealthDialog"_s)
+            return;
+        watcher.stop();
+        lentWhileOpen = m_db->scalar(u"SELECT COUNT(*) FROM TERMINALISTEGI WHERE ONAY IS NOT"
+                                     " NULL"_s)
+                            .toInt();
+        auto *table = page->findChild<QTableView *>(u"terminalHealthTable"_s);
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            drifts << table->model()->index(row, TerminalHealthModel::SaatFarki).data().toString();
+        page->findChild<QPushButton *>(u"closeButton"_s)->click();
+    });
+    watcher.start();
+    runCommandOf(*window, CommandMap::Screen::TerminalHealth);
+    QCOMPARE(lentWhileOpen, 2);
+    QCOMPARE(drifts, (QStringList{u"yok"_s, u"3.600 sn ileri"_s}));
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALISTEGI"_s).toInt(), 0);
+    QVERIFY(present(0, u"21"_s));
+    QVERIFY(present(1, u"22"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(recorded(u"21"_s) == 1 && recorded(u"22"_s) == 1, 30000);
+    QVERIFY2(dialogs.shown().isEmpty(), qPrintable(dialogs.texts().join(u'\n')));
 }
 
 void TestTerminalLoans::registryChangesReachTheService_data()
