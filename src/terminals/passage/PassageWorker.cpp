@@ -252,7 +252,8 @@ void PassageWorker::tick(const SessionValues &session, bool woken)
             QString error;
             if (!connectTerminals(session, &family, &error))
                 emit tickFailed(error);
-        } else if (held) {
+        } else if (held && !woken) {
+            // A wake-up stays light: desks are served at the timer's ticks.
             serveDesks();
         } else if (!m_databaseLoss->isLost()) {
             // A desk that does not poll still shows the registry as it is now.
@@ -261,8 +262,8 @@ void PassageWorker::tick(const SessionValues &session, bool woken)
         tellLease();
         if (held) {
             // Before the tick what answered is connected; after it, what the tick found lost
-            // is shown as lost at once and tried again. A screen that suspended polling has the
-            // terminals to itself: nothing is connected meanwhile.
+            // is shown as lost at once and tried again. A family the cycles do not poll connects
+            // nothing.
             const bool polling = TerminalRules::isPolledFamily(session.terminalFamily);
             m_reconnector->check(polling);
             if (m_databaseLoss->beforeTick())
