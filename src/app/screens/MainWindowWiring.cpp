@@ -91,7 +91,7 @@ public:
         , m_loans(loanHooks())
         , m_factories(TerminalFactories::network(dm.settings(),
                                                  [this](const QString &address, QString *reason) {
-                                                     return m_loans.borrow(address, reason);
+                                                     return borrow(address, reason);
                                                  }))
         , m_healthStats(m_clock)
         , m_health([this](const auto &request) { onWorkerTerminals(request); }, m_healthStats,
@@ -228,6 +228,16 @@ private:
         };
         hooks.waiting = [this](const QString &text) { showWait(text); };
         return hooks;
+    }
+
+    // A terminal not had is said in a box as well: a screen may show only that its connect
+    // failed.
+    bool borrow(const QString &address, QString *reason)
+    {
+        if (m_loans.borrow(address, reason))
+            return true;
+        m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, *reason);
+        return false;
     }
 
     // A wait box over whatever screen waits, with the text of the wait; gone with an empty text.

@@ -49,6 +49,7 @@ private slots:
     void serviceLendsExactlyTheTerminalAskedFor_data();
     void serviceLendsExactlyTheTerminalAskedFor();
     void holderDiesWhileDeskHasTerminal();
+    void holderThatNeverAnswersIsWaitedForBounded();
     void screenOfWatchingWindowGetsItsTerminal();
     void healthPageOfWatchingWindowReadsClocks();
     void registryChangesReachTheService_data();
@@ -232,6 +233,26 @@ void TestTerminalLoans::holderDiesWhileDeskHasTerminal()
     QTRY_VERIFY_WITH_TIMEOUT(recorded(u"22"_s) == 1, 60000);
     qInfo("terminal back in the next holder %lld ms after the screen closed", back.elapsed());
     stop(second);
+}
+
+void TestTerminalLoans::holderThatNeverAnswersIsWaitedForBounded()
+{
+    // A live holder that does not let the terminal go (an older version, a holder stuck in a
+    // long tick): the screen does not connect beside it, and says why.
+    addTerminal(2, kLent, m_emulator->port(1));
+    PassageLease holder([this] { return m_db->db(); }, PassageLease::Role::Service, u"1"_s);
+    QVERIFY(holder.claim());
+    QTimer renewing;
+    connect(&renewing, &QTimer::timeout, this, [&holder] { holder.claim(); });
+    renewing.start(500);
+    auto screen = desk();
+    QString reason;
+    QVERIFY(!screen->borrow(kLent, &reason));
+    QVERIFY2(reason.startsWith(u"Terminal 127.0.0.2, terminalleri yoklayan süreçten (servis, "_s)
+                 && reason.contains(u"15 saniye içinde bırakıldığı bildirilmedi"_s),
+             qPrintable(reason));
+    QCOMPARE(m_db->scalar(u"SELECT COUNT(*) FROM TERMINALISTEGI"_s).toInt(), 0);
+    QVERIFY(!screen->hasBorrowed());
 }
 
 void TestTerminalLoans::screenOfWatchingWindowGetsItsTerminal()
