@@ -6,19 +6,22 @@
 #include "TerminalRegistry.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int kPollMs = 100;
 
-void spin(int ms)
+// Between two looks at the request the progress is pulsed often enough for its window to paint.
+void pause(const Progress &progress, int ms)
 {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    QElapsedTimer paused;
+    paused.start();
+    while (paused.elapsed() < ms) {
+        progress.pulse();
+        QThread::msleep(10);
+    }
 }
 } // namespace
 
@@ -40,7 +43,7 @@ void TerminalLoanDesk::startHeartbeat()
                                                               m_request.token());
 }
 
-bool TerminalLoanDesk::borrow(const QString &address, QString *reason)
+bool TerminalLoanDesk::borrow(const QString &address, QString *reason, const Progress &progress)
 {
     if (m_borrowed.contains(address))
         return true;
@@ -68,7 +71,7 @@ bool TerminalLoanDesk::borrow(const QString &address, QString *reason)
     QString holder;
     const Wait wait = waitForHolder(address, kReleaseWaitMs,
                                     u"Terminal %1, yoklayan süreçten isteniyor"_s.arg(address),
-                                    &holder, nullptr);
+                                    &holder, nullptr, progress);
     if (wait == Wait::Confirmed || wait == Wait::NoHolder)
         return true;
     m_request.withdraw(address);
@@ -86,7 +89,7 @@ bool TerminalLoanDesk::borrow(const QString &address, QString *reason)
 
 TerminalLoanDesk::Wait TerminalLoanDesk::waitForHolder(const QString &address, int waitMs,
                                                        const QString &text, QString *holder,
-                                                       QString *result)
+                                                       QString *result, const Progress &progress)
 {
     QElapsedTimer waited;
     waited.start();
@@ -126,13 +129,10 @@ TerminalLoanDesk::Wait TerminalLoanDesk::waitForHolder(const QString &address, i
         }
         if (waited.elapsed() >= waitMs)
             break;
-        if (m_hooks.waiting)
-            m_hooks.waiting(u"%1: %2 (%3 sn)…"_s.arg(text, holder->isEmpty() ? u"-"_s : *holder)
-                                .arg(waited.elapsed() / 1000));
-        spin(kPollMs);
+        progress.tell(u"%1: %2 (%3 sn)…"_s.arg(text, holder->isEmpty() ? u"-"_s : *holder)
+                          .arg(waited.elapsed() / 1000));
+        pause(progress, kPollMs);
     }
-    if (m_hooks.waiting)
-        m_hooks.waiting(QString());
     return outcome;
 }
 
@@ -147,7 +147,7 @@ void TerminalLoanDesk::giveBackAll()
         m_hooks.serveSoon();
 }
 
-std::optional<QString> TerminalLoanDesk::download(QString *error)
+std::optional<QString> TerminalLoanDesk::download(QString *error, const Progress &progress)
 {
     QString text;
     if (!m_request.ask(QString(), TerminalLoans::kDownload, &text)) {
@@ -158,7 +158,7 @@ std::optional<QString> TerminalLoanDesk::download(QString *error)
     QString holder, result;
     const Wait wait = waitForHolder(QString(), kDownloadWaitMs,
                                     u"Veriler terminalleri yoklayan süreçte alınıyor"_s, &holder,
-                                    &result);
+                                    &result, progress);
     m_request.withdraw(QString());
     if (m_borrowed.isEmpty())
         m_heartbeat.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Progress.h"
 #include "TerminalLoanRequest.h"
 
 #include <QSet>
@@ -21,7 +22,8 @@ class TerminalLoanHeartbeat;
 // a thread of its own; a desk that dies stops it, and the holder takes them back within the
 // lease period.
 //
-// Runs on the window's thread; the waits keep its events going, without the operator's input.
+// Runs on the window's thread; a wait pulses its Progress, so whoever shows it keeps the window
+// painting.
 class TerminalLoanDesk
 {
 public:
@@ -37,27 +39,25 @@ public:
         std::function<void()> serveNow;
         // The same without waiting, after terminals were given back.
         std::function<void()> serveSoon;
-        // A wait text while waiting for the holder, empty when the wait is over.
-        std::function<void(const QString &text)> waiting;
     };
 
     explicit TerminalLoanDesk(Hooks hooks);
     ~TerminalLoanDesk();
 
     // The gate of a screen's terminal open (see TerminalLink::setOpenGate).
-    bool borrow(const QString &address, QString *reason);
+    bool borrow(const QString &address, QString *reason, const Progress &progress = Progress());
     // Every terminal borrowed goes back (the screen closed).
     void giveBackAll();
     bool hasBorrowed() const { return !m_borrowed.isEmpty(); }
 
     // The offline download run by the holder; its result text, or nullopt with a Turkish
     // `error` (no answer in time, the table could not be written).
-    std::optional<QString> download(QString *error);
+    std::optional<QString> download(QString *error, const Progress &progress = Progress());
 
 private:
     enum class Wait { Confirmed, NoHolder, Gone, TimedOut };
     Wait waitForHolder(const QString &address, int waitMs, const QString &text, QString *holder,
-                       QString *result);
+                       QString *result, const Progress &progress);
     void startHeartbeat();
 
     Hooks m_hooks;

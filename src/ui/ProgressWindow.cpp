@@ -12,9 +12,9 @@ namespace {
 constexpr int kShowAfterMs = 500;
 } // namespace
 
-ProgressWindow::ProgressWindow(const QString &text, QWidget *parent)
+ProgressWindow::ProgressWindow(const QString &text, QWidget *parent, bool withStepText)
     : QDialog(parent)
-    , m_strip(new ProgressStrip(QString(), ProgressStrip::Shown::Always, false, this))
+    , m_strip(new ProgressStrip(QString(), ProgressStrip::Shown::Always, withStepText, this))
 {
     setObjectName(u"progressWindow"_s);
     setWindowTitle(u"Lütfen Bekleyiniz"_s);

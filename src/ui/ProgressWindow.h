@@ -17,7 +17,8 @@ class ProgressWindow : public QDialog
 {
     Q_OBJECT
 public:
-    ProgressWindow(const QString &text, QWidget *parent);
+    // `withStepText`: the job's own texts show under `text` (a wait that says what it waits on).
+    ProgressWindow(const QString &text, QWidget *parent, bool withStepText = false);
     ~ProgressWindow() override;
 
     // Runs `job` as ProgressStrip::run() does.

@@ -37,6 +37,7 @@
 #include "PersonnelListDialog.h"
 #include "PersonnelRegisterDialog.h"
 #include "ProgramUsersDialog.h"
+#include "ProgressWindow.h"
 #include "SignInDialog.h"
 #include "SmsAccountDialog.h"
 #include "SpreadsheetImportDialog.h"
@@ -59,8 +60,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QObject>
-#include <QPointer>
-#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -226,46 +225,35 @@ private:
             if (m_passageThread)
                 m_passageThread->post([](PassageWorker &worker) { worker.serveDesks(); });
         };
-        hooks.waiting = [this](const QString &text) { showWait(text); };
         return hooks;
     }
 
     // A terminal not had is said in a box as well: a screen may show only that its connect
-    // failed.
+    // failed. A wait for the holder shows as every long wait does, over whatever screen waits.
     bool borrow(const QString &address, QString *reason)
     {
-        if (m_loans.borrow(address, reason))
+        bool had = false;
+        ProgressWindow(u"Terminal, yoklayan süreçten isteniyor."_s, waitOver(), true)
+            .run([&](const Progress &progress) { had = m_loans.borrow(address, reason, progress); });
+        if (had)
             return true;
         m_dialogs.message(Dialogs::Icon::Warning, u"Uyarı"_s, *reason);
         return false;
     }
 
-    // A wait box over whatever screen waits, with the text of the wait; gone with an empty text.
-    void showWait(const QString &text)
+    QWidget *waitOver() const
     {
-        if (text.isEmpty()) {
-            delete m_wait;
-            return;
-        }
-        if (!m_wait) {
-            QWidget *over = QApplication::activeModalWidget();
-            m_wait = new QProgressDialog(text, QString(), 0, 0, over ? over : m_window);
-            m_wait->setObjectName(u"terminalWaitDialog"_s);
-            m_wait->setWindowTitle(u"Lütfen bekleyiniz"_s);
-            m_wait->setCancelButton(nullptr);
-            m_wait->setMinimumDuration(0);
-            m_wait->setWindowModality(Qt::WindowModal);
-            m_wait->show();
-        }
-        m_wait->setLabelText(text);
-        m_wait->setAccessibleName(text);
+        QWidget *over = QApplication::activeModalWidget();
+        return over ? over : m_window;
     }
 
     // "Cihazdan Verileri Al" on a desk that does not hold the terminals: the holder runs it.
     void downloadOnHolder()
     {
         QString error;
-        const std::optional<QString> result = m_loans.download(&error);
+        std::optional<QString> result;
+        ProgressWindow(u"Veriler terminalleri yoklayan süreçte alınıyor."_s, waitOver(), true)
+            .run([&](const Progress &progress) { result = m_loans.download(&error, progress); });
         if (result)
             m_window->statusBar()->showMessage(*result, kBackMessageMs);
         else
@@ -714,9 +702,8 @@ private:
     int m_openBoxes = 0;
     bool m_passagesToShow = false; // recorded passages wait to be shown
     std::unique_ptr<PassageWatcher> m_watcher;
-    bool m_heldHere = false;       // this desk's worker holds the lease
-    bool m_otherHolds = false;     // another process does
-    QPointer<QProgressDialog> m_wait;
+    bool m_heldHere = false;                      // this desk's worker holds the lease
+    bool m_otherHolds = false;                    // another process does
     std::unique_ptr<TerminalSet> m_deskTerminals; // the health page's on a watching desk
     // Last, so that it ends first: the worker writes the health stats until it has ended.
     std::unique_ptr<PassageThread> m_passageThread;

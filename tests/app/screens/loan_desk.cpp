@@ -27,7 +27,7 @@ int main(int argc, char **argv)
         out << "refused: " << error << Qt::endl;
         return 1;
     }
-    TerminalLoanDesk desk({[&dm] { return dm.database(); }, {}, {}, {}});
+    TerminalLoanDesk desk({[&dm] { return dm.database(); }, {}, {}});
     const QString address = app.arguments().at(2);
     if (!desk.borrow(address, &error)) {
         out << "refused: " << error << Qt::endl;

@@ -9,6 +9,7 @@
 #include "MainWindowWiring.h"
 #include "PassageLease.h"
 #include "ProgramProcesses.h"
+#include "Progress.h"
 #include "ScriptedDialogs.h"
 #include "TerminalGridModel.h"
 #include "TerminalHealthModel.h"
@@ -247,7 +248,9 @@ void TestTerminalLoans::holderThatNeverAnswersIsWaitedForBounded()
     renewing.start(500);
     auto screen = desk();
     QString reason;
-    QVERIFY(!screen->borrow(kLent, &reason));
+    // The window that shows a wait keeps the events going; here the holder renews from them.
+    const Progress shown([](const ProgressStep &) { QCoreApplication::processEvents(); });
+    QVERIFY(!screen->borrow(kLent, &reason, shown));
     QVERIFY2(reason.startsWith(u"Terminal 127.0.0.2, terminalleri yoklayan süreçten (servis, "_s)
                  && reason.contains(u"15 saniye içinde bırakıldığı bildirilmedi"_s),
              qPrintable(reason));
