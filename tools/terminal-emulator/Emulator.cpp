@@ -164,6 +164,9 @@ void Emulator::setRefusing(Served &served, bool refuse)
 void Emulator::accept(Served &served)
 {
     while (QTcpSocket *socket = served.server->nextPendingConnection()) {
+        // A notice and a reply sent close together must not wait on each other's
+        // acknowledgement: small frames go out at once.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         auto connection = std::make_unique<Connection>();
         connection->served = &served;
         connection->socket = socket;

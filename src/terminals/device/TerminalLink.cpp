@@ -41,6 +41,9 @@ bool TerminalLink::openTcp(const QString &host, int port, const QString &family,
         fail(TerminalError::ConnectFailed, u"%1:%2, %3"_s.arg(host).arg(port).arg(why));
         return false;
     }
+    // Requests are small frames, each answered before the next: none should wait for the
+    // acknowledgement of the one before.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_device = std::move(socket);
     m_isSocket = true;
     return greet(family, extra);
