@@ -53,7 +53,7 @@ bool PassageRecorder::record(const QList<JournalEntry> &entries, const QList<Reg
                                                         rowOf(registry, entry.id.slot), profile);
         CrashPoint::reach("passage judged, not committed");
         if (out.status != PassageDecision::Status::DatabaseError) {
-            if (!TerminalJournal::retire(uow, entry.number) || !uow.commit()) {
+            if (!TerminalJournal::retire(uow, entry.number, entry.id.serial != 0) || !uow.commit()) {
                 out.status = PassageDecision::Status::DatabaseError;
                 out.message = u"Geçiş kaydedilemedi.\n\nVeritabanının mesajı: %1"_s.arg(
                     uow.errorText());

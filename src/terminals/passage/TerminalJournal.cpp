@@ -341,11 +341,13 @@ QList<JournalEntry> TerminalJournal::unconfirmedOf(TerminalFamily family, bool *
     return entries;
 }
 
-bool TerminalJournal::retire(UnitOfWork &uow, qint64 number)
+bool TerminalJournal::retire(UnitOfWork &uow, qint64 number, bool withSerial)
 {
-    return uow.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = ? AND ALINMA IS NOT NULL"
-                    " AND SERINO IS NULL"_s,
-                    {int(number)})
+    // A row with a serial is never deleted here, so it is spared the statement that would.
+    return (withSerial
+            || uow.exec(u"DELETE FROM TERMINALKAYIT WHERE KAYITNO = ? AND ALINMA IS NOT NULL"
+                        " AND SERINO IS NULL"_s,
+                        {int(number)}))
            && uow.exec(u"UPDATE TERMINALKAYIT SET KAYDEDILDI = 1 WHERE KAYITNO = ?"_s,
                        {int(number)});
 }

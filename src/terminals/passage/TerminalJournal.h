@@ -76,8 +76,9 @@ public:
     // Slots of `family` with entries whose letting go is not confirmed.
     QList<int> unconfirmedSlots(TerminalFamily family, bool *ok = nullptr);
     // Inside the transaction that records the entry's passage: deletes the entry, or keeps it as
-    // a witness while the terminal may still hold the record.
-    static bool retire(UnitOfWork &uow, qint64 number);
+    // a witness while the terminal may still hold the record. `withSerial`: the entry holds a
+    // serial, so it is kept for the key in any case.
+    static bool retire(UnitOfWork &uow, qint64 number, bool withSerial = false);
 
     QString errorText() const { return m_error; }
 
