@@ -8,13 +8,10 @@
 
 #include "AppSettings.h"
 #include "BenchDatabase.h"
-#include "Clock.h"
+#include "BenchPoller.h"
 #include "DataModule.h"
 #include "EmulatorControl.h"
-#include "NetworkZkTerminal.h"
 #include "PassagePoller.h"
-#include "TerminalRegistry.h"
-#include "TerminalSet.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -118,28 +115,16 @@ int main(int argc, char *argv[])
     }
     QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
 
-    DataModule dm(settings);
     QString error;
-    if (!dm.open(&error)) {
-        out << error << Qt::endl;
-        return 1;
-    }
-    dm.session().activeInstitutionCode = u"1"_s;
     TerminalTimeouts timeouts;
     timeouts.logRecordsPerRead = std::max(1, parser.value(perReadOption).toInt());
-    TerminalSet terminals([timeouts](int) { return std::make_unique<NetworkZkTerminal>(timeouts); },
-                          nullptr);
-    QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(dm.database(), &registry, &error)) {
+    BenchPoller live(settings, timeouts);
+    if (!live.start(&error)) {
         out << error << Qt::endl;
         return 1;
     }
-    dm.session().terminalFamily = TerminalRegistry::connectAll(dm.database(), registry, terminals,
-                                                               1000, TerminalFamily::None)
-                                      .terminalFamily;
-    Clock clock;
-    PassagePoller poller(dm, terminals, clock);
-    poller.setRegistry(registry);
+    DataModule &dm = live.dm;
+    PassagePoller &poller = *live.poller;
     const long startKib = peakKib();
 
     std::vector<double> tickMs;

@@ -23,17 +23,15 @@
 
 #include "AppSettings.h"
 #include "BenchDatabase.h"
+#include "BenchPoller.h"
 #include "Clock.h"
 #include "DataModule.h"
 #include "Emulator.h"
 #include "FirebirdEnvironment.h"
 #include "LivePathBench.h"
-#include "NetworkZkTerminal.h"
 #include "PassageLease.h"
 #include "PassagePoller.h"
 #include "PreparedStatements.h"
-#include "TerminalRegistry.h"
-#include "TerminalSet.h"
 #include "UnitOfWork.h"
 
 #include <QCommandLineParser>
@@ -135,26 +133,14 @@ int measure(int passages, int rows, const QString &engine)
     }
     QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
 
-    DataModule dm(settings);
-    if (!dm.open(&error)) {
+    BenchPoller live(settings);
+    if (!live.start(&error)) {
         out() << error << Qt::endl;
         return 1;
     }
-    dm.session().activeInstitutionCode = u"1"_s;
-    TerminalTimeouts timeouts;
-    TerminalSet terminals([timeouts](int) { return std::make_unique<NetworkZkTerminal>(timeouts); },
-                          nullptr);
-    QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(dm.database(), &registry, &error)) {
-        out() << error << Qt::endl;
-        return 1;
-    }
-    dm.session().terminalFamily = TerminalRegistry::connectAll(dm.database(), registry, terminals,
-                                                               1000, TerminalFamily::None)
-                                      .terminalFamily;
-    Clock clock;
-    PassagePoller poller(dm, terminals, clock);
-    poller.setRegistry(registry);
+    DataModule &dm = live.dm;
+    const Clock &clock = live.clock;
+    PassagePoller &poller = *live.poller;
     PreparedStatements bareStatements([&dm] { return dm.database(); });
 
     PassageLease lease([&dm] { return dm.database(); }, PassageLease::Role::Service, u"1"_s);

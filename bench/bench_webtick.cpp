@@ -9,16 +9,13 @@
 
 #include "AppSettings.h"
 #include "BenchDatabase.h"
+#include "BenchPoller.h"
 #include "Clock.h"
-#include "DataModule.h"
 #include "Emulator.h"
 #include "FirebirdEnvironment.h"
 #include "LivePathBench.h"
-#include "NetworkZkTerminal.h"
 #include "PassagePoller.h"
 #include "PasswordHash.h"
-#include "TerminalRegistry.h"
-#include "TerminalSet.h"
 #include "WebService.h"
 
 #include <QAtomicInt>
@@ -133,26 +130,13 @@ int main(int argc, char *argv[])
     }
     QSqlDatabase::removeDatabase(QString::fromLatin1(QSqlDatabase::defaultConnection));
 
-    DataModule dm(settings);
-    if (!dm.open(&error)) {
+    BenchPoller live(settings);
+    if (!live.start(&error)) {
         out() << error << Qt::endl;
         return 1;
     }
-    dm.session().activeInstitutionCode = u"1"_s;
-    TerminalTimeouts timeouts;
-    TerminalSet terminals([timeouts](int) { return std::make_unique<NetworkZkTerminal>(timeouts); },
-                          nullptr);
-    QList<RegistryRow> registry;
-    if (!TerminalRegistry::load(dm.database(), &registry, &error)) {
-        out() << error << Qt::endl;
-        return 1;
-    }
-    dm.session().terminalFamily = TerminalRegistry::connectAll(dm.database(), registry, terminals,
-                                                               1000, TerminalFamily::None)
-                                      .terminalFamily;
-    Clock clock;
-    PassagePoller poller(dm, terminals, clock);
-    poller.setRegistry(registry);
+    const Clock &clock = live.clock;
+    PassagePoller &poller = *live.poller;
 
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
