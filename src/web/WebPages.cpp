@@ -49,30 +49,8 @@ namespace WebPages {
 
 QString escaped(const QString &value)
 {
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '&':
-            out += u"&amp;"_s;
-            break;
-        case '<':
-            out += u"&lt;"_s;
-            break;
-        case '>':
-            out += u"&gt;"_s;
-            break;
-        case '"':
-            out += u"&quot;"_s;
-            break;
-        case '\'':
-            out += u"&#39;"_s;
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    // Qt's own escape leaves the apostrophe, which closes an attribute quoted with it.
+    return value.toHtmlEscaped().replace(u'\'', u"&#39;"_s);
 }
 
 QByteArray page(const QString &title, std::optional<Tab> active, const QString &user,
